@@ -1,9 +1,12 @@
 #include "app/account/AccountForm.h"
 
+#include <algorithm>
+
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
@@ -27,6 +30,17 @@ void lowerFormOnTallScreen(ui::ScrollView& form, const std::shared_ptr<ui::View>
         const auto f = sub->frame();
         sub->setFrame({f.x(), f.y() + 5, f.width(), f.height()});
     }
+}
+
+double liftOverKeyboard(const ui::ScrollView& form, const ui::View& edited, const ui::View& lowest,
+                        const ui::View& highest, double ceiling, double gap) {
+    // Where the keyboard's top falls in the unscrolled form.
+    const double formTop = form.convertPointToView(form.bounds().origin, nullptr).y;
+    const double keyboardTop =
+        ui::Screen::mainScreen().bounds().height() - ui::Keyboard::shared().height() - formTop;
+    auto lift = [&](const ui::View& view) { return view.frame().maxY() + gap - keyboardTop; };
+    const double wanted = std::min(lift(lowest), highest.frame().minY() - ceiling);
+    return std::max({0.0, lift(edited), wanted});
 }
 
 std::shared_ptr<OstraJsonRequest> startPasswordSignIn(OstraViewControllerBase& screen, const std::string& username,

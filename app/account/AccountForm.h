@@ -21,6 +21,14 @@ void scrollFormBack(ui::ScrollView& form);
 // On a screen taller than 500 points every control of the form but
 // `except` (the back button) sits 5 points lower.
 void lowerFormOnTallScreen(ui::ScrollView& form, const std::shared_ptr<ui::View>& except);
+// The offset that lifts the form just enough while `edited` has the
+// keyboard: the field, and `lowest` (the form's button) when it can, `gap`
+// points above the keyboard, without lifting `highest` (the first field)
+// over `ceiling` (the bottom of the background's logo text) unless the
+// edited field needs it. Frames in the form's content, `ceiling` in the
+// form's own frame; never below 0.
+double liftOverKeyboard(const ui::ScrollView& form, const ui::View& edited, const ui::View& lowest,
+                        const ui::View& highest, double ceiling, double gap);
 // POST "accounts/login/" with "username" and "password" as typed, the
 // screen as delegate, error title ERROR_LOGIN_FAIL, tagged `tag`; started.
 std::shared_ptr<OstraJsonRequest> startPasswordSignIn(OstraViewControllerBase& screen, const std::string& username,

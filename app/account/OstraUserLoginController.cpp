@@ -197,10 +197,12 @@ void OstraUserLoginController::viewWillAppear(bool animated) {
 
 // ---- Form ----
 
-void OstraUserLoginController::textFieldDidBeginEditing(ui::TextField&) {
+void OstraUserLoginController::textFieldDidBeginEditing(ui::TextField& field) {
     if (!sv) return;
     sv->scrollEnabled = true;
-    sv->setContentOffset({0, kEditingOffset}, true);
+    if (!loginBtn || !login_username) return;
+    const double lift = account::liftOverKeyboard(*sv, field, *loginBtn, *login_username, kLogoTextBottom, kKeyboardGap);
+    sv->setContentOffset({0, lift}, true);
 }
 
 bool OstraUserLoginController::textFieldShouldReturn(ui::TextField& field) {

@@ -28,10 +28,10 @@ std::shared_ptr<RLUpdateNameViewController> RLUpdateNameViewController::initWith
 void RLUpdateNameViewController::registerNib() {
     ui::Nib::registerNib(kNibName, [](const ui::Value& owner) -> std::vector<ui::Value> {
         const ui::Rect bounds = ui::Screen::mainScreen().bounds();
-        const double w = bounds.width(), h = bounds.height() - 20;
-        auto view = ui::View::create({0, 20, w, h});
-        // A card in the middle of the dimmed window.
-        auto card = ui::View::create({20, 90, w - 40, 220});
+        const double w = bounds.width();
+        auto view = ui::View::create(bounds);
+        // A card below the status bar.
+        auto card = ui::View::create({20, 110, w - 40, 220});
         card->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
         auto label = ui::Label::create({20, 20, w - 80, 54});
         auto field = ui::TextField::create({35, 90, w - 110, 40});
@@ -87,8 +87,9 @@ void RLUpdateNameViewController::viewDidLoad() {
         closeBtn->setTitleColor(gfx::Color::fromBytes(153, 153, 153));
     }
     navigationItem()->setRightBarButtonItem(nullptr);
-    const double h = ui::Screen::mainScreen().bounds().height();
-    view()->setFrame({0, 20, 320, h - 20});
+    // A step to finish or close: the view covers the whole window, status bar
+    // area included, so that nothing under it takes a tap meanwhile.
+    view()->setFrame(ui::Screen::mainScreen().bounds());
 }
 
 void RLUpdateNameViewController::doCommitUpdateName() {

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
 #include "tests/support/RunLoopHelpers.h"
 
 namespace rltest {
@@ -43,6 +48,31 @@ namespace rltest {
     if (!ui::sim::tap(cell))
         return ::testing::AssertionFailure() << "item " << path.row << " of section " << path.section
                                              << ": another view takes the tap at its centre";
+    drain();
+    return ::testing::AssertionSuccess();
+}
+
+enum class BarSide { Left, Right };
+
+// A finger on the button a screen puts at one side of its navigation bar
+// (its back, OK or cancel): its own view, else the view the bar shows for
+// the item, else (left, no item) the bar's back button. Fails when the side
+// shows none or another view takes the tap.
+[[nodiscard]] inline ::testing::AssertionResult tapBarButton(const std::shared_ptr<ui::ViewController>& screen,
+                                                             BarSide side) {
+    if (!screen) return ::testing::AssertionFailure() << "no screen";
+    auto item = side == BarSide::Left ? screen->navigationItem()->leftBarButtonItem()
+                                      : screen->navigationItem()->rightBarButtonItem();
+    auto stack = screen->navigationController();
+    auto bar = stack ? stack->navigationBar() : nullptr;
+    std::shared_ptr<ui::View> button = item && item->customView ? item->customView
+                                       : item && bar             ? bar->viewForItem(item)
+                                       : !item && bar && side == BarSide::Left ? std::shared_ptr<ui::View>(bar->backButtonView())
+                                                                               : nullptr;
+    const char* name = side == BarSide::Left ? "left" : "right";
+    if (!button) return ::testing::AssertionFailure() << "no button shows at the " << name << " of the bar";
+    if (!ui::sim::tap(button))
+        return ::testing::AssertionFailure() << "another view takes the tap on the " << name << " bar button";
     drain();
     return ::testing::AssertionSuccess();
 }

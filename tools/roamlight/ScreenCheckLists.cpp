@@ -78,6 +78,16 @@ double shownBottom(const Scene& scene, int index, std::string& under) {
     return bottom;
 }
 
+// Whether the view the touch reached belongs to a view over the whole window
+// that does not hold `list`: what the finger meets there is modal.
+bool overlayOver(const Touchdown& touch, const std::shared_ptr<ui::View>& list) {
+    for (auto view = touch.view; view; view = view->superview()) {
+        if (list->isDescendantOfView(view)) return false;
+        if (catchesWholeWindow(touch.window, view)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void checkLists(const Scene& scene, std::vector<CheckFinding>& findings) {
@@ -105,11 +115,11 @@ void checkLists(const Scene& scene, std::vector<CheckFinding>& findings) {
         }
         if (end <= shows + 1) continue;
         // Under a modal overlay that holds every touch (a hint dimming the
-        // window until tapped) the list is not for scrolling now.
+        // window until tapped, a step's card on a view over the whole window)
+        // the list is not for scrolling now.
         const gfx::Rect seen = nodes[i].shown;
         Touchdown touch = touchdownAt({seen.midX(), seen.midY()});
-        if (!scene.isWithin(scene.indexOf(touch.view.get()), index) && catchesWholeWindow(touch.window, touch.view))
-            continue;
+        if (!scene.isWithin(scene.indexOf(touch.view.get()), index) && overlayOver(touch, scroll)) continue;
         findings.push_back(findingAbout(
             CheckRule::LastRow, scroll,
             core::format("at its largest offset its last row [%d, %d] ends %g pt beyond what shows of the list%@",

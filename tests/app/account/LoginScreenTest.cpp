@@ -9,7 +9,9 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/outside/SinaWeibo.h"
 #include "platform/outside/TencentWeibo.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 #include "tests/app/account/AccountStage.h"
 
@@ -240,7 +242,6 @@ TEST_F(LoginScreen, ReturnMovesToThePasswordThenSignsIn) {
     login->login_username->becomeFirstResponder();
     rltest::drain();
     EXPECT_TRUE(login->sv->scrollEnabled);
-    EXPECT_EQ(login->sv->contentOffset().y, OstraUserLoginController::kEditingOffset);
     login->login_username->setText("mika");
     login->login_username->pressReturn();
     EXPECT_TRUE(login->login_password->isFirstResponder());
@@ -248,6 +249,63 @@ TEST_F(LoginScreen, ReturnMovesToThePasswordThenSignsIn) {
     login->login_password->pressReturn();
     ASSERT_TRUE(rltest::runUntil([&] { return static_cast<bool>(OstraModel::sharedInstance()->currentUserInfo()); }));
     EXPECT_EQ(api.lastRequest().formValue("username").value_or(""), "mika");
+}
+
+TEST_F(LoginScreen, WithTheKeyboardUpTheFormRisesJustEnoughAndEveryControlStaysInReach) {
+    struct Case {
+        const char* what;
+        bool tall;
+        bool chinese;
+    };
+    const Case cases[] = {{"tall, English", true, false}, {"tall, Chinese", true, true}, {"short", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nav->dismissViewControllerAnimated(false);
+        rltest::advance(0.5);
+        ui::Screen::mainScreen().usePhone(c.tall);
+        window = ui::Window::create();
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        OstraModel::sharedInstance()->chinese = c.chinese;
+        auto form = OstraUserLoginController::initWithDefaultView();
+        present(form);
+        OstraModel::sharedInstance()->chinese = false;
+        auto onScreen = [&](const std::shared_ptr<ui::View>& view) {
+            return view->convertRectToView(view->bounds(), window);
+        };
+        // What the check asks of a control: a finger at its centre reaches it,
+        // on the screen and clear of the keyboard.
+        auto inReach = [&](const std::shared_ptr<ui::View>& view) {
+            const ui::Rect r = onScreen(view);
+            const ui::Point centre{r.midX(), r.midY()};
+            return centre.y > 0 && centre.y < ui::Keyboard::shared().frame().minY() && ui::sim::isHittable(view);
+        };
+        for (const auto& field : {form->login_username, form->login_password}) {
+            ASSERT_TRUE(ui::sim::tap(field));
+            rltest::advance(0.5);
+            ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+            const double keyboardTop = ui::Keyboard::shared().frame().minY();
+            EXPECT_LE(onScreen(field).maxY(), keyboardTop);
+            for (const auto& each : {form->login_username, form->login_password})
+                EXPECT_GE(onScreen(each).minY(), OstraUserLoginController::kLogoTextBottom) << "over the logo text";
+            for (const auto& control : std::vector<std::shared_ptr<ui::View>>{field, form->backBtn, form->registerBtn})
+                EXPECT_TRUE(inReach(control)) << onScreen(control).y();
+            if (c.tall) {
+                EXPECT_TRUE(inReach(form->loginBtn)) << onScreen(form->loginBtn).y();
+                // Just enough: the button sits close above the keyboard.
+                EXPECT_GE(onScreen(form->loginBtn).maxY(), keyboardTop - 2 * OstraUserLoginController::kKeyboardGap);
+            } else {
+                // The short screen keeps the logo clear; the button scrolls up to the keyboard.
+                const double below = onScreen(form->loginBtn).maxY() - keyboardTop;
+                EXPECT_LE(below, form->sv->maximumContentOffset().y - form->sv->contentOffset().y);
+            }
+        }
+        // A tap beside the fields closes the keyboard and lays the form back.
+        ASSERT_TRUE(ui::sim::tap(form->sv, ui::Point{300, 520 - 200 * !c.tall}));
+        rltest::advance(0.5);
+        EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+        EXPECT_EQ(form->sv->contentOffset(), ui::Point(0, 0));
+    }
 }
 
 TEST_F(LoginScreen, TheFormCannotBePulledDown) {

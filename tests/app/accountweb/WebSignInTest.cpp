@@ -10,6 +10,7 @@
 #include "platform/core/Digest.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/account/AccountStage.h"
 
@@ -170,19 +171,24 @@ TEST_F(WebSignIn, ANewNameIsNeededBeforeAnyUserIsStored) {
     ASSERT_TRUE(rltest::runUntil([&] { return !presented(); }, 10, "the screens closing"));
     EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo());
 
+    // A step to finish or close: no finger reaches what lies under it, the
+    // status bar's strip and the corners included.
+    auto under = ui::Button::create(window->bounds());
+    window->addSubview(under);
     auto nameView = RLUpdateNameViewController::initWithDefaultView();
     window->addSubview(nameView->view());
-    EXPECT_EQ(nameView->view()->frame(), ui::Rect(0, 20, 320, 548));
+    for (const ui::Point at : {ui::Point{160, 10}, ui::Point{2, 2}, ui::Point{318, 566}, ui::Point{160, 450}})
+        EXPECT_FALSE(ui::sim::isHittable(under, under->convertPointFromView(at, window))) << at.x << ", " << at.y;
     renderWindow("update_name.png");
     nameView->name->setText("demo");
-    tap(nameView->updateNameBtn);
+    ASSERT_TRUE(ui::sim::tap(nameView->updateNameBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/change_username/") == 1; }));
     rltest::advance(1);
     EXPECT_EQ(api.lastRequest().formValue("username").value_or(""), "demo");
     EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo());
     EXPECT_EQ(nameView->view()->superview(), window);
     nameView->name->setText("wanderer");
-    tap(nameView->updateNameBtn);
+    ASSERT_TRUE(ui::sim::tap(nameView->updateNameBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return static_cast<bool>(OstraModel::sharedInstance()->currentUserInfo()); }));
     rltest::advance(1);
     EXPECT_EQ(OstraModel::sharedInstance()->currentUserInfo()->userId, 506u);

@@ -92,7 +92,7 @@ TEST_F(FlightEditorTest, ABadNumberIsRefusedAndNothingIsStored) {
     makeCurrent();
     auto editor = openFly<OstraNewFlyViewController>(nullptr);
     editor->flightNoField->setText("CA12345678");
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     settle();
     ASSERT_EQ(1u, ui::AlertView::visibleAlerts().size());
     EXPECT_EQ(core::localized("INVALID_FLGITH_ERROR"), ui::AlertView::visibleAlerts()[0]->message.value_or(""));
@@ -107,7 +107,7 @@ TEST_F(FlightEditorTest, ADateEditKeepsTheRouteANumberEditDropsIt) {
     auto editor = openFly<OstraNewFlyViewController>(fly);
     const core::Date later = RLDate::tomorrow(*fly->departureDate);
     editor->datePicker->picker->setDate(later);
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     settle();
     ASSERT_EQ(1u, trip->flies.size());
     auto edited = trip->flies[0];
@@ -119,7 +119,7 @@ TEST_F(FlightEditorTest, ADateEditKeepsTheRouteANumberEditDropsIt) {
 
     auto again = openFly<OstraNewFlyViewController>(edited);
     again->flightNoField->setText("LX188");
-    again->done();
+    ASSERT_TRUE(rltest::tapBarButton(again, rltest::BarSide::Right));
     settle();
     ASSERT_EQ(1u, trip->flies.size());
     EXPECT_EQ("LX188", trip->flies[0]->flightInfo->flightNo);
@@ -168,7 +168,7 @@ TEST_F(FlightEditorTest, AnUnnamedCurrentTripIsNamedFirst) {
     trip->shouldUpload = false;
     auto editor = openFly<OstraNewFlyViewController>(nullptr);
     editor->flightNoField->setText("CA1234");
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     settle();
     auto sheet = std::dynamic_pointer_cast<RLTripEditCreateViewController>(nav->presentedViewController()
                                                                                 ? nav->presentedViewController()->childViewControllers().front()
@@ -193,19 +193,19 @@ TEST_F(FlightEditorTest, TheRemoteEditorChangesTheListOnlyOnceTheServerTookIt) {
     api.on("POST", "/trips/42/flights/", Reply::withStatus(500, "{}"));
     auto editor = openFly<RLRemoteFlyViewController>(nullptr);
     editor->flightNoField->setText("MU5");
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     settle();
     EXPECT_EQ(1u, ui::AlertView::visibleAlerts().size()) << "three characters are too few for the server";
     ui::AlertView::visibleAlerts()[0]->tapButtonAtIndex(0);
     editor->flightNoField->setText("MU5137");
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/42/flights/") == 1 && !editor->call->isWorking; }));
     settle();
     EXPECT_TRUE(trip->flies.empty());
     EXPECT_EQ(editor, nav->topViewController());
 
     api.on("POST", "/trips/42/flights/", Reply::json({{"id", 77}}));
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     ASSERT_TRUE(rltest::runUntil([&] { return !trip->flies.empty(); }));
     settle();
     EXPECT_EQ(77u, trip->flies[0]->remoteId);
@@ -236,7 +236,7 @@ protected:
         editor->didSelectPOI(hotel(id, name));
         editor->priceInput->countLabel->setText(price);
         editor->priceInput->setUnit(unit);
-        editor->done();
+        EXPECT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
         settle();
         return editor;
     }
@@ -246,14 +246,14 @@ TEST_F(StayEditorTest, PickedDaysKeepTheCheckOutAfterTheCheckIn) {
     auto editor = openStay<OstraNewSleepViewController>(nullptr);
     const core::Date in = editor->editingSleep->checkinDate();
     // A check-in past the check-out moves the check-out to the day after, shown at once.
-    editor->checkinDate->click();
+    ASSERT_TRUE(ui::sim::tap(editor->checkinDate));
     ASSERT_TRUE(editor->datePicker && editor->datePicker->superview());
     const core::Date later = in.dateByAddingTimeInterval(5 * 86400);
     editor->datePickerViewPickDate(*editor->datePicker, later);
     EXPECT_TRUE(OstraSleepInfo::sameDay(RLDate::tomorrow(later), editor->editingSleep->checkoutDate()));
     EXPECT_TRUE(OstraSleepInfo::sameDay(RLDate::tomorrow(later), *editor->checkoutDate->date()));
     // A check-out on the check-in day moves the check-in to the day before.
-    editor->checkoutDate->click();
+    ASSERT_TRUE(ui::sim::tap(editor->checkoutDate));
     editor->datePickerViewPickDate(*editor->datePicker, later);
     EXPECT_TRUE(OstraSleepInfo::sameDay(later.dateByAddingTimeInterval(-86400), editor->editingSleep->checkinDate()));
     EXPECT_TRUE(OstraSleepInfo::sameDay(later.dateByAddingTimeInterval(-86400), *editor->checkinDate->date()));
@@ -266,7 +266,7 @@ TEST_F(StayEditorTest, EqualStaysMergeAndTheCurrencyCarriesOver) {
     EXPECT_EQ("CHF", trip->defaultCurrency.value_or(""));
     // No hotel: refused.
     auto empty = openStay<OstraNewSleepViewController>(nullptr);
-    empty->done();
+    ASSERT_TRUE(rltest::tapBarButton(empty, rltest::BarSide::Right));
     EXPECT_EQ(1u, ui::AlertView::visibleAlerts().size());
     ui::AlertView::visibleAlerts()[0]->tapButtonAtIndex(0);
     nav->popToRootViewControllerAnimated(false);
@@ -357,7 +357,7 @@ TEST_F(StayEditorTest, AHotelFromAWaypointsSearchIsLinkedBackToTheWaypointEditor
 
     // OK sends the stay at once (not the current trip), then links and goes back.
     api.on("POST", "/trips/42/hotels/", Reply::json({{"id", 31}}));
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     ASSERT_TRUE(rltest::runUntil([&] { return asker->linked != nullptr; }));
     settle();
     EXPECT_EQ(asker, nav->topViewController());
@@ -444,13 +444,13 @@ TEST_F(FlightInputDialogTest, ReturnMovesBetweenTheFieldsAndTheButtonsTellTheirA
 
     std::vector<std::string> heard;
     dialog->confirmAction = [&](RLFlightInputDialog& d) { heard.push_back(d.departureField->text() + "-" + d.arrivalField->text()); };
-    dialog->cancelButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);  // no cancel action: nothing
+    ASSERT_TRUE(ui::sim::tap(dialog->cancelButton));  // no cancel action: nothing
     settle();
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ(nullptr, RLBaseDialog::dialogInView(window));
     dialog->showInView(window);
     settle();
-    dialog->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(dialog->confirmButton));
     settle();
     EXPECT_EQ(std::vector<std::string>{"Luzern-Bern"}, heard);
     EXPECT_EQ(nullptr, RLBaseDialog::dialogInView(window));

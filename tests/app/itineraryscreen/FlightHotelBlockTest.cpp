@@ -95,19 +95,26 @@ TEST_F(FlightHotelBlockTest, EveryTapReachesTheDelegate) {
     block->setFlights({blockFlight("TK1912", 0, stops), blockFlight("RL404", 0)});
     block->setHotels({blockStay("Hotel Central")});
     block->viewUpdate();
+    showOnRoot(block);
     auto buttons = findAll<ui::Button>(block);
-    auto tap = [&](const std::function<bool(const ui::Button&)>& which) {
+    // A finger at `at` in the button (its centre by default).
+    auto tap = [&](const std::function<bool(const ui::Button&)>& which, std::optional<ui::Point> at = std::nullopt) {
         for (const auto& b : buttons)
-            if (which(*b)) b->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            if (which(*b)) {
+                EXPECT_TRUE(ui::sim::tap(b, at)) << "another view takes the tap on " << b->frame().origin.y;
+            }
     };
-    // The rows, then the route items inside them (drawn as buttons), then the add buttons.
-    tap([](const ui::Button& b) { return b.frame().size.width == 238 && b.frame().size.height == 44; });
+    // The rows (at their left end: the route items lie over their middle),
+    // then the route items inside them (drawn as buttons), then the add buttons.
+    tap([](const ui::Button& b) { return b.frame().size.width == 238 && b.frame().size.height == 44; }, ui::Point(6, 22));
     tap([](const ui::Button& b) { return b.frame().size.width == 240; });
     // The first tappable item inside each flight row.
     for (const auto& row : buttons) {
         if (row->frame().size.width != 238 || row->frame().size.height != 44) continue;
         auto inner = findAll<ui::Button>(row);
-        if (inner.size() > 1) inner[1]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        if (inner.size() > 1) {
+            EXPECT_TRUE(ui::sim::tap(inner[1])) << "another view takes the tap on a route item";
+        }
     }
     tap([](const ui::Button& b) { return b.titleForState(ui::ControlStateNormal) == core::localized("EDIT_TRIP_ADD_FLIGHT"); });
     tap([](const ui::Button& b) { return b.titleForState(ui::ControlStateNormal) == core::localized("EDIT_TRIP_ADD_HOTEL"); });

@@ -158,28 +158,29 @@ TEST_F(DateSheetTest, TheZoneWheelReturnsThePresetOrTheChosenRow) {
     ASSERT_TRUE(row);
     EXPECT_EQ("A  B", row->text());
 
-    // A preset name opens at its row; OK returns it, the sheet stays for its owner to remove.
+    // A preset name opens at its row (its owner opens the zones so); OK
+    // returns it, the sheet stays for its owner to remove.
     sheet->setSelectTimeZoneName("Asia/Shanghai");
     sheet->doClickTimeZoneBtn();
     EXPECT_EQ(1, sheet->zoneWheel->selectedRowInComponent(0));
     EXPECT_TRUE(sheet->picker->isHidden());
-    sheet->okBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->okBtn));
     // Another row by a finger.
     sheet->zoneWheel->spinToRow(0, 0);
-    sheet->doClickOK();
+    ASSERT_TRUE(ui::sim::tap(sheet->okBtn));
     // A name not in the table leaves the wheel where it was.
     sheet->setSelectTimeZoneName("Mars/Olympus");
     sheet->doClickTimeZoneBtn();
     EXPECT_EQ(0, sheet->zoneWheel->selectedRowInComponent(0));
     EXPECT_EQ(0, sheet->selectTimeZone);
     // The date picker answers with the date.
-    sheet->doClickDateBtn();
-    sheet->doClickOK();
+    ASSERT_TRUE(ui::sim::tap(sheet->dateBtn));
+    ASSERT_TRUE(ui::sim::tap(sheet->okBtn));
     EXPECT_EQ((std::vector<std::string>{"Asia/Shanghai", "Europe/Zurich", "date"}), listener->heard);
     EXPECT_TRUE(sheet->superview() != nullptr);
 
     // Cancel takes the sheet away and tells nobody.
-    sheet->cancelBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->cancelBtn));
     settle();
     EXPECT_EQ(nullptr, sheet->superview());
     EXPECT_EQ(3u, listener->heard.size());
@@ -206,10 +207,10 @@ TEST_F(DateSheetTest, BadTablesAndRowsSendNothing) {
         EXPECT_EQ(c.rows, OstraDatePickerView::zoneTable().size()) << c.name;
         EXPECT_EQ(static_cast<int>(c.rows), sheet->zoneWheel->numberOfRowsInComponent(0)) << c.name;
         sheet->doClickTimeZoneBtn();
-        sheet->doClickOK();
+        ASSERT_TRUE(ui::sim::tap(sheet->okBtn)) << c.name;
         // A row chosen before the shared table was read again, shorter.
         sheet->selectTimeZone = 5;
-        sheet->doClickOK();
+        ASSERT_TRUE(ui::sim::tap(sheet->okBtn)) << c.name;
         EXPECT_TRUE(listener->heard.empty()) << c.name;
         sheet->removeFromSuperview();
         core::Bundle::setRoot(home.root() / "Other");

@@ -134,6 +134,7 @@ TEST_F(JourneyCellTest, TapsGoToTheDelegateAndStaleIndicesNameNothing) {
     auto listener = std::make_shared<CellListener>();
     auto unverified = poi(1, "Kapellbrücke", false);
     auto cell = renderedCell({unverified}, {stay("Hotel Central", "180", "CHF")}, true, listener);
+    showOnRoot(cell);
     // An unverified item without a related waypoint has no arrow; with one it has.
     EXPECT_TRUE(findAll<ui::ImageView>(cell, [](const ui::ImageView& v) { return v.accessibilityLabel == "accessory_s"; }).size() == 1);
     listener->related = std::make_shared<OstraWaypoint>();
@@ -142,22 +143,27 @@ TEST_F(JourneyCellTest, TapsGoToTheDelegateAndStaleIndicesNameNothing) {
 
     auto buttons = findAll<ui::Button>(cell, [](const ui::Button& b) { return b.frame().size.width == 259; });
     ASSERT_EQ(2u, buttons.size());
-    buttons[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    buttons[1]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(buttons[0]));
+    ASSERT_TRUE(ui::sim::tap(buttons[1]));
     EXPECT_EQ((std::vector<std::string>{"Kapellbrücke", "Hotel Central"}), listener->jumps);
     // The lists shrank under shown rows: an old tag names nothing and nothing happens.
     cell->sleepList.clear();
     cell->poiList.clear();
-    buttons[1]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    buttons[0]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(buttons[1]));
+    ASSERT_TRUE(ui::sim::tap(buttons[0]));
     EXPECT_EQ((std::vector<std::string>{"Kapellbrücke", "Hotel Central", "(nothing)"}), listener->jumps);
 
-    cell->toggleExpand();
+    auto toggleOf = [](const std::shared_ptr<OstraJourneyCell>& c) {
+        auto found = findAll<ui::Button>(c, [](const ui::Button& b) { return b.accessibilityLabel == "collapse"; });
+        return found.empty() ? nullptr : found.front();
+    };
+    ASSERT_TRUE(ui::sim::tap(toggleOf(cell)));
     EXPECT_FALSE(cell->expand);
     EXPECT_EQ(1, listener->toggles);
     // Without a delegate nothing changes.
     auto alone = renderedCell({unverified}, {}, true);
-    alone->toggleExpand();
+    showOnRoot(alone);
+    ASSERT_TRUE(ui::sim::tap(toggleOf(alone)));
     EXPECT_TRUE(alone->expand);
 }
 
@@ -256,15 +262,20 @@ TEST_F(FlyCellTest, StatesFollowTheOwnerAndTheFlightsDetails) {
             EXPECT_DOUBLE_EQ(code.maxX() + 7.5, cell->completeInformationBtn->frame().origin.x);
         }
     }
-    // The button reports by the flight's details.
+    // The button reports by the flight's details (a row is 111 points high).
     auto cell = OstraFlyCell::create("flycell");
+    cell->setFrame({0, 0, 320, 111});
     cell->delegate = listener;
     cell->showFlyInfo(unknown);
-    cell->completeInformationBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    showOnRoot(cell);
+    ASSERT_TRUE(ui::sim::tap(cell->completeInformationBtn));
+    cell->removeFromSuperview();
     auto other = OstraFlyCell::create("flycell");
+    other->setFrame({0, 0, 320, 111});
     other->delegate = listener;
     other->showFlyInfo(stops);
-    other->completeInformationBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    showOnRoot(other);
+    ASSERT_TRUE(ui::sim::tap(other->completeInformationBtn));
     EXPECT_EQ(1, listener->added);
     EXPECT_EQ(1, listener->stopovers);
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ApiFixture.h"
+#include "tests/support/Fingers.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 
@@ -100,6 +101,14 @@ protected:
         rltest::advance(0.6);
         window->layoutIfNeeded();
         rltest::drain();
+    }
+    // A lone view on the root screen, clear of the navigation bar, as a list
+    // or an editor shows it, so a finger can reach it.
+    void showOnRoot(const std::shared_ptr<ui::View>& v) {
+        const auto f = v->frame();
+        v->setFrame({0, 100, f.width(), f.height()});
+        root->view()->addSubview(v);
+        window->layoutIfNeeded();
     }
     // Texts and the Chinese-UI flag in `language` ("en" or "zh-Hans").
     static void useLanguage(const std::string& language) {

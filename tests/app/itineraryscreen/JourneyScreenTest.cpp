@@ -27,6 +27,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/itineraryscreen/ItineraryStage.h"
+#include "tests/support/Fingers.h"
 
 namespace itinerarytest {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(JourneyScreenTest, OnlyTheOwnerGetsTheFlightButtons) {
         EXPECT_EQ(c.editable, cell->editable) << c.name;
         EXPECT_EQ(!c.editable, cell->completeInformationBtn->isHidden()) << c.name;
         // A tap on a flight row does nothing.
-        screen->didSelectRowAtIndexPath(table(), {0, 0});
+        ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0})) << c.name;
         EXPECT_EQ(screen, nav->topViewController()) << c.name;
         nav->popToRootViewControllerAnimated(false);
         settle();
@@ -217,7 +218,9 @@ TEST_F(JourneyScreenTest, APlaceOfTwoDaysCollapsesInBothAndAnUpdateExpandsAll) {
     EXPECT_EQ(45 + 59 - 1, rowHeight(0, 1));
     auto cell = std::dynamic_pointer_cast<OstraJourneyCell>(table().cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(cell);
-    cell->toggleExpand();
+    auto toggle = findAll<ui::Button>(cell, [](const ui::Button& b) { return b.accessibilityLabel == "collapse"; });
+    ASSERT_EQ(1u, toggle.size());
+    ASSERT_TRUE(ui::sim::tap(toggle[0]));
     settle();
     EXPECT_EQ(58, rowHeight(0, 1));
     EXPECT_EQ(58, rowHeight(1, 0));
@@ -227,13 +230,13 @@ TEST_F(JourneyScreenTest, APlaceOfTwoDaysCollapsesInBothAndAnUpdateExpandsAll) {
     api.on("PUT", "/flights/5/info/", Reply::json({{"ok", true}}));
     auto flightCell = std::dynamic_pointer_cast<OstraFlyCell>(table().cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(flightCell);
-    flightCell->completeInformationBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(flightCell->completeInformationBtn));
     settle();
     auto dialog = std::dynamic_pointer_cast<RLFlightInputDialog>(RLBaseDialog::dialogInView(screen->view()));
     ASSERT_TRUE(dialog);
     dialog->departureField->setText("Luzern");
     dialog->arrivalField->setText("Bern");
-    dialog->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(dialog->confirmButton));
     waitForAnswers(screen, api.requestCount(kSchedulePath) + 1);
     const auto sent = api.requestsTo("/flights/5/info/");
     ASSERT_EQ(1u, sent.size());
@@ -253,7 +256,7 @@ TEST_F(JourneyScreenTest, TheStopoverSheetOffersEveryLegAndSendsTheChosenAirport
     api.on("PUT", "/flights/5/airports/", Reply::json({{"ok", true}}));
     auto cell = std::dynamic_pointer_cast<OstraFlyCell>(table().cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
-    cell->completeInformationBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(cell->completeInformationBtn));
     auto sheets = ui::ActionSheet::visibleSheets();
     ASSERT_EQ(1u, sheets.size());
     EXPECT_EQ(OstraTripJourneyViewController::kStopoverSheetTag, sheets[0]->tag);
@@ -331,7 +334,7 @@ TEST_F(JourneyLinksTest, APointOfInterestOrStayLeadsToItsSheetPageFootprintOrNot
                           : dayJson(1, "2014-06-02", Json::array(), Json::array(), Json::array({item}));
         open(Reply::json(Json::array({day})), page);
         page->setWaypointScrollTo(nullptr);
-        screen->didSelectRowAtIndexPath(table(), {0, 0});
+        ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0})) << c.name;
         settle();
         const std::string expect = c.expect;
         auto sheets = ui::ActionSheet::visibleSheets();
@@ -373,7 +376,7 @@ TEST_F(JourneyLinksTest, BelowAnotherScreenNoWaypointIsRelated) {
          other);
     auto day = trip->itineraries.front();
     EXPECT_EQ(nullptr, screen->relatedWaypointWithPOI(day->unlocatedPois.front(), day));
-    screen->didSelectRowAtIndexPath(table(), {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     settle();
     EXPECT_EQ(screen, nav->topViewController());
 }
@@ -381,7 +384,7 @@ TEST_F(JourneyLinksTest, BelowAnotherScreenNoWaypointIsRelated) {
 TEST_F(JourneyLinksTest, APlaceOpensItsPlacePage) {
     open(Reply::json(Json::array({dayJson(1, "2014-06-02", Json::array({placeEntry(cityJson(3, "Luzern"))}))})));
     EXPECT_EQ(62 - 1, rowHeight(0, 0));
-    screen->didSelectRowAtIndexPath(table(), {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     settle();
     auto placeholder = std::dynamic_pointer_cast<RLPlaceholderViewController>(nav->topViewController());
     ASSERT_TRUE(placeholder);

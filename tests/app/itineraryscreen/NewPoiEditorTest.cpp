@@ -26,6 +26,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/itineraryscreen/ItineraryStage.h"
+#include "tests/support/Fingers.h"
 
 namespace itinerarytest {
 namespace {
@@ -75,7 +76,7 @@ protected:
         EXPECT_TRUE(rltest::runUntil([&] { return search->hasKeyword() && api.requestCount("/place/pois/") >= 1; }));
         settle();
         EXPECT_EQ(search->numberOfRowsInSection(*search->table, 0), 1) << "the add row alone";
-        search->didSelectRowAtIndexPath(*search->table, {0, 0});
+        EXPECT_TRUE(rltest::tapRow(search->table, {0, 0}));
         settle();
         return std::dynamic_pointer_cast<OstraNewPOIViewController>(nav->topViewController());
     }
@@ -102,7 +103,7 @@ TEST_F(NewPoiEditor, FromACategorySearchItPostsTheKeywordCategoryAndCentreAndHan
     EXPECT_NEAR(editor->map->coord().longitude, kCentre.longitude, 1e-4);
     EXPECT_TRUE(editor->map->addLocationBtn()->isHidden());
     ui::renderToPng(editor->view(), pngPath("new_poi.png")).ignore();  // for a look only
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     const auto post = sent("POST", "/place/pois/");
     EXPECT_EQ(post.formValue("name"), "Lindenhof a&b");
     EXPECT_EQ(post.formValue("category"), "11");
@@ -119,7 +120,7 @@ TEST_F(NewPoiEditor, FromACategorySearchItPostsTheKeywordCategoryAndCentreAndHan
 TEST_F(NewPoiEditor, FromTheWaypointSearchAnUntouchedCategoryIsZero) {
     auto editor = editorFromSearch<RLSearchPOIViewController>(0, "Kiosk");
     ASSERT_TRUE(editor);
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     EXPECT_EQ(sent("POST", "/place/pois/").formValue("category"), "0");
 }
 
@@ -165,7 +166,7 @@ TEST_F(NewPoiEditor, TheLocationIsCheckedBeforeTheNameAndNothingIsSent) {
         EXPECT_EQ(editor->map->addLocationBtn()->isHidden(), c.located);
         editor->nameField->setText(c.typed);
         const size_t before = ui::AlertView::shownAlerts().size();
-        editor->done();
+        ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
         settle();
         ASSERT_EQ(ui::AlertView::shownAlerts().size(), before + 1);
         EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), core::localized(c.message));
@@ -188,7 +189,7 @@ TEST_F(NewPoiEditor, AnAnswerWithoutAnIdIsAFailureAndRewritesNoHotel) {
     editor->setSearchCoord(kCentre);
     push(editor);
     editor->nameField->setText("Somewhere");
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     ASSERT_TRUE(rltest::runUntil([&] { return !editor->isSending(); }));
     settle();
     EXPECT_EQ(nav->topViewController(), editor) << "nothing handed back";
@@ -215,7 +216,9 @@ TEST_F(NewPoiEditor, ChangingAUsersHotelFromTheStayEditorPutsItAndUpdatesTheTrip
     stayEditor->targetTrip = trip;
     stayEditor->originalSleep = stay;
     push(stayEditor);
-    stayEditor->doChooseHotel();
+    auto hotelBox = findAll<ui::Button>(stayEditor->view(), [](const ui::Button& b) { return b.accessibilityLabel == "hotel"; });
+    ASSERT_EQ(1u, hotelBox.size());
+    ASSERT_TRUE(ui::sim::tap(hotelBox[0]));
     settle();
     auto sheets = ui::ActionSheet::visibleSheets();
     ASSERT_EQ(sheets.size(), 1u);
@@ -228,7 +231,7 @@ TEST_F(NewPoiEditor, ChangingAUsersHotelFromTheStayEditorPutsItAndUpdatesTheTrip
     EXPECT_EQ(editor->type, 10);
     editor->nameField->setText("Pension Alpenblick");
     editor->addressField->setText("Dorfstrasse 3");
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     const auto put = sent("PUT", "/place/pois/77/");
     EXPECT_EQ(put.formValue("name"), "Pension Alpenblick");
     EXPECT_EQ(put.formValue("category"), "10");
@@ -249,7 +252,7 @@ TEST_F(NewPoiEditor, APointWithoutAnIdIsPostedNotPutToPathZero) {
     auto editor = OstraNewPOIViewController::initWithDefaultView();
     editor->setOriginalPoi(unsent);
     push(editor);
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     EXPECT_EQ(sent("POST", "/place/pois/").formValue("name"), "Not on the server");
     EXPECT_EQ(api.requestCount("/place/pois/0/"), 0u);
 }
@@ -263,7 +266,7 @@ TEST_F(NewPoiEditor, ANewHotelFromAWaypointSearchStartsAStay) {
     ASSERT_TRUE(editor);
     editor->targetTrip = trip;
     editor->didSelectRow(*editor->categoryPicker, 1, 0);
-    editor->done();
+    ASSERT_TRUE(rltest::tapBarButton(editor, rltest::BarSide::Right));
     ASSERT_TRUE(rltest::runUntil([&] { return std::dynamic_pointer_cast<OstraNewSleepViewController>(nav->topViewController()) != nullptr; }));
     auto stayEditor = std::dynamic_pointer_cast<OstraNewSleepViewController>(nav->topViewController());
     ASSERT_TRUE(stayEditor->editingSleep && stayEditor->editingSleep->hotel);
@@ -316,7 +319,7 @@ TEST_F(LocationPicker, WithACoordinateItShowsItAtOnceWithARemoveButtonAndNeverJu
     device->pushLocation(geo::Coordinate{46.948, 7.447});
     rltest::drain();
     EXPECT_NEAR(centre(*picker).latitude, kCentre.latitude, 1e-5) << "the device does not move it";
-    picker->done();
+    ASSERT_TRUE(rltest::tapBarButton(picker, rltest::BarSide::Right));
     settle();
     ASSERT_EQ(asker->coordinates.size(), 1u);
     EXPECT_NEAR(asker->coordinates[0].latitude, kCentre.latitude, 1e-4);
@@ -404,7 +407,7 @@ TEST_F(LocationPicker, TheNewPlaceEditorOpensItAtItsMapsCoordinateAndTakesThePic
     editor->setSearchCoord(kCentre);
     push(editor);
     editor->nameField->setText("Bürkliplatz");
-    editor->doClickMap();
+    ASSERT_TRUE(ui::sim::tap(editor->mapCoverButton));
     settle();
     auto picker = std::dynamic_pointer_cast<OstraLocationPickController>(nav->topViewController());
     ASSERT_TRUE(picker);

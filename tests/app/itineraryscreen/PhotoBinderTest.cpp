@@ -216,15 +216,15 @@ TEST_F(PhotoBinder, DraggingBindsToThePlaceUnderTheDropAndNowhereElse) {
     EXPECT_TRUE(binder->bindeResult.empty());
     EXPECT_TRUE(binder->selectedAssets.empty());
     // A marked photo stays marked after a missed drop.
-    binder->didTapAsset({0, 1});
+    ASSERT_TRUE(rltest::tapItem(binder->assetColView, {0, 1}));
     drag(*binder, 0, {160, binder->view()->bounds().height() - 5});
     EXPECT_EQ(binder->selectedAssets, (Assets{photos[1]}));
     // Pressing a marked photo carries it once; both marked photos go to the place.
     drag(*binder, 1, overPlace(*binder, 0));
     ASSERT_TRUE(binder->bindeResult.count(0));
     EXPECT_EQ(*binder->bindeResult[0], (Assets{photos[1]}));
-    binder->didTapAsset({0, 0});
-    binder->didTapAsset({0, 1});
+    ASSERT_TRUE(rltest::tapItem(binder->assetColView, {0, 0}));
+    ASSERT_TRUE(rltest::tapItem(binder->assetColView, {0, 1}));
     drag(*binder, 0, overPlace(*binder, 0));
     EXPECT_EQ(*binder->bindeResult[0], (Assets{photos[1], photos[0], photos[2]}));
     for (const auto& p : photos) EXPECT_EQ(POI::POI(*p), binder->selectedPOIArr[0]);
@@ -237,7 +237,7 @@ TEST_F(PhotoBinder, DraggingBindsToThePlaceUnderTheDropAndNowhereElse) {
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->lblCount->text(), "3");
     EXPECT_FALSE(cell->containerView->isHidden());
-    binder->done();
+    ASSERT_TRUE(rltest::tapBarButton(binder, rltest::BarSide::Right));
     ASSERT_EQ(listener->handed.size(), 1u);
     EXPECT_EQ(listener->handed[0], (Assets{photos[1], photos[0], photos[2]}));
 }
@@ -270,14 +270,18 @@ TEST_F(PhotoBinder, PlacesMoveTheKeysOfTheirPhotosAndRemovingOneKeepsTheOthers) 
     EXPECT_FALSE(binder->bindeResult.count(1));
     ASSERT_TRUE(binder->bindeResult.count(2));
     EXPECT_EQ(*binder->bindeResult[2], (Assets{photos[0]}));
-    // Removing the first place keeps the photos under theirs.
-    binder->onDelPOI({0, 0});
+    // Removing the first place (it holds no photo: its sheet offers it) keeps
+    // the photos under theirs.
+    ASSERT_TRUE(rltest::tapItem(binder->poiColView, {0, 0}));
+    settle();
+    ASSERT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+    ASSERT_TRUE(ui::ActionSheet::visibleSheets()[0]->tapButtonWithTitle(core::localized("TRIP_EDIT_IMAGES_REMOVE_POI")));
     settle();
     EXPECT_EQ(namesOf(binder->selectedPOIArr), (std::vector<std::string>{"Second added", "First added"}));
     ASSERT_TRUE(binder->bindeResult.count(1));
     EXPECT_EQ(*binder->bindeResult[1], (Assets{photos[0]}));
     // A place without photos offers to be removed when tapped.
-    binder->didTapPOI({0, 0});
+    ASSERT_TRUE(rltest::tapItem(binder->poiColView, {0, 0}));
     settle();
     auto sheets = ui::ActionSheet::visibleSheets();
     ASSERT_EQ(sheets.size(), 1u);
@@ -293,7 +297,7 @@ TEST_F(PhotoBinder, AnswersAfterDoneAreDropped) {
     api.on("GET", "/trips/pois/nearby/", gate.holding(Reply::json(Json::array({poiJson(1, "Late")}))));
     auto binder = open({photo("a.jpg", geo::Coordinate{47.1, 8.4}), photo("b.jpg", std::nullopt)});
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/pois/nearby/") >= 1; }));
-    binder->done();
+    ASSERT_TRUE(rltest::tapBarButton(binder, rltest::BarSide::Right));
     ASSERT_EQ(listener->handed.size(), 1u);
     EXPECT_EQ(listener->handed[0].size(), 2u);
     gate.open();
@@ -315,17 +319,17 @@ protected:
         binder = open(photos);
         binder->didSelectPOI(place(1, "Lindenhof"));
         settle();
-        for (int i = 0; i < bound; ++i) binder->didTapAsset({0, i});
+        for (int i = 0; i < bound; ++i) ASSERT_TRUE(rltest::tapItem(binder->assetColView, {0, i})) << i;
         drag(*binder, 0, overPlace(*binder, 0));
         all = photos;
-        binder->didTapPOI({0, 0});
+        ASSERT_TRUE(rltest::tapItem(binder->poiColView, {0, 0}));
         settle();
         screen = std::dynamic_pointer_cast<RLImagePOISelectedViewController>(nav->topViewController());
         ASSERT_TRUE(screen);
         EXPECT_EQ(screen->assets, binder->bindeResult[0]) << "the binder's own list";
     }
     std::shared_ptr<RLPOISelectedImgCell> cellAt(int i) {
-        return std::dynamic_pointer_cast<RLPOISelectedImgCell>(screen->cellForItemAtIndexPath(*screen->colView, {0, i}));
+        return std::dynamic_pointer_cast<RLPOISelectedImgCell>(screen->colView->cellForItemAtIndexPath({0, i}));
     }
     std::shared_ptr<RLImagePOIBinderViewController> binder;
     std::shared_ptr<RLImagePOISelectedViewController> screen;
@@ -336,7 +340,8 @@ TEST_F(BoundPhotos, UnbindingTheLastPhotoGoesBackAndKeepsThePlace) {
     openWith(2, 1);
     EXPECT_EQ(screen->countLabel->text(), "1 photo at this place");
     EXPECT_EQ(screen->ostraTitle(), "Lindenhof");
-    cellAt(0)->onDelButton();
+    ASSERT_TRUE(cellAt(0));
+    ASSERT_TRUE(ui::sim::tap(cellAt(0)->delButton));
     settle();
     EXPECT_EQ(nav->topViewController(), binder);
     EXPECT_EQ(namesOf(binder->selectedPOIArr), (std::vector<std::string>{"Lindenhof"}));
@@ -349,10 +354,13 @@ TEST_F(BoundPhotos, TwoUnbindsGoToTheFrontLaterFirstAndASecondTapRemovesNothingM
     ASSERT_EQ(screen->assets->size(), 3u);
     const auto first = (*screen->assets)[0], second = (*screen->assets)[1];
     auto cell = cellAt(0);
-    cell->onDelButton();
-    cell->onDelButton();  // the same configuration again
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui::sim::tap(cell->delButton));
+    cell->onDelButton();  // the same configuration run again (a stale cell)
     EXPECT_EQ(screen->assets->size(), 2u);
-    cellAt(0)->onDelButton();
+    settle();
+    ASSERT_TRUE(cellAt(0));
+    ASSERT_TRUE(ui::sim::tap(cellAt(0)->delButton));
     settle();
     EXPECT_EQ(screen->assets->size(), 1u);
     ASSERT_GE(binder->assets.size(), 3u);
@@ -363,7 +371,7 @@ TEST_F(BoundPhotos, TwoUnbindsGoToTheFrontLaterFirstAndASecondTapRemovesNothingM
 
 TEST_F(BoundPhotos, RemovingAPlaceReturnsAllItsPhotosWithoutAPlace) {
     openWith(3, 3);
-    screen->onDelPOI();
+    ASSERT_TRUE(ui::sim::tap(screen->delButton));
     auto alert = ui::AlertView::shownAlerts().back();
     EXPECT_EQ(alert->message.value_or(""), core::localized("TRIP_EDIT_IMAGES_REMOVE_POI_ALERT"));
     alert->tapButtonWithTitle(core::localized("CONFIRM"));
@@ -385,7 +393,7 @@ TEST_F(PhotoBinder, ThePlacePickerSearchesOnlyForAKeywordAndHandsASightBackFirst
     auto binder = open({photo("a.jpg", geo::Coordinate{47.37, 8.54}), photo("b.jpg", std::nullopt)});
     answered(1);
     binder->didSelectPOI(place(1, "Older"));
-    binder->onShowPOIPIcker();
+    ASSERT_TRUE(ui::sim::tap(binder->btnAddLocation));
     settle();
     auto pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
     ASSERT_TRUE(pickerScreen);
@@ -409,7 +417,7 @@ TEST_F(PhotoBinder, ThePlacePickerSearchesOnlyForAKeywordAndHandsASightBackFirst
     EXPECT_EQ(row->lblName->text(), "Kunsthaus");
     EXPECT_EQ(list->heightForRowAtIndexPath(*list->table, {0, 0}), 55);
     ui::renderToPng(pickerScreen->view(), pngPath("photo_place_picker.png")).ignore();  // for a look only
-    list->didSelectRowAtIndexPath(*list->table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(list->table, {0, 0}));
     settle();
     EXPECT_EQ(nav->topViewController(), binder);
     EXPECT_EQ(binder->selectedPOIArr.front()->name, "Kunsthaus");
@@ -422,22 +430,22 @@ TEST_F(PhotoBinder, CancellingThePickerAddsNothingAndAHotelStartsAStayOnTheEarli
     auto binder = open({photo("a.jpg", geo::Coordinate{47.37, 8.54}, "2014:06:05 10:00:00"),
                         photo("b.jpg", std::nullopt, "2014:06:02 21:00:00")});
     answered(1);
-    binder->onShowPOIPIcker();
+    ASSERT_TRUE(ui::sim::tap(binder->btnAddLocation));
     settle();
     auto pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
     ASSERT_TRUE(pickerScreen);
-    pickerScreen->vBack();
+    ASSERT_TRUE(rltest::tapBarButton(pickerScreen, rltest::BarSide::Right));  // its cancel
     settle();
     EXPECT_EQ(nav->topViewController(), binder);
     EXPECT_TRUE(binder->selectedPOIArr.empty());
 
-    binder->onShowPOIPIcker();
+    ASSERT_TRUE(ui::sim::tap(binder->btnAddLocation));
     settle();
     pickerScreen = std::dynamic_pointer_cast<RLImagePOIPickerViewController>(nav->topViewController());
     auto list = pickerScreen->list();
     typeInBarField(pickerScreen->txtSearchBar, "Krone");
     ASSERT_TRUE(rltest::runUntil([&] { return list->hasKeyword() && list->result() && !list->result()->empty(); }));
-    list->didSelectRowAtIndexPath(*list->table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(list->table, {0, 0}));
     settle();
     auto stay = std::dynamic_pointer_cast<OstraNewSleepViewController>(nav->topViewController());
     ASSERT_TRUE(stay);
@@ -476,7 +484,7 @@ TEST_F(PhotoBinder, TheScreensDrawInBothLanguages) {
         }
         EXPECT_LE(editor->typeField->frame().maxY(), editor->map->frame().y());
         ui::renderToPng(editor->view(), pngPath(std::string("new_poi_") + language + ".png")).ignore();  // a look
-        editor->doClickMap();
+        ASSERT_TRUE(ui::sim::tap(editor->mapCoverButton));
         settle();
         auto picker = std::dynamic_pointer_cast<OstraLocationPickController>(nav->topViewController());
         ASSERT_TRUE(picker);

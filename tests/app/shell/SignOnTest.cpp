@@ -11,6 +11,8 @@
 #include "platform/outside/SinaWeibo.h"
 #include "platform/outside/TencentWeibo.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/SystemChrome.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/shell/LaunchTestSupport.h"
@@ -168,7 +170,7 @@ TEST_F(SignOnNamed, OnThePhoneTheLoggedInHookWaitsForTheNameView) {
     EXPECT_FALSE(hub->hasCancelledAction());
     rltest::advance(1);
     EXPECT_TRUE(nameView->isVisible());
-    nameView->doCloseUpdateNameView();
+    ASSERT_TRUE(ui::sim::tap(nameView->closeBtn));
     rltest::advance(1);
     EXPECT_FALSE(shown());
     EXPECT_FALSE(nameView->isVisible());
@@ -181,13 +183,20 @@ TEST_F(SignOnNamed, OnThePhoneTheLoggedInHookWaitsForTheNameView) {
     sinaAnswers();
     ASSERT_TRUE(rltest::runUntil(shown));
     nameView->name->setText("demo");
-    nameView->doCommitUpdateName();
+    ASSERT_TRUE(ui::sim::tap(nameView->updateNameBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/change_username/") == 1; }));
     rltest::advance(1);
     EXPECT_EQ(loggedIn, 0);
     EXPECT_TRUE(hub->hasLoggedInAction());
+    rltest::drain();
+    // The refusal's alert, then the field again.
+    auto refusal = ui::AlertView::frontAlert();
+    ASSERT_TRUE(refusal);
+    ASSERT_FALSE(refusal->buttons().empty());
+    ASSERT_TRUE(ui::sim::tap(refusal->buttons().front()));
+    rltest::advance(1);
     nameView->name->setText("wanderer");
-    nameView->doCommitUpdateName();
+    ASSERT_TRUE(ui::sim::tap(nameView->updateNameBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return loggedIn == 1; }));
     rltest::advance(1);
     ASSERT_TRUE(user());

@@ -9,6 +9,7 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
@@ -119,7 +120,7 @@ TEST_F(EditingTextScreenTest, ALongerStartIsCutAtACharacterBoundaryWhenTheScreen
         EXPECT_TRUE(core::isValidUtf8(screen->textView->text()));
         EXPECT_EQ(counter(), c.counter);
         EXPECT_EQ(toastsSaying("TEXT_TOO_LONG"), toastsBefore + (c.start != c.kept ? 1 : 0));
-        screen->doDone();
+        ASSERT_TRUE(tapOk(screen));
         rltest::advance(1);
         ASSERT_FALSE(handedBack.empty());
         EXPECT_EQ(handedBack.back(), c.kept) << "OK hands over the text even when unchanged";
@@ -161,16 +162,16 @@ TEST_F(EditingTextScreenTest, TheRealKeyboardOfTwoHundredPointsLaysOutAsTwoHundr
 TEST_F(EditingTextScreenTest, BackLeavesWithoutRunningTheBlockAndOkRunsItOnce) {
     present("Old text");
     screen->textView->insertText(" and more");
-    screen->vBack();
+    auto left = screen->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(left && left->customView) << "a back button";
+    ASSERT_TRUE(ui::sim::tap(left->customView));
     rltest::advance(1);
     EXPECT_TRUE(handedBack.empty());
     EXPECT_FALSE(shown());
 
     present("Old text");
     screen->textView->insertText("!");
-    auto ok = std::dynamic_pointer_cast<ui::Button>(screen->navigationItem()->rightBarButtonItem()->customView);
-    ASSERT_TRUE(ok);
-    ok->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(tapOk(screen));
     rltest::advance(1);
     EXPECT_EQ(handedBack, std::vector<std::string>{"Old text!"});
     EXPECT_FALSE(shown());
@@ -195,7 +196,7 @@ TEST_F(EditingTextScreenTest, TheScreenShowsTheTextTheCounterAndTheTitle) {
 
 TEST_F(EditingTextScreenTest, TheWaypointEditorOpensItByNameAndTakesTheEditedText) {
     open(storedText("Harbour walk"));
-    editor->doText();
+    ASSERT_TRUE(ui::sim::tap(editor->textButton));
     rltest::advance(1);
     auto modal = std::dynamic_pointer_cast<ui::NavigationController>(nav->presentedViewController());
     ASSERT_TRUE(modal);
@@ -204,7 +205,7 @@ TEST_F(EditingTextScreenTest, TheWaypointEditorOpensItByNameAndTakesTheEditedTex
     EXPECT_FALSE(modal->navigationBar()->translucent);
     EXPECT_EQ(opened->textView->text(), "Harbour walk");
     opened->textView->insertText(" at dusk");
-    opened->doDone();
+    ASSERT_TRUE(tapOk(opened));
     rltest::advance(1);
     EXPECT_FALSE(nav->presentedViewController());
     EXPECT_EQ(editor->currentText(), "Harbour walk at dusk");

@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/trip/PhoneTripEditorSupport.h"
 
@@ -26,7 +27,7 @@ protected:
     size_t trackEvents() { return outside::Analytics::events("轨迹").size(); }
     // Chooses a tracking mode from the switch's sheet (0 walk, 1 car).
     void chooseMode(int index) {
-        editor->doSwitchTrackStatus();
+        ASSERT_TRUE(ui::sim::tap(editor->trackButton));
         auto sheet = lastSheet();
         ASSERT_TRUE(sheet);
         ASSERT_EQ(sheet->tag, RLPhoneTripEditViewController::kSheetTrackMode);
@@ -63,7 +64,7 @@ TEST_F(PhoneTripEditorActions, ModesSetFilterAccuracyAndTheirEventOnAConfirmedTr
         EXPECT_EQ(editor->trackOnBtn->currentTitle().value_or(""), core::localized(c.title));
         // The switch stops tracking without a sheet.
         const size_t sheets = ui::ActionSheet::shownSheets().size();
-        editor->doSwitchTrackStatus();
+        ASSERT_TRUE(ui::sim::tap(editor->trackButton));
         EXPECT_FALSE(recorder->isTracking());
         EXPECT_EQ(ui::ActionSheet::shownSheets().size(), sheets);
         EXPECT_FALSE(editor->trackOffBtn->isHidden());
@@ -110,7 +111,7 @@ TEST_F(PhoneTripEditorActions, AnUnconfirmedTripAsksForItsNameAndTracksOnceConfi
     EXPECT_EQ(sheet->trip, trip);
     EXPECT_EQ(editor->trackButtonClickedTag, 1);
     sheet->tripNameField->setText("Lakes");
-    sheet->onCreate();
+    ASSERT_TRUE(ui::sim::tap(sheet->confirmButton));
     rltest::advance(1);
     EXPECT_FALSE(namingSheet());
     EXPECT_EQ(trip->name(), "Lakes");
@@ -132,7 +133,7 @@ TEST_F(PhoneTripEditorActions, ACancelledSheetForgetsTheModeSoALaterConfirmation
     auto sheet = namingSheet();
     ASSERT_TRUE(sheet);
     recorder->startTrack();  // running meanwhile: cancelling stops it
-    sheet->onBack();
+    ASSERT_TRUE(ui::sim::tap(sheet->closeButton));
     rltest::advance(1);
     EXPECT_FALSE(recorder->isTracking());
     EXPECT_EQ(editor->trackButtonClickedTag, 0);
@@ -172,7 +173,7 @@ TEST_F(PhoneTripEditorActions, UploadNowStopsARunningPassChecksChangesOrSaysTher
     open();
     auto sync = OstraSyncService::sharedInstance();
     // Nothing to upload: the toast.
-    editor->doUpload();
+    ASSERT_TRUE(ui::sim::tap(editor->syncButton));
     ASSERT_FALSE(ui::Toast::history().empty());
     EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("NO_DATA_TO_SYNC"));
 
@@ -183,14 +184,14 @@ TEST_F(PhoneTripEditorActions, UploadNowStopsARunningPassChecksChangesOrSaysTher
     trip->wifiOnly = true;
     api.on("POST", "/trips/update/", Reply::json({{"id", 501}}).after(5));
     const size_t toasts = ui::Toast::history().size();
-    editor->doUpload();
+    ASSERT_TRUE(ui::sim::tap(editor->syncButton));
     EXPECT_EQ(sync->workmode, OstraSyncWorkMode::Manual);
     EXPECT_EQ(sync->status(), OstraSyncStatus::Working);
     EXPECT_FALSE(sync->showNetworkErrorDialog);
     EXPECT_EQ(ui::Toast::history().size(), toasts);
 
     // While it runs: stopped.
-    editor->doUpload();
+    ASSERT_TRUE(ui::sim::tap(editor->syncButton));
     EXPECT_EQ(sync->status(), OstraSyncStatus::Idle);
     EXPECT_EQ(sync->workmode, OstraSyncWorkMode::Automatic);
 }
@@ -232,7 +233,7 @@ TEST_F(PhoneTripEditorActions, TheSettingsSheetFollowsTheTripsState) {
         signIn();
         c.setUp(*trip);
         open();
-        editor->onSettings();
+        ASSERT_TRUE(ui::sim::tap(editor->settingsButton));
         auto sheet = lastSheet();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->tag, c.tag);
@@ -278,7 +279,7 @@ TEST_F(PhoneTripEditorActions, EndingKeepsTheEndDateAndAsksWhatThePendingItemsNe
         trip->points = {w};
         open();
         const size_t ended = outside::Analytics::events("结束旅程").size();
-        editor->onSettings();
+        ASSERT_TRUE(ui::sim::tap(editor->settingsButton));
         ASSERT_TRUE(lastSheet());
         ASSERT_EQ(lastSheet()->tag, 2);
         lastSheet()->tapButtonAtIndex(2);
@@ -318,7 +319,7 @@ TEST_F(PhoneTripEditorActions, RemovingGoesThroughTheHubAndTheOutcomeClosesOrSta
     signIn();
     trip->setName(std::string("Lakes"));
     open();
-    editor->onSettings();
+    ASSERT_TRUE(ui::sim::tap(editor->settingsButton));
     ASSERT_TRUE(lastSheet());
     lastSheet()->tapButtonAtIndex(2);
     rltest::drain();
@@ -355,7 +356,7 @@ using namespace tripedit;
 TEST_F(PhoneTripEditorTest, TheAddTextButtonOpensTheWaypointEditorThroughTheAddingFlowOnce) {
     open();
     const size_t before = outside::Analytics::events("添加旅程／旅程编辑页入口点击").size();
-    editor->addTextBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(editor->addTextBtn));
     rltest::advance(1);
     auto top = editor->navigationController()->topViewController();
     EXPECT_TRUE(std::dynamic_pointer_cast<OstraWaypointEditingViewController>(top));

@@ -25,6 +25,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/trip/PhoneTripEditorSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST_F(PhoneTripEditorScreen, ATripWithoutDaysShowsOneTutorialRowWithoutHeader) 
     EXPECT_EQ(cell->className(), "RLTripEditTutorViewCell");
     EXPECT_EQ(cell->frame().height(), 130);
     // A tap on it opens nothing.
-    editor->didSelectRowAtIndexPath(table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(editor->table, {0, 0}));
     rltest::drain();
     EXPECT_EQ(editor->navigationController()->viewControllers().size(), 1u);
 }
@@ -109,7 +110,7 @@ TEST_F(PhoneTripEditorScreen, TappingARowKeepsAReplacedPhotoMarkedUntilItsUpload
     open();
     // The editor's stack is the one the app shows.
     model->rootNavigationController = editor->navigationController();
-    editor->didSelectRowAtIndexPath(*editor->table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(editor->table, {0, 0}));
     rltest::advance(1);
     auto waypointEditor =
         std::dynamic_pointer_cast<OstraWaypointEditingViewController>(editor->navigationController()->topViewController());
@@ -191,7 +192,7 @@ TEST_F(PhoneTripEditorScreen, InlineNamesKeepEmptyRefuseOneOrOverFiftyAndAcceptT
     for (const auto& c : cases) {
         SCOPED_TRACE("typed \"" + c.typed + "\"");
         trip->dirty = false;
-        editor->doEditTripName();
+        ASSERT_TRUE(ui::sim::tap(editor->tripNameLabel));
         auto& field = *editor->tripNameTextField;
         EXPECT_FALSE(field.isHidden());
         EXPECT_TRUE(editor->tripNameLabel->isHidden());
@@ -226,7 +227,7 @@ TEST_F(PhoneTripEditorScreen, AnAcceptedNameAsksTheUploaderAtOnce) {
     open();
     auto sync = OstraSyncService::sharedInstance();
     ASSERT_EQ(sync->status(), OstraSyncStatus::Idle);
-    editor->doEditTripName();
+    ASSERT_TRUE(ui::sim::tap(editor->tripNameEditBtn));
     editor->tripNameTextField->setText("Harbour days");
     ASSERT_TRUE(editor->textFieldShouldReturn(*editor->tripNameTextField));
     EXPECT_EQ(sync->status(), OstraSyncStatus::Working);

@@ -19,10 +19,12 @@
 #include "platform/geo/MapView.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/trip/TripPageSupport.h"
 
@@ -108,7 +110,8 @@ TEST_F(PreviewMaps, OpeningWhileTrackingDrawsAndKeepsTheRecordersMode) {
         EXPECT_DOUBLE_EQ(markerCentre(*screen), (walk ? screen->walkBtn : screen->carBtn)->frame().midX());
         // The shared mode follows what is drawn, so the switch goes the other way.
         EXPECT_EQ(NewMap::trackMode(), c.drawn);
-        screen->onSwitch();
+        // The finger goes to the mode not drawn.
+        ASSERT_TRUE(ui::sim::tap(walk ? screen->carBtn : screen->walkBtn));
         rltest::advance(1);
         EXPECT_EQ(NewMap::trackMode(), c.afterSwitch);
         EXPECT_EQ(recorder->filter(), c.filterAfterSwitch);
@@ -121,7 +124,7 @@ TEST_F(PreviewMaps, SwitchingSetsTheRecorderRestartsItAndSaysSo) {
     namedCurrentTrip();
     auto screen = openNew();
     ASSERT_EQ(NewMap::trackMode(), Mode::Car) << "a freshly loaded screen starts in car mode";
-    screen->onStart();
+    ASSERT_TRUE(ui::sim::tap(screen->startBtn));
     rltest::advance(1);
     ASSERT_TRUE(recorder->isTracking());
     EXPECT_EQ(recorder->filter(), 300);
@@ -139,7 +142,7 @@ TEST_F(PreviewMaps, SwitchingSetsTheRecorderRestartsItAndSaysSo) {
                           {Mode::Car, 300, 100, "CHANGE_BY_CAR", "乘车", "map_track_switch_walk_normal.png"}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.toast);
-        screen->onSwitch();
+        ASSERT_TRUE(ui::sim::tap(s.mode == Mode::Walk ? screen->walkBtn : screen->carBtn));
         EXPECT_EQ(NewMap::trackMode(), s.mode) << "set when the animation starts";
         rltest::advance(1);
         EXPECT_EQ(recorder->filter(), s.filter);
@@ -154,7 +157,7 @@ TEST_F(PreviewMaps, SwitchingSetsTheRecorderRestartsItAndSaysSo) {
     }
 
     // Stop: the panel slides out and hides, the start button comes back.
-    screen->onStop();
+    ASSERT_TRUE(ui::sim::tap(screen->stopBtn));
     rltest::advance(1);
     EXPECT_FALSE(recorder->isTracking());
     EXPECT_TRUE(screen->trackView->isHidden());
@@ -169,7 +172,7 @@ TEST_F(PreviewMaps, AnUnnamedCurrentTripIsNamedFirst) {
     auto screen = openNew();
     // The sheet answers once it is gone: cancel leaves the recorder off.
     auto openSheet = [&] {
-        screen->onStart();
+        EXPECT_TRUE(ui::sim::tap(screen->startBtn));
         rltest::advance(1);
         auto stack = std::dynamic_pointer_cast<ui::NavigationController>(screen->presentedViewController());
         auto sheet = stack ? std::dynamic_pointer_cast<RLTripEditCreateViewController>(stack->topViewController())
@@ -181,7 +184,7 @@ TEST_F(PreviewMaps, AnUnnamedCurrentTripIsNamedFirst) {
     EXPECT_EQ(sheet->trip, trip);
     EXPECT_EQ(sheet->parentVC.lock().get(), static_cast<RLTripEditCreateViewControllerDelegate*>(screen.get()));
     EXPECT_FALSE(recorder->isTracking());
-    sheet->onBack();
+    ASSERT_TRUE(ui::sim::tap(sheet->closeButton));
     rltest::advance(1);
     EXPECT_FALSE(screen->presentedViewController());
     EXPECT_FALSE(recorder->isTracking());
@@ -190,7 +193,8 @@ TEST_F(PreviewMaps, AnUnnamedCurrentTripIsNamedFirst) {
     // Confirmed: the trip is marked, the sync service asked, the track starts.
     sheet = openSheet();
     ASSERT_TRUE(sheet);
-    sheet->onBack(RLTripEditCreateViewController::kDone);
+    sheet->tripNameField->setText("Lakes");
+    ASSERT_TRUE(ui::sim::tap(sheet->confirmButton));
     rltest::advance(1);
     EXPECT_TRUE(trip->shouldUpload);
     EXPECT_EQ(syncChecks, 1);
@@ -209,32 +213,32 @@ TEST_F(PreviewMaps, TheGeotagHintComesFirstUntilTurnedOff) {
     ASSERT_TRUE(OstraModel::sharedInstance()->showGeoTagReminder());
     auto screen = openNew();
     EXPECT_TRUE(screen->geoView->isHidden());
-    screen->onStart();
+    ASSERT_TRUE(ui::sim::tap(screen->startBtn));
     rltest::advance(1);
     EXPECT_FALSE(screen->geoView->isHidden());
     EXPECT_DOUBLE_EQ(screen->geoView->alpha(), 1);
     EXPECT_FALSE(recorder->isTracking()) << "tracking waits for the hint";
 
     // Closed without the toggle: the hint stays due.
-    screen->geoDismiss();
+    ASSERT_TRUE(ui::sim::tap(screen->geoCloseButton));
     rltest::advance(1);
     EXPECT_TRUE(screen->geoView->isHidden());
     EXPECT_TRUE(recorder->isTracking());
     EXPECT_TRUE(OstraModel::sharedInstance()->showGeoTagReminder());
-    screen->onStop();
+    ASSERT_TRUE(ui::sim::tap(screen->stopBtn));
     rltest::advance(1);
 
     // With the toggle: stored, and the next start goes straight to the track.
-    screen->onStart();
+    ASSERT_TRUE(ui::sim::tap(screen->startBtn));
     rltest::advance(1);
-    screen->geoSkip();
+    ASSERT_TRUE(ui::sim::tap(screen->geoSkipButton));
     EXPECT_TRUE(screen->geoSkipButton->isSelected());
-    screen->geoDismiss();
+    ASSERT_TRUE(ui::sim::tap(screen->geoCloseButton));
     rltest::advance(1);
     EXPECT_FALSE(OstraModel::sharedInstance()->showGeoTagReminder());
-    screen->onStop();
+    ASSERT_TRUE(ui::sim::tap(screen->stopBtn));
     rltest::advance(1);
-    screen->onStart();
+    ASSERT_TRUE(ui::sim::tap(screen->startBtn));
     rltest::advance(1);
     EXPECT_TRUE(screen->geoView->isHidden());
     EXPECT_TRUE(recorder->isTracking());

@@ -125,6 +125,7 @@ TEST_F(RemoteTripEditorPhotos, ThePhotoSheetOpensTheCameraOrTheLibraryOverTheEdi
     const Case cases[] = {{"cancel", 2, false, false}, {"take a photo", 0, true, false}, {"library", 1, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // TODO(finger): no control of the remote editor opens this sheet (its photo button opens the picker).
         remote->doAddPhoto();
         rltest::drain();
         auto sheet = lastSheet();
@@ -162,6 +163,7 @@ TEST_F(RemoteTripEditorPhotos, ThePhotoSheetOpensTheCameraOrTheLibraryOverTheEdi
 
 TEST_F(RemoteTripEditorPhotos, TheSheetIsDrawnAtTheBottomOverTheEditor) {
     openRemote();
+    // TODO(finger): no control of the remote editor opens this sheet (its photo button opens the picker).
     remote->doAddPhoto();
     rltest::drain();
     auto sheet = lastSheet();
@@ -203,6 +205,7 @@ TEST_F(RemoteTripEditorPhotos, ACameraPhotoReachesTheServerThroughTheRemoteWaypo
     media::Camera::setNextPhoto(gfx::Image::fromColor({0, 0.4, 0.8, 1}, 200, 150),
                                 Json{{"{TIFF}", {{"Model", "Pocket 7"}}}});
     const size_t album = albumCount();
+    // TODO(finger): no control of the remote editor opens this sheet (its photo button opens the picker).
     remote->doAddPhoto();
     rltest::drain();
     ASSERT_TRUE(lastSheet() && lastSheet()->tapButtonAtIndex(0));
@@ -227,7 +230,7 @@ TEST_F(RemoteTripEditorPhotos, ACameraPhotoReachesTheServerThroughTheRemoteWaypo
     EXPECT_EQ(events.back().parameters.value("image_size", ""), "{200, 150}");
     EXPECT_TRUE(api.requestsTo(kAddPath).empty()) << "nothing is sent before Done";
 
-    editor->doDone();
+    ASSERT_TRUE(tapOk(editor));
     ASSERT_TRUE(rltest::runUntil([&] { return nav->topViewController() == remote; }, 10, "back on the trip"));
     EXPECT_EQ(postedPhotoWidths(), std::vector<int>{200});
     EXPECT_EQ(uploaded->points.size(), 3u);
@@ -274,7 +277,7 @@ TEST_F(RemoteTripEditorPhotos, OnePickedPhotoReachesTheServerThroughTheRemoteWay
         ASSERT_TRUE(editor->_waypoint);
         EXPECT_EQ(editor->_waypoint->type(), OstraWaypointType::Photo);
 
-        editor->doDone();
+        ASSERT_TRUE(tapOk(editor));
         ASSERT_TRUE(rltest::runUntil([&] { return nav->topViewController() == remote; }, 10, "back on the trip"));
         EXPECT_EQ(postedPhotoWidths(), std::vector<int>{c.postedWidth});
         EXPECT_EQ(uploaded->points.size(), pointsBefore + 1);
@@ -443,7 +446,7 @@ TEST_F(RemoteTripEditorPhotos, TheMapOpensTheTripsPreviewMapFullScreen) {
     EXPECT_EQ(preview->map->convertRectToView(preview->map->bounds(), window), window->bounds());
     ASSERT_TRUE(full->backButton);
     EXPECT_EQ(full->backButton->superview(), full->view());
-    full->vBack();
+    ASSERT_TRUE(ui::sim::tap(full->backButton));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), remote);
 }

@@ -12,6 +12,7 @@
 #include "app/trip/OstraRemoteWaypointEditingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
@@ -149,7 +150,7 @@ TEST_F(RemoteTripEditor, TheToolbarGoesBackAndAddsButNeitherTracksNorUploadsTheC
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
 
     // Back pops to the trip page.
-    e.backButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(e.backButton));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), page);
 }
@@ -257,7 +258,7 @@ TEST_F(RemoteTripEditor, ANewTextOfAnEndedTripIsDatedAtItsLastPointInItsZone) {
     openRemote();
     ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
     rltest::drain();
-    remoteEditor->doAddPost();
+    ASSERT_TRUE(ui::sim::tap(remoteEditor->addTextBtn));
     rltest::advance(1);
     auto post = std::dynamic_pointer_cast<OstraRemoteWaypointEditingViewController>(nav->topViewController());
     ASSERT_TRUE(post);
@@ -288,7 +289,7 @@ TEST_F(RemoteTripEditor, TheSheetOffersTheEndUntilTheTripHasEnded) {
     api.on("POST", "/trips/end/", Reply::json({{"id", 501}, {"mileage", 0}}));
     openRemote();
     ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
-    remoteEditor->onSettings();
+    ASSERT_TRUE(ui::sim::tap(remoteEditor->settingsButton));
     auto sheet = lastSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->tag, 2);
@@ -306,7 +307,7 @@ TEST_F(RemoteTripEditor, TheSheetOffersTheEndUntilTheTripHasEnded) {
     EXPECT_EQ(api.requestCount("/trips/end/"), 1u);
     rltest::drain();
 
-    remoteEditor->onSettings();
+    ASSERT_TRUE(ui::sim::tap(remoteEditor->settingsButton));
     sheet = lastSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->tag, 21);
@@ -323,7 +324,7 @@ TEST_F(RemoteTripEditor, ANewerRenameCancelsTheOlderAndAFailedOnePutsTheNameBack
     openRemote();
     ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
     auto rename = [&](const std::string& name) {
-        remoteEditor->doEditTripName();
+        EXPECT_TRUE(ui::sim::tap(remoteEditor->tripNameLabel));
         remoteEditor->tripNameTextField->setText(name);
         return remoteEditor->textFieldShouldReturn(*remoteEditor->tripNameTextField);
     };
@@ -382,7 +383,7 @@ TEST_F(RemoteTripEditor, ANewTextPostOpensInFastModeAndLocatesTheUser) {
     ASSERT_TRUE(rltest::runUntil([&] { return remoteEditor->isModelLoaded(); }));
     rltest::drain();
     window->layoutIfNeeded();
-    remoteEditor->addTextBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(remoteEditor->addTextBtn));
     rltest::advance(1);
     auto post = std::dynamic_pointer_cast<OstraRemoteWaypointEditingViewController>(nav->topViewController());
     ASSERT_TRUE(post);

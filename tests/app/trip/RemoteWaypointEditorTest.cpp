@@ -15,6 +15,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationItem.h"
 #include "tests/app/trip/RemoteEditingTestSupport.h"
 
@@ -79,7 +80,7 @@ TEST_F(RemoteWaypointEditorTest, ATextPostWithoutTextOrPhotoIsRefusedAndNothingI
         openRemote(nullptr);
         remote->textView->setText(text);
         const size_t alerts = ui::AlertView::shownAlerts().size();
-        remote->doDone();
+        ASSERT_TRUE(tapOk(remote));
         rltest::advance(1);
         ASSERT_EQ(ui::AlertView::shownAlerts().size(), alerts + 1);
         auto alert = ui::AlertView::shownAlerts().back();
@@ -109,7 +110,7 @@ TEST_F(RemoteWaypointEditorTest, OnlyAMoveOfAThousandthOfADegreeTakesTheMapsPlac
         api.on("POST", edit, Reply::json({{"id", 300}}));
         openRemote(w);
         remote->map->setCoordinate({31.2304 + c.dLat, 121.4737 + c.dLng});
-        remote->doDone();
+        ASSERT_TRUE(tapOk(remote));
         EXPECT_EQ(w->city.has_value(), c.kept);
         EXPECT_EQ(w->province.has_value(), c.kept);
         EXPECT_EQ(w->countryCode.has_value(), c.kept);
@@ -154,7 +155,7 @@ TEST_F(RemoteWaypointEditorTest, TheTypeFollowsThePhotoTheEditorHolds) {
         openRemote(w);
         c.edit(*remote);
         remote->map->setCoordinate({30.0, 120.0});
-        remote->doDone();
+        ASSERT_TRUE(tapOk(remote));
         ASSERT_TRUE(waitForUploadEnd());
         EXPECT_EQ(remote->_waypoint->type(), c.type);
         auto posts = api.requestsTo(w ? "/trips/501/waypoints/310/edit/" : kAddPath);
@@ -176,7 +177,7 @@ TEST_F(RemoteWaypointEditorTest, ASuccessAddsTheWaypointOnceInDateOrderAndLeaves
     showOnRoot(remote);
     remote->textView->setText("Lunch by the lake");
     remote->map->setCoordinate({30.0, 120.0});
-    remote->doDone();
+    ASSERT_TRUE(tapOk(remote));
     EXPECT_EQ(uploaded->points.size(), 2u) << "the waypoint joins the trip only with the server's answer";
     ASSERT_TRUE(rltest::runUntil([&] { return !remoteShown(); }, 10, "the editor leaves"));
     ASSERT_EQ(uploaded->points.size(), 3u);
@@ -215,7 +216,7 @@ TEST_F(RemoteWaypointEditorTest, ANewTextOnAnEndedTripJoinsItsLastDayInItsZone) 
             EXPECT_EQ(remote->timezoneLabel->text(),
                       core::TimeZone::timeZoneWithName("Asia/Tokyo")->abbreviation(core::Date(1384655400)));
         }
-        remote->doDone();
+        ASSERT_TRUE(tapOk(remote));
         ASSERT_TRUE(waitForUploadEnd());
         const auto sent = api.requestsTo(kAddPath);
         ASSERT_EQ(sent.size(), 1u);
@@ -249,7 +250,7 @@ TEST_F(RemoteWaypointEditorTest, AFailedUploadKeepsTheFormForDoneAgain) {
         openRemote(nullptr);
         remote->textView->setText("Night market");
         remote->map->setCoordinate({30.0, 120.0});
-        remote->doDone();
+        ASSERT_TRUE(tapOk(remote));
         ASSERT_TRUE(waitForUploadEnd());
         rltest::advance(1);
         EXPECT_TRUE(remoteShown());
@@ -265,7 +266,7 @@ TEST_F(RemoteWaypointEditorTest, AFailedUploadKeepsTheFormForDoneAgain) {
     openRemote(nullptr);
     remote->applyRefinedPhoto(photo(200, 150));
     remote->map->setCoordinate({30.0, 120.0});
-    remote->doDone();
+    ASSERT_TRUE(tapOk(remote));
     ASSERT_TRUE(waitForUploadEnd());
     EXPECT_TRUE(remote->_waypointPhoto.has_value());
     EXPECT_EQ(remote->_waypointPhoto->pixelWidth(), 200);
@@ -275,7 +276,7 @@ TEST_F(RemoteWaypointEditorTest, AFailedUploadKeepsTheFormForDoneAgain) {
 
     // Done again, now accepted.
     api.on("POST", kAddPath, Reply::json({{"id", 9002}}));
-    remote->doDone();
+    ASSERT_TRUE(tapOk(remote));
     ASSERT_TRUE(rltest::runUntil([&] { return !remoteShown(); }, 10));
     ASSERT_EQ(uploaded->points.size(), 1u);
     EXPECT_EQ(uploaded->points[0]->note.value_or(""), "Night market");
@@ -286,12 +287,13 @@ TEST_F(RemoteWaypointEditorTest, ASecondDoneWhileUploadingPostsNothing) {
     openRemote(nullptr);
     remote->textView->setText("Temple at dawn");
     remote->map->setCoordinate({30.0, 120.0});
-    remote->doDone();
+    ASSERT_TRUE(doneButton());
+    ASSERT_TRUE(ui::sim::tap(doneButton()));
     EXPECT_TRUE(remote->isUploading());
     EXPECT_TRUE(overlayShown());
-    ASSERT_TRUE(doneButton());
     EXPECT_FALSE(doneButton()->isEnabled());
-    doneButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    // A second finger on the greyed button, and a second call past it.
+    (void)ui::sim::tap(doneButton());
     remote->doDone();
     ASSERT_TRUE(rltest::runUntil([&] { return !remoteShown(); }, 10));
     rltest::advance(1);

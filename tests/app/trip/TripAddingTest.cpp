@@ -18,6 +18,7 @@
 #include "platform/outside/PhotoEditor.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/trip/TripAddingTestSupport.h"
@@ -171,14 +172,14 @@ TEST_F(TripAddingTest, AnUnconfirmedTripIsNamedFirstAndACancelledSheetDropsThePi
         EXPECT_TRUE(flow->hasWaitingPhotos());
         if (confirm) {
             sheet->tripNameField->setText("Lakes and hills");
-            sheet->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            ASSERT_TRUE(ui::sim::tap(sheet->confirmButton));
             rltest::advance(1);
             EXPECT_FALSE(nav->presentedViewController());
             ASSERT_TRUE(importDone());
             EXPECT_TRUE(trip->shouldUpload);
             EXPECT_EQ(photoPointsInTrip(), 2u);
         } else {
-            sheet->closeButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            ASSERT_TRUE(ui::sim::tap(sheet->closeButton));
             rltest::advance(1);
             EXPECT_FALSE(nav->presentedViewController());
             EXPECT_FALSE(flow->hasWaitingPhotos()) << "the picks are dropped";

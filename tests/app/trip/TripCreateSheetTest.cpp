@@ -14,6 +14,7 @@
 #include "platform/outside/Analytics.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
@@ -72,7 +73,7 @@ protected:
     bool sheetShown() const { return opener->presentedViewController() != nullptr; }
     void confirmWith(const std::string& name) {
         sheet->tripNameField->setText(name);
-        sheet->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(ui::sim::tap(sheet->confirmButton));
     }
     static std::string repeated(const std::string& piece, int n) {
         std::string s;
@@ -203,10 +204,10 @@ TEST_F(TripCreateSheetTest, AcceptedNamesCopyTheChoicesThenTellTheOpenerAfterThe
         opener->heard.clear();
         itemsAdded = 0;
         show();
-        sheet->privateButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-        sheet->wifiSwitch->setOn(true);
-        sheet->wifiSwitch->sendActionsForControlEvents(ui::ControlEventValueChanged);
-        sheet->sinaButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);  // linked: flips at once
+        ASSERT_TRUE(ui::sim::tap(sheet->privateButton));
+        ASSERT_TRUE(ui::sim::tap(sheet->wifiSwitch));
+        EXPECT_TRUE(sheet->wifiSwitch->isOn());
+        ASSERT_TRUE(ui::sim::tap(sheet->sinaButton));  // linked: flips at once
         EXPECT_EQ(trip->privacy, 0) << "only the copy changes before the confirmation";
         EXPECT_FALSE(trip->wifiOnly);
 
@@ -230,12 +231,12 @@ TEST_F(TripCreateSheetTest, AcceptedNamesCopyTheChoicesThenTellTheOpenerAfterThe
 TEST_F(TripCreateSheetTest, ClosingWithoutConfirmingLeavesTheTripAsItWas) {
     trip->privacy = 1;
     show();
-    sheet->publicButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    sheet->tencentButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    sheet->wifiSwitch->setOn(true);
-    sheet->wifiSwitch->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_TRUE(ui::sim::tap(sheet->publicButton));
+    ASSERT_TRUE(ui::sim::tap(sheet->tencentButton));
+    ASSERT_TRUE(ui::sim::tap(sheet->wifiSwitch));
+    EXPECT_TRUE(sheet->wifiSwitch->isOn());
     sheet->tripNameField->setText("Hills");
-    sheet->closeButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->closeButton));
     rltest::advance(1);
     EXPECT_FALSE(sheetShown());
     EXPECT_EQ(opener->heard, (std::vector<std::string>{"cancel"}));
@@ -257,7 +258,7 @@ TEST_F(TripCreateSheetTest, ChoicesAreReportedByTheirLabels) {
                                                                         {sheet->tencentButton, "腾讯分享"}};
     for (const auto& [button, label] : taps) {
         SCOPED_TRACE(label);
-        button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(ui::sim::tap(button));
         auto events = outside::Analytics::events("创建旅程页点击");
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(events.back().label.value_or(""), label);
@@ -289,7 +290,7 @@ TEST_F(TripCreateSheetTest, MadeByNameItTakesTheTripAndTheOpener) {
     opener->presentViewController(byName, false);
     rltest::advance(1);
     byName->tripNameField->setText("Hills");
-    byName->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(byName->confirmButton));
     rltest::advance(1);
     EXPECT_FALSE(sheetShown());
     EXPECT_EQ(opener->heard, (std::vector<std::string>{"ok"}));
@@ -305,7 +306,7 @@ TEST_F(TripCreateSheetTest, TheWaypointEditorNamesAnUnconfirmedTripThroughTheShe
     open(nullptr);
     editor->map->setCoordinate({30.0, 120.0});
     editor->textView->setText("Bridge");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     rltest::advance(1);
     auto shown = nav->presentedViewController();
     auto stack = std::dynamic_pointer_cast<ui::NavigationController>(shown);
@@ -316,7 +317,7 @@ TEST_F(TripCreateSheetTest, TheWaypointEditorNamesAnUnconfirmedTripThroughTheShe
     EXPECT_TRUE(trip->points.empty());
 
     named->tripNameField->setText("Harbour days");
-    named->confirmButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(named->confirmButton));
     rltest::advance(1);
     EXPECT_FALSE(nav->presentedViewController());
     EXPECT_TRUE(trip->shouldUpload);

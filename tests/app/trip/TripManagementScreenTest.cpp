@@ -47,7 +47,7 @@ protected:
     }
     rltest::RecordedRequest saveAndWait() {
         const size_t before = api.requestCount("/trips/update/");
-        screen->done();
+        EXPECT_TRUE(tapOk(screen));
         EXPECT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/update/") > before; }, 5));
         auto sent = api.requestsTo("/trips/update/");
         return sent.empty() ? rltest::RecordedRequest{} : sent.back();
@@ -79,7 +79,7 @@ TEST_F(TripManagementScreenTest, NamesAreCheckedBeforeAnythingIsSent) {
         api.clearRequests();
         type(c.typed);
         const size_t before = c.problem ? toasts(c.problem) : 0;
-        screen->done();
+        ASSERT_TRUE(tapOk(screen));
         rltest::advance(1);
         if (c.problem) {
             ASSERT_EQ(toasts(c.problem), before + 1);
@@ -130,7 +130,7 @@ TEST_F(TripManagementScreenTest, ASuccessStoresTheTrimmedNameMarksTheTripAndLeav
     api.on("POST", "/trips/update/", Reply::json({{"id", kUploadedTripId}}).after(0.3));
     open(2);
     type("  Kyoto in the rain \n");
-    screen->done();
+    ASSERT_TRUE(tapOk(screen));
     EXPECT_FALSE(nav->navigationBar()->userInteractionEnabled) << "the bar takes no touches while saving";
     ASSERT_TRUE(rltest::runUntil([&] { return !shown(); }, 5));
     settle();
@@ -162,7 +162,7 @@ TEST_F(TripManagementScreenTest, AFailedOrUnansweredSaveKeepsTheTripAndTheForm) 
         flipSwitch();
         type("Kyoto again");
         const size_t alertsBefore = ui::AlertView::shownAlerts().size();
-        screen->done();
+        ASSERT_TRUE(tapOk(screen));
         ASSERT_TRUE(rltest::runUntil([&] { return nav->navigationBar()->userInteractionEnabled; }, 10));
         settle();
         EXPECT_TRUE(shown());
@@ -203,7 +203,7 @@ TEST_F(TripManagementScreenTest, LeavingWithChangesAsksWhetherToSave) {
         if (!c.typed.empty()) type(c.typed);
         if (c.flip) flipSwitch();
         const size_t before = ui::AlertView::shownAlerts().size();
-        screen->vBack();
+        ASSERT_TRUE(tapBack(screen));
         settle();
         if (!c.asks) {
             EXPECT_FALSE(shown());
@@ -224,7 +224,7 @@ TEST_F(TripManagementScreenTest, LeavingWithChangesAsksWhetherToSave) {
     // SAVE saves.
     open(0);
     type("Kyoto by night");
-    screen->vBack();
+    ASSERT_TRUE(tapBack(screen));
     settle();
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
@@ -341,7 +341,7 @@ TEST_F(TripManagementScreenTest, OpenedByTripIdItReadsTheTripFromTheServer) {
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/502/waypoints/") > 0; }, 10));
     rltest::advance(1);
     EXPECT_FALSE(empty->trip);
-    empty->done();
+    ASSERT_TRUE(tapOk(empty));
     rltest::advance(1);
     EXPECT_EQ(api.requestCount("/trips/update/"), 0u);
 }

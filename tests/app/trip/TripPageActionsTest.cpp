@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "app/category/UIView+Rotation.h"
+#include "app/feed/RLAdBannerView.h"
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
@@ -56,7 +57,7 @@ TEST_F(TripPageActions, TheOwnersLikeButtonEditsTheTrip) {
     serve(tripJson(twoDays()));
     signIn(kOwnerId);
     auto page = open(false);
-    page->doClickBookmarkButton();
+    ASSERT_TRUE(ui::sim::tap(page->tripbarBookmarkBtn));
     endTransitions();
     auto editor = std::dynamic_pointer_cast<KeptScreen>(nav->topViewController());
     ASSERT_TRUE(editor);
@@ -152,7 +153,7 @@ TEST_F(TripPageActions, SignedOutTheLikeWaitsForTheSignInThenRunsOnce) {
     serve(tripJson(twoDays()));
     auto page = open(false);
     const int before = page->trip()->recommenCount();
-    page->doClickBookmarkButton();
+    ASSERT_TRUE(ui::sim::tap(page->tripbarBookmarkBtn));
     endTransitions();
     auto login = std::dynamic_pointer_cast<KeptScreen>(nav->presentedViewController());
     ASSERT_TRUE(login) << "the sign-in screen";
@@ -175,7 +176,7 @@ TEST_F(TripPageActions, SignedOutTheLikeWaitsForTheSignInThenRunsOnce) {
     EXPECT_TRUE(page->tripbarBookmarkBtn->isSelected());
 
     // Liked: the button takes it back.
-    page->doClickBookmarkButton();
+    ASSERT_TRUE(ui::sim::tap(page->tripbarBookmarkBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return !page->trip()->isRecommended(); }));
     EXPECT_EQ(api.requestCount("/recommendations/delete/"), 1u);
     EXPECT_EQ(page->trip()->recommenCount(), before);
@@ -340,7 +341,10 @@ TEST_F(TripPageActions, TheOfflineButtonFollowsTheDownloadStatus) {
     for (auto s : {RLTripDownloadStatus::None, RLTripDownloadStatus::Downloading, RLTripDownloadStatus::Stopped,
                    RLTripDownloadStatus::Finished}) {
         status = s;
-        page->doClickOffline();
+        page->updateStatus();
+        const bool finished = s == RLTripDownloadStatus::Finished;
+        EXPECT_EQ(ui::sim::tap(page->downloadButton), !finished) << static_cast<int>(s);
+        if (finished) page->doClickOffline();  // and a call past the hidden button
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"start", "stop", "start"}));
 }
@@ -430,7 +434,7 @@ TEST_F(TripPageActions, TheBannerOpensItsPageAndClosesForGood) {
     auto page = open(false);
     ASSERT_TRUE(page->bannerView);
     EXPECT_DOUBLE_EQ(page->table->contentInset().top, 49);
-    page->onBannerClick();
+    ASSERT_TRUE(ui::sim::tap(page->bannerView->bannerButton()));
     endTransitions();
     auto web = std::dynamic_pointer_cast<KeptScreen>(nav->topViewController());
     ASSERT_TRUE(web) << "the web page, by name";
@@ -438,7 +442,8 @@ TEST_F(TripPageActions, TheBannerOpensItsPageAndClosesForGood) {
     nav->popViewControllerAnimated(false);
     endTransitions();
 
-    page->onBannerClose();
+    auto close = page->bannerView->closeButton();
+    ASSERT_TRUE(ui::sim::tap(close));
     EXPECT_FALSE(page->bannerView);
     EXPECT_FALSE(page->banner());
     EXPECT_DOUBLE_EQ(page->table->contentInset().top, 0);
@@ -464,7 +469,7 @@ TEST_F(TripPageActions, TheEnterEventNamesTheScreenBelowAndAModalPageDismissesIt
     EXPECT_TRUE(modal->isModal());
     ASSERT_TRUE(page->presentedViewController());
     EXPECT_EQ(page->presentedViewController()->childViewControllers().front(), modal);
-    modal->vBack();
+    ASSERT_TRUE(ui::sim::tap(modal->tripbarBackButton));
     endTransitions();
     EXPECT_FALSE(modal->isModal());
     EXPECT_FALSE(page->presentedViewController());

@@ -11,6 +11,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/trip/TripPageSupport.h"
 
 using namespace trippage;
@@ -227,7 +228,7 @@ TEST_F(TripPageLoading, LeavingCountsExitsForThePrompts) {
     hub.askForRating = [&] { asked.push_back("rate " + std::to_string(OstraTripViewController::exitCount())); };
     for (int i = 0; i < 10; ++i) {
         auto page = open(false);
-        page->vBack();
+        ASSERT_TRUE(ui::sim::tap(page->tripbarBackButton));
         rltest::advance(1);  // the pop's transition
         rltest::drain();
     }

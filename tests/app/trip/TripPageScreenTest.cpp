@@ -20,6 +20,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/trip/TripPageSupport.h"
 
 using namespace trippage;
@@ -267,7 +268,7 @@ TEST_F(TripPageScreen, TheMapOpensFullScreenOnlyWithALocatedPoint) {
     api.on("GET", tripPath(), Reply::json(tripJson(screenDays())));
     api.on("GET", trackPath(), Reply::withStatus(500));
     auto page = open(false);
-    page->doClickMap();
+    ASSERT_TRUE(ui::sim::tap(page->mapLocationButton));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), page);
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
@@ -277,7 +278,7 @@ TEST_F(TripPageScreen, TheMapOpensFullScreenOnlyWithALocatedPoint) {
     api.on("GET", trackPath(), Reply::json(nowhere));
     page->loadTrackPoints();
     ASSERT_TRUE(rltest::runUntil([&] { return page->trackpointsLoaded(); }));
-    page->doClickMap();
+    ASSERT_TRUE(ui::sim::tap(page->mapLocationButton));
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(ui::AlertView::visibleAlerts().front()->title.value_or(""), core::localized("ERROR_NO_TRACKPOINTS"));
     ui::AlertView::visibleAlerts().front()->dismissWithClickedButtonIndex(0, false);
@@ -286,7 +287,7 @@ TEST_F(TripPageScreen, TheMapOpensFullScreenOnlyWithALocatedPoint) {
     api.on("GET", trackPath(), Reply::json(trackJson(4)));
     page->loadTrackPoints();
     ASSERT_TRUE(rltest::runUntil([&] { return page->trackpoints().size() == 4; }));
-    page->doClickMap();
+    ASSERT_TRUE(ui::sim::tap(page->mapLocationButton));
     rltest::advance(1);
     auto full = std::dynamic_pointer_cast<OstraFullScreenController>(nav->topViewController());
     ASSERT_TRUE(full);

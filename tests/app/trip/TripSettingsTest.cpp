@@ -9,6 +9,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BlurView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -133,7 +134,7 @@ TEST_F(TripSettingsTest, PrivacyOfATripNotOnTheServerChangesWithoutARequest) {
     trip->travelId = 0;
     trip->setIsCreatedInServer(false);
     show(trip);
-    sheet->friendsButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->friendsButton));
     EXPECT_EQ(trip->privacy, 1);
     EXPECT_TRUE(sheet->friendsButton->isSelected());
     rltest::advance(1);
@@ -144,7 +145,7 @@ TEST_F(TripSettingsTest, ARefusedPrivacyPutsTheOldChoiceBackWithAToast) {
     api.on("POST", "/trips/update/", Reply::json({{"error_code", 40300}, {"prompt", "no"}}, 403));
     show(trip);
     const size_t toasts = ui::Toast::history().size();
-    sheet->privateButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->privateButton));
     EXPECT_TRUE(sheet->privateButton->isSelected()) << "shown at once";
     ASSERT_TRUE(rltest::runUntil([&] { return trip->privacy == 0; }));
     EXPECT_TRUE(sheet->publicButton->isSelected());
@@ -158,13 +159,13 @@ TEST_F(TripSettingsTest, ALinkedNetworkFlipsAtOnceAnotherOpensTheWebSignIn) {
     std::shared_ptr<RecordingScreen> signIn;
     registerRecorder<10>("OstraOAuthController", {"snsName"}, &signIn);
     show(trip);
-    sheet->sinaButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);  // linked
+    ASSERT_TRUE(ui::sim::tap(sheet->sinaButton));  // linked
     EXPECT_TRUE(sheet->sinaButton->isSelected());
     EXPECT_TRUE(trip->connectToSina());
-    sheet->sinaButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->sinaButton));
     EXPECT_FALSE(trip->connectToSina()) << "flips back";
 
-    sheet->tencentButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);  // not linked
+    ASSERT_TRUE(ui::sim::tap(sheet->tencentButton));  // not linked
     ASSERT_TRUE(signIn);
     EXPECT_EQ(signIn->keys["snsName"].get<std::string>().value_or(""), "tencent");
     rltest::advance(1);
@@ -177,18 +178,18 @@ TEST_F(TripSettingsTest, WifiOnlyIsWrittenAtOnceAndRemovalGoesThroughTheHub) {
     std::vector<std::shared_ptr<OstraTrip>> removed;
     OstraServicesHooks::shared().removeTrip = [&](const std::shared_ptr<OstraTrip>& t) { removed.push_back(t); };
     show(trip);
-    sheet->wifiSwitch->setOn(true);
-    sheet->wifiSwitch->sendActionsForControlEvents(ui::ControlEventValueChanged);
+    ASSERT_FALSE(sheet->wifiSwitch->isOn());
+    ASSERT_TRUE(ui::sim::tap(sheet->wifiSwitch));
     EXPECT_TRUE(trip->wifiOnly);
 
-    sheet->removeButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->removeButton));
     auto ask = lastAlert();
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->message.value_or(""), core::localized("REMOVE_TRIP_PROMPT"));
     ASSERT_TRUE(ask->tapButtonWithTitle(core::localized("CANCEL")));
     rltest::drain();
     EXPECT_TRUE(removed.empty());
-    sheet->removeButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(sheet->removeButton));
     ASSERT_TRUE(lastAlert()->tapButtonWithTitle(core::localized("CONFIRM")));
     rltest::drain();
     ASSERT_EQ(removed.size(), 1u);

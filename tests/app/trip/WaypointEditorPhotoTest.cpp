@@ -30,7 +30,7 @@ protected:
         media::Camera::setAvailable(true);
         media::Camera::setNextPhoto(gfx::Image::fromColor({0.8, 0.3, 0.2, 1}, 64, 48),
                                     Json{{"{Exif}", {{"DateTimeOriginal", "2023:05:01 10:20:30"}}}});
-        editor->doPhoto();
+        EXPECT_TRUE(ui::sim::tap(editor->photoButton));
         auto sheets = ui::ActionSheet::visibleSheets();
         if (sheets.empty()) return nullptr;
         sheets.back()->tapButtonWithTitle(core::localized("TAKE_PHOTO"));
@@ -62,8 +62,7 @@ TEST_F(WaypointEditorPhotoTest, ACancelledPhotoEditorKeepsTheTextAndTheCameraMar
 }
 
 TEST_F(WaypointEditorPhotoTest, TheEditedPhotoBecomesTheWaypointsAndCanBeRemovedAgain) {
-    open(nullptr);
-    editor->fastMode = false;
+    open(nullptr, [](OstraWaypointEditingViewController& e) { e.fastMode = false; });  // the full layout
     auto photoEditor = shootThroughTheSheet();
     ASSERT_TRUE(photoEditor);
     photoEditor->finishWith(gfx::Image::fromColor({0.1, 0.2, 0.9, 1}, 80, 60));
@@ -121,7 +120,7 @@ TEST_F(WaypointEditorPhotoTest, AStoredPhotoWhosePictureIsGoneStaysAPhotoAndSays
         }
 
         editor->textView->setText("Lighthouse at dusk");
-        editor->doDone();
+        ASSERT_TRUE(tapDone());
         rltest::advance(1);
         EXPECT_EQ(w->type(), OstraWaypointType::Photo);
         EXPECT_EQ(*w->note, "Lighthouse at dusk");

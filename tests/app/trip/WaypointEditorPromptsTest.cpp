@@ -29,7 +29,7 @@ TEST_F(WaypointEditorPromptsTest, APhotoWithoutARecordedTimeShowsTheHintOnce) {
     EXPECT_EQ(parts[3]->frame(), ui::Rect(160, 111, 160, 24));
     auto close = std::dynamic_pointer_cast<ui::Button>(parts.back());
     ASSERT_TRUE(close);
-    close->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(close));
     EXPECT_FALSE(editor->noDateInfoCover->superview());
 
     nav->popViewControllerAnimated(false);
@@ -41,14 +41,14 @@ TEST_F(WaypointEditorPromptsTest, DoneBeforeTheFirstPositionAsksAndAddConfirmSav
     open(nullptr);  // a new text following the device, which has no fix
     ASSERT_FALSE(editor->map->isLocated);
     editor->textView->setText("Somewhere");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     auto ask = lastAlert();
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->message.value_or(""), core::localized("NOT_LOCATED_YET"));
     ASSERT_TRUE(ask->tapButtonWithTitle(core::localized("WAIT_LOCATE")));
     rltest::drain();
     EXPECT_TRUE(trip->points.empty()) << "waiting saves nothing";
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     ASSERT_TRUE(lastAlert()->tapButtonWithTitle(core::localized("ADD_CONFIRM")));
     rltest::drain();
     ASSERT_EQ(trip->points.size(), 1u);
@@ -63,7 +63,7 @@ TEST_F(WaypointEditorPromptsTest, ASharedSaveOffWifiOnAWifiOnlyTripExplainsTheDe
     ASSERT_TRUE(editor->sinaButton->isSelected());
     editor->map->setCoordinate({30, 120});
     editor->textView->setText("Shared later");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     rltest::advance(1);  // the editor has gone
     auto note = lastAlert();
     ASSERT_TRUE(note);

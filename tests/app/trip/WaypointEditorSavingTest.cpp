@@ -21,7 +21,7 @@ TEST_F(WaypointEditorSavingTest, UnchangedExistingWaypointKeepsPlaceAndSecondsAn
     addToTrip(w);
     open(w);
     ASSERT_TRUE(editor->map);
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     EXPECT_FALSE(editorShown()) << "Done pops the editor";
     EXPECT_TRUE(editor->waypointSaved);
     EXPECT_NEAR(w->coordinate().latitude, 31.2304, 1e-9);
@@ -49,7 +49,7 @@ TEST_F(WaypointEditorSavingTest, MovingThePinAThousandthOfADegreeClearsThePlaceN
         addToTrip(w);
         open(w);
         editor->map->setCoordinate({31.2304 + c.moveBy, 121.4737});
-        editor->doDone();
+        ASSERT_TRUE(tapDone());
         EXPECT_EQ(w->city.has_value(), c.namesKept);
         EXPECT_EQ(w->province.has_value(), c.namesKept);
         EXPECT_EQ(w->countryName.has_value(), c.namesKept);
@@ -62,7 +62,7 @@ TEST_F(WaypointEditorSavingTest, BlankTextIsRefusedAndAPhotoWithoutTextIsSavedEm
     open(nullptr);
     editor->textView->setText("  \n\n \t ");
     editor->map->setCoordinate({30.0, 120.0});
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     auto alert = lastAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title.value_or(""), core::localized("ERROR_WAYPOINT_TEXT_EMPTY"));
@@ -72,14 +72,14 @@ TEST_F(WaypointEditorSavingTest, BlankTextIsRefusedAndAPhotoWithoutTextIsSavedEm
 
     // The placeholder counts as no text too.
     editor->setWaypointText(std::nullopt);
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     EXPECT_TRUE(trip->points.empty());
     if (auto again = lastAlert()) again->tapButtonAtIndex(0);
 
     editor->_waypointPhoto = photo();
     editor->hasPhoto = true;
     editor->setWaypointText(std::nullopt);
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     ASSERT_EQ(trip->points.size(), 1u);
     EXPECT_EQ(trip->points[0]->note.value_or("?"), "");
     EXPECT_TRUE(trip->points[0]->hasPhoto());
@@ -90,7 +90,7 @@ TEST_F(WaypointEditorSavingTest, RunsOfLineFeedsBecomeTwo) {
     editor->map->setCoordinate({30.0, 120.0});
     editor->textView->setText("Morning\n\n\n\n\nswim ");
     EXPECT_EQ(editor->waypointText(), "Morning\n\nswim ");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     ASSERT_EQ(trip->points.size(), 1u);
     EXPECT_EQ(trip->points[0]->note.value_or(""), "Morning\n\nswim ") << "blanks at the ends stay";
     EXPECT_EQ(trip->points[0]->type(), OstraWaypointType::Text);
@@ -114,11 +114,11 @@ TEST_F(WaypointEditorSavingTest, PrivacyCyclesFromTheTripsLevelUp) {
         EXPECT_TRUE(editor->privacyButton->isEnabled());
         std::vector<int> seen{editor->_waypointPrivacy};
         for (size_t i = 1; i < c.shown.size(); ++i) {
-            editor->privacyButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            ASSERT_TRUE(ui::sim::tap(editor->privacyButton));
             seen.push_back(editor->_waypointPrivacy);
         }
         EXPECT_EQ(seen, c.shown);
-        editor->doDone();
+        ASSERT_TRUE(tapDone());
         EXPECT_EQ(w->privacy, c.shown.back()) << "a pressed button writes the privacy";
     }
 }
@@ -133,7 +133,7 @@ TEST_F(WaypointEditorSavingTest, PrivateTripDisablesThePrivacyButtonAndKeepsTheS
     EXPECT_FALSE(editor->privacyButton->isEnabled());
     EXPECT_EQ(editor->privacyButton->titleForState(ui::ControlStateNormal).value_or(""),
               core::localized("TRIP_EDIT_PRIVACY_PRIVATE"));
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     EXPECT_EQ(w->privacy, 0) << "never pressed: the stored value stays";
 }
 
@@ -147,7 +147,7 @@ TEST_F(WaypointEditorSavingTest, CameraPhotoReachesTheAlbumOnceAcrossTheNamingSh
     editor->photoMetadata = Json{{"{Exif}", {{"DateTimeOriginal", "2023:05:01 10:20:30"}}}};
     editor->map->setCoordinate({30.0, 120.0});
     editor->textView->setText("Bridge");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     ASSERT_TRUE(sheet) << "the naming sheet opens";
     EXPECT_EQ(sheet->keys["trip"].object<OstraTrip>(), trip);
     EXPECT_TRUE(trip->points.empty()) << "nothing saved before the trip has a name";
@@ -175,7 +175,7 @@ TEST_F(WaypointEditorSavingTest, CancelledNamingSheetKeepsWhatWasTyped) {
     open(nullptr);
     editor->map->setCoordinate({30.0, 120.0});
     editor->textView->setText("Kept");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     ASSERT_TRUE(sheet);
     sheet->keys["delegate"].object<RLTripEditCreateViewControllerDelegate>()->mgrPopupCancel();
     EXPECT_TRUE(trip->points.empty());
@@ -197,7 +197,7 @@ TEST_F(WaypointEditorSavingTest, AStayAboveTwoToTheThirtyFirstIsLinkedExactly) {
     editor->didLinkTo(stay);
     EXPECT_EQ(editor->_waypointLinkSleepId, int64_t((uint64_t(1) << 31) + 12345));
     EXPECT_EQ(stay->hotel->fee.value_or(""), "80");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     EXPECT_EQ(w->linkedSleepIdentifier, (uint64_t(1) << 31) + 12345);
     EXPECT_FALSE(w->poi() && w->poi()->type != 10) << "a hotel is kept as the stay, not as a place";
 }
@@ -215,7 +215,7 @@ TEST_F(WaypointEditorSavingTest, PickedDateIsSavedInWholeMinutes) {
     } sheet;
     editor->datePickerViewPickDate(sheet, core::Date(1700003659.0));
     EXPECT_EQ(editor->dateLabel->text(), "2023-11-15 07:14");
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     ASSERT_TRUE(w->date);
     EXPECT_EQ(w->date->timeIntervalSince1970(), 1700003640.0);
 }
@@ -226,7 +226,8 @@ TEST_F(WaypointEditorSavingTest, NeverUploadedWaypointIsRemovedWithoutARequest) 
     auto w = storedText();
     addToTrip(w);
     open(w);
-    editor->doRemove();
+    // One of the two remove buttons shows, by the phone's height.
+    ASSERT_TRUE(ui::sim::tap(editor->removeButton->isHidden() ? editor->removeButtonInIphon5 : editor->removeButton));
     auto confirm = lastAlert();
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->message.value_or(""), core::localized("REMOVE_WAYPOINT_PROMPT"));

@@ -174,9 +174,10 @@ TEST_F(WaypointEditorScreenTest, ALocatedMapDisablesBothTimeZoneButtons) {
     addToTrip(w);
     open(w);
     EXPECT_FALSE(editor->timeZoneButton->isEnabled());
-    editor->doTimeZone();
+    (void)ui::sim::tap(editor->timeZoneButton);  // greyed: whatever takes the touch
+    editor->doTimeZone();                         // and a call past the greyed button
     EXPECT_FALSE(sheet) << "no zone list while the map holds a position";
-    editor->doDate();
+    ASSERT_TRUE(ui::sim::tap(editor->dateButton));
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(sheet->timeZoneBtn->isEnabled());
     EXPECT_EQ(sheet->superview(), editor->view());
@@ -190,7 +191,7 @@ TEST_F(WaypointEditorScreenTest, WithoutALocationTheZoneCanBePickedAndReachesThe
     addToTrip(w);
     open(w);
     EXPECT_TRUE(editor->timeZoneButton->isEnabled());
-    editor->doTimeZone();
+    ASSERT_TRUE(ui::sim::tap(editor->timeZoneButton));
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->zoneListOpened, 1);
     auto tokyo = core::TimeZone::timeZoneWithName("Asia/Tokyo");
@@ -227,7 +228,7 @@ TEST_F(WaypointEditorScreenTest, RemovingThePlaceThatWasTheOnlyLocationAsksAndNo
     editor->photoHasCoordinate = false;
     editor->didSelectPOI(place(11, "Old Tower", {30.25, 120.15}, 31));
     editor->_waypointCoordinate = kOstraInvalidCoordinate;  // only the place is located
-    editor->doRemovePOI();
+    ASSERT_TRUE(ui::sim::tap(editor->poiRemoveButton));
     auto confirm = lastAlert();
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->message.value_or(""), core::localized("REMOVE_ATTRACTION_PROMPT"));
@@ -240,7 +241,7 @@ TEST_F(WaypointEditorScreenTest, RemovingThePlaceThatWasTheOnlyLocationAsksAndNo
     rltest::drain();
     EXPECT_FALSE(editor->_waypointPoi);
     EXPECT_FALSE(geo::CoordinateIsValid(editor->_waypointCoordinate));
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     EXPECT_FALSE(w->poi());
     EXPECT_FALSE(geo::CoordinateIsValid(w->coordinate())) << "saved without a location";
 }
@@ -258,7 +259,7 @@ TEST_F(WaypointEditorScreenTest, AnotherPlaceAfterAStayLinkClearsTheLink) {
     EXPECT_EQ(editor->_waypointLinkSleepId, 7);
     editor->didSelectPOI(place(5, "Noodles", {31.2304, 121.4737}, 88));
     EXPECT_EQ(editor->_waypointLinkSleepId, 0);
-    editor->doDone();
+    ASSERT_TRUE(tapDone());
     EXPECT_EQ(w->linkedSleepIdentifier, 0u);
     ASSERT_TRUE(w->poi());
     EXPECT_EQ(w->poi()->name, "Noodles");
@@ -275,7 +276,7 @@ TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDele
     auto w = storedText();
     addToTrip(w);
     open(w);
-    editor->doMap();
+    ASSERT_TRUE(ui::sim::tap(editor->mapButton));
     ASSERT_TRUE(picker);
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), picker);
@@ -289,8 +290,8 @@ TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDele
     EXPECT_EQ(editor->_waypointTimeZone->name(), "Asia/Tokyo") << "the zone follows the place";
 
     nav->popViewControllerAnimated(false);
-    rltest::drain();
-    editor->onPOI(editor->hotelBtn);
+    rltest::advance(1);
+    ASSERT_TRUE(ui::sim::tap(editor->hotelBtn));
     ASSERT_TRUE(search);
     EXPECT_EQ(search->keys["targetTrip"].object<OstraTrip>(), trip);
     auto searchDelegate = search->keys["delegate"].object<OstraSearchPOIDelegate>();

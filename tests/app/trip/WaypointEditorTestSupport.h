@@ -33,6 +33,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ApiFixture.h"
+#include "tests/support/Fingers.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 
@@ -190,6 +191,14 @@ protected:
         rltest::advance(0.5);
     }
     bool editorShown() const { return nav && nav->topViewController() == editor; }
+    // A finger on the OK (right) or back (left) button of `screen`'s bar.
+    [[nodiscard]] static ::testing::AssertionResult tapOk(const std::shared_ptr<ui::ViewController>& screen) {
+        return rltest::tapBarButton(screen, rltest::BarSide::Right);
+    }
+    [[nodiscard]] static ::testing::AssertionResult tapBack(const std::shared_ptr<ui::ViewController>& screen) {
+        return rltest::tapBarButton(screen, rltest::BarSide::Left);
+    }
+    [[nodiscard]] ::testing::AssertionResult tapDone() const { return tapOk(editor); }
 
     // The newest alert still on screen, or nullptr.
     static std::shared_ptr<ui::AlertView> lastAlert() {

@@ -631,6 +631,21 @@ TEST_F(ScreenCheckTest, AListWhoseLastRowStaysUnderABarIsNamed) {
     // One that leaves the list's middle free to take the finger does not hide it.
     catcher->setFrame({0, 300, 320, 268});
     EXPECT_EQ(examine(CheckRule::LastRow).size(), 1u);
+    // A step the user must finish: a card on a clear view put straight on the
+    // window. The card takes the finger at the list's middle; the list is
+    // under it only when that view covers the whole window.
+    clearScreen();
+    table(20, {0, 0, 320, 568});
+    overlay({0, 519, 320, 49}, gfx::Color::colorWithWhite(0.97));
+    auto step = ui::View::create({0, 20, 320, 548});
+    auto card = ui::View::create({20, 90, 280, 220});
+    card->setBackgroundColor(kWhite);
+    step->addSubview(card);
+    window->addSubview(step);
+    EXPECT_EQ(examine(CheckRule::LastRow).size(), 1u);
+    step->setFrame(window->bounds());
+    EXPECT_TRUE(examine(CheckRule::LastRow).empty()) << describeAll(examine(CheckRule::LastRow));
+    step->removeFromSuperview();
 }
 
 TEST_F(ScreenCheckTest, ALoadingIndicatorThatOutlivesItsRequestsIsNamed) {

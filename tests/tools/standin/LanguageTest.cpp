@@ -127,6 +127,22 @@ TEST_F(StandInLanguage, TheDealsPageAndErrors) {
         EXPECT_EQ(english, asked.chinese ? 1u : 2u) << clubs;
         const auto missing = client.get("destination/place/3/999999/");
         EXPECT_EQ(hasHan(core::stringValue(jsonOf(missing), "prompt")), asked.chinese) << missing.bodyText();
+        // What an account form shows under its own title when the service refuses.
+        const std::vector<std::pair<std::string, Pairs>> refused = {
+            {"accounts/signup/", {{"email", "no-at-sign"}, {"username", "newcomer"}, {"password", "secret1"}}},
+            {"accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "d"}, {"password", "secret1"}}},
+            {"accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "demo"}, {"password", "secret1"}}},
+            {"accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "newcomer"}, {"password", ""}}},
+            {"accounts/login/", {{"username", "demo"}, {"password", "not-the-password"}}},
+            {"accounts/login/", {{"username", ""}, {"password", ""}}},
+        };
+        for (const auto& [path, form] : refused) {
+            const auto answer = client.post(path, form);
+            EXPECT_EQ(answer.statusCode / 100, 4) << path << ": " << answer.bodyText();
+            const std::string prompt = core::stringValue(jsonOf(answer), "prompt");
+            EXPECT_FALSE(prompt.empty()) << path;
+            EXPECT_EQ(hasHan(prompt), asked.chinese) << path << ": " << prompt;
+        }
     }
 }
 
