@@ -22,6 +22,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTripTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(HotTripsGridTest, TheLargeTileOpensTripZeroAndItsAvatarTheOwner) {
     rltest::drain();
     window->layoutIfNeeded();
     auto table = list->table();
-    list->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(table, ui::IndexPath::forRow(0, 0)));
     settle(0.6);
     auto page = std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController());
     ASSERT_TRUE(page) << "the trip page on the outer stack";

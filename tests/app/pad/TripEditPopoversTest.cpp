@@ -15,6 +15,7 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/Storyboard.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(CoverPickerTest, ListsThePhotoWaypointsAndFlagsTheCoverUrl) {
     EXPECT_FALSE(second->selectedCoverView->isHidden());
     renderPng(picker->navigationController()->view(), "trip_cover_picker.png");
 
-    picker->didSelectItemAtIndexPath(*picker->collectionView, ui::IndexPath::forItem(2, 0));
+    ASSERT_TRUE(rltest::tapItem(picker->collectionView, ui::IndexPath::forItem(2, 0)));
     rltest::advance(1);
     rltest::drain();
     EXPECT_EQ(flags(*picker), (std::vector<bool>{false, false, true})) << "exactly one flagged";

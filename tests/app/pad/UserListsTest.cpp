@@ -25,6 +25,7 @@
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -237,7 +238,7 @@ TEST_F(UserListsTest, TileTapsGoToTheUserPage) {
     auto tile = std::dynamic_pointer_cast<RLPadUserTripTileView>(row->tileAt(1));
     tile->onCover();
     tile->onOwner();
-    list->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(table, ui::IndexPath::forRow(0, 0)));
     ASSERT_EQ(parent->segues.size(), 3u);
     EXPECT_EQ(parent->segues[0].first, pad::kSegueToTrip);
     EXPECT_EQ(parent->segues[0].second.object<RLPadTripTarget>()->trip->travelId, 102u);
