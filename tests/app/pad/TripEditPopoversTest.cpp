@@ -175,7 +175,7 @@ TEST_F(CoverPickerTest, WithoutACoverUrlTheFlagsStayAndBackChoosesNothing) {
     auto picker = openPicker(trip);
     ASSERT_TRUE(picker);
     EXPECT_EQ(flags(*picker), (std::vector<bool>{false, true}));
-    picker->onBack();
+    ASSERT_TRUE(rltest::tapBarButton(picker, rltest::BarSide::Left));
     rltest::advance(1);
     rltest::drain();
     EXPECT_TRUE(chosen.empty());
@@ -184,7 +184,7 @@ TEST_F(CoverPickerTest, WithoutACoverUrlTheFlagsStayAndBackChoosesNothing) {
     auto empty = openPicker(tripWithPhotos(0, 2));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->collectionView->numberOfItemsInSection(0), 0);
-    empty->onBack();
+    ASSERT_TRUE(rltest::tapBarButton(empty, rltest::BarSide::Left));
     rltest::drain();
     EXPECT_TRUE(chosen.empty());
 }
