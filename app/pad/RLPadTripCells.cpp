@@ -154,9 +154,10 @@ void RLPadTripInfoHeader::expandingMapView() {
     const double full = parent ? parent->bounds().height() : frame().height();
     auto f = frame();
     f.size.height = full + (f.height() - mapContainerView->frame().height());
+    if (parent) f.size.width = parent->bounds().width();
     setFrame(f);
     auto map = mapContainerView->frame();
-    map.size.height = full;
+    map.size = {f.width(), full};
     mapContainerView->setFrame(map);
     mapEmbedView->setFrame(ui::Rect(0, 0, map.width(), full));
     tripCellMoveTop(tripInfoContainerView, full);
@@ -175,9 +176,10 @@ void RLPadTripInfoHeader::foldingMapView() {
     const double full = parent ? parent->bounds().height() : mapContainerView->frame().height();
     auto f = frame();
     f.size.height = f.height() - full + kMapHeight;
+    if (parent) f.size.width = parent->bounds().width();
     setFrame(f);
     auto map = mapContainerView->frame();
-    map.size.height = kMapHeight;
+    map.size = {f.width(), kMapHeight};
     mapContainerView->setFrame(map);
     mapEmbedView->setFrame(ui::Rect(0, 0, map.width(), kMapHeight));
     tripCellMoveTop(tripInfoContainerView, kMapHeight);

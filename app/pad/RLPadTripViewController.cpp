@@ -410,6 +410,9 @@ void RLPadTripViewController::onExpandMap() {
     auto t = table();
     if (!t || !header) return;
     if (auto bar = sideBar.lock()) bar->setHidden(true);
+    // The replay takes the side bar's place too: no empty strip beside it.
+    const auto bounds = view()->bounds();
+    t->setFrame(ui::Rect(0, 0, bounds.width(), bounds.height()));
     std::weak_ptr<RLPadTripViewController> weak = sharedAs<RLPadTripViewController>();
     auto shown = header;
     ui::View::animate(
@@ -430,6 +433,8 @@ void RLPadTripViewController::onFoldMap() {
     auto t = table();
     if (!t || !header) return;
     if (auto bar = sideBar.lock()) bar->setHidden(false);
+    const auto bounds = view()->bounds();
+    t->setFrame(ui::Rect(kSideBarWidth, 0, bounds.width() - kSideBarWidth, bounds.height()));
     if (auto map = replay()) map->willFold();
     auto shown = header;
     ui::View::animate(kTripPageAnimation, [shown] { shown->foldingMapView(); });

@@ -367,6 +367,7 @@ void MapView::syncAnnotationViews() {
     }
     syncing_ = true;
     std::vector<std::shared_ptr<AnnotationView>> added;
+    bool dropped = false;
     for (int round = 0; round < 4; ++round) {
         syncAgain_ = false;
         // Overlay views the delegate has not given yet.
@@ -392,6 +393,7 @@ void MapView::syncAnnotationViews() {
         for (const auto& [a, v] : views_)
             if (!wantedSet.count(a)) leaving.push_back(a);
         for (Annotation* a : leaving) dropView(a);
+        dropped = dropped || !leaving.empty();
         for (const auto& a : wanted) {
             if (views_.count(a.get())) continue;
             auto view = makeView(a);
@@ -411,6 +413,8 @@ void MapView::syncAnnotationViews() {
         if (!syncAgain_) break;
     }
     syncing_ = false;
+    // The city names give way to the pins now shown.
+    if (!added.empty() || dropped) setNeedsDisplay();
     // Views made and dropped again within the same pass are not news.
     std::erase_if(added, [this](const std::shared_ptr<AnnotationView>& v) { return v->superview().get() != this; });
     if (!added.empty()) {
@@ -467,10 +471,20 @@ std::shared_ptr<OverlayView> MapView::viewForOverlay(const OverlayPtr& o) const 
 
 // ---- Drawing ----------------------------------------------------------------------
 
-void MapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
-    const MapProjection proj = projection();
+std::vector<gfx::Rect> MapView::labelKeepClear() const {
     std::vector<gfx::Rect> keepClear;
     if (logo_ && !logo_->isHidden() && logo_->superview().get() == this) keepClear.push_back(logo_->frame());
+    // A city's name never lies under a pin, where neither could be read.
+    for (const auto& [annotation, view] : views_) {
+        (void)annotation;
+        if (view && !view->isHidden() && view->superview().get() == this) keepClear.push_back(view->frame());
+    }
+    return keepClear;
+}
+
+void MapView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
+    const MapProjection proj = projection();
+    const std::vector<gfx::Rect> keepClear = labelKeepClear();
     drawWorldBasemap(canvas, proj, mapType_ == MapType::Satellite ? BasemapStyle::Satellite : BasemapStyle::Standard,
                      keepClear);
     for (const auto& o : overlays_) {

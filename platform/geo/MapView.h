@@ -188,6 +188,11 @@ public:
     CoordinateRegion convertRectToRegion(const gfx::Rect& rect, const std::shared_ptr<const ui::View>& view) const;
     MapProjection projection() const;
 
+    // What the city names of the basemap keep clear of: the logo and the
+    // annotation views on the map (view points), so that neither hides the
+    // other's text.
+    std::vector<gfx::Rect> labelKeepClear() const;
+
     // ---- Logo and capture ----
     const std::shared_ptr<ui::ImageView>& logoView() const { return logo_; }
     // The map with everything on it, as the screen shows it (device scale).

@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
 
 namespace ui {
@@ -190,11 +192,26 @@ void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
     if (!best) best = &*std::max_element(options.begin(), options.end(), [](auto& x, auto& y) { return x.room < y.room; });
     arrow_ = best->dir;
     Rect f = best->frame;
+    // A box the raised keyboard would cover moves up above it, and loses
+    // height when even the window's top leaves no room: its input and
+    // buttons stay where a finger reaches them.
+    bool detached = false;
+    if (Keyboard::shared().isVisible()) {
+        const double keyboardTop = Keyboard::shared().frame().minY();
+        const double bottom = std::min(maxY, keyboardTop - m.bottom);
+        if (keyboardTop < w.maxY() && f.maxY() > bottom) {
+            const double top = std::max(minY, bottom - f.height());
+            f = Rect(f.x(), top, f.width(), std::max(0.0, bottom - top));
+            detached = true;
+        }
+    }
     // Never outside the window, even when nothing fits.
     f = Rect(std::max(w.minX(), std::min(f.x(), w.maxX() - f.width())), std::max(w.minY(), std::min(f.y(), w.maxY() - f.height())),
              std::min(f.width(), w.width()), std::min(f.height(), w.height()));
     box_->setFrame(f);
     placeArrow(a);
+    // Moved off its anchor, the box has nothing to point at.
+    if (detached && arrowView_) arrowView_->setFrame({});
 }
 
 void PopoverController::placeArrow(const Rect& anchor) {
@@ -257,6 +274,21 @@ bool PopoverController::presentPopoverFromRect(const Rect& rect, const std::shar
         }
         box_->setBackgroundColor(backgroundColor ? *backgroundColor : Color::white());
         arrowView_ = std::make_shared<PopoverArrow>();
+        // The keyboard coming or going places the shown box again; the
+        // overlay lives as long as this popover's views.
+        std::weak_ptr<PopoverController> weak = self;
+        core::NotificationCenter::defaultCenter()->addObserver(
+            overlay_,
+            [weak](const core::Notification&) {
+                auto p = weak.lock();
+                if (!p || !p->visible_ || !p->box_ || p->arrow_ == PopoverArrowDirectionUnknown) return;
+                auto window = p->box_->superview();
+                if (!window) return;
+                p->layout(p->anchor_, window->bounds(), p->arrow_);
+                if (p->content_ && p->content_->isViewLoaded())
+                    p->content_->view()->setFrame(Rect(0, 0, p->box_->frame().width(), p->box_->frame().height()));
+            },
+            core::UIKeyboardWillChangeFrameNotification);
     }
     overlay_->setFrame(window->bounds());
     window->addSubview(overlay_);

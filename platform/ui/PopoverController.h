@@ -7,7 +7,9 @@
 // outside the box (not on a pass-through view) asks the delegate whether to
 // dismiss, dismisses and tells the delegate; dismissing from code tells the
 // delegate nothing (as on the platform). A shown popover keeps itself alive
-// until it is dismissed.
+// until it is dismissed. While the keyboard is up a box it would cover moves
+// up above it (shorter if the window leaves no room), its arrow hidden; it
+// goes back to its anchor when the keyboard goes.
 #include <functional>
 #include <memory>
 #include <string>

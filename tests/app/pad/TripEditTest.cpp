@@ -615,8 +615,15 @@ TEST_F(TripEditTest, TappingAPlaceScrollsBothTablesToIt) {
     trip->points.push_back(textPoint(kDay1 + 3 * kDay, "far", place(20, "Far")));
     open();
     ASSERT_EQ(3u, editor->places()->size());
+    // The column shows the trip's places by name, each row under a finger.
+    ASSERT_FALSE(placeList()->isHidden());
+    window->layoutIfNeeded();
+    auto far = std::dynamic_pointer_cast<RLPadTripEditPOICell>(placeList()->cellForRowAtIndexPath({0, 2}));
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->titleLabel->text(), "Far");
+    ASSERT_TRUE(ui::sim::isHittable(far));
     const double before = waypoints()->contentOffset().y;
-    editor->didSelectRowAtIndexPath(*placeList(), {0, 2});
+    ASSERT_TRUE(ui::sim::tap(far));
     settle(0.5);
     EXPECT_GT(waypoints()->contentOffset().y, before);
     const auto target = waypoints()->rectForSection(static_cast<int>(sectionKeys().size()) - 1);

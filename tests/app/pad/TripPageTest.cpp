@@ -14,6 +14,7 @@
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadTripCells.h"
+#include "app/pad/RLPadWaypointCommentsViewController.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/PopoverController.h"
@@ -398,6 +400,10 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     EXPECT_TRUE(header->editButton->isHidden()) << "none while expanded";
     EXPECT_TRUE(header->mapShadow->isHidden()) << "no fold line across the replay";
     EXPECT_TRUE(page->sideBar.lock()->isHidden());
+    // The replay takes the whole screen's width, the side bar's place too.
+    const auto expandedMap = header->mapContainerView->convertRectToView(header->mapContainerView->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(expandedMap.minX(), window->bounds().minX());
+    EXPECT_DOUBLE_EQ(expandedMap.width(), window->bounds().width());
     EXPECT_FALSE(page->table()->scrollEnabled);
     auto replay = page->replay();
     ASSERT_TRUE(replay) << "the replay is the page's child";
@@ -418,6 +424,9 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     EXPECT_FALSE(header->mapShadow->isHidden());
     EXPECT_TRUE(replay->foldbutton->isHidden());
     EXPECT_TRUE(page->table()->scrollEnabled);
+    const auto foldedMap = header->mapContainerView->convertRectToView(header->mapContainerView->bounds(), nullptr);
+    EXPECT_DOUBLE_EQ(foldedMap.minX(), RLPadTripViewController::kSideBarWidth) << "beside the side bar again";
+    EXPECT_DOUBLE_EQ(foldedMap.maxX(), window->bounds().maxX());
 }
 
 // The buttons of a waypoint's row act once per tap, and what they open lies
@@ -464,6 +473,66 @@ TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
         page->hideCoverView();
         settle(0.5);
     }
+}
+
+// A row low on the page opens its comments above it; the keyboard then
+// covers the lower half of the screen, and the popover moves up so that its
+// input and Send stay above the keyboard, on the screen and under a finger.
+TEST_F(TripPageTest, TheCommentsOfALowRowStayAboveTheKeyboard) {
+    serveTrip(tripAnswer(twoDays()));
+    signIn(1);
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    settle();
+    auto t = page->table();
+    const auto row = ui::IndexPath::forRow(1, 0);
+    t->scrollToRowAtIndexPath(row, ui::TableViewScrollPosition::Bottom, false);
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(t->cellForRowAtIndexPath(row));
+    ASSERT_TRUE(cell);
+    const auto keyboardTop = window->bounds().height() - ui::Keyboard::shared().height();
+    const auto button = cell->commentButton->convertRectToView(cell->commentButton->bounds(), nullptr);
+    ASSERT_GT(button.minY() - ui::PopoverController::kArrowLength, keyboardTop)
+        << "the box hanging from the row's button would end where the keyboard comes";
+    ASSERT_TRUE(ui::sim::tap(cell->commentButton));
+    settle(0.5);
+    const auto shown = ui::PopoverController::visiblePopovers();
+    ASSERT_EQ(shown.size(), 1u);
+    auto comments = std::dynamic_pointer_cast<RLPadWaypointCommentsViewController>(shown.front()->contentViewController());
+    ASSERT_TRUE(comments);
+    auto input = comments->growingTextView.lock();
+    auto send = comments->sendButton.lock();
+    ASSERT_TRUE(input && send);
+    if (!ui::Keyboard::shared().isVisible()) ASSERT_TRUE(ui::sim::tap(input));
+    settle(0.5);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    const auto screen = window->bounds();
+    const auto box = shown.front()->presentedFrame();
+    EXPECT_GE(box.minY(), screen.minY());
+    EXPECT_GE(box.minX(), screen.minX());
+    EXPECT_LE(box.maxX(), screen.maxX());
+    EXPECT_LE(box.maxY(), ui::Keyboard::shared().frame().minY()) << "the box ends above the keyboard";
+    for (const auto& v : {std::static_pointer_cast<ui::View>(input), std::static_pointer_cast<ui::View>(send)}) {
+        const auto f = v->convertRectToView(v->bounds(), nullptr);
+        EXPECT_LE(f.maxY(), ui::Keyboard::shared().frame().minY()) << v->className() << " at " << f.y();
+        EXPECT_TRUE(screen.contains(f.center())) << v->className() << " at " << f.x();
+    }
+    EXPECT_TRUE(ui::sim::isHittable(send)) << "Send takes a finger where it is drawn";
+    // Written and sent, the comment reaches the server from up there.
+    api.on("POST", "/comments/add/", Reply::json({{"id", 77}}));
+    ASSERT_TRUE(input->internalTextView()->insertText("Lovely light"));
+    ASSERT_TRUE(ui::sim::tap(send));
+    EXPECT_TRUE(rltest::runUntil([&] { return api.requestsTo("/comments/add/").size() == 1; }, 10, "the post"));
+    // With the keyboard gone the box points at the row's button again.
+    input->resignFirstResponder();
+    settle(0.5);
+    ASSERT_FALSE(ui::Keyboard::shared().isVisible());
+    const auto back = shown.front()->presentedFrame();
+    EXPECT_DOUBLE_EQ(back.maxY() + ui::PopoverController::kArrowLength,
+                     cell->commentButton->convertRectToView(cell->commentButton->bounds(), nullptr).minY());
+    shown.front()->dismissPopoverAnimated(false);
+    page->hideCoverView();
+    settle(0.5);
 }
 
 TEST_F(TripPageTest, TheAuthorsAvatarAndNameOpenTheAuthorsPage) {

@@ -307,6 +307,35 @@ TEST_F(WorldBasemapTest, CitiesAreLabelledFromZoomFiveWithoutOverlapping) {
     EXPECT_TRUE(has(names(mapAt({40.1, 116.3}, 10)), "Changping"));
 }
 
+// A pin on a labelled city's name: the name gives way rather than lie under
+// the pin, and comes back where it was when the pin goes.
+TEST_F(WorldBasemapTest, CityNamesGiveWayToThePinsOnTheMap) {
+    auto outlines = worldBasemapOutlines();
+    ASSERT_TRUE(outlines);
+    auto map = mapAt({39.4, 33.5}, 6, {944, 768});
+    map->layoutIfNeeded();
+    const auto before = placeLabels(*outlines, map->projection(), map->labelKeepClear());
+    auto ankara = std::find_if(before.begin(), before.end(), [](const PlaceLabel& l) { return l.name == "Ankara"; });
+    ASSERT_NE(ankara, before.end()) << "the city is named while nothing lies on it";
+    // The pin stands on the name's text, as a waypoint beside the city would.
+    const auto onText = map->convertPointToCoordinate(ankara->frame.center(), map);
+    auto pin = std::make_shared<PointAnnotation>(onText, "A");
+    map->addAnnotation(pin);
+    map->layoutIfNeeded();
+    auto view = map->viewForAnnotation(pin);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->frame().intersects(ankara->frame));
+    const auto after = placeLabels(*outlines, map->projection(), map->labelKeepClear());
+    // The name moves to the other side of its dot or goes; none lies under the pin.
+    for (const auto& label : after) EXPECT_FALSE(label.frame.intersects(view->frame())) << label.name;
+    map->removeAnnotation(pin);
+    map->layoutIfNeeded();
+    const auto gone = placeLabels(*outlines, map->projection(), map->labelKeepClear());
+    auto again = std::find_if(gone.begin(), gone.end(), [](const PlaceLabel& l) { return l.name == "Ankara"; });
+    ASSERT_NE(again, gone.end());
+    EXPECT_EQ(again->frame, ankara->frame);
+}
+
 TEST(OutlineCells, RingsSurviveTheirStoredFormAndBrokenBlobsAreRefused) {
     using namespace outline;
     const std::vector<CellRing> rings{{{0, 0}, {65535, 0}, {65535, 65535}, {0, 65535}}, {{10, 20}, {5, 7}}, {}};
