@@ -321,6 +321,10 @@ TEST_F(Inbox, ClearingAFilterTakesItsCountOffAllAndClearingAllZeroesEverything) 
         auto screen = open();
         if (c.filter != 4) {
             screen->loadModelType(c.filter);
+            // The filter's page is prepared off the main loop before the screen
+            // lists it: wait until it was asked for, so its answer cannot land
+            // after the clear's.
+            ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kPage) == 2; }));
             ASSERT_TRUE(answered(screen));
             rltest::drain();
         }

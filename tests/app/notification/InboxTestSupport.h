@@ -90,8 +90,14 @@ protected:
     }
 
     // Until every request of the screen was answered and handed over.
+    // A request leaves the list when its answer is handed over, before the
+    // parse queue has read it and called the screen back: wait for that too.
     static ::testing::AssertionResult answered(const std::shared_ptr<OstraViewControllerBase>& screen) {
-        return rltest::runUntil([&] { return !screen->accessor() || screen->accessor()->transportRequests().empty(); });
+        auto result =
+            rltest::runUntil([&] { return !screen->accessor() || screen->accessor()->transportRequests().empty(); });
+        OstraModel::sharedInstance()->operationQueue->waitIdle();
+        rltest::drain();
+        return result;
     }
 
     // Pushes `screen` and waits until it has loaded.
