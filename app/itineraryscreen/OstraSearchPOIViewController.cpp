@@ -312,7 +312,8 @@ void OstraSearchPOIViewController::succeedCallback(std::shared_ptr<OstraRequest>
         result_ = std::move(page);
     }
     currentSearchKey_ = key;
-    if (result_->empty() && field) field->becomeFirstResponder();
+    // Found nothing: the field takes the keyboard back, while it is on screen.
+    if (result_->empty() && field && field->window()) field->becomeFirstResponder();
     if (moreCell) moreCell->stopLoading();
 }
 

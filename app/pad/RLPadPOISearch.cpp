@@ -68,7 +68,9 @@ void registerPadSearchNib() {
             auto b = ui::Button::create({w * i, 0, w, kPoiTabsHeight});
             b->tag = S::tabs()[static_cast<size_t>(i)].type;
             b->titleLabel()->setFont(Gotham::defaultWithSize(12));
-            // "Activities" and "Transport" fit a sixth of the page only a little smaller.
+            // "Activities" and "Transport" fit a sixth of the page only a little smaller,
+            // and a margin keeps neighbouring titles from reading as one.
+            b->contentEdgeInsets = {0, 4, 0, 4};
             b->titleLabel()->adjustsFontSizeToFitWidth = true;
             b->titleLabel()->minimumScaleFactor = 0.7;
             b->setTitleColor(gfx::Color::fromBytes(92, 92, 92));

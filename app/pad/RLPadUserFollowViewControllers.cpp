@@ -346,6 +346,8 @@ std::shared_ptr<RLPadUserInviteSearchBar> RLPadUserInviteSearchBar::create(const
     bar->setBackgroundColor(gfx::Color::white());
     bar->searchField = ui::TextField::create(ui::Rect(0, 0, frame.width(), frame.height()));
     bar->searchField->accessibilityLabel = "search";
+    // The size the idle icon is placed by: a larger placeholder ran under it.
+    bar->searchField->setFont(gfx::Font::systemFontOfSize(14));
     bar->addSubview(bar->searchField);
     bar->iconView = ui::ImageView::create(ui::Rect(15, (frame.height() - kFollowSearchIconWidth) / 2,
                                                    kFollowSearchIconWidth, kFollowSearchIconWidth));
@@ -401,7 +403,7 @@ void RLPadUserInviteSearchBar::updateUI() {
         fieldFrame.origin.x = 0;
         fieldFrame.size.width = bounds().width();
         const double placeholderWidth =
-            gfx::TextMeasurer::current().lineWidth(searchField->placeholder, *gfx::Font::systemFontOfSize(14));
+            gfx::TextMeasurer::current().lineWidth(searchField->placeholder, *searchField->font());
         iconFrame.origin.x = (fieldFrame.width() - placeholderWidth) * 0.5 - iconFrame.width() - 10;
     }
     searchField->setFrame(fieldFrame);

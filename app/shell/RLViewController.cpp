@@ -19,6 +19,7 @@
 #include "platform/outside/Analytics.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Storyboard.h"
@@ -256,8 +257,22 @@ void RLViewController::unregisterKeyboardNotifications() {
     center->removeObserver(this, core::UIKeyboardWillHideNotification);
 }
 
+namespace {
+
+// Whether the keyboard is up for a field of `root`: a tap beside that field
+// ends its writing. A keyboard raised by a sheet's or popover's field over
+// the screen is not the screen's to end, and a did-show that comes after
+// the keyboard went down again finds it down.
+bool keyboardUpForFieldIn(const std::shared_ptr<ui::View>& root) {
+    if (!root || !ui::Keyboard::shared().isVisible()) return false;
+    auto field = std::dynamic_pointer_cast<ui::View>(ui::Responder::currentFirstResponder());
+    return field && field->isDescendantOfView(root);
+}
+
+}  // namespace
+
 void RLViewController::_keyboardDidShow(const core::Notification& notification) {
-    if (dismissGR) dismissGR->enabled = true;
+    if (dismissGR) dismissGR->enabled = keyboardUpForFieldIn(view());
     keyboardDidShow(notification);
 }
 
@@ -277,6 +292,9 @@ void RLViewController::registerKeyboardDismissGR() {
     }
     // Taps on the view's buttons and fields still reach them.
     dismissGR->cancelsTouchesInView = false;
+    // Back on screen: the keyboard may have gone (or come) while the screen
+    // was away and did not hear it.
+    dismissGR->enabled = keyboardUpForFieldIn(view());
     if (dismissGR->view() != view()) view()->addGestureRecognizer(dismissGR);
 }
 

@@ -40,6 +40,29 @@ bool presentsFullScreen(const ViewController& vc) {
     return true;
 }
 
+// Laid over the whole window under a sheet on the tablet: it dims what the
+// sheet leaves in view and holds the finger there, as a sheet is modal.
+class SheetDimmingView : public View {
+public:
+    explicit SheetDimmingView(const Rect& frame) : View(frame) { setBackgroundColor(Color::black().withAlpha(0.4)); }
+    std::string className() const override { return "SheetDimmingView"; }
+};
+
+bool dimsBehind(const ViewController& vc) {
+    return Screen::mainScreen().isPad() && (vc.modalPresentationStyle == ModalPresentationStyle::FormSheet ||
+                                            vc.modalPresentationStyle == ModalPresentationStyle::PageSheet);
+}
+
+// The dimming view laid under a sheet's view goes with it.
+void removeDimmingUnder(const std::shared_ptr<View>& sheet) {
+    auto super = sheet ? sheet->superview() : nullptr;
+    if (!super) return;
+    const auto& subs = super->subviews();
+    auto it = std::find(subs.begin(), subs.end(), sheet);
+    if (it == subs.begin() || it == subs.end()) return;
+    if (auto dim = std::dynamic_pointer_cast<SheetDimmingView>(*(it - 1))) dim->removeFromSuperview();
+}
+
 // Runs `fn` at once, or after `seconds` on the loop clock when animated.
 void afterTransition(bool animated, double seconds, std::function<void()> fn) {
     if (animated && View::areAnimationsEnabled() && seconds > 0) {
@@ -385,6 +408,7 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
 
     auto view = controller->view();
     view->setFrame(controller->frameForPresentation(window->bounds()));
+    if (dimsBehind(*controller)) window->addSubview(std::make_shared<SheetDimmingView>(window->bounds()));
     window->addSubview(view);
     view->layoutIfNeeded();
 
@@ -490,7 +514,10 @@ void ViewController::finishDismissal(const std::shared_ptr<ViewController>& pres
     for (auto c = presented; c; c = c->presented_) chain.push_back(c);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         auto& c = *it;
-        if (c->view_) c->view_->removeFromSuperview();
+        if (c->view_) {
+            removeDimmingUnder(c->view_);
+            c->view_->removeFromSuperview();
+        }
         c->endAppearanceTransition();
         c->beingDismissed_ = false;
         c->presenting_.reset();

@@ -6,6 +6,8 @@
 //   reach     a control that takes taps (any enabled ui::Control, a chrome
 //             button, a view with a tap recogniser, a selectable row) does
 //             not take a tap at its centre: another view lies over it
+//             (a pane laid on the dimmed backdrop that closes it is no
+//             fault while a tap beside the pane reaches the backdrop)
 //   size      such a control has no size, or a picture-only button draws
 //             its picture at no size
 //   outside   such a control lies outside the screen, its window or a view

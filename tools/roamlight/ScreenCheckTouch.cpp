@@ -1,6 +1,7 @@
 // The check's rules for what a finger meets: reach, size, outside.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/Format.h"
 #include "platform/ui/Button.h"
@@ -165,6 +166,46 @@ bool layeredTarget(const Scene& scene, int taker, int control) {
     return false;
 }
 
+// Where a finger meets the part of `outer` that `inner` leaves free: the
+// middle of the widest strip beside it, or nothing when it covers all.
+std::optional<gfx::Point> besideOf(const gfx::Rect& outer, const gfx::Rect& inner) {
+    const gfx::Rect strips[] = {
+        {outer.minX(), outer.minY(), inner.minX() - outer.minX(), outer.height()},
+        {inner.maxX(), outer.minY(), outer.maxX() - inner.maxX(), outer.height()},
+        {outer.minX(), outer.minY(), outer.width(), inner.minY() - outer.minY()},
+        {outer.minX(), inner.maxY(), outer.width(), outer.maxY() - inner.maxY()},
+    };
+    const gfx::Rect* widest = nullptr;
+    for (const auto& strip : strips)
+        if (strip.width() >= 1 && strip.height() >= 1 && (!widest || rectArea(strip) > rectArea(*widest)))
+            widest = &strip;
+    if (!widest) return std::nullopt;
+    return gfx::Point{widest->midX(), widest->midY()};
+}
+
+// A dimming backdrop behind a pane or sheet laid on it (a tap on what shows
+// of it closes them): a filled view taking taps by a recogniser alone, its
+// centre under a filled panel drawn after it that lies inside it, and the
+// finger still reaches it beside the panel. A clear view that catches taps,
+// or a backdrop with nothing of it left to tap, stays a finding.
+bool backdropUnderPanel(const Scene& scene, int taker, int control) {
+    const auto& nodes = scene.nodes();
+    const auto& node = nodes[static_cast<size_t>(control)];
+    if (std::dynamic_pointer_cast<ui::Control>(node.view) || !hasTapRecognizer(*node.view)) return false;
+    auto dim = scene.fillOf(control);
+    if (!dim || dim->a() < kPanelFill) return false;
+    const double window = rectArea(node.window->frame());
+    for (int k = taker; k >= 0 && !scene.isWithin(control, k); k = nodes[static_cast<size_t>(k)].parent) {
+        const gfx::Rect panel = nodes[static_cast<size_t>(k)].shown;
+        auto fill = scene.fillOf(k);
+        if (!fill || fill->a() < kPanelFill || rectArea(panel) < window * kPanelShareOfWindow) continue;
+        if (panel.intersection(node.shown) != panel) continue;
+        auto beside = besideOf(node.shown, panel);
+        return beside && touchReaches(touchdownAt(*beside), node.view);
+    }
+    return false;
+}
+
 template <class Cell>
 int cellHolding(const Scene& scene, int index) {
     for (int k = index; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
@@ -211,7 +252,7 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
     // What lies outside its scroll view moves off it when the list scrolls.
     if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;
     if (taker >= 0 && (panelOver(scene, taker, index) || layeredTarget(scene, taker, index) ||
-                       pinnedOverRow(scene, taker, index)))
+                       pinnedOverRow(scene, taker, index) || backdropUnderPanel(scene, taker, index)))
         return;
     auto finding = findingAbout(CheckRule::Reach, node.view, describeView(touch.view) + " lies over its centre");
     setOther(finding, touch.view);

@@ -8,6 +8,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/outside/SinaWeibo.h"
 #include "platform/outside/TencentWeibo.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "tests/app/account/SettingsStage.h"
@@ -36,8 +37,9 @@ protected:
         return screen;
     }
     static void flip(const std::shared_ptr<ui::Switch>& control) {
-        control->setOn(!control->isOn());
-        control->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        const bool was = control->isOn();
+        EXPECT_TRUE(ui::sim::tap(control)) << "the switch takes the finger";
+        EXPECT_NE(control->isOn(), was);
     }
     // The hub's writes (its path keeps the leading "/" of its own table).
     std::vector<rltest::RecordedRequest> writes() const {
@@ -138,8 +140,9 @@ protected:
         return screen;
     }
     static void flip(const std::shared_ptr<ui::Switch>& control) {
-        control->setOn(!control->isOn());
-        control->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        const bool was = control->isOn();
+        EXPECT_TRUE(ui::sim::tap(control)) << "the switch takes the finger";
+        EXPECT_NE(control->isOn(), was);
     }
     std::shared_ptr<OstraTrip> trip;
 };

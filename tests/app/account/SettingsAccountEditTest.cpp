@@ -4,8 +4,12 @@
 #include "app/account/RLSettingsUsernameViewController.h"
 #include "app/account/RLSettingsViewController.h"
 #include "app/shell/ScreenOpening.h"
+#include "app/widgets/RLCompositeButton.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/account/SettingsStage.h"
 
@@ -41,6 +45,13 @@ protected:
         return screen;
     }
     static void fill(const std::shared_ptr<ui::TextField>& field, const std::string& text) { field->setText(text); }
+    // A finger on the navigation bar's save button of `screen`.
+    void tapSave(const std::shared_ptr<ui::ViewController>& screen) {
+        window->layoutIfNeeded();
+        auto save = nav->navigationBar()->viewForItem(screen->navigationItem()->rightBarButtonItem());
+        ASSERT_TRUE(save) << "the save button shows";
+        ASSERT_TRUE(ui::sim::tap(save));
+    }
     size_t posts() const {
         size_t n = 0;
         for (const auto& r : api.requestsTo("/accounts/change_password/")) n += r.method == "POST";
@@ -79,7 +90,7 @@ TEST_F(SettingsEdit, AnAccountWithoutAPasswordSendsItsNameAsTheOldOne) {
     api.on("POST", "/accounts/change_password/", ApiFixture::Reply::json({{"ok", true}}));
     fill(screen->userNewPassword, "lakes-2014");
     fill(screen->againPass, "lakes-2014");
-    screen->onSaveBtn();
+    tapSave(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return posts() == 1; }));
     const auto sent = api.requestsTo("/accounts/change_password/").back();
     EXPECT_EQ(sent.formValue("old_password").value_or(""), "demo");
@@ -107,7 +118,7 @@ TEST_F(SettingsEdit, ChecksRunInOrderAndStopBeforeAnyRequest) {
         fill(screen->oldPass, c.old);
         fill(screen->userNewPassword, c.fresh);
         fill(screen->againPass, c.again);
-        screen->onSaveBtn();
+        tapSave(screen);
         rltest::drain();
         EXPECT_EQ(screen->errorLabel->text(), core::localized(c.key));
         EXPECT_EQ(lastToast(), core::localized(c.key));
@@ -123,7 +134,7 @@ TEST_F(SettingsEdit, ARefusedChangeToastsTheServersPromptAndStays) {
     fill(screen->oldPass, "wrong");
     fill(screen->userNewPassword, "n");
     fill(screen->againPass, "n");
-    screen->onSaveBtn();
+    tapSave(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return lastToast() == "The current password is not right."; }));
     EXPECT_EQ(top(), screen);
 }
@@ -152,7 +163,7 @@ TEST_F(SettingsEdit, TheNameChecksRefuseAnEmptyOrUnchangedName) {
     } cases[] = {{"", "USER_SETTING_MISS_NEWUSERNAME"}, {"demo", "USER_SETTING_TWO_NAME_SAME"}};
     for (const auto& c : cases) {
         fill(screen->userNewName, c.name);
-        screen->onSaveBtn();
+        tapSave(screen);
         rltest::drain();
         EXPECT_EQ(lastToast(), core::localized(c.key));
     }
@@ -166,12 +177,13 @@ TEST_F(SettingsEdit, ANewNameShowsOnTheSettingsScreenWhenItReappears) {
     ASSERT_TRUE(settings && settings->storyboard());
     settings->userInfo = me;
     push(settings);
-    settings->doChangeUserName();
+    ASSERT_GT(settings->rows.size(), 2u);
+    ASSERT_TRUE(ui::sim::tap(settings->rows[2]));  // the user name's row
     rltest::advance(0.5);
     auto screen = std::dynamic_pointer_cast<RLSettingsUsernameViewController>(top());
     ASSERT_TRUE(screen);
     fill(screen->userNewName, "lakeside");
-    screen->onSaveBtn();
+    tapSave(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return top() == settings; }));
     rltest::advance(0.5);
     const auto sent = api.requestsTo("/accounts/username/");
@@ -189,7 +201,7 @@ TEST_F(SettingsEdit, ATakenNameToastsThePromptAndKeepsTheName) {
     auto screen = openName();
     ASSERT_TRUE(screen);
     fill(screen->userNewName, "mika");
-    screen->onSaveBtn();
+    tapSave(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return lastToast() == "That user name is taken."; }));
     EXPECT_EQ(me->userName, "demo");
     EXPECT_EQ(top(), screen);

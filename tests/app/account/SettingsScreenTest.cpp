@@ -18,6 +18,7 @@
 #include "platform/http/DownloadCache.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -55,8 +56,17 @@ protected:
         return badge && !badge->isHidden();
     }
     static void tapRow(const std::shared_ptr<RLCompositeButton>& row) {
-        row->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        // The settings scroll: a row further down is brought into view first.
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(row->superview()))
+            scroll->scrollRectToVisible(row->frame(), false);
+        EXPECT_TRUE(ui::sim::tap(row)) << "the row takes the finger";
         rltest::advance(0.5);
+    }
+    // The sign-out button in the bar.
+    static void tapSignOut(const std::shared_ptr<RLSettingsViewController>& screen) {
+        auto item = screen->navigationItem()->rightBarButtonItem();
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(ui::sim::tap(item->customView)) << "the sign-out button takes the finger";
     }
     std::filesystem::path imageFolder() const { return XJImageCache::sharedImageCache()->diskCachePath; }
 };
@@ -180,9 +190,9 @@ TEST_F(SettingsScreen, CancellingEitherQuestionChangesNothing) {
     ASSERT_TRUE(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return infoText(screen) == "2.0 K"; }));
     const size_t toasts = toastCount();
-    screen->doClearCache();
+    tapRow(screen->cacheButton);
     ASSERT_TRUE(answerAlert(false));
-    screen->doLogout();
+    tapSignOut(screen);
     ASSERT_TRUE(answerAlert(false));
     rltest::drain();
     EXPECT_TRUE(std::filesystem::exists(imageFolder() / "kept"));
@@ -200,7 +210,7 @@ TEST_F(SettingsScreen, ClearingEmptiesTheCachesAndLeavesTheSizeEmpty) {
     auto screen = open();
     ASSERT_TRUE(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return infoText(screen) == "4.0 K"; }));
-    screen->doClearCache();
+    tapRow(screen->cacheButton);
     ASSERT_TRUE(answerAlert(true));
     ASSERT_TRUE(rltest::runUntil([&] { return lastToast() == core::localized("CLEAR_CACHE_SUCCESS"); }));
     EXPECT_EQ(infoText(screen), "");
@@ -218,7 +228,7 @@ TEST_F(SettingsScreen, ClearingEmptiesTheCachesAndLeavesTheSizeEmpty) {
 TEST_F(SettingsScreen, ConfirmingTheSignOutSignsOut) {
     auto screen = open();
     ASSERT_TRUE(screen);
-    screen->doLogout();
+    tapSignOut(screen);
     ASSERT_TRUE(answerAlert(true));
     EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo());
 }
@@ -276,7 +286,8 @@ TEST_F(SettingsScreen, TheOlderListClearsWithoutTheSizeRow) {
     writeBytes(imageFolder() / "old", 10);
     auto list = OstraMinePageMoreController::initWithDefaultView();
     push(list);
-    list->doClearCache();
+    // The row the label names takes the finger (the label itself takes none).
+    ASSERT_TRUE(ui::sim::tap(list->clearCache->superview()));
     ASSERT_TRUE(answerAlert(true));
     ASSERT_TRUE(rltest::runUntil([&] { return lastToast() == core::localized("CLEAR_CACHE_SUCCESS"); }));
     EXPECT_FALSE(std::filesystem::exists(imageFolder() / "old"));

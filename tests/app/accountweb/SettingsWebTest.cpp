@@ -8,6 +8,7 @@
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/SinaWeibo.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Switch.h"
 #include "tests/app/account/AccountStage.h"
 
@@ -73,8 +74,9 @@ TEST_F(SettingsPages, NetworksWithoutAnAppSignOnLinkThroughTheBindingPages) {
         rltest::advance(0.5);
         auto control = std::string(network) == "sina" ? screen->sinaSwitch : screen->qqSwitch;
         const size_t asked = outside::WeiboApp::logInRequests().size();
-        control->setOn(true);
-        control->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        ASSERT_FALSE(control->isOn());
+        ASSERT_TRUE(ui::sim::tap(control));
+        ASSERT_TRUE(control->isOn());
         rltest::advance(0.5);
         auto binding = std::dynamic_pointer_cast<OstraOAuthController>(nav->topViewController());
         ASSERT_TRUE(binding);

@@ -17,6 +17,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -26,12 +27,12 @@ TEST(ButtonBlock, OneBlockPerButtonRunsOncePerEvent) {
     auto button = ui::Button::create({0, 0, 44, 44});
     int first = 0, second = 0;
     Block::handleControlEvent(button, ui::ControlEventTouchUpInside, [&] { ++first; });
-    button->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(button));
     EXPECT_EQ(first, 1);
 
     // A new block replaces the old one; registering the same event again does not double it.
     Block::handleControlEvent(button, ui::ControlEventTouchUpInside | ui::ControlEventValueChanged, [&] { ++second; });
-    button->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(button));
     button->sendActionsForControlEvents(ui::ControlEventValueChanged);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);

@@ -13,6 +13,7 @@
 #include "platform/ui/Toast.h"
 #include "platform/core/Settings.h"
 #include "tests/app/destination/DestinationTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(Around, CellsGetTheEntryAndSortKeyAndATapOpensIt) {
     EXPECT_EQ(header->titleLabel->text(), core::format(core::localized("DESTINATION_PLACE_AROUND_PRE"),
                                                        core::localized("DESTINATION_FILTER_RESTAURANT")));
 
-    screen->didSelectItemAtIndexPath(*screen->colView, ui::IndexPath::forItem(0, 1));
+    ASSERT_TRUE(rltest::tapItem(screen->colView, ui::IndexPath::forItem(0, 1)));
     auto top = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(top);
     EXPECT_EQ(shell::classNameOf(top), "RLDestinationPOIViewController");

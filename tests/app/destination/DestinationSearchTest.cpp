@@ -5,6 +5,7 @@
 #include "app/model/OstraTrip.h"
 #include "platform/ui/TextView.h"
 #include "tests/app/destination/DestinationTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(DestinationSearch, PagesAppendAndStartAfterEveryEntryReceived) {
     EXPECT_DOUBLE_EQ(screen->table->rectForRowAtIndexPath(ui::IndexPath::forRow(10, 0)).height(), 64);
     EXPECT_DOUBLE_EQ(screen->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 1)).height(), 106);
 
-    screen->didSelectRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 2));
+    ASSERT_TRUE(rltest::tapRow(screen->table, ui::IndexPath::forRow(0, 2)));
     nextPage(screen, 2);
     const auto sent = searches();
     ASSERT_EQ(sent.size(), 2u);
@@ -130,7 +131,7 @@ TEST_F(DestinationSearch, AFailedPageKeepsTheResultsAndBadAnswersAddNothing) {
     auto screen = open("Bern");
     ASSERT_TRUE(screen);
     for (int page = 0; page < 2; ++page) {
-        screen->didSelectRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 2));
+        ASSERT_TRUE(rltest::tapRow(screen->table, ui::IndexPath::forRow(0, 2)));
         nextPage(screen, static_cast<size_t>(page + 2));
         EXPECT_EQ(screen->placeResult->size(), 2u) << page;
         EXPECT_FALSE(screen->moreCell->isLoading());
@@ -147,7 +148,7 @@ TEST_F(DestinationSearch, RowsOpenPlacesAndTrips) {
                                                            {ui::IndexPath::forRow(1, 0), "RLDestinationPlaceViewController"},
                                                            {ui::IndexPath::forRow(0, 1), "OstraTripViewController"}};
     for (const auto& [path, screenClass] : cases) {
-        screen->didSelectRowAtIndexPath(*screen->table, path);
+        ASSERT_TRUE(rltest::tapRow(screen->table, path));
         auto top = std::dynamic_pointer_cast<KeptScreen>(settledTop());
         ASSERT_TRUE(top) << screenClass;
         EXPECT_EQ(shell::classNameOf(top), screenClass);

@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/destination/DestinationTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -60,6 +61,16 @@ protected:
         return screen;
     }
     std::shared_ptr<KeptScreen> topKept() { return std::dynamic_pointer_cast<KeptScreen>(settledTop()); }
+    // A finger on a section's header: the grid scrolls it into view first.
+    static bool tapHeader(const std::shared_ptr<ui::CollectionView>& grid, int section) {
+        const auto path = ui::IndexPath::forItem(0, section);
+        auto attributes = grid->layoutAttributesForSupplementaryElementOfKind(ui::CollectionElementKindSectionHeader, path);
+        if (!attributes) return false;
+        grid->scrollRectToVisible(attributes->frame, false);
+        grid->layoutIfNeeded();
+        auto header = grid->visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader, path);
+        return header && ui::sim::tap(header);
+    }
     // Whether a loading indicator shows anywhere in `view`'s tree.
     static bool showsIndicator(const std::shared_ptr<ui::View>& view) {
         if (!view) return false;
@@ -103,7 +114,7 @@ TEST_F(DestinationTab, PlaceTapsOpenThePointOfInterestOrThePlacePage) {
                  {2, "RLDestinationPlaceViewController", "place", "Province"},
                  {3, "RLDestinationPlaceViewController", "place", "Town"}};
     for (const auto& c : cases) {
-        screen->didSelectItemAtIndexPath(*screen->collection(), ui::IndexPath::forItem(c.item, 2));
+        ASSERT_TRUE(rltest::tapItem(screen->collection(), ui::IndexPath::forItem(c.item, 2)));
         auto top = topKept();
         ASSERT_TRUE(top) << c.item;
         EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.item;
@@ -121,11 +132,11 @@ TEST_F(DestinationTab, PlaceTapsOpenThePointOfInterestOrThePlacePage) {
 TEST_F(DestinationTab, OnlyAHeaderWithMoreOpensThePlacesList) {
     auto screen = open(homeAnswer());
     ASSERT_TRUE(screen);
-    screen->onSectionHeader(ui::IndexPath::forItem(0, 0));
+    ASSERT_TRUE(tapHeader(screen->collection(), 0));
     rltest::drain();
     EXPECT_EQ(settledTop(), screen) << "\"more\" false does nothing";
     EXPECT_TRUE(outside::Analytics::events("更多按钮点击-目的地页").empty());
-    screen->onSectionHeader(ui::IndexPath::forItem(0, 1));
+    ASSERT_TRUE(tapHeader(screen->collection(), 1));
     auto list = std::dynamic_pointer_cast<RLDestinationPlacesViewController>(settledTop());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->placesTitle, "Cities");

@@ -1,9 +1,12 @@
 // The rows of a destination article: the class and height of each row, and
 // a tapped photo handed to the hosting screen.
+#include <algorithm>
+
 #include "app/destination/RLDestinationDetailCells.h"
 #include "app/category/UILabel+Multiline.h"
 #include "app/photo/RLPhotoGallery.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/destination/DestinationTestSupport.h"
@@ -72,7 +75,12 @@ TEST_F(DestinationTest, DetailPhotosHandTheTappedPhotoToTheHost) {
             EXPECT_EQ(header->descriptionLabel->text(), "About Bern");
         }
         ASSERT_TRUE(gallery);
-        gallery->clickPhoto();
+        // The row on the host's screen, so the photo takes a finger.
+        cell->setFrame(ui::Rect(0, 64, 320, std::max(cell->frame().height(), gallery->frame().maxY())));
+        host->view()->addSubview(cell);
+        window->layoutIfNeeded();
+        ASSERT_TRUE(ui::sim::tap(gallery)) << cellClass;
+        cell->removeFromSuperview();
     }
     ASSERT_EQ(host->tapped.size(), 2u);
     EXPECT_EQ(host->tapped[0], photo);

@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/app/destination/PlaceSubListsTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -184,7 +185,7 @@ TEST_F(NearbyGrid, CellsGetTheirPointAndSortAndATapOpensIt) {
     auto sort = ui::ClassRegistry::shared().valueForKey(cell, "filterBy");
     ASSERT_TRUE(sort);
     EXPECT_EQ(sort->get<std::string>(), std::optional<std::string>("distance"));
-    grid->didSelectItemAtIndexPath(*grid->colView, ui::IndexPath::forItem(1, 0));
+    ASSERT_TRUE(rltest::tapItem(grid->colView, ui::IndexPath::forItem(1, 0)));
     auto poi = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(poi);
     EXPECT_EQ(poi->object<OstraPlace>("poi"), grid->model()->list[1]);
@@ -201,6 +202,7 @@ protected:
             segues.emplace_back(identifier, sender);
         }
     };
+    std::shared_ptr<ui::View> shown;
     std::shared_ptr<RLDestNearbyReuseableFooterView> footer(const std::shared_ptr<OstraPlace>& place,
                                                             const std::string& key, int count,
                                                             const std::shared_ptr<Host>& host) {
@@ -211,6 +213,13 @@ protected:
         EXPECT_TRUE(registry.setValueForKey(view, "poiKey", ui::Value(key)).ok());
         EXPECT_TRUE(registry.setValueForKey(view, "poiCount", ui::Value(int64_t(count))).ok());
         EXPECT_TRUE(registry.setValueForKey(view, "controller", ui::Value(std::static_pointer_cast<ui::ViewController>(host))).ok());
+        // On screen as the grid shows it, so its button takes a finger.
+        if (!host->navigationController()) push(host);
+        if (shown) shown->removeFromSuperview();
+        view->setFrame(ui::Rect(0, 120, 320, 40));
+        host->view()->addSubview(view);
+        window->layoutIfNeeded();
+        shown = view;
         return view;
     }
 };
@@ -230,7 +239,7 @@ TEST_F(SeeAllFooter, AroundAPointEachCategoryLeadsToItsOwnTab) {
         EXPECT_EQ(view->btnDetail->titleForState(ui::ControlStateNormal).value_or(""),
                   core::format(core::localized("DESTINATION_PLACE_AROUND_SUF"), 12, core::localized(c.name)))
             << c.key;
-        view->btnDetail->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(ui::sim::tap(view->btnDetail)) << c.key;
         ASSERT_FALSE(host->segues.empty());
         EXPECT_EQ(host->segues.back().first, "RLNearbyPOI");
         EXPECT_EQ(host->segues.back().second.get<int>(), std::optional<int>(c.tab)) << c.key;
@@ -247,13 +256,13 @@ TEST_F(SeeAllFooter, InsideAPlaceTheSubListOfTheCategoryIsChosen) {
     EXPECT_EQ(view->btnDetail->titleForState(ui::ControlStateNormal).value_or(""),
               core::format(core::localized("DESTINATION_PLACE_POI_SUF"), 45,
                            core::localized("DESTINATION_FILTER_ATTRACTIONS")));
-    view->onMoreButton();
+    ASSERT_TRUE(ui::sim::tap(view->btnDetail));
     ASSERT_EQ(host->segues.size(), 1u);
     EXPECT_EQ(host->segues[0].first, "RLNearbyNotPOI");
     EXPECT_EQ(host->segues[0].second.object<RLPlaceSubitem>(), (*place->subItemList)[2]);
     // No sub-list of the kind: the segue carries none.
     view = footer(place, "10", 3, host);
-    view->onMoreButton();
+    ASSERT_TRUE(ui::sim::tap(view->btnDetail));
     EXPECT_FALSE(host->segues.back().second.object<RLPlaceSubitem>());
     EXPECT_EQ(eventLabels("POI列表显示"), (std::vector<std::string>{core::localized("DEST_ATTRACTION"), ""}));
 }

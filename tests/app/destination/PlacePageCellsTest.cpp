@@ -21,6 +21,7 @@
 #include "platform/outside/Analytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -212,6 +213,11 @@ protected:
         std::vector<std::shared_ptr<ui::TableViewCell>> cells;
         void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override { selected.push_back(path); }
         int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(cells.size()); }
+        // Each row as tall as its cell was made, as the page gives it.
+        std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
+            return heights[static_cast<size_t>(path.row)];
+        }
+        std::vector<double> heights;
         std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
             return cells[static_cast<size_t>(path.row)];
         }
@@ -231,6 +237,7 @@ protected:
     template <class T>
     std::shared_ptr<T> host(std::shared_ptr<T> cell, const ui::Value& data) {
         owner->cells = {cell};
+        owner->heights = {cell->frame().height()};
         cell->data = data;
         cell->setViewController(owner);
         cell->updateUI();
@@ -350,11 +357,11 @@ TEST_F(POIRows, ReviewRowsShowLevelBadgeDateAndLikes) {
     EXPECT_EQ(cell->dateLabel->text(), "2019-12-30 10:00");
     // Liking: on success the row shows the new count; a failure keeps it.
     api.on("POST", "/tips/7/liked/", Reply::json({{"ok", true}}));
-    cell->onLike();
+    ASSERT_TRUE(ui::sim::tap(cell->likeButton));
     ASSERT_TRUE(rltest::runUntil([&] { return cell->likeButton->isSelected(); }));
     EXPECT_EQ(cell->likeButton->titleForState(ui::ControlStateSelected), "4");
     api.on("DELETE", "/tips/7/liked/", Reply::withStatus(500));
-    cell->onLike();
+    ASSERT_TRUE(ui::sim::tap(cell->likeButton));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tips/7/liked/") == 2; }));
     rltest::drain();
     EXPECT_TRUE(cell->likeButton->isSelected());
@@ -364,7 +371,7 @@ TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {
     auto single = host(RLDestinationPOINearbySingleCell::create(), ui::Value(poi(1, 0.25f)));
     EXPECT_FALSE(single->side.distance->isHidden());
     EXPECT_EQ(single->side.distance->titleForState(ui::ControlStateNormal), "250m");
-    single->onPOICellView();
+    ASSERT_TRUE(ui::sim::tap(single->side.view));
     ASSERT_EQ(owner->selected.size(), 1u);
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 1u);
 
@@ -376,17 +383,17 @@ TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {
     EXPECT_LE(pair->right.name->frame().maxX(), pair->right.distance->frame().x());
     EXPECT_GT(pair->left.name->frame().width(), pair->right.name->frame().width());
     EXPECT_LE(pair->left.name->frame().maxX(), pair->left.view->bounds().width());
-    pair->onPOIRightView();
+    ASSERT_TRUE(ui::sim::tap(pair->right.view));
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 3u);
     EXPECT_EQ(owner->selected.size(), 2u);
     pair->data = ui::Value(RLDestinationPOIPair{poi(4, 1)});
     pair->updateUI();
     EXPECT_EQ(pair->left.name->text(), "P4");
     EXPECT_EQ(pair->right.name->text(), "P3") << "the right half is left as it was";
-    pair->onPOIRightView();
+    ASSERT_TRUE(ui::sim::tap(pair->right.view));
     EXPECT_EQ(owner->selected.size(), 2u) << "nothing forwarded";
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 3u);
-    pair->onPOILeftView();
+    ASSERT_TRUE(ui::sim::tap(pair->left.view));
     EXPECT_EQ(owner->object<OstraPOI>("childrenPOI")->id, 4u);
     EXPECT_EQ(owner->selected.size(), 3u);
 }
@@ -411,13 +418,13 @@ TEST_F(POIRows, InfoRowOpensReviewsOnlyWhenThereAreSome) {
     };
     readsWhole("none");
     const size_t depth = nav->viewControllers().size();
-    cell->tapRatingViewRecognizerHandler();
+    ASSERT_TRUE(ui::sim::tap(cell->contentView(), cell->reviewCountLabel->frame().center()));  // the count
     EXPECT_EQ(settledTop(), owner) << "no reviews, no list";
     place->reviewCount = 12;
     cell->updateUI();
     EXPECT_EQ(cell->reviewCountLabel->text(), "12 reviews");
     readsWhole("twelve");
-    cell->tapRatingViewRecognizerHandler();
+    ASSERT_TRUE(ui::sim::tap(cell->contentView(), cell->reviewCountLabel->frame().center()));  // the count
     auto list = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(list);
     EXPECT_EQ(nav->viewControllers().size(), depth + 1);
@@ -480,20 +487,31 @@ TEST_F(PlaceCells, OverviewCountsAndTheMarks) {
     EXPECT_EQ(cell->beenCountLabel->text(), "5");
     EXPECT_TRUE(cell->photogallery->isHidden()) << "no photos: the empty picture";
     EXPECT_FALSE(cell->emptyImageView->isHidden());
+    // On the screen below, so the marks take a finger.
+    cell->setFrame(ui::Rect(0, 64, 320, cell->frame().height()));
+    nav->topViewController()->view()->addSubview(cell);
+    window->layoutIfNeeded();
 
-    // Signed out: the sign-in prompt, nothing sent.
+    // Signed out: either mark brings the sign-in prompt, nothing sent.
     const size_t sent = api.requestCount();
-    cell->clickWishButton();
-    cell->clickBeenHereButton();
-    rltest::drain();
-    EXPECT_EQ(api.requestCount(), sent);
-    EXPECT_TRUE(nav->presentedViewController() || root->presentedViewController());
+    for (const auto& mark : {cell->wishButton, cell->beenButton}) {
+        ASSERT_TRUE(ui::sim::tap(mark));
+        rltest::drain();
+        EXPECT_EQ(api.requestCount(), sent);
+        std::shared_ptr<ui::ViewController> presenter = nav;
+        if (!nav->presentedViewController()) presenter = root;
+        ASSERT_TRUE(presenter->presentedViewController()) << "the sign-in prompt";
+        // The prompt closed, the cell is within reach again.
+        rltest::advance(1);  // the prompt's presentation ends
+        ASSERT_TRUE(presenter->dismissViewControllerAnimated(false));
+        rltest::advance(1);
+    }
 
     // Been here with a waypoint there: the alert, nothing sent.
     signIn();
     place->beenHere = true;
     place->hasWaypointHere = true;
-    cell->clickBeenHereButton();
+    ASSERT_TRUE(ui::sim::tap(cell->beenButton));
     rltest::drain();
     EXPECT_EQ(api.requestCount(), sent);
     auto alert = ui::AlertView::frontAlert();
@@ -505,7 +523,7 @@ TEST_F(PlaceCells, OverviewCountsAndTheMarks) {
     // Want to go, signed in: marked, shown again, recorded.
     api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/add/", Reply::json({{"ok", true}}));
     place->inMyWishList = false;
-    cell->clickWishButton();
+    ASSERT_TRUE(ui::sim::tap(cell->wishButton));
     ASSERT_TRUE(rltest::runUntil([&] { return place->inMyWishList; }));
     rltest::drain();
     EXPECT_EQ(cell->wishCountLabel->text(), "10万");

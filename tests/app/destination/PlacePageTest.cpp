@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/destination/RLDestinationPlaceLists.h"
+#include "app/destination/RLDestinationPlacePageCells.h"
 #include "app/destination/RLDestinationSections.h"
 #include "app/model/OstraModel.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/destination/PlacePageTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -221,7 +223,7 @@ TEST_F(PlacePageTest, HotPlacesOpenAsPointsOfInterestOrPlaces) {
         {3, "RLDestinationPlaceViewController"},
     };
     for (const auto& [item, screen] : cases) {
-        page->didSelectItemAtIndexPath(*grid, ui::IndexPath::forItem(item, 2));
+        ASSERT_TRUE(rltest::tapItem(grid, ui::IndexPath::forItem(item, 2)));
         auto top = settledTop();
         EXPECT_EQ(shell::classNameOf(top), screen) << item;
         if (auto next = std::dynamic_pointer_cast<Page>(top)) {
@@ -238,7 +240,17 @@ TEST_F(PlacePageTest, TheMoreFooterOpensPointsOfInterestOrCities) {
         auto page = open(placePageJson(1234, poiFirst), nullptr, poiFirst ? 1 : 2);
         ASSERT_TRUE(page);
         ASSERT_TRUE(page->placeArray[2].more.value_or(false));
-        page->didSelectFooterAtIndexPath(ui::IndexPath::forItem(0, 2));
+        // A finger on the section's "more" footer, scrolled into view.
+        auto grid = page->collection();
+        const auto path = ui::IndexPath::forItem(0, 2);
+        auto attributes = grid->layoutAttributesForSupplementaryElementOfKind(ui::CollectionElementKindSectionFooter, path);
+        ASSERT_TRUE(attributes);
+        grid->scrollRectToVisible(attributes->frame, false);
+        grid->layoutIfNeeded();
+        auto footer = std::dynamic_pointer_cast<RLDestinationPlaceSectionFooter>(
+            grid->visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionFooter, path));
+        ASSERT_TRUE(footer);
+        ASSERT_TRUE(ui::sim::tap(footer->titleButton));
         auto top = settledTop();
         if (poiFirst) {
             EXPECT_EQ(shell::classNameOf(top), "RLPhoneDestinationPOITabListViewController");
@@ -262,7 +274,7 @@ TEST_F(PlacePageTest, WantToGoAsksASignedOutUserToSignIn) {
     auto page = open(placePageJson());
     ASSERT_TRUE(page);
     const size_t sent = api.requestCount();
-    page->onBookmark();
+    ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
     rltest::drain();
     EXPECT_EQ(api.requestCount(), sent) << "nothing is sent";
     auto login = page->presentedViewController() ? page->presentedViewController() : nav->presentedViewController();
@@ -277,14 +289,14 @@ TEST_F(PlacePageTest, WantToGoMarksAndUnmarksForASignedInUser) {
     auto button = page->btnBookmark.lock();
     api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/add/", Reply::json({{"ok", true}}));
     api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/remove/", Reply::withStatus(500));
-    page->onBookmark();
+    ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
     ASSERT_TRUE(rltest::runUntil([&] { return button->isSelected(); }));
     EXPECT_EQ(page->place->wishCount, 100);
     EXPECT_EQ(outside::Analytics::events("我想去").back().label, "打开");
     ASSERT_FALSE(ui::Toast::history().empty());
     EXPECT_NE(ui::Toast::history().back()->text().find("Beijing"), std::string::npos);
     // A failed removal keeps the mark.
-    page->onBookmark();
+    ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tinysites/v2/sites/3/1234/wish_to_go/remove/") == 1; }));
     rltest::drain();
     EXPECT_TRUE(button->isSelected());
@@ -303,7 +315,7 @@ TEST_F(PlacePageTest, AnalyticsLabelsByNumber) {
     page->trackPlaceToolbarButtonType(9);
     page->trackEvent(11, ui::Value());
     EXPECT_EQ(outside::Analytics::events("目的地 - 国家/城市页面点击").size(), before) << "other numbers send nothing";
-    page->didSelectItemAtIndexPath(*page->collection(), ui::IndexPath::forItem(0, 0));
+    ASSERT_TRUE(rltest::tapItem(page->collection(), ui::IndexPath::forItem(0, 0)));
     const auto events = outside::Analytics::events("目的地 - 国家/城市页面点击");
     ASSERT_EQ(events.size(), before + 1);
     EXPECT_EQ(events.back().label, "图片");

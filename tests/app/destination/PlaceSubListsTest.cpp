@@ -8,12 +8,17 @@
 #include "app/destination/RLPhoneDestinationPOITabs.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/shell/RLSlideTabBar.h"
+#include "app/shell/RLTabBar.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextView.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Label.h"
 #include "tests/app/destination/PlaceSubListsTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -65,7 +70,10 @@ TEST_F(SubListMenu, IsAsHighAsItsRowsAndOnlyTheLastRowWithoutParentIsTheTail) {
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->reuseIdentifier(), c.identifiers[row]) << c.what << " row " << row;
         }
-        menu->onTapBackgroundGesture();
+        // A finger on the dimmed background below the rows.
+        const ui::Point below(menu->view()->bounds().width() / 2, menu->tableView->frame().maxY() + 20);
+        ASSERT_TRUE(ui::sim::tap(menu->view(), below)) << c.what;
+        rltest::drain();
         EXPECT_FALSE(menu->parentViewController()) << "the background closes it";
         EXPECT_FALSE(menu->view()->superview());
         pop();
@@ -76,7 +84,7 @@ TEST_F(SubListMenu, ADefaultChoiceOpensTheSubListOrTheParent) {
     auto place = tokyo({Kind::All, Kind::Restaurant}, true);
     api.on("GET", kRestaurants, Reply::json(poiPage(2, 0)));
     auto menu = host(place);
-    menu->didSelectRowAtIndexPath(*menu->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(1, 0)));
     auto list = std::dynamic_pointer_cast<RLDestinationPlacePOIListViewController>(settledTop());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->subitem, (*place->subItemList)[1]);
@@ -84,7 +92,7 @@ TEST_F(SubListMenu, ADefaultChoiceOpensTheSubListOrTheParent) {
     pop();
 
     menu = host(place);
-    menu->didSelectRowAtIndexPath(*menu->tableView, ui::IndexPath::forRow(2, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(2, 0)));
     auto parent = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(parent) << "the parent's place page";
     EXPECT_EQ(parent->object<OstraPlace>("place"), place->parentPlace);
@@ -177,8 +185,18 @@ TEST_F(SubList, SortingEmptiesTheRowsAndAsksFromTheStart) {
     EXPECT_EQ(item->nextStart, 20);
     EXPECT_TRUE(list->tableView->tableFooterView() == std::static_pointer_cast<ui::View>(list->paginator));
 
+    // The sort button in the bar, then a choice on its sheet.
+    auto chooseSort = [&](const std::string& title) {
+        auto item = list->navigationItem()->rightBarButtonItem();
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(ui::sim::tap(item->customView));
+        rltest::drain();
+        auto sheets = ui::ActionSheet::visibleSheets();
+        ASSERT_FALSE(sheets.empty());
+        ASSERT_TRUE(sheets.back()->tapButtonWithTitle(title)) << title;
+    };
     api.on("GET", kRestaurants, Reply::json(poiPage(5, 0, 900)));
-    list->sortChosen(1);
+    chooseSort(core::localized("BY_DISTANCE"));
     EXPECT_TRUE(item->list.empty()) << "emptied at once";
     EXPECT_EQ(item->nextStart, 0);
     EXPECT_TRUE(indicatorShown());
@@ -189,7 +207,7 @@ TEST_F(SubList, SortingEmptiesTheRowsAndAsksFromTheStart) {
     EXPECT_EQ(item->list.size(), 5u);
     EXPECT_FALSE(list->tableView->tableFooterView()) << "the last page has no footer";
     EXPECT_FALSE(indicatorShown());
-    list->sortChosen(-1);
+    chooseSort(core::localized("CANCEL"));
     EXPECT_EQ(eventLabels("POI列表排序"), (std::vector<std::string>{"距离", "取消"}));
 }
 
@@ -202,26 +220,26 @@ TEST_F(SubList, ReChoosingReloadsNothingAndALoadedSubListShowsAtOnce) {
     fix();
     ASSERT_TRUE(loaded((*place->subItemList)[0]));
 
-    list->didClickedTitleView(*list->titleViewController);
+    ASSERT_TRUE(ui::sim::tap(list->titleViewController->view()));
     ASSERT_TRUE(list->menuViewController);
     EXPECT_TRUE(list->titleViewController->selected());
     auto menu = list->menuViewController;
-    list->menuViewControllerDidSelectRowAtIndexPath(*menu, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_FALSE(list->menuViewController);
     EXPECT_FALSE(list->titleViewController->selected());
     rltest::drain();
     EXPECT_EQ(api.requestCount(kRestaurants), 1u) << "the current sub-list is not asked again";
     EXPECT_EQ(eventLabels("POI列表显示"), std::vector<std::string>{core::localized("DEST_RESTAURANT")});
 
-    list->didClickedTitleView(*list->titleViewController);
-    list->menuViewControllerDidSelectRowAtIndexPath(*list->menuViewController, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(ui::sim::tap(list->titleViewController->view()));
+    ASSERT_TRUE(rltest::tapRow(list->menuViewController->tableView, ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(loaded((*place->subItemList)[1]));
     EXPECT_EQ(list->subitem, (*place->subItemList)[1]);
     EXPECT_EQ(list->numberOfRowsInSection(*list->tableView, 0), 4);
 
     // Back to the loaded one: its rows at once, no request.
-    list->didClickedTitleView(*list->titleViewController);
-    list->menuViewControllerDidSelectRowAtIndexPath(*list->menuViewController, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(ui::sim::tap(list->titleViewController->view()));
+    ASSERT_TRUE(rltest::tapRow(list->menuViewController->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(list->numberOfRowsInSection(*list->tableView, 0), 2);
     rltest::drain();
     EXPECT_EQ(api.requestCount(kRestaurants), 1u);
@@ -252,7 +270,7 @@ TEST_F(SubList, ATapOpensTheEntryAndLeavingClearsTheSubList) {
     rltest::drain();
     fix();
     ASSERT_TRUE(loaded(item));
-    list->didSelectRowAtIndexPath(*list->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->tableView, ui::IndexPath::forRow(1, 0)));
     auto poi = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(poi);
     EXPECT_EQ(poi->object<OstraPlace>("poi"), item->list[1]);
@@ -351,7 +369,7 @@ TEST_F(SubListPage, TheLastPageDropsTheFooterAndAReSortStartsOver) {
     EXPECT_EQ(api.requestsTo(kRestaurants).back().queryValue("sort"), std::optional<std::string>("distance"));
     EXPECT_TRUE(page->tableView->tableFooterView() == std::static_pointer_cast<ui::View>(page->paginator))
         << "the new first page has more";
-    page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(page->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(eventLabels("POI列表点击"), std::vector<std::string>{"POI 500"});
 }
 
@@ -434,7 +452,7 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
     ASSERT_TRUE(rltest::runUntil([&] { return (*place->subItemList)[0]->loaded; }, 10));
     rltest::drain();
 
-    screen->didClickedTitleView(*screen->titleViewController);
+    ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
     auto menu = screen->menuViewController;
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->highlightedKey, "default");
@@ -448,23 +466,24 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
     EXPECT_TRUE(row1->hightLightIcon->isHidden());
 
     // Choosing the current key again still reloads the page shown.
-    menu->didSelectRowAtIndexPath(*menu->tableView, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(menu->tableView, ui::IndexPath::forRow(0, 0)));
     EXPECT_FALSE(screen->titleViewController->selected());
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(all) == 2; }, 10, "the same sort again"));
 
-    screen->didClickedTitleView(*screen->titleViewController);
-    screen->menuViewController->didSelectRowAtIndexPath(*screen->menuViewController->tableView,
-                                                        ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
+    ASSERT_TRUE(rltest::tapRow(screen->menuViewController->tableView, ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(all) == 3; }, 10));
     EXPECT_EQ(api.requestsTo(all).back().queryValue("sort"), std::optional<std::string>("distance"));
     EXPECT_EQ(screen->titleViewController->titleLabel->text(), core::localized("BY_DISTANCE"));
 
     // The restaurant page follows when shown; back on the first page, nothing.
-    screen->tabBarDidSelectIndex(*screen->tabBar, 1);
+    ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[1]));
+    rltest::advance(RLSlideTabBar::kSlideDuration + 0.01);  // the bar takes touches again after its slide
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kRestaurants) >= 1; }, 10));
     EXPECT_EQ(page(*screen, 1)->sortStr(), "distance");
     rltest::drain();
-    screen->tabBarDidSelectIndex(*screen->tabBar, 0);
+    ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[0]));
+    rltest::advance(RLSlideTabBar::kSlideDuration + 0.01);  // the bar takes touches again after its slide
     rltest::drain();
     EXPECT_EQ(api.requestCount(all), 3u) << "a page already by distance is not reloaded";
     EXPECT_EQ(screen->sortStr(), "distance");
@@ -474,10 +493,12 @@ TEST_F(POITabs, TheMapClosesTheDropDownFirst) {
     auto collection = RLPhoneDestinationPOITabCollectionViewController::create();
     collection->place = OstraPlace::placeFromDict(placeJson(5, 88, "Tower"));
     push(collection);
-    collection->didClickedTitleView(*collection->titleViewController);
+    ASSERT_TRUE(ui::sim::tap(collection->titleViewController->view()));
     auto menu = collection->menuViewController;
     ASSERT_TRUE(menu);
-    collection->mapAction();
+    auto mapItem = collection->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(mapItem);
+    ASSERT_TRUE(ui::sim::tap(mapItem->customView)) << "the map button stays above the drop-down";
     EXPECT_FALSE(collection->menuViewController);
     EXPECT_FALSE(collection->titleViewController->selected());
     EXPECT_FALSE(menu->parentViewController());
@@ -498,7 +519,7 @@ TEST_F(POITabs, RendersTheListAndItsDropDownInBothLanguages) {
         fix();
         ASSERT_TRUE(rltest::runUntil([&] { return (*place->subItemList)[0]->loaded; }, 10));
         rltest::drain();
-        screen->didClickedTitleView(*screen->titleViewController);
+        ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
         for (const auto& item : screen->tabBar->items) {
             EXPECT_GT(item->frame().width(), 0);
             EXPECT_LE(item->titleLabel()->sizeThatFits(ui::Size(400, 40)).width, item->frame().width())

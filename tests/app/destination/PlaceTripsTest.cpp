@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/core/Settings.h"
 #include "tests/app/destination/DestinationTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace desttest {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(PlaceTrips, PagesStartAfterTheTripsListedAndEndAtANullCursor) {
         EXPECT_EQ(screen->table->contentInset().bottom, 3);
 
         const size_t sent = api.requestCount();
-        screen->didSelectRowAtIndexPath(*screen->table, ui::IndexPath::forRow(20, 0));
+        ASSERT_TRUE(rltest::tapRow(screen->table, ui::IndexPath::forRow(20, 0)));
         settle(screen, sent + 1);
         EXPECT_EQ(api.requestsTo(path).back().queryValue("start"), "20") << "start = the trips listed";
         EXPECT_EQ(screen->travelCount(), 25);
@@ -245,7 +246,7 @@ TEST_F(PlaceTrips, ATapOpensTheTripPage) {
     auto country = OstraPlace::placeFromDict(placeJson(1, 7, "Japan"));
     auto screen = open<RLPhoneDestinationTripViewController>(country);
     ASSERT_TRUE(screen);
-    screen->didSelectRowAtIndexPath(*screen->table, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(screen->table, ui::IndexPath::forRow(1, 0)));
     auto top = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(top);
     EXPECT_EQ(shell::classNameOf(top), "OstraTripViewController");

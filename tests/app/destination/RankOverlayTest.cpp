@@ -4,6 +4,7 @@
 #include "app/shell/ScreenOpening.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
@@ -116,11 +117,13 @@ TEST_F(RankOverlay, DestinationButtonsOpenThePlaceAndThemesTheirPage) {
                  {2, 1, "RLDestinationPOIViewController", "poi", "2"},
                  {6, 0, "RLWebViewController", "url", "http://t1.example/"}};
     for (const auto& c : cases) {
+        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(c.row, 0), ui::TableViewScrollPosition::Middle, false);
+        table->layoutIfNeeded();
         auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(c.row, 0));
         ASSERT_TRUE(cell);
         auto buttons = buttonsOf(cell);
         ASSERT_GT(buttons.size(), static_cast<size_t>(c.button));
-        buttons[static_cast<size_t>(c.button)]->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(ui::sim::tap(buttons[static_cast<size_t>(c.button)])) << c.label;
         auto top = std::dynamic_pointer_cast<KeptScreen>(settledTop());
         ASSERT_TRUE(top) << c.label;
         EXPECT_EQ(shell::classNameOf(top), c.screenClass);

@@ -274,6 +274,22 @@ TEST_F(PoiSearch, AKeywordThatFindsNothingShowsTheAddRowAloneAndRaisesTheKeyboar
     EXPECT_TRUE(screen->field->isFirstResponder());
 }
 
+// The same answer arriving once the field has left the screen (the tablet's
+// sheet moved on to a new place's form) raises no keyboard for it, which
+// nothing the user sees could put away again.
+TEST_F(PoiSearch, AnAnswerThatFindsNothingForAFieldOffTheScreenRaisesNoKeyboard) {
+    api.on("GET", "/place/pois/", Reply::json({{"items", Json::array()}, {"more", false}}));
+    auto screen = open([&](OstraSearchPOIViewController&) {});
+    screen->locationManagerUpdateFailed(*RoamlightLocationManager::sharedInstance());
+    answered(*screen, 1);
+    typeInBarField(screen->field, "zzz");
+    screen->field->removeFromSuperview();
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("zzz"); }));
+    settle();
+    EXPECT_FALSE(screen->field->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible());
+}
+
 TEST_F(PoiSearch, WithoutACentreTheFixIsConvertedBeforeItIsSent) {
     api.on("GET", "/place/pois/nearby/", Reply::json({{"items", Json::array()}, {"more", false}}));
     auto screen = open([&](OstraSearchPOIViewController&) {});

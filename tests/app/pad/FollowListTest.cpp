@@ -8,6 +8,7 @@
 #include "app/pad/RLPadUserPageViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -361,6 +362,10 @@ TEST_F(FollowListTest, TheSearchFieldSitsBesideItsIconOrCentredWhenIdle) {
     EXPECT_EQ(bar->searchField->frame().x(), 0);
     EXPECT_LT(bar->iconView->frame().x(), bar->bounds().width() / 2);
     EXPECT_GT(bar->iconView->frame().x(), 15);
+    // The idle placeholder, centred as the field draws it, starts beside the icon, not under it.
+    const double drawn = gfx::TextMeasurer::current().lineWidth(bar->searchField->placeholder, *bar->searchField->font());
+    const auto text = bar->searchField->textRectForBounds(bar->searchField->bounds());
+    EXPECT_LE(bar->iconView->frame().maxX(), bar->searchField->frame().x() + text.x() + (text.width() - drawn) / 2);
     bar->setText("x");
     EXPECT_EQ(bar->searchField->frame().x(), 42);
     EXPECT_EQ(bar->iconView->frame().x(), 15);

@@ -272,6 +272,32 @@ TEST_F(PlaceSearchTest, BadAnswersKeepTheRowsWithAToastAndNamelessPlacesAreSkipp
 
 // The new-place button grows with its title; where it has the room (under its
 // widest) the title shows whole, right of the picture's plus.
+// Six titles share the width: neighbouring ones keep a gap the eye reads
+// as two words, not one ("Shopping Activities Transport").
+TEST_F(PlaceSearchTest, NeighbouringTabTitlesStandApart) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto search = openPicker(kZurich);
+        ASSERT_TRUE(search);
+        search->tabView->layoutIfNeeded();
+        std::vector<std::pair<double, double>> drawn;  // left and right edge, in the tab row
+        for (const auto& b : {search->btnViewPoint, search->btnHotel, search->btnFood, search->btnShop,
+                              search->btnAcitivy, search->btnTraffic}) {
+            b->layoutIfNeeded();
+            const auto label = b->titleLabel();
+            const auto frame = label->convertRectToView(label->bounds(), search->tabView);
+            const double width = std::min(frame.width(), label->sizeThatFits({1e4, 1e4}).width);
+            drawn.emplace_back(frame.midX() - width / 2, frame.midX() + width / 2);
+        }
+        for (size_t i = 1; i < drawn.size(); ++i)
+            EXPECT_GE(drawn[i].first - drawn[i - 1].second, 6) << "tabs " << i - 1 << " and " << i;
+        ASSERT_TRUE(base->dismissViewControllerAnimated(false));
+        settle();
+    }
+    core::setPreferredLanguages({"en"});
+}
+
 TEST_F(PlaceSearchTest, TheNewPlaceButtonShowsItsWholeTitleWhereItHasRoom) {
     struct Case {
         int type;

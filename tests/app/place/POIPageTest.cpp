@@ -19,6 +19,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/core/Settings.h"
 #include "tests/app/place/POIScreensTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
@@ -54,8 +55,9 @@ protected:
         for (size_t r = 0; r < rows.size(); ++r) {
             auto row = rows[r].get<Json>();
             if (row && core::intValue(*row, "type") == kind) {
-                page.didSelectRowAtIndexPath(*page.table(), ui::IndexPath::forRow(static_cast<int>(r), section));
-                return topName();
+                const auto tapped = rltest::tapRow(page.table(), ui::IndexPath::forRow(static_cast<int>(r), section));
+                EXPECT_TRUE(tapped);
+                return tapped ? topName() : "";
             }
         }
         ADD_FAILURE() << "no row of kind " << kind;
@@ -191,13 +193,13 @@ TEST_F(POIPageTest, RowsOpenTheirScreens) {
         if (nav->topViewController() != page) pop();
     }
     const int reviews = sectionOfType(*page, 2);
-    page->didSelectRowAtIndexPath(*page->table(), ui::IndexPath::forRow(6, reviews));
+    ASSERT_TRUE(rltest::tapRow(page->table(), ui::IndexPath::forRow(6, reviews)));
     EXPECT_EQ(topName(), "RLDestinationReviewListViewController");
     pop();
     // A nearby row opens the point its cell handed over.
     const int nearby = sectionOfType(*page, 3);
     page->childrenPOI = point(4602);
-    page->didSelectRowAtIndexPath(*page->table(), ui::IndexPath::forRow(0, nearby));
+    ASSERT_TRUE(rltest::tapRow(page->table(), ui::IndexPath::forRow(0, nearby)));
     auto next = std::dynamic_pointer_cast<Page>(settledTop());
     ASSERT_TRUE(next);
     EXPECT_NE(next, page);
@@ -239,7 +241,7 @@ TEST_F(POIPageTest, WantToGoAsksASignedOutUserToSignInAndSendsNothing) {
     auto page = openPage(poiDetailJson(0, 0, 0, 0));
     ASSERT_TRUE(page);
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
-    page->onBookmark();
+    ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
     EXPECT_EQ(api.requestCount("/tinysites/v2/sites/5/4501/wish_to_go/add/"), 0u);
     auto presented = nav->topViewController()->presentedViewController();
     ASSERT_TRUE(presented);
@@ -255,12 +257,12 @@ TEST_F(POIPageTest, WantToGoFollowsTheAnswerAndAFailureChangesNothing) {
     // written and delivered, not only for the request to arrive.
     auto answered = countAnswers("/tinysites/v2/sites/5/4501/wish_to_go/add/");
     api.on("POST", "/tinysites/v2/sites/5/4501/wish_to_go/add/", Reply::withStatus(500));
-    page->onBookmark();
+    ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
     letAnswersArrive(answered, 1);
     EXPECT_FALSE(button->isSelected());
     EXPECT_FALSE(page->poi->inMyWishList);
     api.on("POST", "/tinysites/v2/sites/5/4501/wish_to_go/add/", Reply::json({{"ok", true}}));
-    page->onBookmark();
+    ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
     EXPECT_TRUE(rltest::runUntil([&] { return button->isSelected(); }, 10, "the selected button"));
     EXPECT_TRUE(page->poi->inMyWishList);
     EXPECT_EQ(api.requestCount("/tinysites/v2/sites/5/4501/wish_to_go/add/"), 2u);
@@ -317,12 +319,19 @@ TEST_F(POIPageTest, TheWriteReviewButtonNeedsFourReviewsAndOpensTheEditor) {
         const double y = page->table()->rectForRowAtIndexPath(ui::IndexPath::forRow(1, reviews)).y();
         scrollTo(*page, y);
         EXPECT_EQ(write->isHidden(), count < 4) << count;
-        pop();
+        if (count < 4) {
+            pop();
+            continue;
+        }
+        // Shown among the reviews, it takes the finger.
+        ASSERT_TRUE(ui::sim::tap(write));
+        break;
     }
-    auto page = openPage(poiDetailJson(4, 4, 6, 6));
-    page->onWriteReview(0);
     auto editor = std::dynamic_pointer_cast<RLReviewEditViewController>(settledTop());
     ASSERT_TRUE(editor);
+    ASSERT_GE(nav->viewControllers().size(), 2u);
+    auto page = std::dynamic_pointer_cast<Page>(nav->viewControllers()[nav->viewControllers().size() - 2]);
+    ASSERT_TRUE(page);
     EXPECT_EQ(editor->poi, page->poi);
     EXPECT_FALSE(editor->action) << "the page does not follow the editor";
     const auto events = outside::Analytics::events("添加点评所有入口- 点击");
@@ -491,14 +500,14 @@ TEST_F(POIPageTest, ThePageAndItsScreensDrawInBothLanguages) {
 
         // The review list and the editor, as the page opens them.
         api.on("GET", "/destination/place/5/4501/tips/", Reply::json({{"tips", reviewsJson(1, 6)}, {"next_start", nullptr}}));
-        page->didSelectRowAtIndexPath(*list, ui::IndexPath::forRow(0, sectionOfType(*page, 2)));
+        ASSERT_TRUE(rltest::tapRow(list, ui::IndexPath::forRow(0, sectionOfType(*page, 2))));
         auto reviews = std::dynamic_pointer_cast<RLDestinationReviewListViewController>(settledTop());
         ASSERT_TRUE(reviews);
         settleNewer("/destination/place/5/4501/tips/", 1);
         EXPECT_EQ(reviews->title(), core::localized("DESTINATION_ALL_REVIEWS"));
         png = poiDrawingPath(home.root(), std::string("poi_reviews_") + language + ".png");
         ASSERT_TRUE(ui::renderToPng(window, png).ok());
-        reviews->openEditor(nullptr);
+        ASSERT_TRUE(ui::sim::tap(reviews->addReviewBtn));
         auto editor = std::dynamic_pointer_cast<RLReviewEditViewController>(settledTop());
         ASSERT_TRUE(editor);
         window->layoutIfNeeded();

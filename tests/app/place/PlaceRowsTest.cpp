@@ -9,6 +9,7 @@
 #include "platform/core/Settings.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
@@ -30,6 +31,13 @@ public:
 
 class PlaceRows : public PlaceScreenTest {
 protected:
+    // The row on its list's screen in the window, so its buttons take a finger.
+    void showOnScreen(const std::shared_ptr<RowOwnerList>& list, const std::shared_ptr<RLPOITabListViewCell>& row) {
+        push(list);
+        row->setFrame(ui::Rect(0, 64, 320, RLPOITabListViewCell::kHeight));
+        list->view()->addSubview(row);
+        window->layoutIfNeeded();
+    }
     std::shared_ptr<OstraPlace> poi(int category, const std::string& name = "Kornhauskeller") {
         Json json = poiJson(12, name, category);
         json["visited_count"] = 3;
@@ -212,11 +220,12 @@ TEST_F(PlaceRows, MarksGoToTheServerAndAFailureChangesNothing) {
     row->controller = list;
     auto shown = poi(5);
     row->setPlace(shown);
+    showOnScreen(list, row);
     api.on("POST", "/tinysites/v2/sites/5/12/wish_to_go/add/", Reply::json({{"ok", true}}));
     api.on("POST", "/tinysites/v2/sites/5/12/have_been_to/", Reply::json({{"error_code", 500}}, 500));
 
     auto answered = countAnswers("/tinysites/");
-    row->onWish();
+    ASSERT_TRUE(ui::sim::tap(row->btnWish));
     ASSERT_TRUE(rltest::runUntil([&] { return shown->inMyWishList; }, 10, "the wish"));
     settle();
     EXPECT_TRUE(row->btnWish->isSelected());
@@ -224,7 +233,7 @@ TEST_F(PlaceRows, MarksGoToTheServerAndAFailureChangesNothing) {
     EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("ADDED_TO_WISHLIST", "Kornhauskeller"));
 
     const int visits = shown->visitedCount;
-    row->onBeen();
+    ASSERT_TRUE(ui::sim::tap(row->btnBeen));
     letAnswersArrive(answered, 2);
     EXPECT_FALSE(shown->beenHere);
     EXPECT_EQ(shown->visitedCount, visits);
@@ -234,7 +243,7 @@ TEST_F(PlaceRows, MarksGoToTheServerAndAFailureChangesNothing) {
     shown->beenHere = true;
     shown->hasWaypointHere = true;
     api.clearRequests();
-    row->onBeen();
+    ASSERT_TRUE(ui::sim::tap(row->btnBeen));
     rltest::drain();
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("CANNOT_CANCEL_BEEN_HERE"));
@@ -246,8 +255,9 @@ TEST_F(PlaceRows, SignedOutTheButtonsAskTheListForASignIn) {
     auto row = RLPOITabListViewCell::create();
     row->controller = list;
     row->setPlace(poi(5));
-    row->onWish();
-    row->onBeen();
+    showOnScreen(list, row);
+    ASSERT_TRUE(ui::sim::tap(row->btnWish));
+    ASSERT_TRUE(ui::sim::tap(row->btnBeen));
     rltest::drain();
     EXPECT_EQ(list->prompts, 2);
     EXPECT_EQ(api.requestCount(), 0u);

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/place/PlaceTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
@@ -88,14 +89,14 @@ TEST_F(PlaceWishes, EachTabPagesItsOwnUsersAndKeepsThem) {
     EXPECT_EQ(list->table->numberOfRowsInSection(0), 25);
     EXPECT_EQ(list->table->contentInset().bottom, 10);
 
-    list->switchToWantToGo();
+    ASSERT_TRUE(ui::sim::tap(list->wantToGoBtn));
     waitForRequests(kWishPath, 1);
     ASSERT_TRUE(rltest::runUntil([&] { return list->wantToGoList.has_value(); }));
     settle();
     EXPECT_EQ(list->table->numberOfRowsInSection(0), 3);
     const size_t asked = api.requestCount();
-    list->switchToBeenTo();
-    list->switchToWantToGo();
+    ASSERT_TRUE(ui::sim::tap(list->beenToBtn));
+    ASSERT_TRUE(ui::sim::tap(list->wantToGoBtn));
     rltest::drain();
     EXPECT_EQ(api.requestCount(), asked) << "a tab shows what it holds without asking";
     EXPECT_EQ(list->beenToList->size(), 25u);
@@ -106,13 +107,13 @@ TEST_F(PlaceWishes, TabsKeepTheirOffsetsNeverAboveMinusFour) {
     api.on("GET", kWishPath, Reply::json({{"items", users(200, 20)}, {"more", false}}));
     auto list = open(zurich());
     list->table->setContentOffset({0, 300});
-    list->switchToWantToGo();
+    ASSERT_TRUE(ui::sim::tap(list->wantToGoBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return list->wantToGoList.has_value(); }));
     settle();
     list->table->setContentOffset({0, -40});
-    list->switchToBeenTo();
+    ASSERT_TRUE(ui::sim::tap(list->beenToBtn));
     EXPECT_EQ(list->table->contentOffset().y, 300);
-    list->switchToWantToGo();
+    ASSERT_TRUE(ui::sim::tap(list->wantToGoBtn));
     EXPECT_EQ(list->table->contentOffset().y, -4);
     EXPECT_EQ(list->wantToGoTableOffset.y, -4);
 }
@@ -154,7 +155,7 @@ TEST_F(PlaceWishes, TheOwnButtonsShowOnlyWhileSignedIn) {
     signIn(1);
     auto list = open(zurich());
     EXPECT_EQ(rightItemView(*list), list->beenBtn);
-    list->switchToWantToGo();
+    ASSERT_TRUE(ui::sim::tap(list->wantToGoBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return list->wantToGoList.has_value(); }));
     settle();
     EXPECT_EQ(rightItemView(*list), list->wishBtn);
@@ -166,7 +167,7 @@ TEST_F(PlaceWishes, OwnMarksReloadTheVisibleTabAndAProvenVisitStays) {
     api.on("POST", "/tinysites/v2/sites/3/7/have_been_to/", Reply::json({{"ok", true}}));
     auto list = open(zurich());
     api.on("GET", kBeenPath, Reply::json({{"items", users(1, 3)}}));
-    list->doClickBeenButton();
+    ASSERT_TRUE(ui::sim::tap(list->beenBtn));
     waitForRequests("/tinysites/v2/sites/3/7/have_been_to/", 1);
     ASSERT_TRUE(rltest::runUntil([&] { return list->beenToList->size() == 3; }, 10, "the reload"));
     settle();
@@ -178,7 +179,7 @@ TEST_F(PlaceWishes, OwnMarksReloadTheVisibleTabAndAProvenVisitStays) {
     // Un-marking a visit the user's waypoints prove: an alert, no request.
     list->place->hasWaypointHere = true;
     api.clearRequests();
-    list->doClickBeenButton();
+    ASSERT_TRUE(ui::sim::tap(list->beenBtn));
     rltest::drain();
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("CANNOT_CANCEL_BEEN_HERE"));
@@ -191,10 +192,10 @@ TEST_F(PlaceWishes, AFailedWishChangesNothing) {
     api.on("GET", kWishPath, Reply::json({{"items", users(200, 2)}}));
     api.on("POST", "/tinysites/v2/sites/3/7/wish_to_go/add/", Reply::json({{"error_code", 1}}, 500));
     auto list = open(zurich());
-    list->switchToWantToGo();
+    ASSERT_TRUE(ui::sim::tap(list->wantToGoBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return list->wantToGoList.has_value(); }));
     auto answered = countAnswers("/tinysites/v2/sites/3/7/wish_to_go/add/");
-    list->doClickWishButton();
+    ASSERT_TRUE(ui::sim::tap(list->wishBtn));
     letAnswersArrive(answered, 1);
     EXPECT_FALSE(list->wishBtn->isSelected());
     EXPECT_FALSE(list->place->inMyWishList);
@@ -226,7 +227,7 @@ TEST_F(PlaceWishes, BadAnswersGiveTheUsersThatParse) {
 TEST_F(PlaceWishes, AUserRowOpensTheProfile) {
     api.on("GET", kBeenPath, Reply::json({{"items", users(100, 2)}}));
     auto list = open(zurich());
-    list->didSelectRowAtIndexPath(*list->table, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->table, ui::IndexPath::forRow(1, 0)));
     auto profile = std::dynamic_pointer_cast<FakeScreen<70>>(settledTop());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->object<OstraUserInfo>("userInfo")->userId, 101u);

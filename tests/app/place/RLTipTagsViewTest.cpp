@@ -4,6 +4,7 @@
 
 #include "app/place/RLTipTagsView.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "tests/support/TempHome.h"
 
@@ -88,10 +89,10 @@ TEST_F(RLTipTagsViewTest, SelectionButtonClassAndTaps) {
     EXPECT_TRUE(second->isSelected());
     EXPECT_EQ(second->currentTitle(), "Food");
 
-    first->sendActionsForControlEvents(ui::ControlEventTouchUpInside);  // no block: nothing happens
+    ASSERT_TRUE(ui::sim::tap(first));  // no block: nothing happens
     std::shared_ptr<RLTipTag> tapped;
     view->tagButtonClicked = [&](std::shared_ptr<RLTipTag> tag) { tapped = tag; };
-    second->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(second));
     EXPECT_EQ(tapped, list[1]);
 }
 

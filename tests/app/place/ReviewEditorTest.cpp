@@ -5,6 +5,9 @@
 #include "app/model/RLReview.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Label.h"
 #include "tests/app/place/POIScreensTestSupport.h"
 
@@ -48,6 +51,11 @@ protected:
     static void fill(Editor& editor, const std::string& text, float rating) {
         editor.textView->setText(text);
         editor.ratingView->setRating(rating);
+    }
+    // A finger on the navigation bar's done (right) or back (left) button.
+    static bool tapBarButton(Editor& editor, bool right) {
+        auto item = right ? editor.navigationItem()->rightBarButtonItem() : editor.navigationItem()->leftBarButtonItem();
+        return item && ui::sim::tap(item->customView);
     }
     static std::string lastToast() {
         const auto& history = ui::Toast::history();
@@ -98,13 +106,13 @@ TEST_F(ReviewEditorTest, AFailedCheckToastsAndSendsNothing) {
     auto editor = open(nullptr, point());
     ASSERT_TRUE(editor);
     fill(*editor, std::string(19, 'a'), 4);
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     EXPECT_EQ(lastToast(), core::localized("UPDATE_TIP_CONTENT_SMALL"));
     fill(*editor, std::string(501, 'a'), 4);
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     EXPECT_EQ(lastToast(), core::localized("UPDATE_TIP_CONTENT_MAX"));
     fill(*editor, std::string(40, 'a'), 0);
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     EXPECT_EQ(lastToast(), core::localized("PLEASE_SELECT_TIP_RATING"));
     EXPECT_FALSE(editor->review);
     EXPECT_EQ(api.requestCount("/tips/add/"), 0u);
@@ -120,7 +128,7 @@ TEST_F(ReviewEditorTest, AnUntouchedEditorHasNothingToSave) {
     EXPECT_TRUE(editor->textView->text().empty()) << "the placeholder is not the text";
     EXPECT_FALSE(editor->placeholderLabel->isHidden());
     EXPECT_EQ(editor->placeholderLabel->text(), core::localized("RLREVIE_ADD_CONTENT"));
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     EXPECT_EQ(lastToast(), core::localized("UPDATE_TIP_CONTENT_SMALL"));
 }
 
@@ -128,7 +136,7 @@ TEST_F(ReviewEditorTest, SignedOutSavingShowsTheSignInScreen) {
     auto editor = open(nullptr, point());
     ASSERT_TRUE(editor);
     fill(*editor, std::string(40, 'a'), 4);
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     auto presented = editor->presentedViewController();
     ASSERT_TRUE(presented);
     EXPECT_EQ(shell::classNameOf(presented), "OstraUserLoginController");
@@ -141,7 +149,7 @@ TEST_F(ReviewEditorTest, WithoutATripTheReviewIsUploadedAndReportedAfterTheAnswe
     auto editor = open(nullptr, point());
     ASSERT_TRUE(editor);
     fill(*editor, "  " + std::string(30, 'b') + "\n", 3.5);
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     rltest::drain();
     EXPECT_TRUE(report_->actions.empty()) << "nothing before the answer";
     waitForRequests("/tips/add/", 1);
@@ -168,7 +176,7 @@ TEST_F(ReviewEditorTest, AFailedUploadKeepsTheEditorOpen) {
     EXPECT_EQ(editor->textView->text(), "A fine cellar under the arcades.");
     EXPECT_FALSE(editor->removeButton->isHidden());
     fill(*editor, std::string(25, 'c'), 2);
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     EXPECT_TRUE(review->syncing) << "sending";
     waitForRequests("/tips/update/", 1);
     // The server has the request; its refusal reaches the editor a moment later.
@@ -184,7 +192,7 @@ TEST_F(ReviewEditorTest, OnTheCurrentTripNothingIsSentAndTheNamingSheetComesFirs
     auto editor = open(nullptr, point(), trip);
     ASSERT_TRUE(editor);
     fill(*editor, std::string(30, 'd'), 4);
-    editor->onDone();
+    ASSERT_TRUE(tapBarButton(*editor, true));
     rltest::drain();
     EXPECT_TRUE(report_->actions.empty()) << "the sheet first";
     EXPECT_TRUE(trip->tips.empty());
@@ -208,7 +216,7 @@ TEST_F(ReviewEditorTest, LeavingReportsCancelOnlyForANewReviewWithAPoint) {
         auto poi = c.withPOI ? point() : nullptr;
         auto editor = open(c.existing ? RLReview::createWithData(reviewJson(3, 7)) : nullptr, poi);
         ASSERT_TRUE(editor);
-        editor->onBack();
+        ASSERT_TRUE(tapBarButton(*editor, false));
         rltest::advance(1);
         EXPECT_EQ(report_->actions, c.actions) << c.existing << c.withPOI;
         if (!c.actions.empty()) {
@@ -224,7 +232,7 @@ TEST_F(ReviewEditorTest, RemovingAsksFirstThenReportsRemove) {
     auto review = RLReview::createWithData(reviewJson(55, 7));
     auto editor = open(review, point());
     ASSERT_TRUE(editor);
-    editor->onDelete();
+    ASSERT_TRUE(ui::sim::tap(editor->removeButton));
     rltest::drain();
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_FALSE(alerts.empty());

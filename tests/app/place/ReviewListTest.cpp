@@ -6,6 +6,7 @@
 #include "app/model/RLReview.h"
 #include "platform/ui/Button.h"
 #include "tests/app/place/POIScreensTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
@@ -87,9 +88,9 @@ TEST_F(ReviewListTest, OnlyOwnReviewsOpenTheEditor) {
     api.on("GET", kReviewListPath, Reply::json(answer));
     auto list = open();
     ASSERT_TRUE(list);
-    list->didSelectRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(list->table(), ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(settledTop(), list) << "another's review opens nothing";
-    list->didSelectRowAtIndexPath(*list->table(), ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->table(), ui::IndexPath::forRow(1, 0)));
     auto editor = std::dynamic_pointer_cast<RLReviewEditViewController>(settledTop());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->review, (*list->reviews)[1]);

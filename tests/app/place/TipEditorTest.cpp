@@ -8,8 +8,11 @@
 #include "app/shell/OstraServices.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/SinaWeibo.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/place/PlaceTestSupport.h"
 
@@ -31,6 +34,12 @@ protected:
         push(editor);
         settle();
         return editor;
+    }
+    // A finger on the bar's done button.
+    static void tapDone(RLDestinationTipEditViewController& editor) {
+        auto item = editor.navigationItem()->rightBarButtonItem();
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(ui::sim::tap(item->customView)) << "the done button takes the finger";
     }
     static std::shared_ptr<RLReview> newTip() {
         auto tip = std::make_shared<RLReview>();
@@ -71,22 +80,26 @@ TEST_F(TipEditor, TheDialogSetsTheOwnTagsAndShowsThemAgainJoined) {
     EXPECT_EQ(editor->textPrompt->text(), core::localizedFormat("INPUT_TIP_FOR_%@", "Kornhauskeller"));
     auto other = editor->tagButton(RLDestinationTipEditViewController::kOtherTagsButton);
     ASSERT_TRUE(other);
-    editor->tapOnTagButton(other);
+    ASSERT_TRUE(ui::sim::tap(other));
+    rltest::drain();
     auto dialog = editor->otherTagsDialog.lock();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->titleLabel->text(), core::localized("ADD_OTHER_TAGS_TITLE"));
     dialog->tags->setText("a, b，c");
-    dialog->onConfirm();
+    ASSERT_TRUE(ui::sim::tap(dialog->confirmButton));
+    rltest::drain();
     EXPECT_EQ(names(editor->othertags), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(other->isSelected());
     EXPECT_FALSE(other->isSelected() && editor->tags().size() > 0) << "the own tags are no built-in tags";
 
-    editor->tapOnTagButton(other);
+    ASSERT_TRUE(ui::sim::tap(other));
+    rltest::drain();
     dialog = editor->otherTagsDialog.lock();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->tags->text(), "a,b,c");
     dialog->tags->setText("");
-    dialog->onConfirm();
+    ASSERT_TRUE(ui::sim::tap(dialog->confirmButton));
+    rltest::drain();
     EXPECT_TRUE(editor->othertags.empty());
     EXPECT_FALSE(other->isSelected());
 }
@@ -103,7 +116,7 @@ TEST_F(TipEditor, SendingTheTextOnlyUploadsItWithoutTagsOrShares) {
     for (int viewTag = 1001; viewTag <= 1009; ++viewTag)
         EXPECT_FALSE(editor->tagButton(viewTag)->isSelected()) << "the model answers no built-in tag";
     editor->textview->setText("Book a table downstairs");
-    editor->send();
+    tapDone(*editor);
     waitForRequests("/tips/add/", 1);
     ASSERT_TRUE(rltest::runUntil([&] { return added != nullptr; }, 10, "the added action"));
     EXPECT_EQ(added, tip);
@@ -126,7 +139,7 @@ TEST_F(TipEditor, EmptyOrBlankTextsAreNotSent) {
         SCOPED_TRACE(text);
         editor->textview->setText(text);
         const size_t toasts = ui::Toast::history().size();
-        editor->send();
+        tapDone(*editor);
         rltest::drain();
         ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
         EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("PLEASE_INPUT_TIP_CONTENT"));
@@ -145,7 +158,7 @@ TEST_F(TipEditor, AnUnverifiedTipGoesBackWithoutTheAddedAction) {
     bool added = false;
     editor->tipAddedAction = [&](const std::shared_ptr<RLReview>&) { added = true; };
     editor->textview->setText("Closed on Sundays");
-    editor->send();
+    tapDone(*editor);
     waitForRequests("/tips/add/", 1);
     // The request arrived; its answer may still be on its way back.
     std::shared_ptr<ui::ViewController> top;
@@ -189,7 +202,7 @@ TEST_F(TipEditor, RemovingAnUploadedTipCallsTheRemovedAction) {
     auto editor = open(tip);
     std::shared_ptr<RLReview> removed;
     editor->tipRemovedAction = [&](const std::shared_ptr<RLReview>& gone) { removed = gone; };
-    editor->tapRemoveButton();
+    ASSERT_TRUE(ui::sim::tap(editor->removeButton));
     rltest::drain();
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("REMOVE_TIP_CONFIRM"));
@@ -203,7 +216,7 @@ TEST_F(TipEditor, AnUnlinkedNetworkStaysOffUntilLinked) {
     auto editor = open(newTip());
     // No Weibo app on the device: the binding page opens; the switch waits.
     outside::WeiboApp::setInstalled(false);
-    editor->tapSinaButton();
+    ASSERT_TRUE(ui::sim::tap(editor->sinaButton));
     EXPECT_FALSE(editor->sinaButton->isSelected());
     auto binding = std::dynamic_pointer_cast<FakeScreen<74>>(settledTop());
     ASSERT_TRUE(binding) << "the binding page";
@@ -213,16 +226,16 @@ TEST_F(TipEditor, AnUnlinkedNetworkStaysOffUntilLinked) {
 
     // With the app: its sign-on, without the recommended users after it; still off.
     outside::WeiboApp::setInstalled(true);
-    editor->tapSinaButton();
+    ASSERT_TRUE(ui::sim::tap(editor->sinaButton));
     EXPECT_EQ(outside::WeiboApp::logInRequests().size(), 1u);
     EXPECT_FALSE(editor->sinaButton->isSelected());
     EXPECT_FALSE(OstraServices::sharedInstance()->showHotUserAfterConnect);
 
     // Once the user is linked, the switch turns on at once.
     OstraModel::sharedInstance()->currentUserInfo()->snsSetting["qq"] = true;
-    editor->tapQQZoneButton();
+    ASSERT_TRUE(ui::sim::tap(editor->qzoneButton));
     EXPECT_TRUE(editor->qzoneButton->isSelected());
-    editor->tapQQZoneButton();
+    ASSERT_TRUE(ui::sim::tap(editor->qzoneButton));
     EXPECT_FALSE(editor->qzoneButton->isSelected()) << "a tap on a switch that is on turns it off";
 }
 

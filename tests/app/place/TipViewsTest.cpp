@@ -10,6 +10,7 @@
 #include "platform/core/Settings.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
@@ -103,10 +104,10 @@ TEST_F(TipViews, SingleSelectionStartsAtTheFirstTabAndReportsTaps) {
     view->awakeFromNib();
     EXPECT_EQ(view->selectedIndex, 0);
     EXPECT_TRUE(buttons[0]->isSelected());
-    view->onTab(buttons[2]);
+    ASSERT_TRUE(ui::sim::tap(buttons[2]));
     EXPECT_FALSE(buttons[0]->isSelected());
     EXPECT_TRUE(buttons[2]->isSelected());
-    view->onTab(buttons[2]);
+    ASSERT_TRUE(ui::sim::tap(buttons[2]));
     EXPECT_TRUE(buttons[2]->isSelected()) << "the selected tab again stays selected";
     EXPECT_EQ(reported, (std::vector<int>{0, 2, 2}));
     view->selectTabAtIndex(7);

@@ -19,6 +19,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/place/PlaceTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
@@ -319,15 +320,21 @@ TEST_F(TipsList, RowHeightsFollowTheTextAndTheTagRows) {
 TEST_F(TipsList, TheAddButtonSignedOutOnlyAsksForASignIn) {
     api.on("GET", kTipsPath, Reply::json({{"tips", tipList(1, 2)}}));
     auto list = open();
-    list->addNewTip();
+    ASSERT_TRUE(ui::sim::tap(list->addbutton));
     rltest::drain();
     EXPECT_EQ(nav->topViewController(), list) << "no editor";
     auto prompt = OstraModel::sharedInstance()->visibleViewController();
     EXPECT_TRUE(std::dynamic_pointer_cast<FakeScreen<73>>(prompt) ||
                 std::dynamic_pointer_cast<FakeScreen<73>>(nav->presentedViewController()))
         << "the sign-in prompt";
-    // Another user's tip takes no tap.
-    list->didSelectRowAtIndexPath(*list->tableView, ui::IndexPath::forRow(0, 0));
+    // The prompt closed; another user's tip takes no tap.
+    ASSERT_TRUE(prompt);
+    rltest::advance(1);  // the prompt's presentation ends
+    auto presenter = prompt->presentingViewController();
+    ASSERT_TRUE(presenter);
+    ASSERT_TRUE(presenter->dismissViewControllerAnimated(false));
+    rltest::advance(1);
+    ASSERT_TRUE(rltest::tapRow(list->tableView, ui::IndexPath::forRow(0, 0)));
     rltest::drain();
     EXPECT_EQ(nav->topViewController(), list);
 }
@@ -336,7 +343,7 @@ TEST_F(TipsList, TheOwnTipOpensTheEditorAndANewTipNamesTheListsPlace) {
     signIn(3);
     api.on("GET", "/destination/place/3/7/tips/", Reply::json({{"tips", tipList(1, 2)}}));
     auto list = open(place(cityJson(7, "Zürich")));
-    list->didSelectRowAtIndexPath(*list->tableView, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->tableView, ui::IndexPath::forRow(1, 0)));
     auto editor = std::dynamic_pointer_cast<RLDestinationTipEditViewController>(settledTop());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->tip, list->tips->at(1));
@@ -344,7 +351,7 @@ TEST_F(TipsList, TheOwnTipOpensTheEditorAndANewTipNamesTheListsPlace) {
     (void)nav->popViewControllerAnimated(false);
     rltest::advance(1);
 
-    list->addNewTip();
+    ASSERT_TRUE(ui::sim::tap(list->addbutton));
     editor = std::dynamic_pointer_cast<RLDestinationTipEditViewController>(settledTop());
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->tip->placeName, "Zürich");

@@ -11,6 +11,7 @@
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/place/PlaceTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
@@ -103,8 +104,8 @@ TEST_F(WishList, TheLoadMoreRowAsksOnceAndAppendsOnce) {
 
     // Two taps while the page loads: one request, its places once.
     ASSERT_EQ(cellAt(*list->table, 20), list->moreCell);
-    list->didSelectRowAtIndexPath(*list->table, ui::IndexPath::forRow(20, 0));
-    list->didSelectRowAtIndexPath(*list->table, ui::IndexPath::forRow(20, 0));
+    ASSERT_TRUE(rltest::tapRow(list->table, ui::IndexPath::forRow(20, 0)));
+    ASSERT_TRUE(rltest::tapRow(list->table, ui::IndexPath::forRow(20, 0)));
     waitForRequests("/users/5/wish_to_go/", 2);
     ASSERT_TRUE(rltest::runUntil([&] { return list->placeCount() == 25; }, 10, "the second page"));
     settle();
@@ -151,13 +152,13 @@ TEST_F(WishList, ATapOpensThePointOfInterestOrThePlacePage) {
     Json city = cityJson(7, "Zürich");
     api.on("GET", "/users/5/wish_to_go/", Reply::json({{"items", {wishedPlace(12), city}}}));
     auto list = open(5);
-    list->didSelectRowAtIndexPath(*list->table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(list->table, ui::IndexPath::forRow(0, 0)));
     auto poiPage = std::dynamic_pointer_cast<FakeScreen<71>>(settledTop());
     ASSERT_TRUE(poiPage);
     EXPECT_EQ(poiPage->object<OstraPlace>("poi")->name, "Place 12");
     (void)nav->popViewControllerAnimated(false);
     rltest::advance(1);
-    list->didSelectRowAtIndexPath(*list->table, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(list->table, ui::IndexPath::forRow(1, 0)));
     auto placePage = std::dynamic_pointer_cast<FakeScreen<72>>(settledTop());
     ASSERT_TRUE(placePage);
     EXPECT_EQ(placePage->object<OstraPlace>("place")->name, "Zürich");

@@ -105,6 +105,50 @@ TEST_F(NewerScreenBase, TheDismissRecogniserWorksOnlyWhileTheKeyboardIsUp) {
               (Log{"viewDidLoad", "configUI", "updateUI", "loadData", "keyboardWillShow", "keyboardWillHide"}));
 }
 
+// The recogniser ends the screen's own writing only: a keyboard another
+// view's field raised (a sheet over the screen), one that went down before
+// it finished showing, or one that went while the screen was covered leaves
+// it off, and a tap on the screen then ends nothing.
+TEST_F(NewerScreenBase, TheDismissRecogniserIsOffWhenTheKeyboardIsNotTheScreens) {
+    auto screen = make(true);
+    push(screen);
+    auto tapBeside = [&] { return ui::sim::tap(screen->view(), ui::Point{160, 200}); };
+
+    // A field of a sheet laid over the screen in its window.
+    auto sheetField = ui::TextField::create({20, 20, 200, 30});
+    window->addSubview(sheetField);
+    ASSERT_TRUE(sheetField->becomeFirstResponder());
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    EXPECT_FALSE(screen->dismissGR->enabled);
+    EXPECT_TRUE(tapBeside());
+    EXPECT_EQ(screen->dismissals, 0);
+    EXPECT_TRUE(sheetField->isFirstResponder());
+    sheetField->resignFirstResponder();
+    sheetField->removeFromSuperview();
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+
+    // Down again before it finished showing: the late did-show finds it down.
+    ASSERT_TRUE(screen->field->becomeFirstResponder());
+    rltest::advance(0.1);
+    screen->field->resignFirstResponder();
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    ASSERT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_FALSE(screen->dismissGR->enabled);
+
+    // Up for the screen's field, then gone while another screen covered it.
+    ASSERT_TRUE(screen->field->becomeFirstResponder());
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    ASSERT_TRUE(screen->dismissGR->enabled);
+    push(make());
+    screen->field->resignFirstResponder();
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    pop();
+    EXPECT_FALSE(screen->dismissGR->enabled);
+    EXPECT_TRUE(tapBeside());
+    EXPECT_EQ(screen->dismissals, 0);
+}
+
 TEST_F(NewerScreenBase, KeyboardHandlingFollowsEveryAppearance) {
     auto screen = make(true);
     push(screen);
@@ -258,7 +302,7 @@ TEST_F(NewerScreenBase, ChromeButtonsCallTheirHooks) {
     EXPECT_NE(screen->navigationItem()->rightBarButtonItem(), nullptr);
     auto back = std::dynamic_pointer_cast<ui::Button>(screen->navigationItem()->leftBarButtonItem()->customView);
     ASSERT_NE(back, nullptr);
-    back->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(back));
     rltest::advance(ui::kNavigationTransitionDuration);
     EXPECT_EQ(nav->topViewController(), root);
 }

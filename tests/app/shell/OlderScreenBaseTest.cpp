@@ -20,6 +20,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/shell/ShellTestSupport.h"
 
 namespace shelltest {
@@ -239,7 +240,7 @@ TEST_F(OlderScreenBase, ChromeHasBackHomeAndTheLogoUntilATitleIsSet) {
     // The back button pops.
     auto back = std::dynamic_pointer_cast<ui::Button>(item->leftBarButtonItem()->customView);
     ASSERT_NE(back, nullptr);
-    back->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(back));
     rltest::advance(ui::kNavigationTransitionDuration);
     EXPECT_EQ(nav->topViewController(), root);
 }
@@ -407,7 +408,7 @@ TEST_F(OlderScreenBase, FullScreenContainerHostsAViewUnderItsBackButton) {
     EXPECT_NEAR(disc->frame().midX(), arrow.midX(), 1);
     EXPECT_NEAR(disc->frame().midY(), arrow.midY(), 1);
 
-    container->backButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(container->backButton));
     rltest::advance(ui::kNavigationTransitionDuration);
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_FALSE(hosted->isVisible());

@@ -10,6 +10,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationController.h"
 #include "tests/app/shell/ShellTestSupport.h"
 
@@ -31,7 +32,8 @@ TEST_F(POIPageReach, ItsCoverOpensTheRealPhotoWallOfThePoint) {
     ASSERT_TRUE(page);
     ASSERT_TRUE(ui::ClassRegistry::shared().setValueForKey(page, "poi", ui::Value(poi)).ok());
     push(page);
-    page->tapCoverRecognizerHandler();
+    // The gap over the cover at the top of the list takes the finger.
+    ASSERT_TRUE(ui::sim::tap(page->table()->tableHeaderView()));
     rltest::advance(1);
     auto wall = std::dynamic_pointer_cast<RLDestinationPlaceExplorePhotoViewController>(nav->topViewController());
     ASSERT_TRUE(wall) << ui::ClassRegistry::shared().classNameOf(nav->topViewController());

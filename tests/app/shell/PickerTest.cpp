@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/Fingers.h"
 
 #include <gtest/gtest.h>
 
@@ -68,15 +69,15 @@ TEST_F(Pickers, PlaceRowSwitchesClubsOnlyAndClubRowChooses) {
     dialog->showInView(host);
     rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
 
-    dialog->didSelectRowAtIndexPath(*dialog->placeTable, ui::IndexPath::forRow(1, 0));
+    ASSERT_TRUE(rltest::tapRow(dialog->placeTable, ui::IndexPath::forRow(1, 0)));
     rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
     EXPECT_EQ(dialog->placeIndexSelected, 1);
     EXPECT_EQ(text(dialog->clubTable, 0), "Tea: Longjing");
     EXPECT_TRUE(chooser->clubs.empty());
     EXPECT_EQ(RLBaseDialog::dialogInView(host), dialog);
 
-    dialog->didSelectRowAtIndexPath(*dialog->placeTable, ui::IndexPath::forRow(0, 0));
-    dialog->didSelectRowAtIndexPath(*dialog->clubTable, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(dialog->placeTable, ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(rltest::tapRow(dialog->clubTable, ui::IndexPath::forRow(0, 0)));
     ASSERT_EQ(chooser->clubs.size(), 1u);
     EXPECT_EQ(chooser->clubs[0]["label"], "BeijingHiking");
     EXPECT_EQ(chooser->clubs[0]["link"], "http://x/1");
@@ -100,7 +101,7 @@ TEST_F(Pickers, ClubListsWithoutHistoryShowNoRows) {
         EXPECT_EQ(dialog->placeIndexSelected, 0) << list;
         EXPECT_EQ(rows(dialog->clubTable), 0) << list;
         if (rows(dialog->placeTable) > 0) {
-            dialog->didSelectRowAtIndexPath(*dialog->placeTable, ui::IndexPath::forRow(0, 0));
+            ASSERT_TRUE(rltest::tapRow(dialog->placeTable, ui::IndexPath::forRow(0, 0)));
             EXPECT_EQ(rows(dialog->clubTable), 0) << list;
         }
         dialog->dismiss();
@@ -126,7 +127,7 @@ TEST_F(Pickers, ProductDialog) {
     EXPECT_EQ(current->textLabel()->textColor, gfx::RGB(92, 92, 92));
     EXPECT_EQ(other->textLabel()->textColor, gfx::RGB(153, 153, 153));
 
-    dialog->didSelectRowAtIndexPath(*dialog->table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(dialog->table, ui::IndexPath::forRow(0, 0)));
     ASSERT_EQ(chooser->products.size(), 1u);
     EXPECT_EQ(chooser->products[0]["return_value"], "http://x/3");
 

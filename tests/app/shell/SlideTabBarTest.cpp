@@ -112,7 +112,7 @@ TEST_F(SlideTabBarTest, ATapSelectsTellsTheDelegateAndTheSelectedTabDoesNothing)
     ui::sim::tap(bar->items[3]);
     EXPECT_EQ(bar->selectedIndex, 2);
     EXPECT_FALSE(bar->items[3]->isHighlighted());
-    bar->onSelectedItemAtIndex(4);
+    ASSERT_TRUE(ui::sim::tap(bar->items[4]));
     finishSlide();
     EXPECT_EQ(log->selected, (std::vector<int>{2, 4}));
     bar->onSelectedItemAtIndex(40);  // no such tab

@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/shell/LaunchTestSupport.h"
 #include "tests/support/ImageSamples.h"
 
@@ -177,7 +178,7 @@ TEST_P(SplashLink, TapHidesTheAdAndFollowsTheLink) {
     rltest::advance(1.5);  // taps during the hold
     auto box = container();
     auto tap = button();
-    tap->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(tap));
     EXPECT_FALSE(tap->userInteractionEnabled);
     rltest::advance(0.2);
     EXPECT_FALSE(box->superview());

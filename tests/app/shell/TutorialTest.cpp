@@ -367,7 +367,11 @@ TEST(OlderTutorial, PagesUnderAPageControlWithoutTheStatusBar) {
     tutorial->sv->drag(ui::Point(-200, 0), ui::Point(-900, 0));
     tutorial->sv->finishDecelerating();
     EXPECT_EQ(tutorial->pageControl->currentPage(), 1);
-    tutorial->skip();
+    std::shared_ptr<ui::View> skip;
+    for (const auto& sub : tutorial->view()->subviews())
+        if (sub->accessibilityLabel == core::localized("TUTORIAL_SKIP")) skip = sub;
+    ASSERT_TRUE(skip);
+    ASSERT_TRUE(ui::sim::tap(skip));
     rltest::advance(0.5);
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_FALSE(app->isStatusBarHidden());

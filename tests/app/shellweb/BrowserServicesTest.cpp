@@ -16,6 +16,7 @@
 #include "platform/ui/Toast.h"
 #include "tests/app/shellweb/BrowserTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Fingers.h"
 
 namespace shelltest {
 namespace {
@@ -58,12 +59,12 @@ TEST_F(Browser, ClubListBecomesATappableTitle) {
     ASSERT_EQ(browser->navigationItem()->rightBarButtonItems().size(), 1u);
     EXPECT_FALSE(browser->navigationItem()->rightBarButtonItem()->enabled);
 
-    browser->onTapTitle();
+    ASSERT_TRUE(ui::sim::tap(browser->titleView));
     auto dialog = std::dynamic_pointer_cast<RLClubSelectionDialog>(browser->currentDialog);
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(browser->titleView->isSelected());
     EXPECT_EQ(dialog->placeIndexSelected, 0);  // the current place matches none: the first
-    dialog->didSelectRowAtIndexPath(*dialog->clubTable, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(dialog->clubTable, ui::IndexPath::forRow(0, 0)));
     EXPECT_EQ(titleLabel(browser), "BeijingHiking");
     ASSERT_TRUE(shows(browser, api.url("/club/1")));
     rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
@@ -79,10 +80,10 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     auto browser = open(api.url("/products"));
     ASSERT_TRUE(browser->productArray);
     EXPECT_EQ(titleLabel(browser), "5 days");
-    browser->onTapTitle();
+    ASSERT_TRUE(ui::sim::tap(browser->titleView));
     auto dialog = std::dynamic_pointer_cast<RLTravelProductSelectionDialog>(browser->currentDialog);
     ASSERT_TRUE(dialog);
-    dialog->didSelectRowAtIndexPath(*dialog->table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(dialog->table, ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(shows(browser, api.url("/p3")));
 
     page("/bad", html("var roamlight_banner_title = 'Plain'; var _roamlight_header_list = '[{broken';"
@@ -92,7 +93,9 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     EXPECT_FALSE(bad->productArray);
     EXPECT_NE(bad->navigationItem()->titleView(), bad->titleView);
     EXPECT_EQ(bad->ostraTitle(), "Plain");
-    bad->onTapTitle();
+    // A finger on the plain title opens nothing.
+    ASSERT_TRUE(ui::sim::tap(nav->navigationBar()));
+    rltest::drain();
     EXPECT_FALSE(bad->currentDialog);
 }
 
@@ -357,7 +360,7 @@ TEST_F(Browser, HomeDismissesAPresentedBrowser) {
     int homes = 0;
     auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
         VNOTIFICATION_BACK_FROM_HOME_BUTTON, nullptr, [&](const core::Notification&) { ++homes; });
-    browser->vHome();
+    ASSERT_TRUE(tapBarButton(browser, true));
     rltest::advance(1);
     EXPECT_FALSE(root->presentedViewController());
     EXPECT_EQ(homes, 1);

@@ -314,7 +314,7 @@ TEST_F(PageAlert, ConfirmOpensAWebCallbackOutside) {
 TEST_F(Browser, BackAsksThePageFirst) {
     page("/ask", html("function roamlight_back(lang) { return lang == 'en' ? 'Leave the order?' : '离开？'; }"));
     auto browser = open(api.url("/ask"));
-    browser->vBack();
+    ASSERT_TRUE(tapBarButton(browser));
     auto shown = alert();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->message, "Leave the order?");
@@ -323,7 +323,7 @@ TEST_F(Browser, BackAsksThePageFirst) {
     ASSERT_TRUE(shown->tapButtonWithTitle(core::localized("CANCEL")));
     rltest::drain();
     EXPECT_EQ(nav->topViewController(), browser);
-    browser->vBack();
+    ASSERT_TRUE(tapBarButton(browser));
     ASSERT_TRUE(alert()->tapButtonWithTitle(core::localized("CONFIRM")));
     rltest::drain();
     rltest::advance(ui::kNavigationTransitionDuration);
@@ -337,13 +337,13 @@ TEST_F(Browser, BackGoesThroughHistoryUnlessDisabled) {
     auto browser = open(api.url("/a"));
     run(browser, "go('" + api.url("/b") + "')");
     ASSERT_TRUE(shows(browser, api.url("/b")));
-    browser->vBack();
+    ASSERT_TRUE(tapBarButton(browser));
     ASSERT_TRUE(shows(browser, api.url("/a")));
     EXPECT_EQ(nav->topViewController(), browser);
 
     run(browser, "go('" + api.url("/c") + "')");
     ASSERT_TRUE(rltest::runUntil([&] { return browser->popupASAP; }, kWait, "the page that disables back"));
-    browser->vBack();
+    ASSERT_TRUE(tapBarButton(browser));
     rltest::advance(ui::kNavigationTransitionDuration);
     EXPECT_EQ(nav->topViewController(), root);
 }
@@ -356,10 +356,10 @@ TEST_F(Browser, PresentedIsDismissedAndBackActionRunsOnce) {
     browser->backAction = [&] { ++actions; };
     auto modal = browser->navigationController();
     ASSERT_TRUE(modal);
-    browser->vBack();
+    ASSERT_TRUE(tapBarButton(browser));
     EXPECT_EQ(actions, 1);
     EXPECT_EQ(root->presentedViewController(), modal);
-    browser->vBack();
+    ASSERT_TRUE(tapBarButton(browser));
     rltest::advance(1);
     EXPECT_EQ(actions, 1);
     EXPECT_FALSE(root->presentedViewController());

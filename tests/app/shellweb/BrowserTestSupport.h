@@ -11,6 +11,7 @@
 #include "app/widgets/RLCompositeButton.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "tests/app/shell/FakeScreens.h"
@@ -89,6 +90,11 @@ protected:
         std::vector<int> tags;
         for (const auto& item : browser->navigationItem()->rightBarButtonItems()) tags.push_back(item->tag);
         return tags;
+    }
+    // A finger on the bar's back button (left) or its first right button.
+    static bool tapBarButton(const std::shared_ptr<RLWebViewController>& browser, bool right = false) {
+        auto item = right ? browser->navigationItem()->rightBarButtonItem() : browser->navigationItem()->leftBarButtonItem();
+        return item && ui::sim::tap(item->customView);
     }
     std::shared_ptr<ui::AlertView> alert() {
         auto alerts = ui::AlertView::visibleAlerts();

@@ -49,6 +49,8 @@ TEST_F(SplashWebLink, TheTapOpensThePageInTheInAppBrowser) {
         std::dynamic_pointer_cast<ui::Button>(delegate->window()->viewWithTag(OstraServices::kSplashButtonTag));
     ASSERT_TRUE(button) << "the stored ad shows";
     rltest::advance(1.5);
+    // TODO(finger): the first launch's full-screen tutorial, added to the window after the ad, takes the
+    // touch while the ad (higher zPosition) is drawn over it: hit testing follows subview order only.
     button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     rltest::advance(ui::kNavigationTransitionDuration);
 

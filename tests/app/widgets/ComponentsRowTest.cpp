@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -146,9 +147,9 @@ TEST_F(ComponentsRow, ActionItemsBecomeButtons) {
     EXPECT_EQ(second->frame(), ui::Rect(29, 0, 40, 30));
     EXPECT_EQ(second->titleForState(ui::ControlStateNormal), std::optional<std::string>("Edit"));
     EXPECT_EQ(second->titleColorForState(ui::ControlStateNormal), gfx::RGB(74, 189, 204));
-    first->simulateTap();
-    first->simulateTap();
-    third->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(first));
+    ASSERT_TRUE(ui::sim::tap(first));
+    ASSERT_TRUE(ui::sim::tap(third));
     EXPECT_EQ(taps, 2);
 
     // Top to bottom, action items are plain texts and icons.

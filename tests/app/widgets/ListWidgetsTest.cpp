@@ -132,7 +132,8 @@ TEST_F(KeyboardContainer, ButtonSubclassesAndEmptyAreasBehaveAsUsual) {
     EXPECT_TRUE(text->isFirstResponder());  // the subclass keeps the keyboard up
     ui::sim::tap(container, ui::Point{200, 420});  // an empty area: the tap closes it
     EXPECT_FALSE(text->isFirstResponder());
-    container->onTapGesture();  // nothing editing: nothing happens
+    EXPECT_TRUE(ui::sim::tap(container, ui::Point{200, 420}));  // nothing editing: nothing happens
+    EXPECT_FALSE(text->isFirstResponder());
     container->textViewTag = 7;  // no such view
     ASSERT_TRUE(text->becomeFirstResponder());
     EXPECT_EQ(container->hitTest({60, 222}, nullptr), plain);

@@ -12,6 +12,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -35,10 +36,10 @@ TEST(OstraCheckbox, EachTapFlipsTheTickAndItsImage) {
     EXPECT_EQ(imageName(), "checkbox_not_ticked.png");
     EXPECT_EQ(box->contentHorizontalAlignment, ui::ContentHorizontalAlignment::Left);
     EXPECT_EQ(box->titleEdgeInsets.left, 5);
-    box->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(box));
     EXPECT_TRUE(box->isChecked);
     EXPECT_EQ(imageName(), "checkbox_ticked.png");
-    box->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(box));
     EXPECT_FALSE(box->isChecked);
     EXPECT_EQ(imageName(), "checkbox_not_ticked.png");
 }

@@ -8,6 +8,7 @@
 #include "platform/geo/TileMapView.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -28,7 +29,12 @@ protected:
     // Lets both halves of the shrink-and-grow pulse run.
     void settle() { rltest::advance(0.6); }
     ui::ImagePtr face() const { return control->actionButton()->backgroundImageForState(ui::ControlStateNormal); }
-    void tap() { control->actionButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); }
+    // A finger where the button shows; the control around it takes the touch.
+    static bool tapOn(const std::shared_ptr<RLUserTrackingView>& view) {
+        auto button = view->actionButton();
+        return ui::sim::tap(view, button->convertRectToView(button->bounds(), view).center());
+    }
+    void tap() { EXPECT_TRUE(tapOn(control)); }
 
     rltest::TempHome home;
     std::shared_ptr<geo::LocationSource> device = geo::LocationSource::shared();
@@ -77,7 +83,7 @@ TEST_F(UserTrackingButton, TapsCycleThroughTheModesByTheCompass) {
         }
     }
     // The control around the button taps the same way.
-    control->bgControl()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(control->bgControl(), ui::Point{2, 2})) << "its edge, outside the button";
     EXPECT_EQ(map->userTrackingMode(), UserTrackingMode::Follow);
 }
 
@@ -136,7 +142,7 @@ TEST_F(UserTrackingButton, ObservesOneMapOnceAndLetsGoOfIt) {
 TEST_F(UserTrackingButton, WithoutAMapATapOnlyRefreshes) {
     auto loose = RLUserTrackingView::initWithCoder({0, 0, 66, 50});
     EXPECT_EQ(loose->mapView(), nullptr);
-    loose->actionButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(tapOn(loose));
     EXPECT_EQ(loose->state(), 1);
     EXPECT_FALSE(loose->shouldAdjustZoomLevelAfterMove());
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/TabBarItem.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -122,6 +124,36 @@ TEST_F(ViewControllerTest, FormSheetOnTheTabletKeepsThePresenterVisible) {
     EXPECT_EQ(sheet->view()->frame(), ui::Rect(242, 74, 540, 620));
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(sheet->disablesAutomaticKeyboardDismissal());
+}
+
+// The screen under a sheet shows dimmed and takes no taps beside the sheet
+// until it goes; the sheet's own controls take theirs.
+TEST_F(ViewControllerTest, FormSheetOnTheTabletHoldsTheFingerBesideIt) {
+    ui::Screen::mainScreen().usePad();
+    auto padWindow = ui::Window::create();
+    auto a = LoggingController::make("P", log);
+    padWindow->setRootViewController(a);
+    padWindow->makeKeyAndVisible();
+    int backTaps = 0, sheetTaps = 0;
+    auto back = ui::Button::create({10, 30, 80, 40});
+    (void)back->addAction([&](const auto&, const auto*) { ++backTaps; }, ui::ControlEventTouchUpInside);
+    a->view()->addSubview(back);
+    auto sheet = LoggingController::make("S", log);
+    sheet->modalPresentationStyle = ui::ModalPresentationStyle::FormSheet;
+    auto close = ui::Button::create({490, 10, 40, 40});
+    (void)close->addAction([&](const auto&, const auto*) { ++sheetTaps; }, ui::ControlEventTouchUpInside);
+    sheet->view()->addSubview(close);
+
+    ASSERT_TRUE(a->presentViewController(sheet, false));
+    EXPECT_FALSE(ui::sim::tap(back));
+    EXPECT_TRUE(ui::sim::tap(close));
+    EXPECT_EQ(backTaps, 0);
+    EXPECT_EQ(sheetTaps, 1);
+
+    ASSERT_TRUE(a->dismissViewControllerAnimated(false));
+    EXPECT_EQ(padWindow->subviews().size(), 1u);
+    EXPECT_TRUE(ui::sim::tap(back));
+    EXPECT_EQ(backTaps, 1);
 }
 
 TEST_F(ViewControllerTest, ChildrenFollowTheirParentsAppearanceAfterTheParent) {

@@ -131,6 +131,17 @@ public:
         return v;
     }
 
+    // A pane slid in over a dimmed screen (all but a strip on its left), on
+    // a backdrop that closes it when tapped beside it.
+    void paneOnBackdrop() {
+        auto dim = overlay({40, 0, 280, 568}, gfx::Color::black().withAlpha(0.4));
+        dim->accessibilityLabel = "dim";
+        dim->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+        auto pane = overlay({40, 0, 180, 568}, kWhite);
+        auto list = ui::TableView::create({0, 60, 180, 508});  // empty until a search
+        pane->addSubview(list);
+    }
+
     std::shared_ptr<ui::TableView> table(int rows, ui::Rect frame) {
         auto t = ui::TableView::create(frame);
         source = std::make_shared<Rows>(rows);
@@ -255,6 +266,14 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
              s.overlay({0, 0, 100, 100});
          },
          CheckRule::Reach, "ImageView", "heart", "lies over its centre"},
+        {"a dimming backdrop, which a tap closes, beside the pane laid on it",
+         [](ScreenCheckTest& t) { t.paneOnBackdrop(); }, std::nullopt},
+        {"the same backdrop with a clear view over what shows of it beside the pane",
+         [](ScreenCheckTest& t) {
+             t.paneOnBackdrop();
+             t.overlay({220, 0, 100, 568});
+         },
+         CheckRule::Reach, "View", "dim", "TableView 0/1/0 lies over its centre"},
         {"a field no wider than nothing",
          [](ScreenCheckTest& t) {
              auto& s = t;
