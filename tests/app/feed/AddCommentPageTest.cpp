@@ -6,9 +6,11 @@
 #include "app/feed/OstraReplyText.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/feed/CommentsTestSupport.h"
@@ -75,7 +77,7 @@ TEST_F(AddCommentPage, APostNamesTheUserAnsweredOnlyWhileTheTextHoldsTheName) {
         EXPECT_TRUE(page->textView->isFirstResponder()) << "the keyboard is up at once";
         EXPECT_EQ(page->textView->text(), c.toUserName ? ReplyText::prefix(*c.toUserName, false) : "");
         c.edit(*page->textView);
-        page->done();
+        ASSERT_TRUE(ui::sim::tap(page->okButton));
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAdd) == 1; }));
         const auto sent = api.requestsTo(kAdd).front();
         EXPECT_EQ(sent.formValue("comment"), c.sent);
@@ -97,7 +99,7 @@ TEST_F(AddCommentPage, ASuccessHandsOverOneCommentClosesThePageAndShowsTheToast)
     // Two quick taps: one request, the button takes no touch meanwhile.
     ASSERT_TRUE(ui::sim::tap(page->okButton));
     EXPECT_FALSE(ui::sim::tap(page->okButton));
-    page->done();
+    page->done();  // the page's own guard, past the button: still one request
     ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
     rltest::advance(1);
     EXPECT_FALSE(shown());
@@ -117,7 +119,7 @@ TEST_F(AddCommentPage, ASuccessHandsOverOneCommentClosesThePageAndShowsTheToast)
     listener.reset();
     present();
     page->textView->insertText("Again");
-    page->done();
+    ASSERT_TRUE(ui::sim::tap(page->okButton));
     ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
     rltest::advance(1);
     EXPECT_FALSE(shown());
@@ -130,12 +132,13 @@ TEST_F(AddCommentPage, NothingOrBlanksAloneSendNothing) {
         SCOPED_TRACE("[" + text + "]");
         present();
         page->textView->setText(text);
-        page->done();
+        ASSERT_TRUE(ui::sim::tap(page->okButton));
         rltest::advance(1);
         EXPECT_EQ(api.requestCount(kAdd), 0u);
         EXPECT_TRUE(shown());
         EXPECT_TRUE(page->okButton->userInteractionEnabled);
-        page->vBack();
+        auto back = page->navigationItem()->leftBarButtonItem();
+        ASSERT_TRUE(back && ui::sim::tap(back->customView));
         rltest::advance(1);
         EXPECT_FALSE(shown()) << "Back closes without posting";
     }
@@ -146,7 +149,7 @@ TEST_F(AddCommentPage, AFailedPostKeepsThePageAndItsText) {
     api.on("POST", kAdd, Reply::json({{"error_code", 40001}, {"prompt", "Slow down"}}, 400));
     present();
     page->textView->insertText("Try this");
-    page->done();
+    ASSERT_TRUE(ui::sim::tap(page->okButton));
     EXPECT_FALSE(page->okButton->userInteractionEnabled);
     ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
     rltest::advance(1);

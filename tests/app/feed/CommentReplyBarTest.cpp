@@ -35,7 +35,7 @@ TEST_F(ReplyBar, TheKeyboardSwapsTheBarsStatesAndTheViewEndsAtIt) {
     EXPECT_TRUE(screen->returnBtn->isHidden());
 
     // The user a row tap answered goes when the keyboard closes.
-    screen->didSelectRowAtIndexPath(*screen->table, {2, 2});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {2, 2}));
     ASSERT_TRUE(screen->replyTargetName());
     screen->inputView->resignFirstResponder();
     rltest::advance(1);
@@ -66,7 +66,7 @@ TEST_F(ReplyBar, TheKeyboardSwapsTheBarsStatesAndTheViewEndsAtIt) {
     EXPECT_FALSE(screen->likeBtn->isHidden());
 
     // A row tap opens the keyboard first, then puts the prefix in.
-    screen->didSelectRowAtIndexPath(*screen->table, {2, 2});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {2, 2}));
     EXPECT_EQ(screen->inputView->text(), "Reply Ana: ");
     EXPECT_EQ(screen->replyTargetId(), kOtherId);
     EXPECT_EQ(screen->view()->frame().height(), resting.height() - keyboard);
@@ -154,7 +154,7 @@ TEST_F(ReplyBar, TheUserAnsweredAndTheRestingFrameBelongToEachScreen) {
     second->view()->setFrame(secondFrame);
     window->layoutIfNeeded();
     ASSERT_NE(secondFrame, firstResting);
-    second->didSelectRowAtIndexPath(*second->table, {2, 1});
+    ASSERT_TRUE(rltest::tapRow(second->table, {2, 1}));
     ASSERT_EQ(second->replyTargetId(), kViewerId);
     EXPECT_FALSE(firstScreen->replyTargetName()) << "the second screen's answer is its own";
     ASSERT_TRUE(second->restingFrame());

@@ -202,12 +202,12 @@ TEST_F(CommentRows, TheAvatarOpensTheAuthorsProfileOnlyInsideANavigationControll
     cell->setComment(comment);
     auto loose = std::make_shared<ui::ViewController>();
     cell->setViewController(loose);
-    cell->avatarClicked();
+    ASSERT_TRUE(ui::sim::tap(cell->avatarBtn()));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), first);
 
     cell->setViewController(first);
-    cell->avatarClicked();
+    ASSERT_TRUE(ui::sim::tap(cell->avatarBtn()));
     rltest::advance(1);
     auto profile = std::dynamic_pointer_cast<Profile>(nav->topViewController());
     ASSERT_TRUE(profile);
@@ -356,7 +356,7 @@ TEST_F(CommentRows, ATapBesideAPillInsideItsLargerButtonStillCounts) {
     EXPECT_EQ(listener->comments, 1);
     // Without a delegate nothing is told.
     view->delegate.reset();
-    view->likeButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(view, ui::Point{20, 4}));
     EXPECT_EQ(listener->likes, 1);
 }
 

@@ -81,14 +81,14 @@ TEST_F(CommentsActions, BlanksOrABareReplyPrefixSendNothingAndCloseTheKeyboard) 
         SCOPED_TRACE(c.what);
         if (c.replying) {
             // A tap on the other user's comment (row 2) answers it.
-            screen->didSelectRowAtIndexPath(*screen->table, {2, 2});
+            ASSERT_TRUE(rltest::tapRow(screen->table, {2, 2}));
             ASSERT_EQ(screen->replyTargetName(), name);
             screen->inputView->setText(c.text);
         } else {
             type(*screen, c.text);
         }
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
-        screen->renturnSend();
+        ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
         rltest::advance(1);
         EXPECT_EQ(api.requestCount(kAdd), 0u);
         EXPECT_FALSE(ui::Keyboard::shared().isVisible());
@@ -114,10 +114,10 @@ TEST_F(CommentsActions, AReplyNamesItsUserOnlyWhileTheTextHoldsTheName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         api.clearRequests();
-        screen->didSelectRowAtIndexPath(*screen->table, {2, 2});
+        ASSERT_TRUE(rltest::tapRow(screen->table, {2, 2}));
         if (!c.keepPrefix) screen->inputView->setText("");
         screen->inputView->internalTextView()->insertText(c.typed);
-        screen->renturnSend();
+        ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAdd) == 1; }));
         const auto sent = api.requestsTo(kAdd).front();
         EXPECT_EQ(sent.formValue("to"), c.to);
@@ -137,7 +137,7 @@ TEST_F(CommentsActions, APostShowsTheToastFetchesTheThreadAgainAndScrollsToTheNe
     auto screen = open();
     const size_t pages = api.requestCount(repliesPath());
     type(*screen, "  Lovely light here.\t");
-    screen->renturnSend();
+    ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
     // The input is covered while the post is out.
     EXPECT_FALSE(screen->inputView->subviews().empty());
     ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == 31; }));
@@ -166,7 +166,7 @@ TEST_F(CommentsActions, AFailedPostUncoversTheInputAndChangesNothingElse) {
     api.on("POST", kAdd, Reply::json({{"error_code", 40001}, {"prompt", "Too fast"}}, 400));
     auto screen = open();
     type(*screen, "Again?");
-    screen->renturnSend();
+    ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAdd) == 1; }));
     ASSERT_TRUE(answered(screen));
     settle();
@@ -256,7 +256,7 @@ TEST_F(CommentsActions, LoadingMoreLeavesALikeInFlightAlone) {
     api.on("POST", kLike, Reply::json({{"ok", true}}).after(0.3));
     auto point = waypoint();
     auto screen = open(point);
-    screen->doClickLike();
+    ASSERT_TRUE(ui::sim::tap(screen->likeBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kLike) == 1; }));
     screen->loadMore();
     ASSERT_TRUE(rltest::runUntil([&] { return point->isRecommended(); }));
@@ -292,7 +292,9 @@ TEST_F(CommentsActions, OnlyTheWaypointsAuthorTheCommentsAuthorAndModeratorsMayO
             const bool opened = swipeOpen(*screen, row);
             EXPECT_EQ(opened, c.editable[static_cast<size_t>(row - 1)]) << "row " << row;
             // A tap closes it again (and does nothing else).
-            if (opened) screen->didSelectRowAtIndexPath(*screen->table, {2, row});
+            if (opened) {
+                ASSERT_TRUE(rltest::tapRow(screen->table, {2, row}));
+            }
         }
         nav->popToRootViewControllerAnimated(false);
         settle();
@@ -447,7 +449,7 @@ TEST_F(CommentsActions, SignedOutLikeAndFullPageReplyAskForASignInThenRunOnce) {
         return std::dynamic_pointer_cast<LoginDouble>(shown);
     };
 
-    screen->doClickLike();
+    ASSERT_TRUE(ui::sim::tap(screen->likeBtn));
     rltest::advance(1);
     auto login = loginShown();
     ASSERT_TRUE(login);
@@ -463,7 +465,7 @@ TEST_F(CommentsActions, SignedOutLikeAndFullPageReplyAskForASignInThenRunOnce) {
     EXPECT_EQ(api.requestCount(kLike), 1u);
 
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
-    screen->doClickReply();
+    ASSERT_TRUE(ui::sim::tap(viewLabelled(screen->replyView, "write comment")));
     rltest::advance(1);
     login = loginShown();
     ASSERT_TRUE(login);
@@ -487,7 +489,7 @@ TEST_F(CommentsActions, SignedOutLikeAndFullPageReplyAskForASignInThenRunOnce) {
     nav->dismissViewControllerAnimated(false);
     rltest::advance(1);
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
-    screen->didSelectRowAtIndexPath(*screen->table, {2, 1});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {2, 1}));
     rltest::advance(1);
     EXPECT_TRUE(loginShown());
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
@@ -506,7 +508,7 @@ TEST_F(CommentsActions, ACommentFromTheFullPageEditorIsFetchedWithTheThreadOnRet
     auto page = std::dynamic_pointer_cast<OstraTravelItemAddCommentPageController>(stack->topViewController());
     ASSERT_TRUE(page);
     page->textView->insertText("A longer word on the lake.");
-    page->done();
+    ASSERT_TRUE(ui::sim::tap(page->okButton));
     ASSERT_TRUE(rltest::runUntil([&] { return !page->isPosting(); }));
     rltest::advance(1);
     EXPECT_FALSE(nav->presentedViewController());

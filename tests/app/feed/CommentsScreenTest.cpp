@@ -16,11 +16,13 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/feed/CommentsTestSupport.h"
 
@@ -302,7 +304,8 @@ TEST_F(CommentsScreen, ThePhotoBrowsersCommentButtonPresentsItAloneInAnOpaqueSta
     ASSERT_TRUE(rltest::runUntil([&] { return screen->isModelLoaded(); }));
 
     // Back: the stack is dismissed, and the screen under it stays.
-    screen->vBack();
+    auto back = screen->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && ui::sim::tap(back->customView));
     rltest::advance(1);
     EXPECT_FALSE(presenter->presentedViewController());
     EXPECT_FALSE(screen->isModal());
@@ -315,7 +318,9 @@ TEST_F(CommentsScreen, TheTripPagesCommentCounterPushesTheScreenWithItsCommentsF
     point->setReplyCount(2);
     auto cell = OstraWaypointCell::create("row");
     cell->setWaypoint(point);
-    cell->likeCommentView()->commentButtonClicked();
+    cell->layoutIfNeeded();  // as its list lays it out: the content follows the row's height
+    auto counter = cell->likeCommentView();
+    ASSERT_TRUE(ui::sim::tap(counter, counter->commentBtn()->frame().center()));
     rltest::advance(1);
     auto screen = std::dynamic_pointer_cast<OstraCommentsViewController>(nav->topViewController());
     ASSERT_TRUE(screen) << "the comments screen itself, no stand-in";
@@ -338,7 +343,9 @@ TEST_F(CommentsScreen, ARowOfAPagePresentedOverAnotherScreenPushesOnItsPagesStac
     auto point = waypoint();
     cell->setWaypoint(point);
     page->view()->addSubview(cell);
-    cell->likeCommentView()->commentButtonClicked();
+    cell->layoutIfNeeded();  // as its list lays it out: the content follows the row's height
+    auto counter = cell->likeCommentView();
+    ASSERT_TRUE(ui::sim::tap(counter, counter->commentBtn()->frame().center()));
     rltest::advance(1);
     auto screen = std::dynamic_pointer_cast<OstraCommentsViewController>(pageStack->topViewController());
     ASSERT_TRUE(screen);
@@ -351,7 +358,8 @@ TEST_F(CommentsScreen, APushedScreenGoesBackByPopping) {
     serve(thread(2));
     auto screen = open();
     EXPECT_FALSE(screen->isModal());
-    screen->vBack();
+    auto back = screen->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && ui::sim::tap(back->customView));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), first);
 }

@@ -176,7 +176,7 @@ TEST_F(FeaturedFollow, AFailedFollowPutsTheButtonBack) {
     api.on("POST", "/accounts/followings/", Reply::json({{"prompt", "no"}}, 500));
     auto cell = userCell(1);
     EXPECT_EQ(title(cell), core::localized("FOLLOW"));
-    cell->onRelation();
+    ASSERT_TRUE(ui::sim::tap(cell->userBtn));
     EXPECT_EQ(title(cell), core::localized("FOLLOWED")) << "shown at once";
     ASSERT_TRUE(rltest::runUntil([&] { return title(cell) == core::localized("FOLLOW"); }));
     EXPECT_EQ(cell->user()->relation(), 1);
@@ -188,7 +188,7 @@ TEST_F(FeaturedFollow, UnfollowGoesThroughTheSheet) {
     api.on("DELETE", "/accounts/followings/21/", Reply::json({{"ok", true}}));
     auto cell = userCell(2);
     EXPECT_EQ(title(cell), core::localized("FOLLOWED"));
-    cell->onRelation();
+    ASSERT_TRUE(ui::sim::tap(cell->userBtn));
     auto sheets = ui::ActionSheet::visibleSheets();
     ASSERT_EQ(sheets.size(), 1u);
     auto sheet = sheets.front();
@@ -218,7 +218,7 @@ TEST_F(FeaturedFollow, FriendsAndSignedOutUsersSendNothing) {
     signIn();
     auto friendCell = userCell(4);
     EXPECT_EQ(title(friendCell), core::localized("FRIEND"));
-    friendCell->onRelation();
+    ASSERT_TRUE(ui::sim::tap(friendCell->userBtn));
     rltest::drain();
     EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
     EXPECT_EQ(friendCell->user()->relation(), 4);
@@ -226,7 +226,7 @@ TEST_F(FeaturedFollow, FriendsAndSignedOutUsersSendNothing) {
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
     auto cell = userCell(2);
     EXPECT_EQ(title(cell), core::localized("FOLLOW")) << "signed out every button says FOLLOW";
-    cell->onRelation();
+    ASSERT_TRUE(ui::sim::tap(cell->userBtn));
     rltest::drain();
     EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
     auto prompt = nav->presentedViewController();

@@ -161,7 +161,7 @@ TEST_F(FeaturedPhotos, ATileOpensThePhotoScreen) {
     auto screen = open();
     ASSERT_TRUE(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return shown(screen) == 3; }));
-    screen->didSelectItemAtIndexPath(*screen->collection(), ui::IndexPath::forItem(1, 0));
+    ASSERT_TRUE(rltest::tapItem(screen->collection(), ui::IndexPath::forItem(1, 0)));
     auto detail = std::dynamic_pointer_cast<RLFeaturedWaypointViewController>(settledTop());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->waypoint(), (*screen->waypoints)[1]);
@@ -195,7 +195,7 @@ TEST_F(FeaturedPhotoScreen, TheStripNamesAuthorAndTripAndTheTitleStays) {
     const std::string title = core::localized("FEATURED_PHOTOS_EDITOR_CHOICE");
     EXPECT_EQ(screen->navigationItem()->title(), title);
     // To the trip page and back: the title is set again.
-    screen->header->onInfoView(nullptr);
+    ASSERT_TRUE(ui::sim::tap(screen->header->infoButton));
     auto trip = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(trip);
     EXPECT_EQ(trip->number<uint64_t>("tripId"), 900u);
@@ -208,7 +208,7 @@ TEST_F(FeaturedPhotoScreen, APhotoTapOpensTheTripAtThisWaypoint) {
     auto screen = open(featuredPhoto(6));
     ASSERT_TRUE(screen);
     ASSERT_TRUE(screen->photo && screen->photo->onPhotoClicked);
-    screen->photo->onPhotoClicked();
+    ASSERT_TRUE(ui::sim::tap(screen->photo));
     auto trip = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(trip);
     EXPECT_EQ(trip->number<uint64_t>("tripId"), 900u);
@@ -223,7 +223,7 @@ TEST_F(FeaturedPhotoScreen, AnEmptyTripNameLeavesTheLineAndTheAvatarOpensTheProf
     photo["trip_name"] = "";
     screen->header->setWayPoint(OstraWaypoint::waypointFromDict(photo));
     EXPECT_EQ(screen->header->lblTripName->text(), before);
-    screen->header->onAvatar();
+    ASSERT_TRUE(ui::sim::tap(screen->header->imgAvatar));
     auto profile = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->object<OstraUserInfo>("userInfo")->userId, 8u);

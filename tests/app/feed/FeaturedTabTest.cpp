@@ -32,6 +32,24 @@ protected:
             *grid, ui::CollectionElementKindSectionHeader, ui::IndexPath::forItem(0, section)));
         return header ? header->titleLabel->text() : "<none>";
     }
+    // A finger on a section's header: the grid scrolls it into view, then the
+    // tap at its centre goes through the window's hit testing.
+    [[nodiscard]] static ::testing::AssertionResult tapHeader(const std::shared_ptr<RLFeaturedViewController>& screen,
+                                                              int section) {
+        auto grid = screen->collection();
+        const auto path = ui::IndexPath::forItem(0, section);
+        auto place = grid->layoutAttributesForSupplementaryElementOfKind(ui::CollectionElementKindSectionHeader, path);
+        if (!place || place->frame.isEmpty())
+            return ::testing::AssertionFailure() << "section " << section << " has no header to tap";
+        grid->scrollRectToVisible(place->frame, false);
+        grid->layoutIfNeeded();
+        auto header = grid->visibleSupplementaryViewOfKind(ui::CollectionElementKindSectionHeader, path);
+        if (!header) return ::testing::AssertionFailure() << "the header of section " << section << " is not on screen";
+        if (!ui::sim::tap(header))
+            return ::testing::AssertionFailure() << "another view takes the tap on the header of section " << section;
+        rltest::drain();
+        return ::testing::AssertionSuccess();
+    }
     std::vector<ui::LayoutAttributesPtr> separators(const std::shared_ptr<RLFeaturedViewController>& screen) {
         auto grid = screen->collection();
         auto layout = grid->collectionViewLayout();
@@ -163,7 +181,7 @@ TEST_F(FeaturedTab, ItemTapsOpenTheScreenOfTheirType) {
                  {5, "RLWebViewController", "http://topic.example/"},
                  {6, "RLWebViewController", "http://club.example/"}};
     for (const auto& c : cases) {
-        screen->didSelectItemAtIndexPath(*grid, ui::IndexPath::forItem(0, c.section));
+        ASSERT_TRUE(rltest::tapItem(grid, ui::IndexPath::forItem(0, c.section)));
         auto top = settledTop();
         ASSERT_TRUE(top) << c.section;
         EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.section;
@@ -196,7 +214,12 @@ TEST_F(FeaturedTab, HeaderTapsOpenListsOrTheHeadersPage) {
                  {7, "RLWebViewController", ""}};
     for (const auto& c : cases) {
         const size_t before = outside::Analytics::events("按钮点击-推荐页面").size();
-        screen->onSectionHeader(ui::IndexPath::forItem(0, c.section));
+        if (c.section == 7) {
+            // An empty section's heading has no height: no finger reaches it.
+            screen->onSectionHeader(ui::IndexPath::forItem(0, c.section));
+        } else {
+            ASSERT_TRUE(tapHeader(screen, c.section));
+        }
         auto top = settledTop();
         EXPECT_EQ(shell::classNameOf(top), c.screenClass) << c.section;
         if (c.url) {
@@ -212,17 +235,18 @@ TEST_F(FeaturedTab, HeaderTapsOpenListsOrTheHeadersPage) {
 TEST_F(FeaturedTab, TheUsersHeaderNeedsASignedInUser) {
     auto screen = open(fullFeaturedAnswer());
     ASSERT_TRUE(screen);
-    screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
+    ASSERT_TRUE(tapHeader(screen, 4));
     rltest::drain();
     EXPECT_TRUE(outside::Analytics::events("按钮点击-推荐页面").empty()) << "no event signed out";
     EXPECT_EQ(nav->topViewController(), screen) << "nothing pushed: the prompt is presented";
     auto prompt = nav->presentedViewController();
     ASSERT_TRUE(prompt);
     EXPECT_EQ(shell::classNameOf(prompt), "OstraUserLoginController");
+    rltest::advance(1);  // the prompt's presentation ends
     nav->dismissViewControllerAnimated(false);
     rltest::drain();
     signIn();
-    screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
+    ASSERT_TRUE(tapHeader(screen, 4));
     EXPECT_EQ(shell::classNameOf(settledTop()), "RLHotUserViewController");
     EXPECT_EQ(outside::Analytics::events("按钮点击-推荐页面").size(), 1u);
 }
@@ -235,7 +259,7 @@ TEST_F(FeaturedTab, TheUsersHeaderOpensTheRecommendedTravellersNotTheSinaFriends
     auto screen = open(fullFeaturedAnswer());
     ASSERT_TRUE(screen);
     signIn();
-    screen->onSectionHeader(ui::IndexPath::forItem(0, 4));
+    ASSERT_TRUE(tapHeader(screen, 4));
     auto hot = std::dynamic_pointer_cast<RLHotUserViewController>(settledTop());
     ASSERT_TRUE(hot) << shell::classNameOf(settledTop());
     EXPECT_EQ(hot->type, 3);
@@ -259,7 +283,10 @@ TEST_F(FeaturedTab, CellsAndBannersReportTheirEvents) {
     EXPECT_TRUE(found);
     auto banner = std::dynamic_pointer_cast<RLFeaturedBannerCell>(itemAt(screen, 0, 0));
     ASSERT_TRUE(banner);
-    banner->photoGallery->clickPhoto();
+    // The button under the pages spans them all: the finger lands on the part that shows.
+    auto gallery = banner->photoGallery;
+    ASSERT_TRUE(ui::sim::tap(gallery->backgroundBtn(),
+                             gallery->convertPointToView(gallery->bounds().center(), gallery->backgroundBtn())));
     rltest::drain();
     const auto taps = outside::Analytics::events("点击顶部广告");
     ASSERT_EQ(taps.size(), 1u);
@@ -343,7 +370,7 @@ TEST_F(FeaturedTab, TheSearchFieldTakesTheBarByLanguage) {
         ASSERT_TRUE(button);
         const double right = button->frame().maxX();
         EXPECT_LE(button->convertRectToView(button->bounds(), nullptr).maxX(), ui::Screen::mainScreen().bounds().width());
-        screen->onSearch();
+        ASSERT_TRUE(ui::sim::tap(screen->searchButton.lock()));
         rltest::advance(1);
         rltest::drain();
         EXPECT_TRUE(button->isSelected());
@@ -354,7 +381,7 @@ TEST_F(FeaturedTab, TheSearchFieldTakesTheBarByLanguage) {
         EXPECT_EQ(screen->searchField->superview(), nav->navigationBar());
         EXPECT_TRUE(screen->searchField->isFirstResponder());
         EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 0);
-        screen->onSearch();
+        ASSERT_TRUE(ui::sim::tap(screen->searchButton.lock()));
         rltest::advance(1);
         rltest::drain();
         EXPECT_FALSE(button->isSelected());
@@ -371,7 +398,7 @@ TEST_F(FeaturedTab, TheSearchFieldTakesTheBarByLanguage) {
 TEST_F(FeaturedTab, TheOverlayShowsTheLastRanksBelowTheBar) {
     auto screen = open(fullFeaturedAnswer());
     ASSERT_TRUE(screen);
-    screen->onSearch();
+    ASSERT_TRUE(ui::sim::tap(screen->searchButton.lock()));
     rltest::advance(1);
     rltest::drain();
     auto rank = std::dynamic_pointer_cast<KeptScreen>(screen->rankVC);
@@ -406,7 +433,7 @@ TEST_F(FeaturedTab, TheOverlayShowsTheLastRanksBelowTheBar) {
 TEST_F(FeaturedTab, ReturnWithoutTextClosesTheSearch) {
     auto screen = open(fullFeaturedAnswer());
     ASSERT_TRUE(screen);
-    screen->onSearch();
+    ASSERT_TRUE(ui::sim::tap(screen->searchButton.lock()));
     rltest::advance(1);
     rltest::drain();
     ASSERT_TRUE(screen->rankVC);
@@ -419,7 +446,7 @@ TEST_F(FeaturedTab, ReturnWithoutTextClosesTheSearch) {
     EXPECT_EQ(nav->topViewController(), screen) << "nothing opened";
     // Open again: the same field, the same container.
     auto container = screen->rankContainerView;
-    screen->onSearch();
+    ASSERT_TRUE(ui::sim::tap(screen->searchButton.lock()));
     rltest::advance(1);
     rltest::drain();
     EXPECT_EQ(screen->rankContainerView, container);

@@ -219,7 +219,7 @@ TEST_F(FeaturedTrips, TheAvatarOpensTheAuthorAndTheRowTheTrip) {
     // The back button pops the list.
     auto back = screen->backButton.lock();
     ASSERT_TRUE(back);
-    back->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(back));
     rltest::advance(1);
     EXPECT_NE(nav->topViewController(), screen);
 }

@@ -316,7 +316,7 @@ TEST_F(FeedCells, TapsOpenTheirScreensAndReportTheirLabels) {
     const std::pair<int, const char*> selections[] = {{1, "漫光旅行推荐Feed点击量"}, {2, "达人用户Feed点击量"}};
     for (const auto& [row, label] : selections) {
         SCOPED_TRACE(row);
-        feed->didSelectRowAtIndexPath(*feed->table, ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(rltest::tapRow(feed->table, ui::IndexPath::forRow(row, 0)));
         auto page = pushedKept();
         ASSERT_TRUE(page);
         EXPECT_EQ(page->number<uint64_t>("tripId"), 42u);
@@ -364,7 +364,7 @@ TEST_F(FeedCells, AStoryRowShowsItsStoryAndOpensItsPage) {
     // Measured as shown: the cover counts.
     EXPECT_EQ(item->cachedRowHeight, cell->frame().height());
 
-    feed->didSelectRowAtIndexPath(*feed->table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(feed->table, ui::IndexPath::forRow(0, 0)));
     auto browser = std::dynamic_pointer_cast<RLWebViewController>(settledTop());
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->url(), std::string(rltest::kNoServer) + "/stories/5");

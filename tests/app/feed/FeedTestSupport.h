@@ -34,6 +34,7 @@
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/app/shell/ShellTestSupport.h"
 #include "tests/support/ApiFixture.h"
+#include "tests/support/Fingers.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 

@@ -109,7 +109,7 @@ TEST_F(RootComments, TheFullPageReplyAnswersTheTargetsAuthorAfterASignIn) {
         OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
         auto screen = openRoot(target);
         // Signed out: the sign-in screen first (kept, unlike the opened form).
-        screen->doClickReply();
+        ASSERT_TRUE(ui::sim::tap(viewLabelled(screen->replyView, "write comment")));
         rltest::advance(1);
         auto stack = std::dynamic_pointer_cast<ui::NavigationController>(nav->presentedViewController());
         auto login = std::dynamic_pointer_cast<LoginDouble>(stack ? stack->topViewController()

@@ -95,7 +95,7 @@ TEST_F(TripCommentsActions, ARowTapStartsAReplyWithThePrefixOfItsLanguage) {
         SCOPED_TRACE(chinese ? "Chinese" : "English");
         OstraModel::sharedInstance()->chinese = chinese;
         auto screen = openTrip();
-        screen->didSelectRowAtIndexPath(*screen->table, {0, 1});
+        ASSERT_TRUE(rltest::tapRow(screen->table, {0, 1}));
         EXPECT_TRUE(ui::Keyboard::shared().isVisible());
         const std::string expected = chinese ? core::localized("REPLY") + nameOf(kOtherId) + ": "
                                              : core::localized("REPLY") + " " + nameOf(kOtherId) + ": ";
@@ -130,12 +130,12 @@ TEST_F(TripCommentsActions, BlanksOrABareReplyPrefixSendNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.replying) {
-            screen->didSelectRowAtIndexPath(*screen->table, {0, 1});
+            ASSERT_TRUE(rltest::tapRow(screen->table, {0, 1}));
             screen->inputView->setText(c.text);
         } else {
             type(*screen, c.text);
         }
-        screen->renturnSend();
+        ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
         rltest::advance(1);
         EXPECT_EQ(api.requestCount(kAdd), 0u);
         EXPECT_FALSE(ui::Keyboard::shared().isVisible());
@@ -159,10 +159,10 @@ TEST_F(TripCommentsActions, AReplyNamesItsUserOnlyWhileTheTextHoldsTheName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         api.clearRequests();
-        screen->didSelectRowAtIndexPath(*screen->table, {0, 1});
+        ASSERT_TRUE(rltest::tapRow(screen->table, {0, 1}));
         if (!c.keepPrefix) screen->inputView->setText("");
         screen->inputView->internalTextView()->insertText("Sure, in May.");
-        screen->renturnSend();
+        ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAdd) == 1; }));
         const auto sent = api.requestsTo(kAdd).front();
         EXPECT_EQ(sent.formValue("to"), c.to);
@@ -183,7 +183,7 @@ TEST_F(TripCommentsActions, APostAddsTheCommentCountsItSavesTheOfflineCopyAndRel
     auto t = trip(30);
     auto screen = openTrip(t);
     type(*screen, "  Lovely light here.\t");
-    screen->renturnSend();
+    ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
     EXPECT_TRUE(covered(screen->inputView)) << "while the post is out";
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(tripCommentsPath()) == 2; }));
     ASSERT_TRUE(answered(screen));
@@ -229,7 +229,7 @@ TEST_F(TripCommentsActions, AFailedPostKeepsTheTextAndTheList) {
     auto t = trip(3);
     auto screen = openTrip(t);
     type(*screen, "Again?");
-    screen->renturnSend();
+    ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAdd) == 1; }));
     ASSERT_TRUE(answered(screen));
     settle();
@@ -365,7 +365,7 @@ TEST_F(TripCommentsActions, OpeningADeleteButtonClosesTheOthers) {
     EXPECT_FALSE((*screen->comments())[0]->inEditing);
     EXPECT_TRUE((*screen->comments())[2]->inEditing);
     // A tap anywhere then only closes it.
-    screen->didSelectRowAtIndexPath(*screen->table, {0, 1});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 1}));
     EXPECT_FALSE((*screen->comments())[2]->inEditing);
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
 }
@@ -380,7 +380,7 @@ TEST_F(TripCommentsActions, SignedOutEveryActionAsksForASignInThenActsOnce) {
     auto screen = openTrip(t);
 
     // The like.
-    screen->doClickLike();
+    ASSERT_TRUE(ui::sim::tap(screen->likeBtn));
     rltest::advance(1);
     EXPECT_EQ(api.requestCount(kLike), 0u);
     signInOnPrompt(kViewerId);
@@ -390,7 +390,7 @@ TEST_F(TripCommentsActions, SignedOutEveryActionAsksForASignInThenActsOnce) {
 
     // A reply by row tap: no keyboard until a user is signed in, then the reply.
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
-    screen->didSelectRowAtIndexPath(*screen->table, {0, 1});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 1}));
     rltest::advance(1);
     EXPECT_FALSE(ui::Keyboard::shared().isVisible());
     EXPECT_FALSE(screen->replyTargetName());
@@ -402,7 +402,7 @@ TEST_F(TripCommentsActions, SignedOutEveryActionAsksForASignInThenActsOnce) {
     // Sending: what was written goes once, with its addressee, after the sign-in.
     screen->inputView->internalTextView()->insertText("See you there.");
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
-    screen->renturnSend();
+    ASSERT_TRUE(ui::sim::tap(screen->returnBtn));
     rltest::advance(1);
     EXPECT_EQ(api.requestCount(kAdd), 0u);
     signInOnPrompt(kViewerId);
@@ -417,7 +417,7 @@ TEST_F(TripCommentsActions, SignedOutEveryActionAsksForASignInThenActsOnce) {
 
     // The full-page reply, a second after the sign-in.
     OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
-    screen->doClickReply();
+    ASSERT_TRUE(ui::sim::tap(viewLabelled(screen->replyView, "write comment")));
     rltest::advance(1);
     signInOnPrompt(kViewerId);
     rltest::advance(0.5);

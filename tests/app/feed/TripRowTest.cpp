@@ -238,6 +238,8 @@ TEST_F(TripRow, TheControlPausesStartsAndResumes) {
     store.install();
     auto trip = tripNamed("Kyoto");
     row->offlineMode = true;
+    row->setFrame({0, 0, 320, OstraUserInfoTravelCell::kHeight});  // as the list sizes its rows
+    row->layoutIfNeeded();
     struct Case {
         RLTripDownloadStatus status;
         std::vector<std::string> calls;
@@ -257,7 +259,9 @@ TEST_F(TripRow, TheControlPausesStartsAndResumes) {
         row->setTrip(trip);
         store.calls.clear();
         const size_t events = outside::Analytics::events().size();
-        row->statusButtonAction();
+        // A state with something to do shows the control; the finger must land on it.
+        const bool reached = ui::sim::tap(row->statusButton);
+        if (!c.calls.empty()) EXPECT_TRUE(reached);
         EXPECT_EQ(store.calls, c.calls);
         auto all = outside::Analytics::events();
         if (c.event) {

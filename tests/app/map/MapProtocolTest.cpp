@@ -15,6 +15,7 @@
 #include "app/widgets/OstraProgressHUD.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/map/TripMapFixture.h"
@@ -84,7 +85,7 @@ TEST_F(MapProtocol, MapTypesOtherThanStreetAndSatelliteAreIgnored) {
 
 TEST_F(MapProtocol, TheLocateButtonShowsTheMarkerThenZoomsToIt) {
     EXPECT_EQ(map->userLocation(), nullptr);
-    map->locateBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(map->locateBtn()));
     ASSERT_NE(map->userLocation(), nullptr);
     EXPECT_TRUE(spinning());
     // Pressed again before a fix: the marker is at no place yet, the map stays.
@@ -228,7 +229,7 @@ TEST_F(MapProtocol, TheOlderMapRestartsItsMarkerAndClearsProgressOverlays) {
     older->delegate = listener;
     EXPECT_FALSE(older->showEndpoint);
     OstraProgressHUD::showProgressHUD(older->map());
-    older->locateBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(older->locateBtn()));
     for (const auto& v : older->map()->subviews()) EXPECT_EQ(std::dynamic_pointer_cast<OstraProgressHUD>(v), nullptr);
     ASSERT_NE(older->userLocation(), nullptr);
     // This map tells its delegate, when the delegate also answers as an owner.

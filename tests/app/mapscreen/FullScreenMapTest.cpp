@@ -79,9 +79,8 @@ protected:
         }
         return screen;
     }
-    static void press(const std::shared_ptr<ui::Button>& button) {
-        button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    }
+    // A finger on the button: fails when another view takes the tap.
+    [[nodiscard]] static bool press(const std::shared_ptr<ui::Button>& button) { return ui::sim::tap(button); }
     static bool shows(const std::shared_ptr<ui::Button>& button, const char* image) {
         return button->imageForState(ui::ControlStateNormal) == ui::imageNamed(image);
     }
@@ -158,7 +157,7 @@ TEST_F(FullScreenMapTest, PlayingAtTheEndReplaysFromTheStart) {
     EXPECT_TRUE(shows(screen->nextButton, "move_next_button_disabled.png"));
     EXPECT_FALSE(screen->nextButton->userInteractionEnabled);
 
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     EXPECT_TRUE(screen->playing);
     EXPECT_TRUE(map->playing);
     EXPECT_TRUE(shows(screen->playButton, "pause_button.png"));
@@ -172,22 +171,23 @@ TEST_F(FullScreenMapTest, PlayingAtTheEndReplaysFromTheStart) {
 TEST_F(FullScreenMapTest, AOnePointTripCannotPlayButTheTapIsCounted) {
     auto screen = OstraFullScreenMap::initWithDefaultView();
     auto only = tripmap::waypoint(Kind::Text, {30.25, 120.14}, 0);
+    only->isStartPoint = true;  // as a loaded trip marks its first located point
     screen->waypoints = std::make_shared<OstraFullScreenMap::WaypointList>(OstraFullScreenMap::WaypointList{only});
     screen->avatarURL = core::Url::fromString(api.url("/avatar.png"));
     push(screen);
     screen->map->showAvatarAtWaypoint(only);
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     EXPECT_FALSE(screen->playing);
     EXPECT_FALSE(app->isIdleTimerDisabled());
 }
 
 TEST_F(FullScreenMapTest, TheIdleTimerIsAllowedTwentySecondsAfterAStopUnlessPlaybackResumes) {
     auto screen = open({Kind::Photo, Kind::Text, Kind::Text, Kind::Text});
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     ASSERT_TRUE(screen->playing);
     EXPECT_TRUE(app->isIdleTimerDisabled()) << "the device stays awake while playing";
     rltest::advance(0.5);
-    press(screen->playButton);  // pause
+    ASSERT_TRUE(press(screen->playButton));  // pause
     ASSERT_FALSE(screen->playing);
     EXPECT_TRUE(shows(screen->playButton, "play_button.png"));
     rltest::advance(19.8);
@@ -196,11 +196,11 @@ TEST_F(FullScreenMapTest, TheIdleTimerIsAllowedTwentySecondsAfterAStopUnlessPlay
     EXPECT_FALSE(app->isIdleTimerDisabled());
 
     // Stopped, then playing again within the 20 s: the pending step finds it playing.
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     rltest::advance(0.5);
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     rltest::advance(10);
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     ASSERT_TRUE(screen->playing);
     rltest::advance(10.5);
     EXPECT_TRUE(app->isIdleTimerDisabled());
@@ -209,7 +209,7 @@ TEST_F(FullScreenMapTest, TheIdleTimerIsAllowedTwentySecondsAfterAStopUnlessPlay
     ui::sim::tap(screen->map, ui::Point(160, 200));
     EXPECT_FALSE(screen->playing);
     // Leaving the screen allows it at once.
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     ASSERT_TRUE(app->isIdleTimerDisabled());
     nav->popViewControllerAnimated(false);
     rltest::drain();
@@ -220,7 +220,7 @@ TEST_F(FullScreenMapTest, TheIdleTimerIsAllowedTwentySecondsAfterAStopUnlessPlay
 TEST_F(FullScreenMapTest, PlaybackToTheEndStopsAndEnablesTheIdleTimerLater) {
     auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
     // The first stop is a photo whose callout fills at once: 3 s, then 4 s at each text.
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     rltest::advance(40);
     EXPECT_FALSE(screen->playing);
     EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints().back());
@@ -234,20 +234,20 @@ TEST_F(FullScreenMapTest, MapTypeButtonsSwitchOnceAndIgnoreTouchesWhilePlaying) 
     auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
     auto map = screen->map;
     const auto route = map->polyLine();
-    press(screen->streetButton);
+    ASSERT_TRUE(press(screen->streetButton));
     EXPECT_EQ(map->polyLine(), route) << "the type shown already: nothing is redrawn";
     EXPECT_TRUE(shows(screen->streetButton, "map_street_highlight.png"));
 
-    press(screen->satelliteButton);
+    ASSERT_TRUE(press(screen->satelliteButton));
     EXPECT_EQ(map->map()->mapType(), geo::MapType::Satellite);
     EXPECT_TRUE(shows(screen->streetButton, "map_street.png"));
     EXPECT_TRUE(shows(screen->satelliteButton, "map_satellite_highlight.png"));
     const auto satelliteRoute = map->polyLine();
     EXPECT_NE(satelliteRoute, route);
-    press(screen->satelliteButton);
+    ASSERT_TRUE(press(screen->satelliteButton));
     EXPECT_EQ(map->polyLine(), satelliteRoute);
 
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
     ASSERT_TRUE(screen->playing);
     EXPECT_FALSE(screen->streetButton->userInteractionEnabled);
     EXPECT_FALSE(screen->satelliteButton->userInteractionEnabled);
@@ -262,19 +262,19 @@ TEST_F(FullScreenMapTest, MapTypeButtonsSwitchOnceAndIgnoreTouchesWhilePlaying) 
 
 TEST_F(FullScreenMapTest, StepsMoveBetweenStopsAndAreCounted) {
     auto screen = open({Kind::Photo, Kind::Text, Kind::Text});
-    press(screen->nextButton);
+    ASSERT_TRUE(press(screen->nextButton));
     rltest::advance(1);
     EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints()[0]) << "from the reset";
-    press(screen->nextButton);
+    ASSERT_TRUE(press(screen->nextButton));
     rltest::advance(1);
     EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints()[1]);
     EXPECT_TRUE(screen->previousButton->userInteractionEnabled);
-    press(screen->previousButton);
+    ASSERT_TRUE(press(screen->previousButton));
     rltest::advance(1);
     EXPECT_EQ(screen->map->avatarAnnotation()->waypointStopAt(), screen->map->waypoints()[0]);
     EXPECT_FALSE(screen->previousButton->userInteractionEnabled);
-    press(screen->playButton);
-    press(screen->playButton);
+    ASSERT_TRUE(press(screen->playButton));
+    ASSERT_TRUE(press(screen->playButton));
     std::vector<std::string> labels;
     for (const auto& e : outside::Analytics::events(OstraFullScreenMap::kPlaybackEvent)) labels.push_back(*e.label);
     EXPECT_EQ(labels, (std::vector<std::string>{"前进", "前进", "后退", "开始", "停止"}));
@@ -283,7 +283,7 @@ TEST_F(FullScreenMapTest, StepsMoveBetweenStopsAndAreCounted) {
 TEST_F(FullScreenMapTest, SignedOutTheCaptureAsksToSignInInstead) {
     ui::ClassRegistry::shared().registerClass<LoginScreen, ui::ViewController>("OstraUserLoginController");
     auto screen = open({Kind::Photo, Kind::Text});
-    press(screen->captureButton);
+    ASSERT_TRUE(press(screen->captureButton));
     rltest::advance(1);
     EXPECT_NE(std::dynamic_pointer_cast<LoginScreen>(nav->presentedViewController()), nullptr);
     EXPECT_TRUE(app->playedSounds().empty());
@@ -300,7 +300,7 @@ TEST_F(FullScreenMapTest, TheCaptureDrawsTheLogoInItsPlaceThenMovesItTo75PointsA
     screen->map->map()->addSubview(witness);
     screen->view()->layoutIfNeeded();
 
-    press(screen->captureButton);
+    ASSERT_TRUE(press(screen->captureButton));
     ASSERT_EQ(witness->logoTopAboveBottom.size(), 1u);
     EXPECT_EQ(witness->logoTopAboveBottom[0], 30) << "the picture shows the logo in its normal place";
     auto logo = GLogo::googleLogo(*screen->map->map());
@@ -345,7 +345,7 @@ TEST_F(FullScreenMapTest, TheCaptureDrawsTheLogoInItsPlaceThenMovesItTo75PointsA
 TEST_F(FullScreenMapTest, TheMicroblogsOpenTheShareScreenByNameWithTheCapture) {
     signIn();
     auto screen = open({Kind::Photo, Kind::Text});
-    press(screen->captureButton);
+    ASSERT_TRUE(press(screen->captureButton));
     rltest::advance(0.6);
     ASSERT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
     auto sheet = ui::ActionSheet::visibleSheets().front();
@@ -383,7 +383,7 @@ TEST_F(FullScreenMapTest, InsideTheFullScreenContainerBackLeavesTheContainer) {
     const auto path = pngPath("full-screen-map-in-container.png");
     ASSERT_TRUE(app->renderScreenToPng(path).ok());
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
-    press(screen->backButton);
+    ASSERT_TRUE(press(screen->backButton));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), root);
 }
@@ -456,7 +456,7 @@ TEST_F(FullScreenMapTest, PushedOnItsOwnItHidesTheStatusBarWhileItShows) {
     app->setStatusBarHidden(false);
     auto screen = open({Kind::Photo, Kind::Text});
     EXPECT_TRUE(app->isStatusBarHidden());
-    press(screen->backButton);
+    ASSERT_TRUE(press(screen->backButton));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), root);
     EXPECT_FALSE(app->isStatusBarHidden());

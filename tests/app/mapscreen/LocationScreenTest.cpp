@@ -13,6 +13,7 @@
 #include "platform/geo/MapView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationItem.h"
 #include "tests/app/mapscreen/MapScreenStage.h"
@@ -68,21 +69,21 @@ TEST_F(LocationScreenTest, ItShowsOnePinAtTheCoordinateOnAKilometreOfMapUnderThe
 TEST_F(LocationScreenTest, EachMapTypeButtonSwitchesOnlyOnce) {
     auto screen = open(kYuGarden);
     const auto firstPin = screen->pin();
-    screen->useStreet();
+    ASSERT_TRUE(ui::sim::tap(screen->streetButton));
     EXPECT_EQ(screen->pin(), firstPin) << "already the street map";
 
-    screen->satelliteButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(screen->satelliteButton));
     EXPECT_EQ(screen->map->mapType(), geo::MapType::Satellite);
     EXPECT_TRUE(shows(screen->streetButton, "map_street.png"));
     EXPECT_TRUE(shows(screen->satelliteButton, "map_satellite_highlight.png"));
     const auto satellitePin = screen->pin();
     EXPECT_NE(satellitePin, firstPin);
     EXPECT_EQ(satellitePin->coordinate(), kYuGarden) << "from 6.0 on the satellite map takes the same coordinate";
-    screen->useSatellite();
+    ASSERT_TRUE(ui::sim::tap(screen->satelliteButton));
     EXPECT_EQ(screen->pin(), satellitePin);
     EXPECT_EQ(screen->map->annotations().size(), 1u);
 
-    screen->useStreet();
+    ASSERT_TRUE(ui::sim::tap(screen->streetButton));
     EXPECT_EQ(screen->map->mapType(), geo::MapType::Standard);
     EXPECT_TRUE(shows(screen->streetButton, "map_street_highlight.png"));
     EXPECT_EQ(screen->pin()->coordinate(), kYuGarden);
@@ -91,7 +92,7 @@ TEST_F(LocationScreenTest, EachMapTypeButtonSwitchesOnlyOnce) {
 TEST_F(LocationScreenTest, BeforeSystem6TheSatellitePinMovesButTheMapStaysCentred) {
     core::Device::setSystemVersion("5.1");
     auto screen = open(kYuGarden);
-    screen->useSatellite();
+    ASSERT_TRUE(ui::sim::tap(screen->satelliteButton));
     const auto global = WGS84CoordinateFromMarsBeforeIOS6(kYuGarden);
     ASSERT_NE(global, kYuGarden);
     EXPECT_EQ(screen->pin()->coordinate(), global);

@@ -60,7 +60,7 @@ TEST_F(History, ARowOpensTheSendersConversationOnTheTabOfItsKind) {
                           {1, 3, OstraUserFeedViewController::Tab::Notifications}};
     for (const auto& c : cases) {
         auto screen = open();
-        screen->didSelectRowAtIndexPath(*screen->table, {0, c.row});
+        ASSERT_TRUE(rltest::tapRow(screen->table, {0, c.row}));
         rltest::drain();
         auto feed = std::dynamic_pointer_cast<OstraUserFeedViewController>(nav->topViewController());
         ASSERT_TRUE(feed) << c.row;
@@ -89,7 +89,7 @@ TEST_F(History, ItemsThatCannotBeReadShowWhatTheyHave) {
     EXPECT_EQ(cell->nameLabel->text(), "user2");
     EXPECT_DOUBLE_EQ(cell->dateLabel->frame().maxX(), 282);
     // A group without a sender opens nothing.
-    screen->didSelectRowAtIndexPath(*screen->table, {0, 2});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 2}));
     rltest::drain();
     EXPECT_EQ(nav->topViewController(), screen);
 

@@ -70,7 +70,7 @@ protected:
     }
 
     static void select(const std::shared_ptr<RLUnreadNotificationViewController>& screen, size_t index) {
-        screen->didSelectRowAtIndexPath(*screen->table, {0, static_cast<int>(index)});
+        ASSERT_TRUE(rltest::tapRow(screen->table, {0, static_cast<int>(index)}));
         rltest::drain();
     }
 
@@ -122,11 +122,12 @@ TEST_F(Inbox, AnotherFilterStartsAgainWithItsTitleAndTheSameFilterOnlyCloses) {
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), core::localized("NOTIFICATION_UNREAD_TITLE_ALL"));
 
-    screen->onChooseType();
+    ASSERT_TRUE(ui::sim::tap(screen->titleView));
     EXPECT_TRUE(screen->titleView->isSelected());
     rltest::advance(RLBaseDialog::kTransitionDuration);
     ASSERT_EQ(RLBaseDialog::dialogInView(screen->view()), screen->typeSelector);
-    screen->typeSelector->onPress(*screen->typeSelector->buttonForFilter(2));
+    screen->view()->window()->layoutIfNeeded();
+    ASSERT_TRUE(ui::sim::tap(screen->typeSelector->buttonForFilter(2)));
     rltest::advance(RLBaseDialog::kTransitionDuration);
     EXPECT_FALSE(screen->titleView->isSelected()) << "the menu closed";
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kPage) == 2; }));
@@ -324,7 +325,7 @@ TEST_F(Inbox, ClearingAFilterTakesItsCountOffAllAndClearingAllZeroesEverything) 
             rltest::drain();
         }
         ASSERT_FALSE(screen->removeButton->isHidden());
-        screen->readAll();
+        ASSERT_TRUE(ui::sim::tap(screen->removeButton));
         ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
         EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("CLEAR_ALL_PROMPT"));
         ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->tapButtonWithTitle(core::localized("CONFIRM")));
@@ -343,7 +344,7 @@ TEST_F(Inbox, ClearingAFilterTakesItsCountOffAllAndClearingAllZeroesEverything) 
 TEST_F(Inbox, CancellingTheClearSendsNothing) {
     serve(4, rows({{1, 2}}));
     auto screen = open();
-    screen->readAll();
+    ASSERT_TRUE(ui::sim::tap(screen->removeButton));
     ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
     ASSERT_TRUE(ui::AlertView::visibleAlerts().front()->tapButtonWithTitle(core::localized("CANCEL")));
     settle();

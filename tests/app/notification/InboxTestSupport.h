@@ -26,6 +26,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ApiFixture.h"
+#include "tests/support/Fingers.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 

@@ -254,7 +254,7 @@ TEST_F(NotificationRows, AFollowBackTurnsTheButtonIntoFollowingAndAReusedRowShow
     ASSERT_FALSE(row->relationButton->isHidden());
     EXPECT_EQ(row->relationButton->accessibilityLabel, OstraNotificationCellNewFan::kFollowLabel);
 
-    row->clickRelationButton();
+    ASSERT_TRUE(ui::sim::tap(row->relationButton));
     ASSERT_TRUE(rltest::runUntil([&] { return markedRead; }));
     EXPECT_EQ(n->fromUser->relation(), 2);
     EXPECT_EQ(row->relationButton->accessibilityLabel, OstraNotificationCellNewFan::kFollowingLabel);
@@ -279,7 +279,7 @@ TEST_F(NotificationRows, AFailedFollowKeepsTheButton) {
     bool markedRead = false;
     n->onMarkRead = [&] { markedRead = true; };
     auto row = renderAs<OstraNotificationCellNewFan>(n);
-    row->clickRelationButton();
+    ASSERT_TRUE(ui::sim::tap(row->relationButton));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/") == 1; }));
     settle();
     EXPECT_FALSE(markedRead);
@@ -334,7 +334,7 @@ TEST_F(NotificationRows, TheAvatarOpensTheSendersProfile) {
     fakescreens::registerFakeScreens();
     auto n = notification(3, {{"trip", tripJson()}});
     auto row = renderAs<OstraNotificationCellTrip>(n);
-    row->clickAvatar();
+    ASSERT_TRUE(ui::sim::tap(row->avatarBtn));
     finishTransitions();
     auto top = nav->topViewController();
     ASSERT_TRUE(top);

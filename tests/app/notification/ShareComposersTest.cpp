@@ -54,7 +54,7 @@ TEST_P(TextKinds, EachKindSendsItsFieldsAndRecordsItsEvent) {
     api.on("POST", c.path, Reply::json({{"ok", true}}));
     auto screen = openText(c.kind, std::string(c.path).substr(1), c.data);
     ASSERT_TRUE(screen->toggles.okButton->isEnabled());
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->toggles.okButton));
     ASSERT_TRUE(waitForRequests(c.path));
     ASSERT_TRUE(rltest::runUntil([&] { return nav->topViewController() == root; }));
     auto sent = api.requestsTo(c.path)[0];
@@ -124,7 +124,7 @@ TEST_F(ShareComposers, WithNeitherToggleNothingIsSent) {
     signIn();
     auto screen = openText(0, "accounts/share_to_sns/achievement/");
     EXPECT_FALSE(screen->toggles.okButton->isEnabled());
-    screen->send();
+    screen->send();  // the disabled button gives a finger nothing: the screen's own guard
     rltest::drain();
     EXPECT_EQ(api.requestCount(), 0u);
 }
@@ -200,7 +200,7 @@ TEST_F(ScreenshotShare, BothNetworksAreJoinedByAComma) {
     push(screen);
     rltest::advance(1);
     screen->textView->setText("Mine");
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->toggles.okButton));
     ASSERT_TRUE(waitForRequests("/accounts/share_to_sns/"));
     ASSERT_TRUE(rltest::runUntil([] { return toastShown(core::localized("ERROR_SHARE_FAILED")); }));
     EXPECT_EQ(api.requestsTo("/accounts/share_to_sns/")[0].formValue("share_to"),
@@ -221,7 +221,7 @@ TEST_F(ScreenshotShare, AFailureWithoutANetworkIsToldOnce) {
     // Nothing listens there: the post cannot connect.
     setOstraAPIBase("http://127.0.0.1:9");
     const size_t before = ui::Toast::history().size();
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->toggles.okButton));
     ASSERT_TRUE(rltest::runUntil([] { return toastShown(core::localized("ERROR_SHARE_FAILED")); }, 40));
     rltest::drain();
     std::vector<std::string> shown;
@@ -233,7 +233,7 @@ TEST_F(ScreenshotShare, AFailureWithoutANetworkIsToldOnce) {
 TEST_F(ScreenshotShare, SignedOutOpensTheSignInScreenAndPostsNothing) {
     auto screen = open();
     EXPECT_FALSE(screen->toggles.okButton->isEnabled());
-    screen->send();
+    screen->send();  // the disabled button gives a finger nothing: the screen's own guard
     rltest::advance(1);
     EXPECT_TRUE(std::dynamic_pointer_cast<OstraOauthLoginViewController>(nav->topViewController()));
     EXPECT_EQ(api.requestCount("/accounts/share_to_sns/"), 0u);

@@ -31,6 +31,17 @@ protected:
         return sheet;
     }
     static bool isShown(const std::shared_ptr<Sheet>& sheet) { return sheet->parentViewController() != nullptr; }
+    // A finger on the sheet's button of that title.
+    [[nodiscard]] static ::testing::AssertionResult press(const std::shared_ptr<Sheet>& sheet, const char* titleKey) {
+        const std::string label = core::localized(titleKey);
+        if (sheet && sheet->actionSheetView)
+            for (const auto& sub : sheet->actionSheetView->subviews())
+                if (auto button = std::dynamic_pointer_cast<ui::Button>(sub); button && button->accessibilityLabel == label) {
+                    if (ui::sim::tap(button)) return ::testing::AssertionSuccess();
+                    return ::testing::AssertionFailure() << label << ": another view takes the tap";
+                }
+        return ::testing::AssertionFailure() << "no button " << label;
+    }
     std::vector<outside::SendMessageToWXReq> waitForWeixin(size_t n = 1) {
         EXPECT_TRUE(rltest::runUntil([&] { return outside::WeChatApp::sentMessages().size() >= n; }));
         return outside::WeChatApp::sentMessages();
@@ -47,10 +58,11 @@ TEST_F(ShareSheet, APrivateTripIsRefusedByEveryButtonButSave) {
     signIn();
     auto sheet = show([&](Sheet& s) { s.sharedTrip = trip(31, Json{{"privacy", 2}, {"user", owner(7)}}); });
     renderWindow("share-sheet.png");
-    for (auto action : {&Sheet::onWXTimeline, &Sheet::onWXFriend, &Sheet::onWeibo, &Sheet::onTencentWeibo,
-                        &Sheet::onQzone, &Sheet::onEmail}) {
+    for (const char* button : {"WEIXIN_TIMELINE", "WEIXIN_FRIEND", "SHARE_SINA_WEIBO", "SHARE_TENCENT_WEIBO",
+                               "SHARE_QZONE", "EMAIL"}) {
+        SCOPED_TRACE(button);
         const size_t before = ui::Toast::history().size();
-        ((*sheet).*action)();
+        ASSERT_TRUE(press(sheet, button));
         rltest::drain();
         ASSERT_EQ(ui::Toast::history().size(), before + 1);
         EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("SHARE_PRIVACY_LIMITED"));
@@ -80,12 +92,12 @@ TEST_P(TripLinks, WeChatAndQZoneGetTheRightLink) {
     api.on("GET", "/trips/31/private_url/",
            c.privateLinkAnswers ? Reply::json({{"url", privateUrl}}) : Reply::json({{"prompt", "no"}}, 403));
     auto t = trip(31, Json{{"privacy", c.privacy}, {"user", owner(c.owner)}});
-    show([&](Sheet& s) { s.sharedTrip = t; })->onWXFriend();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = t; }), "WEIXIN_FRIEND"));
     auto sent = waitForWeixin();
     const std::string expected =
         std::string(c.expected) == "private" ? privateUrl : api.baseUrl() + c.expected;
     EXPECT_EQ(sent[0].message.mediaObject->webpageUrl, WeiXin::stringByAppendingWeiXinQuery(expected));
-    show([&](Sheet& s) { s.sharedTrip = t; })->onQzone();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = t; }), "SHARE_QZONE"));
     ASSERT_TRUE(rltest::runUntil([] { return !outside::QQApp::qzoneShares().empty(); }));
     EXPECT_EQ(outside::QQApp::qzoneShares()[0].url, expected);
     // The link is asked without the cached step: each share asks once.
@@ -116,7 +128,7 @@ TEST_F(ShareSheet, EmailLinks) {
     EXPECT_EQ(Sheet::emailLink(*trip(31, Json{{"privacy", 1}, {"user", owner(8)}}), 7), api.baseUrl() + "/trips/31");
 
     signIn(Json::object(), 7);
-    show([&](Sheet& s) { s.sharedTrip = own; })->onEmail();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = own; }), "EMAIL"));
     auto composers = outside::MailComposer::presentedComposers();
     ASSERT_EQ(composers.size(), 1u);
     EXPECT_NE(composers[0]->messageBody().find(key), std::string::npos);
@@ -137,7 +149,7 @@ TEST_F(ShareSheet, QZoneTripSummaryOf501KeepsFiveHundred) {
     t->cities.back() += std::string(shortBy, 'x');
     const std::string summary = RLShareService::tripSummary(*t);
     ASSERT_EQ(core::utf16Length(summary), 501u);
-    show([&](Sheet& s) { s.sharedTrip = t; })->onQzone();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = t; }), "SHARE_QZONE"));
     ASSERT_TRUE(rltest::runUntil([] { return !outside::QQApp::qzoneShares().empty(); }));
     EXPECT_EQ(outside::QQApp::qzoneShares()[0].description, core::utf16Prefix(summary, 500));
 }
@@ -145,11 +157,11 @@ TEST_F(ShareSheet, QZoneTripSummaryOf501KeepsFiveHundred) {
 TEST_F(ShareSheet, AWaypointGoesToTheTripPageOnQZoneAndToItsAnchorOnWeChat) {
     signIn();
     auto w = waypoint(31, 502, "", rltest::kNoServer + std::string("/s.jpg"));
-    show([&](Sheet& s) { s.sharedWaypoint = w; })->onQzone();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedWaypoint = w; }), "SHARE_QZONE"));
     ASSERT_EQ(outside::QQApp::qzoneShares().size(), 1u);
     EXPECT_EQ(outside::QQApp::qzoneShares()[0].url, api.baseUrl() + "/trips/31/");
     EXPECT_EQ(outside::QQApp::qzoneShares()[0].description, "127.0.0.1");
-    show([&](Sheet& s) { s.sharedWaypoint = w; })->onWXTimeline();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedWaypoint = w; }), "WEIXIN_TIMELINE"));
     auto sent = waitForWeixin();
     EXPECT_EQ(sent[0].message.mediaObject->webpageUrl,
               WeiXin::stringByAppendingWeiXinQuery(api.baseUrl() + "/trips/31/#wp502"));
@@ -162,17 +174,20 @@ TEST_F(ShareSheet, AWaypointGoesToTheTripPageOnQZoneAndToItsAnchorOnWeChat) {
 TEST_F(ShareSheet, TripThumbnailsFallBackAsTheyShould) {
     signIn();
     api.on("GET", "/cover.jpg", Reply::text(rltest::sampleJpeg(300, 200), "image/jpeg"));
-    show([&](Sheet& s) { s.sharedTrip = trip(31, Json{{"cover_image", api.url("/cover.jpg")}}); })->onWXFriend();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = trip(31, Json{{"cover_image", api.url("/cover.jpg")}}); }),
+                      "WEIXIN_FRIEND"));
     auto sent = waitForWeixin(1);
     auto thumb = gfx::Image::decode(sent[0].message.thumbData);
     ASSERT_TRUE(thumb.ok());
     EXPECT_EQ(thumb->pixelWidth(), 80);
     // No cover: the icon. A cover that does not load: nothing.
-    show([&](Sheet& s) { s.sharedTrip = trip(32); })->onWXFriend();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = trip(32); }), "WEIXIN_FRIEND"));
     sent = waitForWeixin(2);
     EXPECT_FALSE(sent[1].message.thumbData.empty());
-    show([&](Sheet& s) { s.sharedTrip = trip(33, Json{{"cover_image", rltest::kNoServer + std::string("/c.jpg")}}); })
-        ->onWXFriend();
+    ASSERT_TRUE(press(show([&](Sheet& s) {
+                          s.sharedTrip = trip(33, Json{{"cover_image", rltest::kNoServer + std::string("/c.jpg")}});
+                      }),
+                      "WEIXIN_FRIEND"));
     sent = waitForWeixin(3);
     EXPECT_TRUE(sent[2].message.thumbData.empty());
     ASSERT_TRUE(waitForRequests("/accounts/shared_to_wechat/", 3));
@@ -210,6 +225,8 @@ TEST_F(ShareSheet, APageSetsTheBrowsersShareTypeBySceneAndUsesItsTexts) {
     auto browser = RLWebViewController::initWithDefaultView();
     auto host = std::make_shared<ui::ViewController>();
     host->addChildViewController(browser);
+    nav->pushViewController(host, false);  // the browser's host, where the app shows it
+    rltest::advance(1);
     Json page = {{"share_url", "http://pages.example/summer"},
                  {"wx_friend_title", "Friend"},
                  {"wx_friend_summary", "Friend summary"},
@@ -221,10 +238,9 @@ TEST_F(ShareSheet, APageSetsTheBrowsersShareTypeBySceneAndUsesItsTexts) {
         auto sheet = Sheet::create();
         sheet->setSharedWebPage(page);
         sheet->showInViewController(host);
-        if (scene == 1)
-            sheet->onWXTimeline();
-        else
-            sheet->onWXFriend();
+        rltest::advance(0.5);
+        window->layoutIfNeeded();
+        ASSERT_TRUE(press(sheet, scene == 1 ? "WEIXIN_TIMELINE" : "WEIXIN_FRIEND"));
         EXPECT_EQ(browser->shareType, scene == 1 ? 4 : 3);
     }
     auto sent = waitForWeixin(2);
@@ -239,14 +255,14 @@ TEST_F(ShareSheet, APageSetsTheBrowsersShareTypeBySceneAndUsesItsTexts) {
 
 TEST_F(ShareSheet, TheWeiboButtonsOpenTheComposers) {
     signIn();
-    show([&](Sheet& s) { s.sharedTrip = trip(31, Json{{"name", "Coast"}}); })->onWeibo();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = trip(31, Json{{"name", "Coast"}}); }), "SHARE_SINA_WEIBO"));
     rltest::advance(1);
     auto tripScreen = std::dynamic_pointer_cast<OstraShareTripViewController>(nav->topViewController());
     ASSERT_TRUE(tripScreen);
     EXPECT_EQ(tripScreen->trip->travelId, 31u);
     nav->popViewControllerAnimated(false);
     rltest::advance(1);
-    show([&](Sheet& s) { s.sharedFriends = true; })->onWeibo();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedFriends = true; }), "SHARE_SINA_WEIBO"));
     rltest::advance(1);
     auto composer = std::dynamic_pointer_cast<OstraShareTextViewController>(nav->topViewController());
     ASSERT_TRUE(composer);
@@ -257,9 +273,9 @@ TEST_F(ShareSheet, TheWeiboButtonsOpenTheComposers) {
 
 TEST_F(ShareSheet, WithoutQQAnAppRecommendationToastsAndATripAlerts) {
     outside::QQApp::setInstalled(false);
-    show([&](Sheet& s) { s.sharedFriends = true; })->onQzone();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedFriends = true; }), "SHARE_QZONE"));
     EXPECT_TRUE(toastShown(core::localized("NO_QQ_INSTALLED")));
-    show([&](Sheet& s) { s.sharedTrip = trip(31); })->onQzone();
+    ASSERT_TRUE(press(show([&](Sheet& s) { s.sharedTrip = trip(31); }), "SHARE_QZONE"));
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message, std::optional<std::string>(core::localized("没有安装QQ客户端")));

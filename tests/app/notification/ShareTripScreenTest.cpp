@@ -89,7 +89,7 @@ TEST_P(SharePair, BothEntriesAreAlwaysThere) {
     selectOnly(screen, c.sina, c.tencent);
     // The photo with server id 0 is not uploaded yet: it is left out.
     screen->waypointsSelected({t->points[0], t->points[2], t->points[3]});
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->toggles.okButton));
     ASSERT_TRUE(waitForRequests("/accounts/share_to_sns/trip/"));
     auto sent = api.requestsTo("/accounts/share_to_sns/trip/")[0];
     EXPECT_EQ(sent.formValue("share_to"), std::optional<std::string>(c.shareTo));
@@ -147,7 +147,7 @@ TEST_F(ShareTripScreen, AFailedShareTellsTheDelegateAndKeepsTheText) {
     auto screen = open(nullptr, waypoint(31, 502, "", "http://img.example/p.jpg"), Json{{"tencent", true}});
     screen->delegate = delegate;
     screen->textView->setText("Mine");
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->toggles.okButton));
     ASSERT_TRUE(rltest::runUntil([&] { return !delegate->answers.empty(); }));
     EXPECT_EQ(delegate->answers[0], (std::pair<bool, unsigned>{false, 0}));
     EXPECT_EQ(nav->topViewController(), screen);

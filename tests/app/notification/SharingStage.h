@@ -27,6 +27,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
@@ -112,7 +113,7 @@ protected:
     }
     static void tap(const std::shared_ptr<ui::Button>& button) {
         ASSERT_TRUE(button);
-        button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(ui::sim::tap(button));
         rltest::drain();
     }
     // Renders the window, checks that something was drawn, and keeps the

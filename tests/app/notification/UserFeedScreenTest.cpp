@@ -12,8 +12,10 @@
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/notification/InboxTestSupport.h"
 #include "tests/support/ReplyGate.h"
@@ -157,7 +159,7 @@ TEST_F(UserFeed, TheOlderRowOffersTheRestUntilTheOldestIsHeld) {
     EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 0}).height(), 47);
     EXPECT_TRUE(table.cellForRowAtIndexPath({0, 0})->backgroundView());
 
-    screen->didSelectRowAtIndexPath(table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 40; }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();
@@ -165,7 +167,7 @@ TEST_F(UserFeed, TheOlderRowOffersTheRestUntilTheOldestIsHeld) {
     EXPECT_EQ(screen->messages()->front()->remoteId, 6u) << "a page holds 20";
     EXPECT_TRUE(screen->offersOlderMessages());
 
-    screen->didSelectRowAtIndexPath(table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 45; }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();
@@ -174,7 +176,7 @@ TEST_F(UserFeed, TheOlderRowOffersTheRestUntilTheOldestIsHeld) {
     EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 0}).height(), 20);
     EXPECT_FALSE(table.cellForRowAtIndexPath({0, 0})->backgroundView());
     const size_t asked = api.requestCount(messagesPath());
-    screen->didSelectRowAtIndexPath(table, {0, 0});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
     rltest::drain();
     EXPECT_EQ(api.requestCount(messagesPath()), asked) << "the oldest is held: nothing to ask";
 }
@@ -220,12 +222,12 @@ TEST_F(UserFeed, SendingNeedsTextAndSendsOnceAtATime) {
             .after(0.1);
     });
     auto screen = open();
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->sendBtn));
     rltest::drain();
     EXPECT_EQ(api.requestCount("/message/2/send/"), 0u) << "an empty input sends nothing";
     screen->textField->setText("On my way");
-    screen->send();
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->sendBtn));
+    ASSERT_TRUE(ui::sim::tap(screen->sendBtn));
     EXPECT_TRUE(screen->isSending());
     ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 3; }));
     ASSERT_TRUE(answered(screen));
@@ -243,7 +245,7 @@ TEST_F(UserFeed, AFailedSendKeepsTheText) {
     api.on("POST", "/message/2/send/", Reply::withStatus(500));
     auto screen = open();
     screen->textField->setText("Still here?");
-    screen->send();
+    ASSERT_TRUE(ui::sim::tap(screen->sendBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return !screen->isSending(); }));
     settle();
     EXPECT_EQ(screen->textField->text(), "Still here?");
@@ -312,7 +314,7 @@ TEST_F(UserFeed, TheNotificationsTabPagesWithALoadMoreRow) {
     EXPECT_DOUBLE_EQ(table.rectForRowAtIndexPath({0, 3}).height(), 40);
     EXPECT_TRUE(screen->bottomBar->isHidden());
 
-    screen->didSelectRowAtIndexPath(table, {0, 3});
+    ASSERT_TRUE(rltest::tapRow(screen->table, {0, 3}));
     ASSERT_TRUE(rltest::runUntil([&] { return screen->notifications()->size() == 4; }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();
@@ -332,7 +334,8 @@ TEST_F(UserFeed, TheNotificationsTabPagesWithALoadMoreRow) {
 TEST_F(UserFeed, BackStoresTheConversationAndItsOldestId) {
     serveConversation(minutes(30));
     auto screen = open();
-    screen->vBack();
+    auto back = screen->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && ui::sim::tap(back->customView));
     rltest::drain();
     auto model = OstraModel::sharedInstance();
     auto history = model->localCache->messageHistoryWithUserId<OstraMessage>(kSenderId);

@@ -40,6 +40,7 @@
 #include "platform/ui/Window.h"
 #include "tests/app/offline/RouteTestSupport.h"
 #include "tests/app/offline/TripTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -165,8 +166,14 @@ TEST_F(OfflineScreensTest, PagesOfTwentyNewestFirstSkippingWhatIsNoItem) {
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->offlineMode);
     EXPECT_TRUE(row->editable());
+    // A first visit's delete hint covers the list until a tap puts it away.
+    if (!list->deleteTutorialImageView->isHidden()) {
+        ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+    }
     for (size_t expected : {40u, 46u}) {
-        list->moreCell()->click();
+        const int moreRow = static_cast<int>(list->loadedContents()->size());
+        ASSERT_TRUE(rltest::tapRow(list->tableView, {0, moreRow}));
         ASSERT_TRUE(waitForPage(list));
         EXPECT_EQ(list->loadedContents()->size(), expected);
     }
@@ -503,7 +510,8 @@ TEST_F(OfflineScreensTest, ThePageReadsTheStoreAgainOnReturnAndOnAnyFinishedDown
     ASSERT_TRUE(rltest::runUntil([&] { return page->tripNameLabel->text() == "Second reading"; }));
 
     // Back, the files change, the same trip opens again: read afresh.
-    page->vBack();
+    auto back = page->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && ui::sim::tap(back->customView));
     rltest::drain();
     EXPECT_TRUE(page->trip()->itineraries.empty());
     EXPECT_FALSE(page->isModelLoaded());

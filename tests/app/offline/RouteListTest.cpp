@@ -231,14 +231,18 @@ TEST_F(RouteListTest, TappingTheBadgePausesResumesOrUpdatesFromTheMasksStage) {
             store().setCurrentDownloadEntryType(4, *route);
         }
         auto row = RLRouteCell::create();
+        row->setFrame({0, 0, 320, RLRouteCell::kRowHeight});  // as the list sizes its rows
         row->setRoute(route);
+        row->layoutIfNeeded();
         auto downloader = store().downloaderOfRoute(*route);
         const bool wasRunning = downloader && downloader->downloading();
         if (c.stops) {
             store().startDownloadRoute(route);  // a download to stop
             events.clear();
         }
-        row->statusButtonAction();
+        // Where the tap starts or stops a download, the finger must land on the button.
+        const bool reached = ui::sim::tap(row->statusButton);
+        if (c.starts || c.stops) EXPECT_TRUE(reached);
         downloader = store().downloaderOfRoute(*route);
         if (c.starts) {
             ASSERT_TRUE(downloader);

@@ -129,7 +129,7 @@ TEST_F(RouteScreensTest, TappingANewRouteStoresItsEntryAndModelAndStartsAtTheCov
     auto page = RLRouteSummaryViewController::init();
     page->route = route;
     push(page);
-    page->actionBarView->bgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->actionBarView->bgButton));
     EXPECT_NE(store().mutableDictOfRoute(*route), nullptr);
     EXPECT_TRUE(store().modelDictOfRoute(*route).is_object());
     ASSERT_TRUE(runDownload(route));
@@ -147,7 +147,7 @@ TEST_F(RouteScreensTest, TapsOnADownloadedRouteOpenTheMapPage) {
         store().setDownloadStatus(status, *route);
         auto bar = RLRouteActionBarView::create({0, 0, 320, RLRouteActionBarView::kHeight});
         bar->setRoute(route);
-        bar->bgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(ui::sim::tap(bar->bgButton));
         rltest::drain();
         EXPECT_EQ(topClass(), "RLRouteMapViewController");
         EXPECT_EQ(store().downloadStatusOfRoute(*route), status == RLRouteStatus::Finished ? status : status);
@@ -284,7 +284,7 @@ TEST_F(RouteScreensTest, TheMapPageDrawsTheRouteFileWithItsLineAndMarkers) {
     ASSERT_TRUE(app->renderScreenToPng(pngPath("route-map-en.png")).ok());
 
     // Each set-up replaces the route's tiles.
-    page->resetAction();
+    ASSERT_TRUE(ui::sim::tap(page->resetButton));
     page->routeMapUpdateFinished();
     EXPECT_EQ(page->mapView->tileSources().size(), 2u);
 }
@@ -301,7 +301,7 @@ TEST_F(RouteScreensTest, TheMapPageWithoutItsFileShowsOnlyTheButtonsAndANameless
     EXPECT_FALSE(page->updateBgButton->isHidden());
     EXPECT_FALSE(page->resetButton->isHidden());
     ASSERT_TRUE(core::writeAtomically(*store().destMapPathOfRoute(*route), routes.map).ok());
-    page->resetAction();
+    ASSERT_TRUE(ui::sim::tap(page->resetButton));
     ASSERT_TRUE(page->mapView);
     auto annotations = page->mapView->annotations();
     ASSERT_FALSE(annotations.empty());
@@ -327,10 +327,10 @@ TEST_F(RouteScreensTest, TheUpdateButtonFollowsTheStatusAndStartsAtTheLowestMask
     store().setUpdateMask(RLRouteParts::kMapFile | RLRouteParts::kPoints, *route);
     page->updateStatus();
     server.on("GET", "/maps/42.mbtiles", Reply::neverAnswers());
-    page->updateBgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->updateBgButton));
     EXPECT_EQ(store().currentDownloadEntryTypeOfRoute(*route), int(RLRouteStage::MapFile));
     EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::Updating);
-    page->updateBgButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->updateBgButton));
     EXPECT_EQ(store().downloadStatusOfRoute(*route), RLRouteStatus::UpdateReady);
 }
 

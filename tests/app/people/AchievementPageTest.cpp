@@ -272,7 +272,7 @@ TEST_F(AchievementPage, OnlyTheOwnerSharesAndTheTilesOpenTheirLinks) {
     auto own = openPage(me);
     ASSERT_TRUE(own);
     EXPECT_FALSE(own->shareButton->isHidden());
-    own->onShare();
+    ASSERT_TRUE(ui::sim::tap(own->shareButton));
     auto composer = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->className(), "FakeScreen80");
@@ -301,7 +301,7 @@ TEST_F(AchievementPage, OnlyTheOwnerSharesAndTheTilesOpenTheirLinks) {
         EXPECT_EQ(events.back().label, c.label);
         pop();
     }
-    own->onWish();
+    ASSERT_TRUE(ui::sim::tap(own->wishesButton));
     auto wishes = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
     ASSERT_TRUE(wishes);
     EXPECT_EQ(wishes->object<OstraUserInfo>("user"), me);
@@ -313,7 +313,7 @@ TEST_F(AchievementPage, TheProfilesAchievementsButtonPresentsThePage) {
     serveAchievements(2, fullAnswer(2));
     auto profile = openUser(2, {{"user_info", userJson(2, "Mika", 2)}, {"trips", Json::array()}});
     ASSERT_TRUE(profile);
-    profile->btnAchievements->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(profile->btnAchievements));
     rltest::advance(1);
     rltest::drain();
     auto presented = std::dynamic_pointer_cast<ui::NavigationController>(profile->presentedViewController()
@@ -327,7 +327,7 @@ TEST_F(AchievementPage, TheProfilesAchievementsButtonPresentsThePage) {
     ASSERT_TRUE(answers.runUntilAnswered());
     rltest::drain();
     EXPECT_EQ(stamps(*page).size(), 2u);
-    page->backButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->backButton));
     rltest::advance(1);
     rltest::drain();
     EXPECT_FALSE(nav->presentedViewController());

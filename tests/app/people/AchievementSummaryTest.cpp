@@ -142,7 +142,7 @@ TEST_F(AchievementSummary, OnlyTheSignedInUsersOwnObjectShares) {
     auto own = openSummary(me, {{"passports", stampsJson(1)}, {"mileage", 20000}});
     auto button = shareOf(*own);
     ASSERT_TRUE(button);
-    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(button));
     auto composer = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
     ASSERT_TRUE(composer);
     const std::string text = composer->values["defaultText"].get<std::string>().value_or("");

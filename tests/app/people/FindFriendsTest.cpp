@@ -140,15 +140,15 @@ TEST_F(FriendsList, FollowRowsFollowAndOnlyContentTypeZeroOpensAProfile) {
     auto oddRow = rowAt(screen, 1);
     ASSERT_TRUE(oddRow);
     EXPECT_EQ(oddRow->type, 0) << "any type but 1 is a follow row";
-    screen->didSelectRowAtIndexPath(*screen->tableView, ui::IndexPath::forRow(1, 0));
-    screen->didSelectRowAtIndexPath(*screen->tableView, ui::IndexPath::forRow(2, 0));
+    ASSERT_TRUE(rltest::tapRow(screen->tableView, ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(rltest::tapRow(screen->tableView, ui::IndexPath::forRow(2, 0)));
     EXPECT_EQ(settledTop(), screen) << "types 2 and 1 open nothing";
 
     auto row = rowAt(screen, 0);
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->followButton->isHidden());
     EXPECT_TRUE(row->followedButton->isHidden());
-    row->onFollow();
+    ASSERT_TRUE(ui::sim::tap(row->followButton));
     auto followed = row->user;
     ASSERT_TRUE(rltest::runUntil([&] { return followed->relation() == 2; }));
     EXPECT_TRUE(row->followButton->isHidden());
@@ -156,7 +156,7 @@ TEST_F(FriendsList, FollowRowsFollowAndOnlyContentTypeZeroOpensAProfile) {
     screen->tableView->reloadData();
     EXPECT_EQ(rowAt(screen, 0)->user->relation(), 2) << "the follow survives a reload";
 
-    screen->didSelectRowAtIndexPath(*screen->tableView, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(screen->tableView, ui::IndexPath::forRow(0, 0)));
     auto page = std::dynamic_pointer_cast<RLUserViewController>(settledTop());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->userInfo, followed);
@@ -172,7 +172,7 @@ TEST_F(FriendsList, TheInvitationIsCutAt140AndInvitedRowsStayInvited) {
     auto row = rowAt(screen, 0);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->inviteButton->titleForState(ui::ControlStateNormal), core::localized("INVITE"));
-    row->onInvite();
+    ASSERT_TRUE(ui::sim::tap(row->inviteButton));
     rltest::advance(1);
     auto dialog = std::dynamic_pointer_cast<RLInviteDialog>(RLBaseDialog::dialogInView(screen->view()));
     ASSERT_TRUE(dialog);
@@ -185,7 +185,7 @@ TEST_F(FriendsList, TheInvitationIsCutAt140AndInvitedRowsStayInvited) {
     ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
     EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("TEXT_TOO_LONG"));
     EXPECT_FALSE(dialog->shouldChangeTextInRange(*dialog->textView, {}, "\n")) << "no newline";
-    dialog->onSend();
+    ASSERT_TRUE(ui::sim::tap(dialog->sendButton));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/recommended_friends/sina/invites/") == 1; }));
     auto sent = api.lastRequest();
     EXPECT_EQ(sent.formValue("openids"), "[\"u0\"]");
@@ -232,7 +232,7 @@ TEST_F(FindFriends, ALinkedNetworkOpensItsFriendsAtOnce) {
     api.on("GET", "/accounts/recommended_friends/sina/", Reply::json({{"items", Json::array()}}));
     auto screen = openScreen();
     ASSERT_TRUE(rltest::runUntil([&] { return me->connectedTo("sina"); })) << "the links fetched afresh";
-    screen->onSinaWeibo();
+    ASSERT_TRUE(ui::sim::tap(screen->sinaButton));
     auto top = settledTop();
     ASSERT_TRUE(top);
     EXPECT_EQ(top->className(), RLUserAddWeiboSinaViewController::kClassName);
@@ -285,7 +285,7 @@ TEST_F(FindFriends, TextMessagesAndTheNameSearch) {
              {outside::MessageComposeResult::Failed, "SEND_SMS_FAILED"},
              {outside::MessageComposeResult::Cancelled, nullptr}}) {
         std::vector<bool> finished;
-        screen->onAddressBook();
+        ASSERT_TRUE(ui::sim::tap(screen->contactsButton));
         screen->smsShare->setFinishBlock([&](bool sent) { finished.push_back(sent); });
         auto composer = outside::SmsComposer::lastPresented();
         ASSERT_TRUE(composer);
@@ -306,7 +306,7 @@ TEST_F(FindFriends, TextMessagesAndTheNameSearch) {
     }
     outside::SmsComposer::setCanSendText(false);
     const size_t composers = outside::SmsComposer::presentedComposers().size();
-    screen->onAddressBook();
+    ASSERT_TRUE(ui::sim::tap(screen->contactsButton));
     EXPECT_EQ(outside::SmsComposer::presentedComposers().size(), composers);
     outside::SmsComposer::setCanSendText(true);
 

@@ -7,6 +7,8 @@
 #include "platform/core/Format.h"
 #include "platform/core/Date.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 #include "tests/app/people/ProfileTestSupport.h"
 
 namespace profiletest {
@@ -147,12 +149,13 @@ TEST_F(HotUsers, FollowingOneUserAndTapsThatDoNothing) {
     auto screen = openStep(2, {{"items", {hotItem(2, 1, nullptr), hotItem(3, 0, nullptr), hotItem(4, 4, nullptr)}}});
     ASSERT_TRUE(screen);
     auto blocked = rowAt(screen, 2);
-    blocked->clickFollowButton();
-    rowAt(screen, 3)->clickFollowButton();
+    // Where their button would be: whatever lies there takes the finger.
+    (void)ui::sim::tap(blocked->followBtn);
+    (void)ui::sim::tap(rowAt(screen, 3)->followBtn);
     rltest::drain();
     EXPECT_EQ(api.requestCount("/accounts/followings/"), 0u) << "blocked and friends send nothing";
     auto row = rowAt(screen, 1);
-    row->clickFollowButton();
+    ASSERT_TRUE(ui::sim::tap(row->followBtn));
     ASSERT_TRUE(rltest::runUntil([&] { return row->userblob->userinfo->relation() == 2; }));
     EXPECT_EQ(api.lastRequest().formValue("user_id"), "2");
     EXPECT_EQ(row->followBtn->accessibilityLabel, "userinfo_following.png");
@@ -169,18 +172,18 @@ TEST_F(HotUsers, FollowAllTwiceFollowsThenUnfollowsAndKeepsFriends) {
         for (const auto& blob : *screen->userlist) out.push_back(blob->userinfo->relation());
         return out;
     };
-    screen->followAll();
+    ASSERT_TRUE(ui::sim::tap(screen->followAllButton));
     ASSERT_TRUE(rltest::runUntil([&] { return screen->followAllButton->isSelected(); }));
     EXPECT_EQ(api.lastRequest().formValue("user_ids"), "[2,3,4]");
     EXPECT_EQ(relations(), (std::vector<int>{2, 4, 2})) << "a friend stays a friend";
-    screen->followAll();
+    ASSERT_TRUE(ui::sim::tap(screen->followAllButton));
     ASSERT_TRUE(rltest::runUntil([&] { return !screen->followAllButton->isSelected(); }));
     EXPECT_EQ(api.requestCount("/accounts/followings/delete/"), 1u);
     EXPECT_EQ(api.lastRequest().formValue("user_ids"), "[2,3,4]");
     EXPECT_EQ(relations(), (std::vector<int>{1, 1, 1}));
 
     api.on("POST", "/accounts/followings/", Reply::json({{"prompt", "No"}}, 500));
-    screen->followAll();
+    ASSERT_TRUE(ui::sim::tap(screen->followAllButton));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/") == 2; }));
     rltest::advance(1);
     rltest::drain();
@@ -205,7 +208,8 @@ TEST_F(HotUsers, TheChainRunsItsStepsAndTheLastNextLeavesTheGuide) {
     EXPECT_TRUE(model->tagValid(key)) << "only a travellers screen starts the pause";
 
     const double before = core::Date::now().timeIntervalSince1970();
-    first->ok();
+    auto firstNext = first->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(firstNext && ui::sim::tap(firstNext->customView));
     auto second = std::dynamic_pointer_cast<RLHotUserViewController>(settledTop());
     ASSERT_TRUE(second);
     EXPECT_EQ(second->type, 2);
@@ -216,7 +220,8 @@ TEST_F(HotUsers, TheChainRunsItsStepsAndTheLastNextLeavesTheGuide) {
     EXPECT_LE(until, core::Date::now().timeIntervalSince1970() + 86400);
     EXPECT_FALSE(model->tagValid(key));
 
-    second->ok();
+    auto secondNext = second->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(secondNext && ui::sim::tap(secondNext->customView));
     EXPECT_EQ(settledTop(), root) << "back below the first step";
 
     // Within the day a connection asks for the friends step alone.

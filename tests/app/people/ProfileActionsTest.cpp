@@ -320,10 +320,7 @@ TEST_F(ProfileActions, TheFriendingDialogRunsEitherActionBeforeTheFadeAndThenClo
             dialog->showInView(host);
             rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
             EXPECT_EQ(dialog->frame(), host->bounds());
-            if (confirm)
-                dialog->onConfirm();
-            else
-                dialog->onCancel();
+            ASSERT_TRUE(ui::sim::tap(confirm ? dialog->confirmButton : dialog->cancelButton));
             rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
             EXPECT_FALSE(RLBaseDialog::dialogInView(host));
             const std::vector<std::string> expected =

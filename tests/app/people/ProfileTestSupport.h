@@ -28,6 +28,7 @@
 #include "platform/ui/Label.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace profiletest {
 

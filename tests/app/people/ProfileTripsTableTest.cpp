@@ -139,10 +139,10 @@ TEST_F(ProfileTripsTable, TheHintRowFitsShortScreens) {
 TEST_F(ProfileTripsTable, ATapOnATripOpensItsPageAndOtherRowsOpenNothing) {
     auto page = openUser(2, {{"user_info", userJson(2, "Mika")}, {"trips", tripsJson(3)}});
     ASSERT_TRUE(page);
-    page->didSelectRowAtIndexPath(*page->table, ui::IndexPath::forRow(0, 0));
-    page->didSelectRowAtIndexPath(*page->table, ui::IndexPath::forRow(3, 1));
+    ASSERT_TRUE(rltest::tapRow(page->table, ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(rltest::tapRow(page->table, ui::IndexPath::forRow(3, 1)));
     EXPECT_EQ(settledTop(), page);
-    page->didSelectRowAtIndexPath(*page->table, ui::IndexPath::forRow(1, 1));
+    ASSERT_TRUE(rltest::tapRow(page->table, ui::IndexPath::forRow(1, 1)));
     auto trip = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
     ASSERT_TRUE(trip);
     EXPECT_EQ(trip->number<uint64_t>("tripId"), 2u);

@@ -11,6 +11,7 @@
 #include "app/people/RLUserViewController_ver2.h"
 #include "app/shell/RLTutorialManager.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Renderer.h"
@@ -33,6 +34,24 @@ Json fullUser(uint64_t id, const std::string& name, int relation, int trips) {
 
 class SecondProfile : public ProfileTest {
 protected:
+    // A finger on the banner where none of its buttons lies (the first such
+    // place from its top left, on a 10-point grid).
+    [[nodiscard]] static ::testing::AssertionResult tapBanner(const std::shared_ptr<RLUserViewController_ver2>& page) {
+        auto banner = page->infoBannerView;
+        for (double y = 5; y < banner->bounds().height(); y += 10)
+            for (double x = 5; x < banner->bounds().width(); x += 10) {
+                const ui::Point at{x, y};
+                if (!ui::sim::isHittable(banner, at)) continue;
+                bool onButton = false;
+                auto root = banner->window();
+                for (auto v = root ? root->hitTest(banner->convertPointToView(at, nullptr), nullptr) : nullptr; v;
+                     v = v->superview())
+                    onButton = onButton || std::dynamic_pointer_cast<ui::Control>(v) != nullptr;
+                if (onButton) continue;
+                if (ui::sim::tap(banner, at)) return ::testing::AssertionSuccess();
+            }
+        return ::testing::AssertionFailure() << "no place on the banner takes a finger";
+    }
     void SetUp() override {
         ProfileTest::SetUp();
         fakescreens::registerStandIn<FakeScreen<84>>("OstraShareTextViewController");
@@ -194,25 +213,25 @@ TEST_F(SecondProfile, ButtonsOpenTheirScreens) {
     signInAs(99);
     servePage(2, fullUser(2, "Mika", 2, 3), Json::array());
     auto page = openPage(2);
-    page->flagsBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->flagsBtn));
     auto summary = std::dynamic_pointer_cast<RLAchievementsViewController>(settledTop());
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->userinfo, page->userInfo);
     pop();
-    page->followingsBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->followingsBtn));
     auto list = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->object<OstraUserInfo>("userinfo"), page->userInfo);
     EXPECT_EQ(list->number<int>("type"), 1);
     pop();
-    page->pmBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->pmBtn));
     auto feed = std::dynamic_pointer_cast<FakeScreenBase>(settledTop());
     ASSERT_TRUE(feed);
     EXPECT_EQ(feed->object<OstraUserInfo>("user"), page->userInfo);
     pop();
     // The relation button follows as the profile page does.
     api.on("POST", "/users/2/unfollow/", Reply::json({{"status", "ok"}}));
-    page->relationBtn->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(page->relationBtn));
     auto sheet = lastSheet();
     ASSERT_TRUE(sheet) << "the following sheet";
     EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex), core::localized("CANCEL_FOLLOW"));
@@ -236,7 +255,7 @@ TEST_F(SecondProfile, ShareOffersAchievementsAndMileageAndAZeroMileageOnlyAlerts
         servePage(99, user, Json::array());
         me->mileage = c.mileage;
         const size_t depth = nav->viewControllers().size();
-        page->share();
+        ASSERT_TRUE(ui::sim::tap(page->shareBtn));
         auto sheet = lastSheet();
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->title, std::optional(core::localized("SHARE_TRIP_ACHIEVEMENTS")));
@@ -326,6 +345,7 @@ TEST_F(SecondProfile, ReleasesSnapThePanelByVelocityAndPlace) {
         if (c.mapFull) {
             EXPECT_DOUBLE_EQ(page->avatarLayoutView->frame().height(), 0);
             EXPECT_TRUE(page->mapView->zoomEnabled);
+            // TODO(finger): the map view's own gestures take a single tap on the full map before the page's.
             page->handleTapMap();
             rltest::advance(1);
         }
@@ -339,6 +359,7 @@ TEST_F(SecondProfile, ReleasesSnapThePanelByVelocityAndPlace) {
     rltest::advance(1);
     EXPECT_TRUE(page->isMapFullState());
     // The drawer: a slow drag down past the middle opens it.
+    // TODO(finger): the map view's own gestures take a single tap on the full map before the page's.
     page->handleTapMap();
     rltest::advance(1);
     const double drawerTravel = page->kDrawerBottomY - page->kDrawerTopY;
@@ -353,7 +374,7 @@ TEST_F(SecondProfile, TheHeaderStretchesOnlyToTheCoverAndSpringsBack) {
     signInAs(99);
     servePage(99, fullUser(99, "Me", 5, 1), Json::array());
     auto page = openPage(99);
-    page->handleTapInfo();  // drawer open: a pull down now stretches the header
+    ASSERT_TRUE(tapBanner(page));  // drawer open: a pull down now stretches the header
     rltest::advance(1);
     ASSERT_TRUE(page->isDrawerOpenState());
     for (int i = 0; i < 40; ++i) page->scrollingInfoWithTranslation(30, 300);
@@ -370,7 +391,7 @@ TEST_F(SecondProfile, TheDrawerPushedPastClosedHandsTheRestToTheHeader) {
     signInAs(99);
     servePage(99, fullUser(99, "Me", 5, 1), Json::array());
     auto page = openPage(99);
-    page->handleTapInfo();
+    ASSERT_TRUE(tapBanner(page));
     rltest::advance(1);
     ASSERT_TRUE(page->isDrawerOpenState());
     page->scrollingInfoWithTranslation(-(page->kDrawerBottomY - page->kDrawerTopY) - 30, -200);
@@ -398,7 +419,7 @@ TEST_F(SecondProfile, ZeroRangesStretchNothing) {
     page->scrollingAvatarWithTranslation(40, 0);
     EXPECT_DOUBLE_EQ(page->avatarLayoutView->frame().height(), page->kAvatarHeight);
     page->kInfoBottomY = page->kBannerBottomY;
-    page->handleTapInfo();
+    ASSERT_TRUE(tapBanner(page));
     rltest::advance(1);
     page->scrollingInfoWithTranslation(40, 0);
     EXPECT_TRUE(std::isfinite(page->infoLayoutView->frame().y()));
@@ -413,16 +434,16 @@ TEST_F(SecondProfile, OpeningTheDrawerConfirmsTheFirstTutorialPageAndOffersTheSe
     if (!page->tutorialView0->superview()) GTEST_SKIP() << "this home has seen the tutorial";
     EXPECT_TRUE(manager->isPlaying());
     EXPECT_FALSE(page->tutorialView1->superview());
-    page->handleTapInfo();
+    ASSERT_TRUE(tapBanner(page));
     rltest::advance(1);
     EXPECT_FALSE(page->tutorialView0->superview());
     EXPECT_EQ(page->tutorialView1->superview(), page->mapLayoutView);
     EXPECT_DOUBLE_EQ(page->tutorialView1->frame().y(), 20);
     EXPECT_FALSE(manager->shouldDisplayPage(0, page)) << "page 0 recorded";
     // Closing and opening again confirms page 1 too.
-    page->handleTapInfo();
+    ASSERT_TRUE(tapBanner(page));
     rltest::advance(1);
-    page->handleTapInfo();
+    ASSERT_TRUE(tapBanner(page));
     rltest::advance(1);
     EXPECT_FALSE(page->tutorialView1->superview());
     EXPECT_FALSE(manager->shouldDisplayPage(1, page));
@@ -439,7 +460,7 @@ TEST_F(SecondProfile, ThePageDrawsInBothLanguages) {
         servePage(2, user, Json{{116.4, 39.9}, {135.8, 35.0}, {-9.1, 38.7}});
         auto page = openPage(2);
         // Another user's page opens its drawer; close it for the picture of the map.
-        page->handleTapInfo();
+        ASSERT_TRUE(tapBanner(page));
         rltest::advance(1);
         const auto png = home.root() / (std::string("profile_ver2_") + language + ".png");
         ASSERT_TRUE(ui::renderToPng(window, png).ok());

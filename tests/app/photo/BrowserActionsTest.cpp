@@ -14,6 +14,7 @@
 #include "platform/outside/WeChat.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Pasteboard.h"
 #include "tests/app/photo/BrowserTestSupport.h"
@@ -92,7 +93,7 @@ TEST_F(ActionsTest, LikeSendsTheOppositeAndTheCounterFollowsTheAnswer) {
     EXPECT_EQ(browser->likeView()->likeCount(), 4);
     EXPECT_TRUE(browser->likeView()->isRecommended());
 
-    browser->likeButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->likeView()->iconButton()));
     ASSERT_TRUE(rltest::runUntil([&] { return !waypoint->isRecommended(); }));
     rltest::drain();
     EXPECT_EQ(api.lastRequest().path, "/recommendations/delete/");
@@ -104,7 +105,7 @@ TEST_F(ActionsTest, AFailedLikeLeavesTheCounterAndSaysSo) {
     api.on("POST", "/recommendations/add/", Reply::json({{"error_code", 500}, {"prompt", "no"}}, 500));
     signIn();
     open(0);
-    browser->likeButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->likeView()->iconButton()));
     ASSERT_TRUE(rltest::runUntil([&] { return !toasts().empty(); }));
     EXPECT_EQ(toasts().back(), core::localized("ERROR_NETWORK_FAIL"));
     EXPECT_EQ(browser->likeView()->likeCount(), 3);
@@ -114,13 +115,13 @@ TEST_F(ActionsTest, AFailedLikeLeavesTheCounterAndSaysSo) {
 
 TEST_F(ActionsTest, SignedOutLikeAndShareAskForASignInAndSendNothing) {
     open(0);
-    browser->likeButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->likeView()->iconButton()));
     settle();
     EXPECT_TRUE(loginShown());
     EXPECT_EQ(api.requestCount(), 0u);
     stack->dismissViewControllerAnimated(false);
     settle();
-    browser->shareButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->shareView()->iconButton()));
     settle();
     EXPECT_TRUE(loginShown());
     EXPECT_TRUE(browser->childViewControllers().empty() && stack->childViewControllers().size() == 1u)
@@ -132,16 +133,16 @@ TEST_F(ActionsTest, NothingHappensOnTheLoadingPageOrWhileThePictureLoads) {
     source->hasMore = true;
     signIn();
     open(0);
-    browser->likeButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->likeView()->iconButton()));
     browser->handleLongPress();
     browser->copyPhoto();
     EXPECT_FALSE(browser->actionsSheet());
     EXPECT_FALSE(ui::Pasteboard::generalPasteboard()->dataForPasteboardType(ui::kPasteboardTypePng));
     browser->pagingScrollView()->setContentOffset({kPageWidth, 0});
     ASSERT_TRUE(browser->isLoadingMorePageAtIndex(browser->currentPageIndex()));
-    browser->commentButtonClicked();
-    browser->shareButtonClicked();
-    browser->viewTripButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->commentView()->iconButton()));
+    ASSERT_TRUE(ui::sim::tap(browser->shareView()->iconButton()));
+    ASSERT_TRUE(ui::sim::tap(browser->viewTripButtonItem()->customView));
     settle();
     EXPECT_FALSE(stack->presentedViewController());
     EXPECT_EQ(api.requestCount("/recommendations/add/"), 0u);
@@ -150,7 +151,7 @@ TEST_F(ActionsTest, NothingHappensOnTheLoadingPageOrWhileThePictureLoads) {
 
 TEST_F(ActionsTest, CommentOpensTheWaypointsCommentsOnlyForAServerWaypoint) {
     open(1);
-    browser->commentButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->commentView()->iconButton()));
     settle();
     auto comments = presentedScreen<CommentsDouble>();
     ASSERT_TRUE(comments) << "no sign-in needed for comments";
@@ -160,7 +161,7 @@ TEST_F(ActionsTest, CommentOpensTheWaypointsCommentsOnlyForAServerWaypoint) {
     settle();
 
     shownWaypoint()->remoteId = 0;
-    browser->commentButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->commentView()->iconButton()));
     settle();
     EXPECT_FALSE(stack->presentedViewController()) << "a waypoint not yet on the server has no comments";
 }
@@ -168,12 +169,12 @@ TEST_F(ActionsTest, CommentOpensTheWaypointsCommentsOnlyForAServerWaypoint) {
 TEST_F(ActionsTest, TheLocalPreviewLikesAndCommentsNothingButShares) {
     signIn();
     open(0, [](GVPhotoBrowser& b) { b.localPreviewMode = true; });
-    browser->likeButtonClicked();
-    browser->commentButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->likeView()->iconButton()));
+    ASSERT_TRUE(ui::sim::tap(browser->commentView()->iconButton()));
     settle();
     EXPECT_FALSE(browser->likeWaypointBR()) << "no like request is ever made";
     EXPECT_FALSE(stack->presentedViewController());
-    browser->shareButtonClicked();
+    ASSERT_TRUE(ui::sim::tap(browser->shareView()->iconButton()));
     settle();
     std::shared_ptr<ShareSheetDouble> sheet;
     for (const auto& child : stack->childViewControllers())
@@ -233,17 +234,15 @@ TEST_F(UnbuiltScreensTest, CommentShareAndViewTripOpenAPlaceholderUntilTheirScre
     open(1, [](GVPhotoBrowser& b) { b.multiTripMode = true; });
     const struct {
         const char* className;
-        std::function<void()> action;
+        std::shared_ptr<ui::View> control;
         std::string title;
     } cases[] = {
-        {"OstraCommentsViewController", [&] { browser->commentButtonClicked(); },
-         core::localized("PHOTO_COMMENTS_TITLE")},
-        {"RLShareCustomUIActionSheetViewController", [&] { browser->shareButtonClicked(); },
-         core::localized("SHARE_TO")},
-        {"OstraTripViewController", [&] { browser->viewTripButtonPressed(); }, "Swiss rails and lakes"},
+        {"OstraCommentsViewController", browser->commentView()->iconButton(), core::localized("PHOTO_COMMENTS_TITLE")},
+        {"RLShareCustomUIActionSheetViewController", browser->shareView()->iconButton(), core::localized("SHARE_TO")},
+        {"OstraTripViewController", browser->viewTripButtonItem()->customView, "Swiss rails and lakes"},
     };
     for (const auto& c : cases) {
-        c.action();
+        ASSERT_TRUE(ui::sim::tap(c.control)) << c.className;
         settle();
         auto presented = std::dynamic_pointer_cast<ui::NavigationController>(stack->presentedViewController());
         ASSERT_TRUE(presented) << c.className;
@@ -292,7 +291,7 @@ TEST_F(ActionsTest, ALeavingBrowserCancelsTheDeferredSave) {
     open(0);
     browser->handleLongPress();
     ASSERT_TRUE(browser->actionsSheet()->tapButtonWithTitle(core::localized("SAVE_PHOTO")));
-    browser->closeBrowser();  // before the next turn of the loop
+    ASSERT_TRUE(ui::sim::tap(browser->backButtonItem()->customView));  // before the next turn of the loop
     settle();
     rltest::drain();
     EXPECT_TRUE(toasts().empty());

@@ -99,7 +99,7 @@ TEST_F(BarsTest, TheTitleFollowsWhatTheDelegateGives) {
         if (!c.singleMode) {
             EXPECT_EQ(title->subLabel()->text(), c.sub) << c.name;
         }
-        browser->closeBrowser();
+        ASSERT_TRUE(ui::sim::tap(browser->backButtonItem()->customView));
         settle();
     }
 }
@@ -181,7 +181,7 @@ TEST_F(BarsTest, TheSlideshowStepsThreeSecondsAfterEachPictureArrives) {
 TEST_F(BarsTest, StartingOnAPictureStillLoadingWaitsForIt) {
     source->photos = {urlPhoto(0, serveJpeg("/first.jpg", 300, 200, 0.3)), imagePhoto(1)};
     open(0);
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
     EXPECT_FALSE(browser->autoplayTimer()) << "nothing counts before the picture";
     ASSERT_TRUE(rltest::runUntil([&] { return browser->autoplayTimer() != nullptr; }));
     rltest::advance(3.01);
@@ -191,7 +191,7 @@ TEST_F(BarsTest, StartingOnAPictureStillLoadingWaitsForIt) {
 TEST_F(BarsTest, TheSlideshowStopsAtTheLastPhotoWithAToast) {
     givePhotos(3);
     open(0);
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
     rltest::advance(3.01);
     EXPECT_EQ(browser->currentPageIndex(), 1u);
     EXPECT_TRUE(toasts().empty());
@@ -213,7 +213,7 @@ TEST_F(BarsTest, TheSlideshowLoadsMoreAtTheEndWhenThereIsMore) {
     givePhotos(2);
     source->hasMore = true;
     open(0);
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
     rltest::advance(3.01);
     EXPECT_EQ(browser->currentPageIndex(), 1u);
     rltest::advance(3.31);
@@ -233,17 +233,20 @@ TEST_F(BarsTest, TheSlideshowLoadsMoreAtTheEndWhenThereIsMore) {
 TEST_F(BarsTest, PagingBackOrAnActionPausesTheSlideshow) {
     givePhotos(4);
     open(2);
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
     page(-1);
     EXPECT_FALSE(browser->isAutoplaying()) << "a backward move";
     EXPECT_TRUE(browser->textVisible());
 
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
     browser->handleLongPress();
     EXPECT_FALSE(browser->isAutoplaying()) << "the long press";
     browser->actionsSheet()->dismissWithClickedButtonIndex(browser->actionsSheet()->cancelButtonIndex, false);
 
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
+    // The slideshow hides the bars, so no finger reaches the counter now: the
+    // action as the toolbar would run it.
+    EXPECT_FALSE(ui::sim::isHittable(browser->commentView()->iconButton()));
     browser->commentButtonClicked();
     EXPECT_FALSE(browser->isAutoplaying()) << "a toolbar action";
 }
@@ -251,7 +254,7 @@ TEST_F(BarsTest, PagingBackOrAnActionPausesTheSlideshow) {
 TEST_F(BarsTest, RotatingKeepsTheSlideshowAndThePage) {
     givePhotos(4);
     open(1);
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
     ASSERT_TRUE(ui::Application::sharedApplication()->rotateInterface(ui::InterfaceOrientation::LandscapeRight, 0.4));
     EXPECT_FALSE(browser->autoplayTimer()) << "no counting while turning";
     rltest::advance(0.5);
@@ -269,9 +272,9 @@ TEST_F(BarsTest, ClosingRestoresTheIdleTimerAndTheStatusBar) {
     open(0);
     EXPECT_TRUE(app->isStatusBarHidden());
     EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
-    browser->playButtonPressed();
+    ASSERT_TRUE(ui::sim::tap(browser->playButtonItem()->customView));
     ASSERT_TRUE(idleTimerOff());
-    browser->closeBrowser();
+    browser->closeBrowser();  // closed while playing: the bars are hidden, no finger reaches back
     settle();
     EXPECT_FALSE(idleTimerOff());
     EXPECT_FALSE(browser->isAutoplaying());

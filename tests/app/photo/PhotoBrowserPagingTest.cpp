@@ -260,7 +260,7 @@ TEST_F(PagingTest, ClosingOnTheLoadingPageReportsTheLastRealPhoto) {
         source->hasMore = true;
         open(static_cast<unsigned>(c.photos));
         ASSERT_TRUE(browser->isLoadingMorePageAtIndex(browser->currentPageIndex()));
-        browser->closeBrowser();
+        ASSERT_TRUE(ui::sim::tap(browser->backButtonItem()->customView));
         settle();
         EXPECT_EQ(source->dismissedAt, std::vector<unsigned>{c.expected}) << c.photos << " photos";
         EXPECT_FALSE(nav->presentedViewController());

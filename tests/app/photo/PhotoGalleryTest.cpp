@@ -6,6 +6,7 @@
 #include "app/photo/RLPhotoGallery.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "tests/app/photo/PhotoTestSupport.h"
@@ -28,6 +29,12 @@ protected:
         return std::dynamic_pointer_cast<ui::ImageView>(gallery->sv()->viewWithTag(tag));
     }
     double offset() const { return gallery->sv()->contentOffset().x; }
+    // A finger on the middle of the gallery: the button under every page
+    // spans them all, so the tap lands on the part of it that shows.
+    [[nodiscard]] bool tapShownPage() const {
+        auto button = gallery->backgroundBtn();
+        return ui::sim::tap(button, gallery->convertPointToView(gallery->bounds().center(), button));
+    }
 };
 
 TEST_F(PhotoGalleryTest, OnePhotoNeitherLoopsNorAdvancesAndHidesThePageControl) {
@@ -84,14 +91,15 @@ TEST_F(PhotoGalleryTest, ATitleShowsOnItsPageAndHidesWhereThereIsNone) {
 }
 
 TEST_F(PhotoGalleryTest, ATapReportsThePageOnlyWithABlock) {
+    window->addSubview(gallery);
     gallery->showImages(photos(3), {});
     EXPECT_TRUE(gallery->backgroundBtn()->isHidden());
     std::vector<int> taps;
     gallery->setClickPhotoBlock([&](int page) { taps.push_back(page); });
     EXPECT_FALSE(gallery->backgroundBtn()->isHidden());
-    gallery->backgroundBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(tapShownPage());
     gallery->sv()->setContentOffset({640, 0});
-    gallery->backgroundBtn()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(tapShownPage());
     EXPECT_EQ(taps, (std::vector<int>{0, 2}));
 }
 
@@ -126,7 +134,7 @@ TEST_F(PhotoGalleryTest, APopupWhoseDownloadFailsStopsSpinningAndATapClosesIt) {
     EXPECT_EQ(popup->superview(), window);
     ASSERT_TRUE(rltest::runUntil([&] { return !popup->activityIndicator()->isAnimating(); }));
     EXPECT_FALSE(popup->imageView()->image());
-    popup->button()->sendActionsForControlEvents(ui::ControlEventTouchDown);
+    ASSERT_TRUE(ui::sim::tap(popup->button()));
     rltest::advance(1);
     EXPECT_FALSE(popup->superview());
 }

@@ -19,10 +19,13 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/photo/PhotoTestSupport.h"
+#include "tests/support/Fingers.h"
 #include "tests/support/LogCapture.h"
 
 using namespace phototest;
@@ -98,7 +101,9 @@ protected:
     // Opens the album of that row and waits for its photos.
     std::shared_ptr<PIKAssetTablePicker> openAlbum(int row) {
         auto list = albums();
-        list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(row, 0));
+        const auto tapped = rltest::tapRow(list->tableView(), ui::IndexPath::forRow(row, 0));
+        EXPECT_TRUE(tapped);
+        if (!tapped) return nullptr;
         rltest::advance(1);
         auto grid = std::dynamic_pointer_cast<PIKAssetTablePicker>(picker->topViewController());
         if (!grid || !rltest::runUntil([&] { return grid->isLoaded(); })) return nullptr;
@@ -107,6 +112,11 @@ protected:
     }
     static std::shared_ptr<PIKAssetCell> cell(const std::shared_ptr<PIKAssetTablePicker>& grid, int row) {
         return std::dynamic_pointer_cast<PIKAssetCell>(grid->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+    }
+    // A finger on the bar's button of an item of the screen on top.
+    [[nodiscard]] bool tapBarItem(const ui::BarButtonItemPtr& item) const {
+        auto view = item ? picker->navigationBar()->viewForItem(item) : nullptr;
+        return view && ui::sim::tap(view);
     }
     // A finger on the centre of photo i of a row.
     static void tapPhoto(const std::shared_ptr<PIKAssetCell>& c, size_t i) {
@@ -146,8 +156,8 @@ TEST_F(PhotoPickerTest, AlbumsAreListedMostPhotosFirstWithTheirCounts) {
     ASSERT_TRUE(item->leftBarButtonItem() && item->rightBarButtonItem());
     EXPECT_EQ(item->leftBarButtonItem()->systemItem, ui::BarButtonSystemItem::Cancel);
     EXPECT_EQ(item->rightBarButtonItem()->systemItem, ui::BarButtonSystemItem::Camera);
-    item->leftBarButtonItem()->press();
-    item->rightBarButtonItem()->press();
+    ASSERT_TRUE(tapBarItem(item->leftBarButtonItem()));
+    ASSERT_TRUE(tapBarItem(item->rightBarButtonItem()));
     EXPECT_EQ(receiver->cancels, 1);
     EXPECT_EQ(receiver->cameras, 1);
     EXPECT_EQ(editor->presentedViewController(), picker) << "the picker never dismisses itself";
@@ -242,11 +252,11 @@ TEST_F(PhotoPickerTest, NoneOrOnePhotoGoesStraightToTheDelegate) {
     putPhotos("Three", 3);
     auto grid = openTheAlbum();
     ASSERT_TRUE(grid);
-    grid->doneAction();
+    ASSERT_TRUE(tapBarItem(grid->navigationItem()->rightBarButtonItem()));
     ASSERT_EQ(receiver->finished.size(), 1u);
     EXPECT_TRUE(receiver->finished[0].empty());
     tapPhoto(cell(grid, 0), 2);
-    grid->navigationItem()->rightBarButtonItem()->press();
+    ASSERT_TRUE(tapBarItem(grid->navigationItem()->rightBarButtonItem()));
     ASSERT_EQ(receiver->finished.size(), 2u);
     ASSERT_EQ(receiver->finished[1].size(), 1u);
     EXPECT_EQ(receiver->finished[1][0], grid->pikAssets[2]->asset);
@@ -263,7 +273,7 @@ TEST_F(PhotoPickerTest, TwoOrMoreGoThroughTheBinderMadeByName) {
     ASSERT_TRUE(grid);
     tapPhoto(cell(grid, 0), 3);
     tapPhoto(cell(grid, 0), 0);
-    grid->doneAction();
+    ASSERT_TRUE(tapBarItem(grid->navigationItem()->rightBarButtonItem()));
     EXPECT_TRUE(receiver->finished.empty()) << "not before the binder is done";
     auto binder = std::dynamic_pointer_cast<BinderDouble>(picker->topViewController());
     ASSERT_TRUE(binder) << "pushed on the picker's own stack";
@@ -292,7 +302,7 @@ TEST_F(PhotoPickerTest, EmptyAlbumsAndBrokenFilesGiveAnEmptyGridNeverACrash) {
             for (size_t i = 0; i < c->rowAssets().size(); ++i)
                 EXPECT_FALSE(c->imageViewArray[i]->image()) << "no thumbnail for a broken file";
         }
-        grid->doneAction();
+        ASSERT_TRUE(tapBarItem(grid->navigationItem()->rightBarButtonItem()));
         picker->popViewControllerAnimated(false);
         rltest::advance(1);
     }
@@ -315,9 +325,9 @@ TEST_F(PhotoPickerTest, MadeByNameWithNoOpenerAPickOrACancelClosesIt) {
             auto grid = openAlbum(1);
             ASSERT_TRUE(grid);
             tapPhoto(cell(grid, 0), 0);
-            grid->doneAction();
+            ASSERT_TRUE(tapBarItem(grid->navigationItem()->rightBarButtonItem()));
         } else {
-            picker->cancelImagePicker();
+            ASSERT_TRUE(tapBarItem(albums()->navigationItem()->leftBarButtonItem()));
         }
         rltest::advance(1);
         EXPECT_FALSE(editor->presentedViewController());

@@ -156,7 +156,7 @@ TEST_F(SelectPhotoScreenTest, APhotoThatFailsToLoadCanStillBePickedAndOkHandsThe
     tap(2);
     auto ok = std::dynamic_pointer_cast<ui::Button>(chooser->navigationItem()->rightBarButtonItem()->customView);
     ASSERT_TRUE(ok);
-    ok->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(ok));
     ASSERT_EQ(chooser->done.size(), 1u);
     EXPECT_EQ(chooser->done[0], (std::vector<int>{1, 2}));
 

@@ -49,7 +49,7 @@ TEST_F(ZoomingPageTest, ScalesFitTheWholePictureAndNeverEnlargeASmallOne) {
         EXPECT_FALSE(page->spinner()->isAnimating()) << c.name;
         EXPECT_FALSE(page->photoImageView()->isHidden()) << c.name;
         EXPECT_EQ(page->tapView()->frame(), page->bounds()) << c.name;
-        browser->closeBrowser();
+        ASSERT_TRUE(ui::sim::tap(browser->backButtonItem()->customView));
         settle();
     }
 }
