@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/pad/RLPadContainerCell.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "app/shell/RLLoadMoreTableViewController.h"
 
 namespace ui {
@@ -30,8 +31,9 @@ class OstraUserInfo;
 class RLPadUserDetailsTitleView;
 
 // A trip tile: cover, name, dates, place, owner avatar, waypoint and
-// favourite counts. Its `data` is an OstraTrip.
-class RLPadUserTripTileView : public RLPadContainerCellCoverView {
+// favourite counts. Its `data` is an OstraTrip. A tap on the owner avatar
+// opens the owner, anywhere else the trip.
+class RLPadUserTripTileView : public RLPadContainerCellCoverView, public ui::GestureRecognizerDelegate {
 public:
     explicit RLPadUserTripTileView(const ui::Rect& frame) : RLPadContainerCellCoverView(frame) {}
     std::string className() const override { return "RLPadUserTripTileView"; }
@@ -47,6 +49,8 @@ public:
     // Builds the tile's views for `frame`.
     void build();
     std::shared_ptr<OstraTrip> trip() const;
+    void awakeFromNib() override;
+    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
     void onCover() override;
     void onOwner();
     void updateUI() override;

@@ -684,9 +684,12 @@ void Transport::deliver(const std::shared_ptr<Transfer::State>& st) {
             queueProgress(st, false, Progress{got, st->response.expectedFileSize.value_or(got)});
         }
     }
+    // The generation is read while the transfer is still registered: a
+    // cancelAll after the drop below then sees a newer one, and one before it
+    // has marked the transfer cancelled.
+    const uint64_t generation = detail::cancelAllGeneration().load();
     Response response = std::move(st->response);
     drop(st);
-    const uint64_t generation = detail::cancelAllGeneration().load();
     core::dispatchMain([st, response = std::move(response), generation]() mutable {
         if (st->cancelled || detail::cancelAllGeneration().load() != generation) return;
         st->finished = true;

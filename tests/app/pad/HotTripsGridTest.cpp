@@ -22,6 +22,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTripTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(HotTripsGridTest, TheLargeTileOpensTripZeroAndItsAvatarTheOwner) {
     rltest::drain();
     window->layoutIfNeeded();
     auto table = list->table();
-    list->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(table, ui::IndexPath::forRow(0, 0)));
     settle(0.6);
     auto page = std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController());
     ASSERT_TRUE(page) << "the trip page on the outer stack";
@@ -197,9 +198,9 @@ TEST_F(HotTripsGridTest, TheLargeTileOpensTripZeroAndItsAvatarTheOwner) {
     nav->popViewControllerAnimated(false);
     settle(0.6);  // a push during the pop's slide is dropped
 
-    auto top = std::dynamic_pointer_cast<RLPadTripsTopCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
+    auto top = std::dynamic_pointer_cast<RLPadTripsTopCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(top);
-    top->onUser();
+    ASSERT_TRUE(ui::sim::tap(top->userAvatarImageView));
     settle(0.6);
     auto user = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
     ASSERT_TRUE(user) << "the owner's page on the outer stack";
@@ -210,9 +211,9 @@ TEST_F(HotTripsGridTest, TheLargeTileOpensTripZeroAndItsAvatarTheOwner) {
     rltest::drain();
 
     // A tile of the second row opens its own trip.
-    auto row = std::dynamic_pointer_cast<RLPadTripsContainerCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)));
+    auto row = std::dynamic_pointer_cast<RLPadTripsContainerCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(row);
-    row->tileAt(2)->onCover();
+    ASSERT_TRUE(ui::sim::tap(row->tileAt(2)));
     settle(0.6);
     page = std::dynamic_pointer_cast<RLPadTripViewController>(nav->topViewController());
     ASSERT_TRUE(page);

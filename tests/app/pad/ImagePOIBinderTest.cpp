@@ -62,11 +62,11 @@ protected:
         for (const auto& photo : binder.unbindedAssets) EXPECT_FALSE(POI::POI(*photo));
     }
     void select(RLPadImagePOIBinderViewController& binder, int row) {
-        tapRow(binder.placeTableView, row);
+        ASSERT_TRUE(rltest::tapRow(binder.placeTableView, {0, row}));
         settle();
     }
     void tapUnbound(RLPadImagePOIBinderViewController& binder, int item) {
-        tapItem(binder.assetCollectionView, {1, item});
+        ASSERT_TRUE(rltest::tapItem(binder.assetCollectionView, {1, item}));
         settle(0.5);
     }
     RLPadAssetList photos(int n, std::optional<geo::Coordinate> at = std::nullopt) {
@@ -268,7 +268,7 @@ TEST_F(ImagePOIBinderTest, PlacesFromAnEarlierVisitAreClearedWhenItOpens) {
     auto binder = open(picked);
     ASSERT_TRUE(binder);
     EXPECT_FALSE(POI::POI(*picked[0]));
-    binder->onDone();
+    ASSERT_TRUE(ui::sim::tap(binder->header.rightButton));
     settle(0.5);
     ASSERT_EQ(finished.size(), 1u);
     for (const auto& p : finished[0]) EXPECT_FALSE(POI::POI(*p));

@@ -122,9 +122,9 @@ TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
     ASSERT_EQ(photos->assets.size(), 3u);
     EXPECT_EQ(photos->selectedCountLabel->text(), "0 photos selected");
     EXPECT_FALSE(photos->nextButton->isEnabled());
-    photos->onNext();  // disabled: nothing happens
+    (void)ui::sim::tap(photos->nextButton);  // disabled: nothing happens
     EXPECT_EQ(stack->viewControllers().size(), 2u);
-    tapItem(photos->collectionView, {0, 1});
+    ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 1}));
     EXPECT_EQ(photos->selectedCountLabel->text(), "1 photo selected");
     EXPECT_TRUE(photos->nextButton->isEnabled());
     photos->selectAllButton->simulateTap();
@@ -140,7 +140,7 @@ TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
 TEST_F(ImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
     auto photos = openAlps({"1.jpg", "2.jpg"});
     ASSERT_TRUE(photos);
-    tapItem(photos->collectionView, {0, 1});
+    ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 1}));
     photos->nextButton->simulateTap();
     settle(0.5);
     ASSERT_EQ(finished.size(), 1u);
@@ -154,8 +154,8 @@ TEST_F(ImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
 TEST_F(ImagePickerTest, SeveralPhotosGoToTheBinderInPickedOrder) {
     auto photos = openAlps({"1.jpg", "2.jpg", "3.jpg"});
     ASSERT_TRUE(photos);
-    tapItem(photos->collectionView, {0, 2});
-    tapItem(photos->collectionView, {0, 0});
+    ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 2}));
+    ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 0}));
     photos->nextButton->simulateTap();
     idle();
     auto binder = top<RLPadImagePOIBinderViewController>(stack);

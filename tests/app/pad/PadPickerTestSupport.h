@@ -2,7 +2,7 @@
 // The tablet photo pickers' stage: the tablet test stage, a photo library of
 // real JPEG files in the home's Pictures folder (GPS and dates in their
 // metadata), an editor stand-in on the outer stack that presents the picking
-// flow, and fingers for grid items and table rows.
+// flow.
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +26,7 @@
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
 #include "tests/platform/ui/UiTestHelpers.h"
+#include "tests/support/Fingers.h"
 
 namespace padtest {
 
@@ -109,27 +110,11 @@ protected:
         rltest::drain();
     }
 
-    // A finger on the item (scrolled into view first).
-    static void tapItem(const std::shared_ptr<ui::CollectionView>& grid, const ui::IndexPath& path) {
-        grid->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
-        grid->layoutIfNeeded();
-        auto attributes = grid->layoutAttributesForItemAtIndexPath(path);
-        ASSERT_TRUE(attributes);
-        const auto f = attributes->frame;
-        uitest::tapAt(grid, {f.x() + f.width() / 2, f.y() + f.height() / 2});
-        rltest::drain();
-    }
-    static void tapRow(const std::shared_ptr<ui::TableView>& table, int row) {
-        const auto r = table->rectForRowAtIndexPath({0, row});
-        uitest::tapAt(table, {r.x() + r.width() / 2, r.y() + r.height() / 2});
-        rltest::drain();
-    }
-
     // The photo grid of the album at `index`, its photos read.
     std::shared_ptr<RLPadPhotoPickerViewController> openAlbum(const std::shared_ptr<RLPadImagePickerViewController>& stack,
                                                               int index) {
         auto grid = albums(stack);
-        tapItem(grid->collectionView, {0, index});
+        EXPECT_TRUE(rltest::tapItem(grid->collectionView, {0, index}));
         idle();
         auto photos = top<RLPadPhotoPickerViewController>(stack);
         EXPECT_TRUE(photos);

@@ -12,6 +12,7 @@
 #include "app/shell/RLViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -189,8 +190,10 @@ TEST_F(SidePanelTest, ACoverTapClosesTheHoldersPanel) {
     push(holder);
     holder->showAuthView();
     EXPECT_TRUE(holder->isLeftPanelShown());
-    ASSERT_TRUE(holder->coverView());
-    holder->onDismissCoverView();
+    auto cover = holder->coverView();
+    ASSERT_TRUE(cover);
+    // The uncovered strip right of the panel.
+    ASSERT_TRUE(ui::sim::tap(cover, ui::Point{cover->bounds().width() - 20, cover->bounds().height() / 2}));
     settle();
     EXPECT_FALSE(holder->isLeftPanelShown());
 }

@@ -27,6 +27,7 @@
 #include "platform/ui/Toast.h"
 #include "app/pad/RLPadUserViewController.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -118,7 +119,10 @@ TEST_F(TabFrameTest, SignedOutTheFirstTwoTabsCloseThePanelAndOpen) {
 
 TEST_F(TabFrameTest, TheCoverClosesThePanelAndRestoresTheHighlight) {
     touchTab(4);
-    root->onDismissCoverView();
+    auto cover = root->coverView();
+    ASSERT_TRUE(cover);
+    // The uncovered strip right of the panel.
+    ASSERT_TRUE(ui::sim::tap(cover, ui::Point{cover->bounds().width() - 20, cover->bounds().height() / 2}));
     settle();
     EXPECT_FALSE(root->isLeftPanelShown());
     EXPECT_EQ(bar()->selectedIndex, 0);

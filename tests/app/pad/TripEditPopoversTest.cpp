@@ -15,6 +15,7 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/Storyboard.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(CoverPickerTest, ListsThePhotoWaypointsAndFlagsTheCoverUrl) {
     EXPECT_FALSE(second->selectedCoverView->isHidden());
     renderPng(picker->navigationController()->view(), "trip_cover_picker.png");
 
-    picker->didSelectItemAtIndexPath(*picker->collectionView, ui::IndexPath::forItem(2, 0));
+    ASSERT_TRUE(rltest::tapItem(picker->collectionView, ui::IndexPath::forItem(2, 0)));
     rltest::advance(1);
     rltest::drain();
     EXPECT_EQ(flags(*picker), (std::vector<bool>{false, false, true})) << "exactly one flagged";
@@ -174,7 +175,7 @@ TEST_F(CoverPickerTest, WithoutACoverUrlTheFlagsStayAndBackChoosesNothing) {
     auto picker = openPicker(trip);
     ASSERT_TRUE(picker);
     EXPECT_EQ(flags(*picker), (std::vector<bool>{false, true}));
-    picker->onBack();
+    ASSERT_TRUE(rltest::tapBarButton(picker, rltest::BarSide::Left));
     rltest::advance(1);
     rltest::drain();
     EXPECT_TRUE(chosen.empty());
@@ -183,7 +184,7 @@ TEST_F(CoverPickerTest, WithoutACoverUrlTheFlagsStayAndBackChoosesNothing) {
     auto empty = openPicker(tripWithPhotos(0, 2));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->collectionView->numberOfItemsInSection(0), 0);
-    empty->onBack();
+    ASSERT_TRUE(rltest::tapBarButton(empty, rltest::BarSide::Left));
     rltest::drain();
     EXPECT_TRUE(chosen.empty());
 }

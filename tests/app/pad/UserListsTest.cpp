@@ -25,6 +25,7 @@
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -233,11 +234,13 @@ TEST_F(UserListsTest, TileTapsGoToTheUserPage) {
     list->loadData();
     ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "trips"));
     auto table = list->table();
-    auto row = std::dynamic_pointer_cast<RLPadContainerCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)));
+    table->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<RLPadContainerCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(row);
     auto tile = std::dynamic_pointer_cast<RLPadUserTripTileView>(row->tileAt(1));
-    tile->onCover();
-    tile->onOwner();
-    list->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(ui::sim::tap(tile));
+    ASSERT_TRUE(ui::sim::tap(tile->ownerButton));
+    ASSERT_TRUE(rltest::tapRow(table, ui::IndexPath::forRow(0, 0)));
     ASSERT_EQ(parent->segues.size(), 3u);
     EXPECT_EQ(parent->segues[0].first, pad::kSegueToTrip);
     EXPECT_EQ(parent->segues[0].second.object<RLPadTripTarget>()->trip->travelId, 102u);
@@ -288,10 +291,12 @@ TEST_F(UserListsTest, ALikedPhotoOpensItsTripAtThatPhotoAndAnEmptyPageEndsTheLik
         << "an empty page ends the list whatever its cursor";
 
     auto parent = std::make_shared<RecordingParent>();
+    list->table()->layoutIfNeeded();
     auto row = std::dynamic_pointer_cast<RLPadContainerCell>(
-        list->cellForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)));
+        list->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(row);
     row->setViewController(parent);
-    std::dynamic_pointer_cast<RLPadUserLikeCellCoverView>(row->tileAt(1))->onCover();
+    ASSERT_TRUE(ui::sim::tap(row->tileAt(1)));
     ASSERT_EQ(parent->segues.size(), 1u);
     EXPECT_EQ(parent->segues[0].first, pad::kSegueToTrip);
     auto target = parent->segues[0].second.object<RLPadTripTarget>();
@@ -312,7 +317,9 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
     auto list = open<RLPadUserWishViewController>(7);
     ASSERT_TRUE(rltest::runUntil([&] { return list->places && list->places->size() == 2; }, 10, "wishes"));
     auto table = list->table();
-    auto row = std::dynamic_pointer_cast<RLPadContainerCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
+    table->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<RLPadContainerCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(row);
     auto withCover = std::dynamic_pointer_cast<RLPadUserWishCellCoverView>(row->tileAt(0));
     auto without = std::dynamic_pointer_cast<RLPadUserWishCellCoverView>(row->tileAt(1));
     ASSERT_TRUE(withCover && without);
@@ -337,7 +344,7 @@ TEST_F(UserListsTest, WishTilesShowTheirPlaceAndCoverAndOpenNothing) {
     // Tapping opens nothing.
     auto parent = std::make_shared<RecordingParent>();
     row->setViewController(parent);
-    withCover->onCover();
+    ASSERT_TRUE(ui::sim::tap(withCover));
     EXPECT_TRUE(parent->segues.empty());
 }
 

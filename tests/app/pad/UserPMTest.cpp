@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -268,7 +269,7 @@ TEST_F(UserPMTest, TheShowOlderRowLoadsTheOlderPageAndGoesAtTheOldest) {
     ASSERT_TRUE(pm->needshowOlderMessageCell());
     auto table = pm->table();
     EXPECT_EQ(pm->heightForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)), 23);
-    pm->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(rltest::tapRow(table, ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(rltest::runUntil([&] { return !pm->needshowOlderMessageCell(); }, 10, "the older page"));
     EXPECT_EQ(pm->heightForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)), 0);
     EXPECT_EQ(RLPadUserPMViewController::remoteIdOf(pm->arrChatMessages[1]), 100u);
