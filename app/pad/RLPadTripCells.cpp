@@ -358,7 +358,10 @@ void RLPadTripWaypointCell::updateUI() {
     if (shown) {
         const auto& pad = shown->image_pad();
         const auto& medium = pad ? pad : shown->image_m;
-        if (medium)
+        // A text alone has no picture to wait for: no placeholder behind it.
+        if (!shown->hasPhoto())
+            waypointImageView->setImage(nullptr);
+        else if (medium)
             ZQNetworking::setImageWithURL(waypointImageView, medium->absoluteString(), placeholder);
         else
             waypointImageView->setImage(placeholder);
@@ -454,6 +457,7 @@ void RLPadTripWaypointTextCell::layoutUI() {
     RLPadTripWaypointCell::layoutUI();
     // A text has no photo: its box only sets the text's width.
     waypointImageView->setHidden(true);
+    waypointImageView->setFrame(ui::Rect(0, 0, 0, 0));
     tripCellMoveTop(waypointTextLabel, -kTripCellTextPadding);
     tripCellMoveTop(locationContainerView, waypointTextLabel->frame().maxY() + 16);
     tripCellMoveTop(actionContainerView, locationContainerView->frame().maxY());

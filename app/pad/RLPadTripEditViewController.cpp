@@ -71,6 +71,12 @@ void RLPadTripEditViewController::loadView() {
     auto places = makeTable(ui::TableView::create(root->bounds(), ui::TableViewStyle::Plain));
     places->setSectionHeaderHeight(kPlaceHeaderHeight);
     placeTableView = places;
+    auto noPlace = padlayout::addLabel(*places, {{16, 2 * kPlaceHeaderHeight}, {kPlaceListWidth - 32, 40}}, 14, false,
+                                       gfx::Color(0.55, 0.55, 0.55));
+    noPlace->setText(core::localized("PAD_EDIT_NO_PLACES"));
+    noPlace->numberOfLines = 0;
+    noPlace->setHidden(true);
+    noPlaceLabel = noPlace;
     auto waypoints = makeTable(std::make_shared<RLPadTripEditWaypointTableView>(root->bounds()));
     waypointTableView = waypoints;
     KeyboardInset::keepLastRowAboveKeyboard(places);
@@ -187,6 +193,13 @@ void RLPadTripEditViewController::updateUIPlaces() {
     if (!table) return;
     table->setHidden(!places_);
     table->reloadData();
+    if (auto label = noPlaceLabel.lock()) {
+        const bool hasWaypoints = sectionedPoints_ && !sectionedPoints_->empty();
+        label->setHidden(!(places_ && places_->empty() && hasWaypoints));
+        auto frame = label->frame();
+        frame.size.height = label->sizeThatFits({frame.width(), 1e6}).height;
+        label->setFrame(frame);
+    }
 }
 
 // The two columns, the separator, the add buttons above the tables.

@@ -193,6 +193,8 @@ public:
     // ---- Views ----
     std::weak_ptr<ui::TableView> placeTableView, waypointTableView;
     std::weak_ptr<ui::View> tripHeaderView, emptyContentView, tableSeparator;
+    // Says where places come from while the trip has waypoints but none has a place.
+    std::weak_ptr<ui::Label> noPlaceLabel;
     std::weak_ptr<ui::ImageView> tutorialImageView;
     std::weak_ptr<ui::Button> popoverAnchorButton, addTextButton, addImageButton, settingsButton, backButton;
     std::shared_ptr<ui::PopoverController> popoverController;

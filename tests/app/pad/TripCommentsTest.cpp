@@ -16,10 +16,12 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTripTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -272,9 +274,10 @@ TEST_F(WaypointCommentsTest, APostCountsNotifiesAndTheNextCommentIsPlain) {
         VNOTIFICATION_WAYPOINT_COMMENTS_COUNT_CHANGED, nullptr, [&](const core::Notification& n) {
             if (n.object.as<OstraWaypoint>() == waypoint) ++notified;
         });
-    popover->selectComment(0);
+    // A finger on ann's comment makes the input a reply to her; Send sends it.
+    ASSERT_TRUE(rltest::tapRow(popover->table(), ui::IndexPath::forRow(0, 1)));
     EXPECT_EQ(popover->toUserName, "ann");
-    popover->sendButtonAction();
+    ASSERT_TRUE(ui::sim::tap(popover->sendButton.lock()));
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 3; }, 10, "the reply"));
     EXPECT_EQ(api.requestsTo("/comments/add/").back().formValue("to"), "7");
     EXPECT_EQ(waypoint->replyCount(), 3);
@@ -283,7 +286,7 @@ TEST_F(WaypointCommentsTest, APostCountsNotifiesAndTheNextCommentIsPlain) {
     EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("INFO_ADD_REPLY"));
     // Typed without choosing a row: a plain comment.
     popover->setInputText("and another");
-    popover->sendButtonAction();
+    ASSERT_TRUE(ui::sim::tap(popover->sendButton.lock()));
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 4; }, 10, "the comment"));
     EXPECT_FALSE(api.requestsTo("/comments/add/").back().formValue("to").has_value());
     core::NotificationCenter::defaultCenter()->removeObserver(token);
@@ -303,10 +306,10 @@ TEST_F(WaypointCommentsTest, AFailedReplyToastsTheReplyText) {
         SCOPED_TRACE(c.toast);
         popover->toUserName.clear();
         popover->toUserId = 0;
-        if (c.reply) popover->selectComment(0);
+        if (c.reply) ASSERT_TRUE(rltest::tapRow(popover->table(), ui::IndexPath::forRow(0, 1)));
         popover->setInputText(popover->inputText() + "x");
         const size_t before = ui::Toast::history().size();
-        popover->sendButtonAction();
+        ASSERT_TRUE(ui::sim::tap(popover->sendButton.lock()));
         // The request's own network toast may come before or after it, in another turn.
         auto toasted = [&] {
             const auto& history = ui::Toast::history();

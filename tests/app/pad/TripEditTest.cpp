@@ -1,6 +1,7 @@
 // The tablet trip editor: its sections, the five edits on the current trip
 // (store and sync) and on an uploaded trip (the web API at once), how it
 // closes, and its screen (tables, privacy sheet, add buttons, tutorial).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +14,7 @@
 #include "app/net/OstraCompleteTripAPICall.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/pad/RLPadDatePickerViewController.h"
+#include "app/pad/RLPadImagePicker.h"
 #include "app/pad/RLPadPOISearch.h"
 #include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadTripEditCells.h"
@@ -22,10 +24,13 @@
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Queues.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
 #include "platform/media/Asset.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -38,6 +43,7 @@
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 #include "tests/support/ImageSamples.h"
 
 namespace {
@@ -223,6 +229,47 @@ TEST_F(TripEditTest, AnEmptyTripShowsTheEmptyViewAndNoSeparator) {
     EXPECT_FALSE(editor->emptyContentView.lock()->isHidden());
     EXPECT_TRUE(editor->tableSeparator.lock()->isHidden());
     EXPECT_EQ(0, waypoints()->numberOfSections());
+}
+
+// Waypoints without a place leave the place column with a line saying where
+// places come from; a place in the trip, or no waypoint at all, leaves none.
+TEST_F(TripEditTest, APlaceColumnWithoutPlacesSaysWhereTheyComeFrom) {
+    struct Case {
+        const char* name;
+        bool withPlace, withText;
+        bool said;
+    };
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        for (const auto& c : {Case{"no place", false, true, true}, Case{"a place", true, true, false},
+                              Case{"no waypoint", false, false, false}}) {
+            SCOPED_TRACE(std::string(language) + ", " + c.name);
+            trip = std::make_shared<OstraTrip>();
+            trip->travelId = 77;
+            makeRemote();
+            if (c.withText) trip->points.push_back(textPoint(kDay1, "breakfast", c.withPlace ? place(11, "West Lake") : nullptr));
+            open();
+            auto label = editor->noPlaceLabel.lock();
+            ASSERT_TRUE(label);
+            EXPECT_EQ(!label->isHidden(), c.said);
+            if (c.said) {
+                EXPECT_EQ(label->text(), core::localized("PAD_EDIT_NO_PLACES"));
+                const auto f = label->convertRectToView(label->bounds(), editor->view());
+                const auto column = placeList()->frame();
+                EXPECT_GE(f.minX(), column.minX());
+                EXPECT_LE(f.maxX(), column.maxX());
+                EXPECT_GE(f.minY(), column.minY());
+                EXPECT_GE(label->bounds().height(), label->sizeThatFits({label->bounds().width(), 1e6}).height)
+                    << "the whole line shows";
+                renderPng(editorNav->view(), std::string("trip_edit_no_place_") + language + ".png");
+            }
+            root->dismissViewControllerAnimated(false);
+            rltest::drain();
+            OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+            editor.reset();
+        }
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 // --- Trip changes ----------------------------------------------------------------------
@@ -573,6 +620,63 @@ TEST_F(TripEditTest, APhotoWhoseFileIsGoneIsSkipped) {
     EXPECT_EQ(1u, photos);
     EXPECT_TRUE(editorNav->isViewLoaded());
     EXPECT_FALSE(editor->hasAssetsLibrary());
+}
+
+// "+ Photos" as a finger gives it on an uploaded trip: the album, a photo,
+// Next; the editor then shows the photo's row beside the trip's text, and
+// the server gets the photo.
+TEST_F(TripEditTest, PlusPhotosByTapsShowsTheNewPhotoRowAndSendsIt) {
+    makeRemote();
+    trip->points.push_back(textPoint(kDay1, "breakfast"));
+    media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Authorized);
+    const auto file = media::PhotoLibrary::folder() / "Alps" / "lake.jpg";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << rltest::sampleJpeg(64, 48);
+    }
+    api.on("POST", "/trips/77/add_waypoint/", Reply::json({{"id", 556}}));
+    open();
+    ASSERT_TRUE(ui::sim::tap(editor->addImageButton.lock()));
+    settle(0.5);
+    auto picker = std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController());
+    ASSERT_TRUE(picker) << "the picker comes up over the editor";
+    core::waitGlobalIdle();
+    settle(0.5);
+    auto albums = std::dynamic_pointer_cast<RLPadAlbumPickerViewController>(picker->viewControllers().front());
+    ASSERT_TRUE(albums);
+    ASSERT_EQ(albums->assetGroups.size(), 2u) << "the camera roll and Alps";
+    ASSERT_TRUE(rltest::tapItem(albums->collectionView, {0, 1}));
+    core::waitGlobalIdle();
+    settle(0.5);
+    auto photos = std::dynamic_pointer_cast<RLPadPhotoPickerViewController>(picker->viewControllers().back());
+    ASSERT_TRUE(photos);
+    ASSERT_EQ(photos->assets.size(), 1u);
+    ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 0}));
+    ASSERT_TRUE(ui::sim::tap(photos->nextButton));
+    settle(0.6);
+    EXPECT_FALSE(editorNav->presentedViewController()) << "the picker is gone";
+    ASSERT_EQ(trip->points.size(), 2u);
+    // Both rows are in the editor's list, each of its kind.
+    std::vector<std::string> kinds;
+    for (int section = 0; section < waypoints()->numberOfSections(); ++section)
+        for (int row = 0; row < waypoints()->numberOfRowsInSection(section); ++row) {
+            waypoints()->scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Middle, false);
+            waypoints()->layoutIfNeeded();
+            auto cell = waypoints()->cellForRowAtIndexPath({section, row});
+            ASSERT_TRUE(cell);
+            EXPECT_FALSE(cell->isHidden());
+            EXPECT_GT(cell->frame().height(), 0);
+            kinds.push_back(cell->className());
+        }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"RLPadTripEditWaypointImageCell", "RLPadTripEditWaypointTextCell"}));
+    ASSERT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/trips/77/add_waypoint/").empty(); }, 10))
+        << "the photo goes to the server";
+    const auto sent = api.requestsTo("/trips/77/add_waypoint/").front();
+    bool jpeg = false;
+    for (const auto& part : sent.parts) jpeg |= part.bytes.size() > 2 && part.bytes.compare(0, 2, "\xFF\xD8") == 0;
+    EXPECT_TRUE(jpeg) << "with the picture itself";
 }
 
 TEST_F(TripEditTest, AFailedUploadOfANewPhotoRemovesItWithAToast) {

@@ -1,6 +1,7 @@
 // The tablet trip page: loading, sections, direct access, likes, editing,
 // leaving, the popover scroll and its header and rows.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
@@ -472,6 +474,44 @@ TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
         shown.front()->dismissPopoverAnimated(false);
         page->hideCoverView();
         settle(0.5);
+    }
+}
+
+// A text-only row draws its text alone: no picture view, and no placeholder,
+// stands behind it, while a photo row beside it shows its picture.
+TEST_F(TripPageTest, ATextOnlyRowShowsNoPictureBehindItsText) {
+    serveTrip(tripAnswer(twoDays()));
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    settle();
+    auto t = page->table();
+    struct Case {
+        const char* name;
+        ui::IndexPath path;
+        bool picture;
+    };
+    for (const auto& c : {Case{"photo and text", ui::IndexPath::forRow(1, 0), true},
+                          Case{"text only", ui::IndexPath::forRow(2, 0), false}}) {
+        SCOPED_TRACE(c.name);
+        t->scrollToRowAtIndexPath(c.path, ui::TableViewScrollPosition::Middle, false);
+        window->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(t->cellForRowAtIndexPath(c.path));
+        ASSERT_TRUE(cell);
+        // Pictures larger than a button's icon that a user could see in the row.
+        std::vector<std::shared_ptr<ui::ImageView>> pictures;
+        std::function<void(const std::shared_ptr<ui::View>&)> look = [&](const std::shared_ptr<ui::View>& v) {
+            if (v->isHidden() || v->alpha() <= 0) return;  // nor anything inside it
+            auto image = std::dynamic_pointer_cast<ui::ImageView>(v);
+            if (image && image->bounds().width() > 100 && image->bounds().height() > 100) pictures.push_back(image);
+            for (const auto& sub : v->subviews()) look(sub);
+        };
+        look(cell);
+        EXPECT_EQ(pictures.size(), c.picture ? 1u : 0u);
+        if (!c.picture) {
+            EXPECT_FALSE(cell->waypointImageView->image()) << "nothing is fetched or drawn for a text";
+            EXPECT_LT(cell->waypointImageView->frame().height(), 1);
+            EXPECT_LT(cell->waypointTextLabel->frame().minY(), 100) << "the text starts at the row's top";
+        }
     }
 }
 
