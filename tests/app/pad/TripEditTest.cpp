@@ -17,6 +17,7 @@
 #include "app/pad/RLPadImagePicker.h"
 #include "app/pad/RLPadPOISearch.h"
 #include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadTripCells.h"
 #include "app/pad/RLPadTripEditCells.h"
 #include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadTripViewController.h"
@@ -30,6 +31,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -207,11 +209,12 @@ TEST_F(TripEditTest, AnUploadedTripsPageOpensItsEditorAndARemovalPopsThePage) {
     ui::ClassRegistry::shared().unregisterClass(pad::kTripPageScene);
     pad::registerPadClasses();
     startRoot();
+    trip->userInfo = OstraModel::sharedInstance()->currentUserInfo();  // the user's own: the header offers the edit
     auto page = pad::makeScreen<RLPadTripViewController>();
     ASSERT_TRUE(page);
     page->setTrip(trip);
     push(page);
-    page->onEdit();
+    ASSERT_TRUE(ui::sim::tap(page->header->editButton)) << "the owner's edit button takes the finger";
     settle();
     auto opened = std::dynamic_pointer_cast<Editor>(pad::topOf(page->presentedViewController()));
     ASSERT_TRUE(opened);
@@ -741,11 +744,11 @@ TEST_F(TripEditTest, TheAddButtonsDoNothingWhileATextIsEdited) {
     auto field = ui::TextField::create({{0, 0}, {100, 30}});
     editor->view()->addSubview(field);
     ASSERT_TRUE(field->becomeFirstResponder());
-    editor->onTextWP();
+    ASSERT_TRUE(ui::sim::tap(editor->addTextButton.lock())) << "the add button takes the finger";
     settle();
     EXPECT_EQ(1u, trip->points.size());
     field->resignFirstResponder();
-    editor->onTextWP();
+    ASSERT_TRUE(ui::sim::tap(editor->addTextButton.lock()));
     settle();
     EXPECT_EQ(2u, trip->points.size());
 }
@@ -760,7 +763,7 @@ TEST_F(TripEditTest, APlaceSearchOpensWithTheWaypointsCentreOnlyWhenItIsValidAnd
         SCOPED_TRACE(row);
         auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({row, 0}));
         ASSERT_TRUE(cell);
-        editor->onWaypointLocation(*cell);
+        ASSERT_TRUE(ui::sim::tap(cell->locationButton)) << "the row's place button takes the finger";
         settle();
         auto sheet = std::dynamic_pointer_cast<RLPadAddPOINavigationController>(
             editor->navigationController()->presentedViewController());
@@ -808,7 +811,7 @@ TEST_F(TripEditTest, TheDatePickerRunsInTheWaypointsZoneAndTheRowChangesOnlyWhen
     open();
     auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
-    editor->onWaypointDate(*cell);
+    ASSERT_TRUE(ui::sim::tap(cell->timeButton)) << "the row's time button takes the finger";
     settle();
     ASSERT_TRUE(editor->popoverController);
     auto picker = std::dynamic_pointer_cast<RLPadDatePickerViewController>(editor->popoverController->contentViewController());
@@ -843,7 +846,7 @@ TEST_F(TripEditTest, TheTutorialShowsOnceAndOnlyOnAnEmptyTrip) {
     open();
     editor->startTutorial();
     EXPECT_TRUE(editor->isTutorialShown());
-    editor->onImageWP();  // stops it
+    ASSERT_TRUE(ui::sim::tap(editor->addImageButton.lock())) << "the photo button takes the finger; it stops it";
     settle();
     EXPECT_FALSE(editor->isTutorialShown());
     editor->startTutorial();

@@ -222,7 +222,7 @@ TEST_F(TripPageTest, ATripWithoutWaypointsHasNoSectionsAndDoesNotExpand) {
     rltest::drain();
     EXPECT_EQ(page->sectionCount(), 0);
     page->trip->trackpoints.clear();
-    page->onExpandMap();
+    ASSERT_TRUE(ui::sim::tap(page->header->expandButton)) << "the expand button takes the finger";
     settle(0.5);
     EXPECT_FALSE(page->header->isExpanded());
     EXPECT_FALSE(page->sideBar.lock()->isHidden());
@@ -256,7 +256,7 @@ TEST_F(TripPageTest, TripLikeTitlesAndRollBack) {
     ASSERT_TRUE(loaded(page));
     rltest::drain();
     const int before = page->trip->recommenCount();
-    page->onLike();
+    ASSERT_TRUE(ui::sim::tap(page->likeButton.lock())) << "the like button takes the finger";
     EXPECT_EQ(page->trip->recommenCount(), before + 1) << "at once";
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/recommendations/add/") >= 1; }, 10, "the like"));
     ASSERT_TRUE(rltest::runUntil([&] { return page->trip->recommenCount() == before; }, 10, "the rollback"));
@@ -273,6 +273,8 @@ TEST_F(TripPageTest, AWaypointLikeFailureRestoresItsRow) {
     ASSERT_TRUE(loaded(page));
     rltest::drain();
     auto table = page->table();
+    // The whole row in view, its like button at the bottom included.
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Bottom, false);
     window->layoutIfNeeded();
     auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(cell) << "the row is on screen";
@@ -280,7 +282,7 @@ TEST_F(TripPageTest, AWaypointLikeFailureRestoresItsRow) {
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, ui::IndexPath::forRow(1, 0)) << "the button lies in its own row";
     EXPECT_LE(cell->containerView->frame().maxY(), cell->bounds().height());
-    page->onLikeWaypoint(cell->likeButton);
+    ASSERT_TRUE(ui::sim::tap(cell->likeButton)) << "the row's like button takes the finger";
     EXPECT_EQ(cell->waypoint()->likeCount(), 1) << "the row's waypoint, liked at once";
     EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), "1") << "shown at once";
     ASSERT_TRUE(rltest::runUntil([&] { return cell->waypoint()->likeCount() == 0; }, 10, "the rollback"));
@@ -346,13 +348,13 @@ TEST_F(TripPageTest, EditingNeedsTheNetworkAndARemovedTripClosesThePage) {
     rltest::drain();
     EXPECT_FALSE(page->header->editButton->isHidden()) << "the owner edits";
     RLInterfaceManager::shared()->setIsOnline(false);
-    page->onEdit();
+    ASSERT_TRUE(ui::sim::tap(page->header->editButton)) << "the edit button takes the finger";
     rltest::drain();
     EXPECT_FALSE(page->presentedViewController());
     ASSERT_FALSE(ui::Toast::history().empty());
     EXPECT_EQ(ui::Toast::history().back()->text(), core::localized(RLPadTripViewController::kOfflineEditKey));
     RLInterfaceManager::shared()->setIsOnline(true);
-    page->onEdit();
+    ASSERT_TRUE(ui::sim::tap(page->header->editButton));
     settle(0.5);
     EXPECT_TRUE(page->presentedViewController());
     page->dismissViewControllerAnimated(false);
