@@ -6,10 +6,12 @@
 #include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/pad/RLPadUserFollowViewControllers.h"
 #include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
@@ -97,10 +99,10 @@ TEST_F(TileRowTest, ATileTapAsksTheRowsControllerOrNothingWithoutOne) {
     row->contentView()->addSubview(tile);
     tile->awakeFromNib();
     tile->data = ui::Value(std::string("item"));
-    tile->onCover();  // no controller: inert
+    ASSERT_TRUE(ui::sim::tap(tile)) << "the tile takes the finger";  // no controller: inert
     auto list = std::make_shared<RecordingList>();
     row->setViewController(list);
-    tile->onCover();
+    ASSERT_TRUE(ui::sim::tap(tile));
     ASSERT_EQ(list->segues.size(), 1u);
     EXPECT_EQ(list->segues[0].first, RLPadContainerCellCoverView::kDetailSegue);
     EXPECT_EQ(list->segues[0].second.get<std::string>(), "item");
@@ -142,9 +144,10 @@ TEST_F(TileRowTest, TheSignedInUsersOwnTileOpensNothing) {
     row->setViewController(list);
     row->setItems({ui::Value(userWithId(5)), ui::Value(userWithId(6))});
     row->updateUI();
-    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(0))->onUser();
+    row->layoutIfNeeded();  // as its list lays it out
+    ASSERT_TRUE(ui::sim::tap(row->tileAt(0))) << "the own tile takes the finger";
     EXPECT_TRUE(list->segues.empty());
-    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(1))->onUser();
+    ASSERT_TRUE(ui::sim::tap(row->tileAt(1)));
     ASSERT_EQ(list->segues.size(), 1u);
     EXPECT_EQ(list->segues[0].first, pad::kSegueToUser);
 }
@@ -176,6 +179,44 @@ protected:
     bool loaded(const std::shared_ptr<T>& list, size_t count) {
         return rltest::runUntil([&] { return list->users && list->users->size() >= count; }, 10, "the users");
     }
+    // User 1's page above the tabs and its following pane, opened by a finger
+    // on the following count as the app opens it.
+    std::shared_ptr<RLPadUserFollowingViewController> openFollowingPane() {
+        serve("/users/1/", padtest::userJson(1, "user1"));
+        holder = pad::makeScreen<RLPadUserPageViewController>();
+        if (!holder) {
+            ADD_FAILURE() << "the user page scene";
+            return nullptr;
+        }
+        holder->setUser(userWithId(1));
+        push(holder);
+        settle();
+        auto children = holder->childViewControllers();
+        auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
+        if (!page) {
+            ADD_FAILURE() << "the holder's page";
+            return nullptr;
+        }
+        // The header takes fingers once the profile has loaded.
+        if (!rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                              "the profile"))
+            return nullptr;
+        if (!ui::sim::tap(page->followingCountButton.lock())) {
+            ADD_FAILURE() << "the following count takes no finger";
+            return nullptr;
+        }
+        settle();
+        return std::dynamic_pointer_cast<RLPadUserFollowingViewController>(
+            pad::topOf(page->leftPanelContentViewController.lock()));
+    }
+    // The tile of the first row shown on screen.
+    static std::shared_ptr<RLPadUserFollowCellCoverView> shownTile(
+        const std::shared_ptr<RLPadUserFollowingViewController>& list, int index) {
+        auto table = list->table();
+        table->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        return cell ? std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(cell->tileAt(index)) : nullptr;
+    }
     static std::vector<int> rowSizes(const std::shared_ptr<RLPadUserFollowingViewController>& list) {
         std::vector<int> sizes;
         auto table = list->table();
@@ -190,6 +231,8 @@ protected:
         }
         return sizes;
     }
+
+    std::shared_ptr<RLPadUserPageViewController> holder;
 };
 
 TEST_F(FollowListTest, SevenFollowingsMakeRowsOfThreeThreeAndOne) {
@@ -281,18 +324,13 @@ TEST_F(FollowListTest, ARelationChangeRedrawsThatUsersRow) {
 
 TEST_F(FollowListTest, ATileOpensTheUserThroughTheListsParent) {
     serve("/users/1/followings/", {{"items", usersJson(10, 2)}, {"more", false}});
-    auto holder = pad::makeScreen<RLPadUserPageViewController>();
-    push(holder);
-    auto list = pad::makeScreen<RLPadUserFollowingViewController>();
-    list->setUser(userWithId(1));
-    holder->addChildViewController(list);
-    holder->view()->addSubview(list->view());
-    list->didMoveToParentViewController(holder);
-    rltest::drain();
+    auto list = openFollowingPane();
+    ASSERT_TRUE(list);
     ASSERT_TRUE(loaded(list, 2));
-    auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(
-        list->cellForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)));
-    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(cell->tileAt(1))->onUser();
+    rltest::drain();
+    auto tile = shownTile(list, 1);
+    ASSERT_TRUE(tile) << "the first row is on screen";
+    ASSERT_TRUE(ui::sim::tap(tile)) << "the tile takes the finger";
     settle(1);
     auto opened = std::dynamic_pointer_cast<RLPadUserPageViewController>(nav->topViewController());
     ASSERT_TRUE(opened);
@@ -303,20 +341,15 @@ TEST_F(FollowListTest, ATileOpensTheUserThroughTheListsParent) {
 
 TEST_F(FollowListTest, SignedOutTheRelationButtonAsksForSignIn) {
     serve("/users/1/followings/", {{"items", usersJson(10, 1)}, {"more", false}});
-    auto holder = pad::makeScreen<RLPadUserPageViewController>();
-    push(holder);
-    // The list sits in the user page, which sits in the holder.
-    auto page = holder->childViewControllers().front();
-    auto list = pad::makeScreen<RLPadUserFollowingViewController>();
-    list->setUser(userWithId(1));
-    page->addChildViewController(list);
-    page->view()->addSubview(list->view());
-    list->didMoveToParentViewController(page);
-    rltest::drain();
+    // The list is the user page's pane; the page sits in the holder, which hosts the panel.
+    auto list = openFollowingPane();
+    ASSERT_TRUE(list);
     ASSERT_TRUE(loaded(list, 1));
-    auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(
-        list->cellForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)));
-    std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(cell->tileAt(0))->onTapRelationship();
+    rltest::drain();
+    auto tile = shownTile(list, 0);
+    ASSERT_TRUE(tile) << "the row is on screen";
+    ASSERT_TRUE(ui::sim::tap(tile->relationButtonView)) << "the relation button takes the finger";
+    settle();
     EXPECT_TRUE(holder->isLeftPanelShown());
     EXPECT_EQ(api.requestCount("/users/10/follow/"), 0u);
 }

@@ -1,6 +1,8 @@
 // The tablet user page: header buttons by relation and owner, panes, pane
 // requests, the map block and its stamps, loading and bad answers.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,8 +182,12 @@ TEST_F(UserPageTest, SignedOutTheInboxMessageAndRelationOpenTheSignInPanel) {
         const char* name;
         std::function<void()> act;
     };
-    // Another user's page has no inbox button: a notification asks for that pane.
-    const Case cases[] = {{"inbox", [&] { page->onDetails(paduser::kPaneInbox); }},
+    // Another user's page has no inbox button: a direct request asks for that pane.
+    const Case cases[] = {{"inbox",
+                           [&] {
+                               page->setUser(page->user, ui::Value(std::string(paduser::kPaneInbox)), ui::Value());
+                               page->updateUIDirectAccess();
+                           }},
                           {"message", [&] { ASSERT_TRUE(ui::sim::tap(page->messageButton.lock())); }},
                           {"relation", [&] { ASSERT_TRUE(ui::sim::tap(page->relationButton.lock())); }}};
     for (const auto& c : cases) {
@@ -197,7 +203,7 @@ TEST_F(UserPageTest, SignedOutTheInboxMessageAndRelationOpenTheSignInPanel) {
         settle();
     }
     // Panes that need nobody open.
-    page->onDetails(paduser::kPaneFav);
+    ASSERT_TRUE(ui::sim::tap(page->favCountButton.lock()));
     settle();
     EXPECT_EQ(paneTitle(page), paduser::kPaneFav);
 }
@@ -282,31 +288,87 @@ TEST_F(UserPageTest, NotificationsOpenTheirPaneAndAnEmptyRequestOnlyClears) {
     }
 }
 
-TEST_F(UserPageTest, ThePaneButtonsToggleAndSwitchPanes) {
+TEST_F(UserPageTest, PanesOpenFromTheirControlsSwitchAndCloseOnTheCover) {
     signIn(1);
+    auto me = signIn(1);
+    api.on("GET", "/users/1/", Reply::json(profileJson(1, 5)));
+    api.on("GET", "/users/7/", Reply::json(profileJson(7, 1)));
     auto page = openPage(someone(7));
     ASSERT_TRUE(page);
-    page->favCountButton.lock()->simulateTap();
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    ASSERT_TRUE(ui::sim::tap(page->favCountButton.lock()));
     settle();
     EXPECT_EQ(paneTitle(page), paduser::kPaneFav);
-    page->likeCountButton.lock()->simulateTap();
+    // While a pane shows, a cover lies over the page: its counts and map take no finger...
+    EXPECT_FALSE(ui::sim::isHittable(page->likeCountButton.lock()));
+    EXPECT_FALSE(ui::sim::isHittable(page->mapContainerView.lock()));
+    // ...a message switches to its own pane...
+    auto message = std::make_shared<OstraNotificationInfo>();
+    message->message = "hi";
+    message->fromUser = someone(2);
+    page->setNotification(message);
     settle();
-    EXPECT_EQ(paneTitle(page), paduser::kPaneLike) << "another pane switches";
-    page->likeCountButton.lock()->simulateTap();
+    EXPECT_EQ(paneTitle(page), paduser::kPanePM) << "another pane switches";
+    // ...and a finger on the cover beside the pane closes it.
+    auto cover = page->coverView();
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(ui::sim::tap(cover, ui::Point{cover->bounds().width() - 20, cover->bounds().height() / 2}));
     settle();
-    EXPECT_FALSE(page->isLeftPanelShown()) << "the same pane again closes";
-    // Every pane opens a real screen of its own.
-    for (const char* pane : paduser::allPanes()) {
-        SCOPED_TRACE(pane);
-        page->onDetails(pane);
+    EXPECT_FALSE(page->isLeftPanelShown()) << "the cover closes the pane";
+    // Every pane opens a real screen of its own, from the control that asks for it: another
+    // user's page, the own page, or (the web pane) a notification.
+    enum class Where { Other, Own, Notification };
+    struct Case {
+        const char* pane;
+        Where where;
+        std::function<std::shared_ptr<ui::View>(RLPadUserViewController&)> control;
+    };
+    auto button = [](std::weak_ptr<ui::Button> RLPadUserViewController::*member) {
+        return [member](RLPadUserViewController& p) -> std::shared_ptr<ui::View> { return (p.*member).lock(); };
+    };
+    const Case cases[] = {
+        {paduser::kPaneFollowing, Where::Other, button(&RLPadUserViewController::followingCountButton)},
+        {paduser::kPaneFollower, Where::Other, button(&RLPadUserViewController::followersCountButton)},
+        {paduser::kPaneFav, Where::Other, button(&RLPadUserViewController::favCountButton)},
+        {paduser::kPaneLike, Where::Other, button(&RLPadUserViewController::likeCountButton)},
+        {paduser::kPaneWish, Where::Other, button(&RLPadUserViewController::wishCountButton)},
+        {paduser::kPaneAchievements, Where::Other,
+         [](RLPadUserViewController& p) -> std::shared_ptr<ui::View> { return p.mapContainerView.lock(); }},
+        {paduser::kPanePM, Where::Other, button(&RLPadUserViewController::messageButton)},
+        {paduser::kPaneInvite, Where::Own, button(&RLPadUserViewController::inviteButton)},
+        {paduser::kPaneInbox, Where::Own, button(&RLPadUserViewController::inboxEmptyButton)},
+        {paduser::kPaneWeb, Where::Notification, nullptr},
+    };
+    std::vector<std::string> reached;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane);
+        if (c.where == Where::Own && page->user != me) {
+            page = openPage(me);
+            ASSERT_TRUE(page);
+            ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); },
+                                         10, "the own profile"));
+        }
+        if (c.control) {
+            ASSERT_TRUE(ui::sim::tap(c.control(*page))) << "its control takes the finger";
+        } else {
+            auto web = std::make_shared<OstraNotificationInfo>();
+            web->url = core::Url::fromString(api.baseUrl() + "/message/ipad/");
+            page->setNotification(web);
+        }
         settle();
-        EXPECT_EQ(paneTitle(page), pane);
+        EXPECT_EQ(paneTitle(page), c.pane);
         auto content = pad::topOf(page->leftPanelContentViewController.lock());
         ASSERT_TRUE(content);
         EXPECT_NE(content->className(), "RLPlaceholderViewController");
         page->hideLeftPanel(false);
         settle();
+        reached.emplace_back(c.pane);
     }
+    std::vector<std::string> all(paduser::allPanes().begin(), paduser::allPanes().end());
+    std::sort(all.begin(), all.end());
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(reached, all) << "every pane is reached";
 }
 
 // The map of the header is one button: a finger on it opens the achievements.
@@ -480,7 +542,7 @@ TEST_F(UserPageTest, TheTabShowsTheOwnPageAndAnotherUsersPageOpensAboveTheTabs) 
         settle();
         renderPng(window, std::string("pad_user_") + language + ".png");
         // A pane over the page, as a tap on the favourites count slides it in.
-        page->favCountButton.lock()->simulateTap();
+        ASSERT_TRUE(ui::sim::tap(page->favCountButton.lock()));
         settle();
         renderPng(window, std::string("pad_user_fav_") + language + ".png");
         page->hideLeftPanel(false);
