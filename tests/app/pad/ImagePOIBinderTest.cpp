@@ -184,7 +184,7 @@ TEST_F(ImagePOIBinderTest, BindingEverythingLeavesTheTipFooterAndDoneHandsAllBac
     ASSERT_TRUE(header);
     EXPECT_EQ(header->titleLabel->text(), core::localizedFormat("TRIP_EDIT_PLACE_RELATION_IMAGE", "Old town"));
     renderPng(stack->view(), "pad_binder_all_bound.png");
-    binder->header.rightButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(binder->header.rightButton)) << "the done button takes the finger";
     settle(0.5);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0], picked);

@@ -127,11 +127,11 @@ TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 1}));
     EXPECT_EQ(photos->selectedCountLabel->text(), "1 photo selected");
     EXPECT_TRUE(photos->nextButton->isEnabled());
-    photos->selectAllButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(photos->selectAllButton));
     EXPECT_EQ(photos->collectionView->indexPathsForSelectedItems().size(), 3u);
     EXPECT_EQ(photos->selectedAssets(), photos->assets);  // album order
     renderPng(stack->view(), "pad_photo_picker.png");
-    photos->selectAllButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(photos->selectAllButton));
     EXPECT_TRUE(photos->collectionView->indexPathsForSelectedItems().empty());
     EXPECT_EQ(photos->selectedCountLabel->text(), "0 photos selected");
     EXPECT_FALSE(photos->nextButton->isEnabled());
@@ -141,7 +141,7 @@ TEST_F(ImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
     auto photos = openAlps({"1.jpg", "2.jpg"});
     ASSERT_TRUE(photos);
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 1}));
-    photos->nextButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(photos->nextButton));
     settle(0.5);
     ASSERT_EQ(finished.size(), 1u);
     ASSERT_EQ(finished[0].size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(ImagePickerTest, SeveralPhotosGoToTheBinderInPickedOrder) {
     ASSERT_TRUE(photos);
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 2}));
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 0}));
-    photos->nextButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(photos->nextButton));
     idle();
     auto binder = top<RLPadImagePOIBinderViewController>(stack);
     ASSERT_TRUE(binder);
@@ -165,7 +165,7 @@ TEST_F(ImagePickerTest, SeveralPhotosGoToTheBinderInPickedOrder) {
     EXPECT_EQ(binder->assets[1]->relativePath(), "Alps/1.jpg");
     EXPECT_TRUE(finished.empty());
     // Back to the grid keeps its selection; back again to the albums drops it.
-    binder->header.backButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(binder->header.backButton));
     settle(0.5);
     EXPECT_EQ(stack->viewControllers().back(), photos);
 }
@@ -176,7 +176,7 @@ TEST_F(ImagePickerTest, BackFromTheAlbumsReleasesTheLibraryAndStartsTheTutorial)
     auto stack = openPicker();
     ASSERT_TRUE(stack);
     idle();
-    albums(stack)->header.backButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(albums(stack)->header.backButton));
     settle(0.5);
     EXPECT_FALSE(editor->presentedViewController());
     EXPECT_TRUE(finished.empty());
@@ -187,7 +187,7 @@ TEST_F(ImagePickerTest, BackFromTheAlbumsReleasesTheLibraryAndStartsTheTutorial)
 TEST_F(ImagePickerTest, APhotoWhoseFileIsGoneIsNotHandedOn) {
     auto photos = openAlps({"1.jpg", "2.jpg"});
     ASSERT_TRUE(photos);
-    photos->selectAllButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(photos->selectAllButton));
     std::filesystem::remove(media::PhotoLibrary::folder() / "Alps/1.jpg");
     stack->didSelectAsset(photos->selectedAssets());
     settle(0.5);

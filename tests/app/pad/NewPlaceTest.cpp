@@ -13,6 +13,7 @@
 #include "platform/geo/MapView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
@@ -61,7 +62,10 @@ protected:
     // Taps OK; the POST it sent, once answered.
     std::optional<rltest::RecordedRequest> confirm(const std::shared_ptr<RLPadAddNewPOIViewController>& form) {
         const size_t before = postCount();
-        form->btnOk->simulateTap();
+        if (!ui::sim::tap(form->btnOk)) {
+            ADD_FAILURE() << "the OK button takes no finger";
+            return std::nullopt;
+        }
         if (!rltest::runUntil([&] { return postCount() > before && !form->isSending(); }, 5)) return std::nullopt;
         for (const auto& r : api.requestsTo("/place/pois/"))
             if (r.method == "POST") last = r;
@@ -142,8 +146,10 @@ TEST_F(NewPlaceTest, FailureOrTenSecondsAskAndPlacingByHandShowsThePin) {
         EXPECT_EQ(prompt->message.value_or(""), core::localized("ERROR_LOCATE_FAIL"));
         EXPECT_EQ(prompt->buttonTitleAtIndex(0), core::localized("RELOCATE"));
         EXPECT_EQ(prompt->buttonTitleAtIndex(1), core::localized("MANU_LOCATE"));
-        // Confirming before the pin shows sends nothing.
-        form->btnOk->simulateTap();
+        // Confirming before the pin shows sends nothing: the OK button is off,
+        // and its action (called as a guard of its own) does not send either.
+        EXPECT_FALSE(form->okEnabled());
+        ASSERT_TRUE(ui::sim::tap(form->btnOk)) << "the OK button takes the finger";
         form->addPOIButtonClick();
         settle();
         EXPECT_EQ(postCount(), 0u);
@@ -195,7 +201,7 @@ TEST_F(NewPlaceTest, BlankNamesAreRefusedAndNamesAreSentAsTyped) {
         form->fieldName->setText(c.name);
         const size_t alerts = ui::AlertView::shownAlerts().size();
         const size_t posts = postCount();
-        form->addPOIButtonClick();
+        ASSERT_TRUE(ui::sim::tap(form->btnOk)) << "the OK button takes the finger";
         if (c.sent) {
             ASSERT_TRUE(rltest::runUntil([&] { return postCount() > posts; }));
             for (const auto& r : api.requestsTo("/place/pois/"))
@@ -275,7 +281,7 @@ TEST_F(NewPlaceTest, AFailedPostKeepsTheFormWithAToast) {
 
 TEST_F(NewPlaceTest, TheBackButtonReturnsToTheSearch) {
     auto form = openForm("Cafe");
-    form->btnClose->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(form->btnClose)) << "the back button takes the finger";
     settle(0.5);
     EXPECT_TRUE(std::dynamic_pointer_cast<RLPadSearchPOIViewController>(sheet->topViewController()));
     EXPECT_EQ(postCount(), 0u);

@@ -25,6 +25,7 @@
 #include "platform/http/Reachability.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "tests/app/shell/FakeScreens.h"
@@ -108,7 +109,7 @@ protected:
         auto b = bar();
         ASSERT_TRUE(b);
         ASSERT_TRUE(b->isValidIndex(index));
-        b->items[static_cast<size_t>(index)]->simulateTap();
+        ASSERT_TRUE(ui::sim::tap(b->items[static_cast<size_t>(index)])) << "tab " << index << " takes the finger";
         rltest::drain();
     }
     // Renders `view` to `name` in the home, checks something was drawn, and

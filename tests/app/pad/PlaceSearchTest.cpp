@@ -14,11 +14,13 @@
 #include "platform/core/Settings.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
 #include "tests/app/pad/PlaceSearchTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace {
 
@@ -106,19 +108,19 @@ TEST_F(PlaceSearchTest, TabSwitchRepeatsTheKeywordOrKeepsWhatAListShowed) {
     auto search = openPicker(kZurich);
     ASSERT_TRUE(waitRows(0, 6));
     // Without a keyword: a list shown for the first time runs its first search...
-    search->tabButtonClick(search->btnHotel);
+    ASSERT_TRUE(ui::sim::tap(search->btnHotel));
     ASSERT_TRUE(waitRows(1, 3 + 1));
     // ...one shown before keeps its rows, and the shown tab again asks nothing.
     const size_t before = api.requestCount();
-    search->tabButtonClick(search->btnViewPoint);
-    search->tabButtonClick(search->btnViewPoint);
+    ASSERT_TRUE(ui::sim::tap(search->btnViewPoint));
+    ASSERT_TRUE(ui::sim::tap(search->btnViewPoint));
     settle();
     EXPECT_EQ(api.requestCount(), before);
     EXPECT_EQ(search->selectedIndex, 0);
     EXPECT_EQ(search->lists()[0]->table->numberOfRowsInSection(0), 6);
     // With a keyword every switch (and the shown tab) searches it.
     search->txtSearchBar->setText("lake");
-    search->tabButtonClick(search->btnShop);
+    ASSERT_TRUE(ui::sim::tap(search->btnShop));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() > before; }));
     auto sent = api.lastRequest();
     EXPECT_EQ(sent.path, "/place/pois/");
@@ -126,7 +128,7 @@ TEST_F(PlaceSearchTest, TabSwitchRepeatsTheKeywordOrKeepsWhatAListShowed) {
     EXPECT_EQ(sent.queryValue("category"), "6");
     ASSERT_TRUE(waitKey(3, "lake"));
     const size_t afterShop = api.requestCount();
-    search->tabButtonClick(search->btnShop);
+    ASSERT_TRUE(ui::sim::tap(search->btnShop));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() > afterShop; }));
     EXPECT_EQ(api.lastRequest().queryValue("category"), "6");
     // Return in the field searches the shown tab.
@@ -160,7 +162,7 @@ TEST_F(PlaceSearchTest, TheLastRowLoadsMoreOrOffersANewPlace) {
     EXPECT_EQ(sightsList->cellForRowAtIndexPath(*sightsList->table, at(20)), sightsList->moreCell);
     EXPECT_EQ(sightsList->table->rectForRowAtIndexPath(at(20)).height(), OstraMoreCell::height());
     // Hotels: no more, no key: the new-place row, with an empty name.
-    search->tabButtonClick(search->btnHotel);
+    ASSERT_TRUE(ui::sim::tap(search->btnHotel));
     auto hotels = search->lists()[1];
     ASSERT_TRUE(waitRows(1, 3 + 1));
     auto row = std::dynamic_pointer_cast<RLNewPOICellTableViewCell>(hotels->table->cellForRowAtIndexPath(at(3)));
@@ -178,7 +180,7 @@ TEST_F(PlaceSearchTest, TheLastRowLoadsMoreOrOffersANewPlace) {
     EXPECT_EQ(row->poiName, "nowhere");
     renderPng(sheet->view(), "pad_place_search_new_place.png");
     // Choosing the last row does nothing by itself.
-    hotels->didSelectRowAtIndexPath(*hotels->table, at(0));
+    ASSERT_TRUE(rltest::tapRow(hotels->table, at(0)));
     settle();
     EXPECT_FALSE(chosen);
     EXPECT_TRUE(sheet->presentingViewController());
@@ -215,7 +217,7 @@ TEST_F(PlaceSearchTest, AChosenPlaceClosesTheSheetThenReachesTheOpener) {
     auto search = openPicker(kZurich);
     ASSERT_TRUE(waitRows(0, 6));
     auto list = search->lists()[0];
-    list->didSelectRowAtIndexPath(*list->table, at(1));
+    ASSERT_TRUE(rltest::tapRow(list->table, at(1)));
     // The block runs once the sheet is gone.
     EXPECT_FALSE(chosen);
     settle(0.5);
@@ -228,7 +230,7 @@ TEST_F(PlaceSearchTest, AChosenPlaceClosesTheSheetThenReachesTheOpener) {
 TEST_F(PlaceSearchTest, ClosingReturnsNothing) {
     auto search = openPicker(kZurich);
     ASSERT_TRUE(waitRows(0, 6));
-    search->closeButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(search->closeButton)) << "the close button takes the finger";
     settle(0.5);
     EXPECT_FALSE(sheet->presentingViewController());
     EXPECT_EQ(finishCount, 0);
@@ -336,7 +338,7 @@ TEST_F(PlaceSearchTest, TheNewPlaceButtonShowsItsWholeTitleWhereItHasRoom) {
 TEST_F(PlaceSearchTest, TheNewPlaceRowPushesTheFormWithTheKeywordAndType) {
     auto search = openPicker(kZurich);
     ASSERT_TRUE(waitRows(0, 6));
-    search->tabButtonClick(search->btnAcitivy);
+    ASSERT_TRUE(ui::sim::tap(search->btnAcitivy));
     search->txtSearchBar->setText("Kayak");
     search->startSearch("Kayak");
     ASSERT_TRUE(waitKey(4, "Kayak"));
@@ -344,7 +346,8 @@ TEST_F(PlaceSearchTest, TheNewPlaceRowPushesTheFormWithTheKeywordAndType) {
     const int last = list->table->numberOfRowsInSection(0) - 1;
     auto row = std::dynamic_pointer_cast<RLNewPOICellTableViewCell>(list->table->cellForRowAtIndexPath(at(last)));
     ASSERT_TRUE(row);
-    row->addBtn->simulateTap();
+    window->layoutIfNeeded();  // the pass before the next touch
+    ASSERT_TRUE(ui::sim::tap(row->addBtn)) << "the row's add button takes the finger";
     settle(0.5);
     auto form = std::dynamic_pointer_cast<RLPadAddNewPOIViewController>(sheet->topViewController());
     ASSERT_TRUE(form);

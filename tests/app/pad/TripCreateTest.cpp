@@ -81,7 +81,7 @@ TEST_F(TripCreateTest, TheTripTabShowsThePanelOverTheRoot) {
     }
     renderPng(root->view(), "trip_create.png");
 
-    panel->backButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(panel->backButton)) << "the back button takes the finger";
     rltest::advance(RLPadTripCreateViewController::kFadeDuration);
     rltest::drain();
     EXPECT_FALSE(panel->view()->superview());
@@ -107,7 +107,7 @@ TEST_F(TripCreateTest, BadNamesAreRefusedWithTheirToast) {
         SCOPED_TRACE(c.name);
         panel->tripNameTextField->setText(c.typed);
         const size_t toasts = ui::Toast::history().size();
-        panel->createButton->simulateTap();
+        ASSERT_TRUE(ui::sim::tap(panel->createButton)) << "the create button takes the finger";
         rltest::drain();
         ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
         EXPECT_EQ(ui::Toast::history().back()->text(), core::localized(c.errorKey));
@@ -124,7 +124,7 @@ TEST_F(TripCreateTest, CreatingMakesTheTripCurrentThenOpensTheEditorAndItsPicker
     const std::string fifty(50, 'k');
     panel->tripNameTextField->setText("  " + fifty + " \n");
     panel->privacySelector->selectRow(2, 0);
-    panel->createButton->simulateTap();
+    ASSERT_TRUE(ui::sim::tap(panel->createButton)) << "the create button takes the finger";
     rltest::drain();
 
     // Before any answer of the server the trip is current.

@@ -24,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Toast.h"
@@ -214,7 +215,7 @@ TEST_F(TripEditCellsTest, PrivacyShownIsNeverMoreVisibleThanTheTrip) {
         EXPECT_EQ(cell->privacyButton->titleForState(ui::ControlStateNormal).value_or(""), core::localized(keys[c.shown]));
         EXPECT_EQ(cell->privacyImageName(), "trip_edit_waypoint_privacy_" + std::to_string(c.shown));
         editor->taps.clear();
-        cell->privacyButton->simulateTap();
+        ASSERT_TRUE(ui::sim::tap(cell->privacyButton)) << "the privacy button takes the finger";
         EXPECT_EQ(editor->taps, c.tappable ? std::vector<std::string>{"privacy"} : std::vector<std::string>{});
     }
 }
@@ -240,8 +241,9 @@ TEST_F(TripEditCellsTest, RowButtonsShowTimePlaceAndReachTheEditor) {
     EXPECT_EQ(bareCell->locationButton->titleForState(ui::ControlStateNormal).value_or(""),
               core::localized("TRIP_EDIT_ADD_PLACE"));
     EXPECT_EQ(bareCell->locationImageName(), "trip_edit_waypoint_location_hl");
-    zonedCell->timeButton->simulateTap();
-    zonedCell->locationButton->simulateTap();
+    bareCell->removeFromSuperview();  // added last, it lies over the zoned row
+    ASSERT_TRUE(ui::sim::tap(zonedCell->timeButton));
+    ASSERT_TRUE(ui::sim::tap(zonedCell->locationButton));
     EXPECT_EQ(editor->taps, (std::vector<std::string>{"date", "location"}));
     // The delete control makes the content inert.
     zonedCell->setEditing(true);

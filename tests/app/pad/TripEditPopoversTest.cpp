@@ -100,7 +100,7 @@ TEST_F(TripEditPopoversTest, SettingsSelectTheTripsPrivacyAndHandEachTapToTheBlo
         EXPECT_FALSE(settings->privacyPrivateBtn->isSelected());
         ASSERT_TRUE(popover->isPopoverVisible());
         ASSERT_TRUE(host->coverView());
-        ((*settings).*(c.button))->simulateTap();
+        ASSERT_TRUE(ui::sim::tap((*settings).*(c.button))) << "the button takes the finger";
         rltest::drain();
         ASSERT_EQ(updates.size(), 1u);
         EXPECT_EQ(updates[0].privacy, c.privacy);
