@@ -611,7 +611,12 @@ void RLPadUserViewController::updateUIRelation() {
 void RLPadUserViewController::updateUIDirectAccess() {
     if (!directAccessInfo) return;
     const ui::Value pane = directAccessInfo->contentId;
-    if (!isMissingPane(pane)) onDetails(*pane.get<std::string>());
+    // A request asks for its pane: one already showing stays open (a second
+    // message must not close the conversation it belongs to).
+    if (!isMissingPane(pane)) {
+        const std::string identifier = *pane.get<std::string>();
+        if (!isLeftPanelShown() || !isContentViewControllerWithID(identifier)) onDetails(identifier);
+    }
     directAccessInfo.reset();
 }
 

@@ -276,6 +276,11 @@ TEST_F(UserPageTest, NotificationsOpenTheirPaneAndAnEmptyRequestOnlyClears) {
         ASSERT_TRUE(pm);
         EXPECT_EQ(pm->userChatTo, message->fromUser);
         EXPECT_EQ(pm->user, me);
+        // The next message of the same conversation leaves its pane open.
+        page->setNotification(message);
+        settle();
+        EXPECT_TRUE(page->isLeftPanelShown());
+        EXPECT_EQ(paneTitle(page), paduser::kPanePM);
         page->hideLeftPanel(false);
         settle();
     }
