@@ -18,6 +18,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTripTestSupport.h"
@@ -49,7 +50,10 @@ protected:
             return nullptr;
         }
         panel->setTrip(trip);
-        push(panel);
+        // In a side panel's stack, at the panel's width, as the trip page shows it.
+        EXPECT_TRUE(pad::openInLeftPanel(root, panel)) << "the side panel";
+        rltest::drain();
+        window->layoutIfNeeded();
         return panel;
     }
     // A finger on comment `row` of `panel`.
@@ -242,7 +246,14 @@ protected:
             return nullptr;
         }
         popover->setWaypoint(waypoint);
-        push(popover);
+        // In a popover over a page, as the trip page shows it.
+        if (shown) shown->dismissPopoverAnimated(false);
+        auto page = std::make_shared<RLViewController>();
+        push(page);
+        shown = ui::PopoverController::create(popover);
+        EXPECT_TRUE(shown->presentPopoverFromRect(ui::Rect(500, 600, 1, 1), page->view(), ui::PopoverArrowDirectionDown, false));
+        rltest::drain();
+        window->layoutIfNeeded();
         return popover;
     }
     void serve(int likers, int comments, int commentCount = -1) {
@@ -254,6 +265,7 @@ protected:
                             {"comment_count", commentCount < 0 ? comments : commentCount}}));
     }
     std::shared_ptr<OstraWaypoint> waypoint;
+    std::shared_ptr<ui::PopoverController> shown;
 };
 
 TEST_F(WaypointCommentsTest, NoLikesAndNoCommentsAskNothing) {
