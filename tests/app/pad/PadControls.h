@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/View.h"
@@ -47,6 +48,17 @@ inline std::shared_ptr<ui::Button> buttonNamed(const std::shared_ptr<ui::View>& 
                                                            const char* what) {
     if (!control) return ::testing::AssertionFailure() << "no " << what;
     if (!ui::sim::tap(control)) return ::testing::AssertionFailure() << "another view takes the tap on the " << what;
+    return ::testing::AssertionSuccess();
+}
+
+// Taps the drawn button `index` of `alert` (0 the cancel button, as the
+// alert counts them).
+[[nodiscard]] inline ::testing::AssertionResult tapAlertButton(const std::shared_ptr<ui::AlertView>& alert, int index) {
+    if (!alert) return ::testing::AssertionFailure() << "no alert";
+    if (index < 0 || static_cast<size_t>(index) >= alert->buttons().size())
+        return ::testing::AssertionFailure() << "the alert has no button " << index;
+    if (!ui::sim::tap(alert->buttons()[static_cast<size_t>(index)]))
+        return ::testing::AssertionFailure() << "another view takes the tap on the alert's button " << index;
     return ::testing::AssertionSuccess();
 }
 

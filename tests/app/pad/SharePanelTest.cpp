@@ -161,7 +161,7 @@ TEST_F(SharePanelTest, AHandOverThatCannotHappenAlertsAndKeepsThePanel) {
         auto alert = ui::AlertView::visibleAlerts().empty() ? nullptr : ui::AlertView::visibleAlerts().back();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message.value_or(""), core::localized(c.alertKey));
-        alert->dismissWithClickedButtonIndex(0, false);
+        ASSERT_TRUE(padtest::tapAlertButton(alert, 0));
         settle();
         EXPECT_TRUE(pageEvents().empty()) << "no success event";
         EXPECT_TRUE(outside::QQApp::qzoneShares().empty());

@@ -21,6 +21,7 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTripTestSupport.h"
 #include "tests/support/Fingers.h"
 
@@ -220,7 +221,7 @@ TEST_F(TripCommentPanelTest, AFailedDeleteComesBackLastAndKeepsTheDraft) {
     ASSERT_TRUE(ui::sim::tap(cell->deleteButton)) << "the delete button, uncovered";
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert) << "the delete is asked first";
-    alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+    ASSERT_TRUE(padtest::tapAlertButton(alert, alert->firstOtherButtonIndex()));
     EXPECT_EQ(panel->comments.size(), 1u) << "gone at once";
     EXPECT_EQ(trip->replyCount(), 1);
     ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the failure"));
@@ -398,7 +399,7 @@ TEST_F(WaypointCommentsTest, ADeleteAtZeroStaysZero) {
     ASSERT_TRUE(ui::sim::tap(cell->deleteButton)) << "the delete button, uncovered";
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
-    alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+    ASSERT_TRUE(padtest::tapAlertButton(alert, alert->firstOtherButtonIndex()));
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.empty(); }, 10, "the deletion"));
     EXPECT_EQ(waypoint->replyCount(), 0);
 }

@@ -157,7 +157,7 @@ TEST_F(TripShareTest, TheEleventhPhotoIsRefusedAndLeftUnchosen) {
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_FALSE(alerts.empty());
     EXPECT_EQ(alerts.back()->message.value_or(""), "Pick at most 10 photos");
-    alerts.back()->dismissWithClickedButtonIndex(0, false);
+    ASSERT_TRUE(padtest::tapAlertButton(alerts.back(), 0));
     EXPECT_EQ(composer->selectedWaypoints->size(), 10u);
     EXPECT_FALSE(row(chooser, 3)->imageButtons[2].lock()->isSelected());
     EXPECT_EQ(chooser->selectionCountLabel.lock()->text(),
