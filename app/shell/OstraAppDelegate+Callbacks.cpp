@@ -32,6 +32,9 @@ namespace {
 constexpr double kStatusBarHeight = 20;
 constexpr double kSpinnerMinimumX = 152;
 constexpr double kNameViewFadeSeconds = 0.25;
+// Above the first launch's guides on the window (they sit at 10): the name
+// must be chosen or the step closed before anything else is touched.
+constexpr double kNameViewZPosition = 999;
 
 }  // namespace
 
@@ -220,6 +223,7 @@ void OstraAppDelegate::showUpdateNameView(bool show) {
     std::weak_ptr<ui::ViewController> weakScreen = updateNameVC;
     if (show) {
         nameView->setAlpha(0);
+        nameView->layer()->zPosition = kNameViewZPosition;
         updateNameVC->beginAppearanceTransition(true, true);
         mainWindow->addSubview(nameView);
         ui::View::animate(

@@ -32,8 +32,9 @@
 //
 // Keyboard (opt-in): registerKeyboard observes will-show, did-show and
 // will-hide and adds a tap recogniser (dismissGR) to the view that is
-// enabled only while the keyboard is up; a tap then calls dismissKeyboard
-// unless shouldDismissKeyboard refuses the touch.
+// enabled only while the keyboard is up for a field of this screen's own
+// view (not a sheet's or a popover's over it); a tap then calls
+// dismissKeyboard unless shouldDismissKeyboard refuses the touch.
 //
 // Messages: toasts (3000 ms at the default position), alerts with "GOT_IT",
 // a dimming cover over the screen (and over the bar while it shows).

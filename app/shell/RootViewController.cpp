@@ -537,18 +537,10 @@ void RootViewController::displayTutorialView() {
     if (!before7)
         if (auto key = ui::Application::sharedApplication()->keyWindow()) host = key;
     auto overlay = tutorialView;
-    ui::Animation::transitionWithView(view(), 0.5, ui::AnimationOptionTransitionCrossDissolve, [host, overlay] {
-        // Below whatever is drawn above it (the splash ad at launch): a tap
-        // must reach what the user sees, not the guide hidden underneath.
-        const auto& subs = host->subviews();
-        size_t at = subs.size();
-        for (size_t i = 0; i < subs.size(); ++i)
-            if (subs[i] != overlay && subs[i]->layer()->zPosition > overlay->layer()->zPosition) {
-                at = i;
-                break;
-            }
-        host->insertSubview(overlay, at);
-    });
+    // Its zPosition keeps it under what is drawn above it (the splash ad at
+    // launch), for the eye and the finger alike.
+    ui::Animation::transitionWithView(view(), 0.5, ui::AnimationOptionTransitionCrossDissolve,
+                                      [host, overlay] { host->addSubview(overlay); });
 }
 
 void RootViewController::removeTutorialView() {

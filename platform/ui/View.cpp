@@ -321,6 +321,11 @@ std::shared_ptr<View> View::hitTest(Point point, const Event* event) {
     if (isHidden() || !userInteractionEnabled || alpha() < 0.01) return nullptr;
     if (!pointInside(point, event)) return nullptr;
     auto subs = subviews_;
+    // In the order drawn: the view on top takes the finger, whether it is on
+    // top by its place among the subviews or by its zPosition.
+    auto z = [](const std::shared_ptr<View>& v) { return v->layer()->zPosition; };
+    if (std::any_of(subs.begin(), subs.end(), [&](auto& v) { return z(v) != 0; }))
+        std::stable_sort(subs.begin(), subs.end(), [&](auto& a, auto& b) { return z(a) < z(b); });
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
         Point p = toSuperview(**it).inverted().apply(point);
         if (auto hit = (*it)->hitTest(p, event)) return hit;

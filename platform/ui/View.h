@@ -198,7 +198,8 @@ public:
     // Negative insets enlarge the touch area (the app's hit-area insets).
     EdgeInsets hitTestEdgeInsets;
     // The deepest visible, interactive view containing `point` (in this
-    // view's bounds coordinates): subviews front to back, then this view.
+    // view's bounds coordinates): subviews front to back in the order they
+    // are drawn (zPosition, then place among the subviews), then this view.
     // Hidden views, views with alpha below 0.01 and views without user
     // interaction (with their subtrees) are skipped.
     virtual std::shared_ptr<View> hitTest(Point point, const Event* event);

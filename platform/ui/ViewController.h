@@ -141,7 +141,9 @@ public:
     // itself. Returns false when there is nothing to dismiss or a
     // transition is running.
     bool dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
-    // The frame a presented controller's view gets in its window.
+    // The frame a presented controller's view gets in its window. On the
+    // tablet a form or page sheet lies on a dimming view over the whole
+    // window, which holds the finger beside the sheet and goes with it.
     Rect frameForPresentation(const Rect& windowBounds) const;
 
     // ---- Status bar ----

@@ -119,7 +119,9 @@ TEST_F(PlaceCells, PointOfInterestCellShowsStarsAndReviewsASightNeither) {
         const auto& label = cell->reviewLabel;
         EXPECT_LE(label->sizeThatFits(ui::Size(1000, 16)).width, label->frame().width()) << reviews;
         EXPECT_LE(label->frame().maxX(), 147) << reviews;
-        if (reviews) EXPECT_GE(label->frame().x(), cell->ratingView->frame().maxX()) << reviews;
+        if (reviews) {
+            EXPECT_GE(label->frame().x(), cell->ratingView->frame().maxX()) << reviews;
+        }
     }
     cell->data = ui::Value(OstraPlace::placeFromDict(placeJson(4, 2, "Sight")));
     cell->updateUI();

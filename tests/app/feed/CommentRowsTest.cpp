@@ -225,7 +225,9 @@ TEST_F(CommentRows, ACommentsTimeIsTheAppsRelativeDateAndFitsItsLabel) {
         auto cell = OstraCommentCell::create();
         cell->setComment(comment);
         const std::string shown = cell->dateLabel()->text();
-        if (!expected.empty()) EXPECT_EQ(shown, expected);
+        if (!expected.empty()) {
+            EXPECT_EQ(shown, expected);
+        }
         EXPECT_EQ(shown, OstraModel::sharedInstance()->stringFromDate(when).value_or("")) << "one format for comments";
         EXPECT_LE(widthOf(shown, cell->dateLabel()->font()), cell->dateLabel()->frame().width()) << shown;
     }

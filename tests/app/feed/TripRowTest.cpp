@@ -261,7 +261,9 @@ TEST_F(TripRow, TheControlPausesStartsAndResumes) {
         const size_t events = outside::Analytics::events().size();
         // A state with something to do shows the control; the finger must land on it.
         const bool reached = ui::sim::tap(row->statusButton);
-        if (!c.calls.empty()) EXPECT_TRUE(reached);
+        if (!c.calls.empty()) {
+            EXPECT_TRUE(reached);
+        }
         EXPECT_EQ(store.calls, c.calls);
         auto all = outside::Analytics::events();
         if (c.event) {

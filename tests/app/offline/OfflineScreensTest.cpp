@@ -219,7 +219,9 @@ TEST_F(OfflineScreensTest, EditModesOpenOneRowAtATime) {
     storeTrip(1, 1000);
     storeTrip(2, 1001);
     auto list = openList();
-    if (!list->deleteTutorialImageView->isHidden()) ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+    if (!list->deleteTutorialImageView->isHidden()) {
+        ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+    }
     auto first = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 0}));
     auto second = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(first && second);
@@ -397,7 +399,9 @@ TEST_F(OfflineScreensTest, ATapOpensTheStoredTripPage) {
         ASSERT_EQ(list->loadedContents()->size(), 1u);
         ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-") + language + ".png")).ok());
         window->layoutIfNeeded();
-        if (!list->deleteTutorialImageView->isHidden()) ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        if (!list->deleteTutorialImageView->isHidden()) {
+            ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        }
         ASSERT_TRUE(ui::sim::tap(list->tableView->cellForRowAtIndexPath({0, 0})));
         ASSERT_TRUE(rltest::runUntil(
             [&] { return std::dynamic_pointer_cast<OstraOfflineTripViewController>(nav->topViewController()) != nullptr; }));

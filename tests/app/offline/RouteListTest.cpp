@@ -242,7 +242,9 @@ TEST_F(RouteListTest, TappingTheBadgePausesResumesOrUpdatesFromTheMasksStage) {
         }
         // Where the tap starts or stops a download, the finger must land on the button.
         const bool reached = ui::sim::tap(row->statusButton);
-        if (c.starts || c.stops) EXPECT_TRUE(reached);
+        if (c.starts || c.stops) {
+            EXPECT_TRUE(reached);
+        }
         downloader = store().downloaderOfRoute(*route);
         if (c.starts) {
             ASSERT_TRUE(downloader);

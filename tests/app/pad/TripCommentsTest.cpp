@@ -363,7 +363,9 @@ TEST_F(WaypointCommentsTest, AFailedReplyToastsTheReplyText) {
         SCOPED_TRACE(c.toast);
         popover->toUserName.clear();
         popover->toUserId = 0;
-        if (c.reply) ASSERT_TRUE(rltest::tapRow(popover->table(), ui::IndexPath::forRow(0, 1)));
+        if (c.reply) {
+            ASSERT_TRUE(rltest::tapRow(popover->table(), ui::IndexPath::forRow(0, 1)));
+        }
         popover->setInputText(popover->inputText() + "x");
         const size_t before = ui::Toast::history().size();
         ASSERT_TRUE(ui::sim::tap(popover->sendButton.lock()));

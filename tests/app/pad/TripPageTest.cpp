@@ -543,7 +543,9 @@ TEST_F(TripPageTest, TheCommentsOfALowRowStayAboveTheKeyboard) {
     auto input = comments->growingTextView.lock();
     auto send = comments->sendButton.lock();
     ASSERT_TRUE(input && send);
-    if (!ui::Keyboard::shared().isVisible()) ASSERT_TRUE(ui::sim::tap(input));
+    if (!ui::Keyboard::shared().isVisible()) {
+        ASSERT_TRUE(ui::sim::tap(input));
+    }
     settle(0.5);
     ASSERT_TRUE(ui::Keyboard::shared().isVisible());
     const auto screen = window->bounds();

@@ -52,6 +52,20 @@ protected:
             }
         return ::testing::AssertionFailure() << "no place on the banner takes a finger";
     }
+    // A tap on the map away from its pins, as a finger gives it, and the wait for
+    // the page's single tap (held until a double tap is ruled out).
+    static ::testing::AssertionResult tapBareMap(const std::shared_ptr<RLUserViewController_ver2>& page) {
+        auto map = page->mapView;
+        if (!map) return ::testing::AssertionFailure() << "no map";
+        const ui::Point at{12, map->bounds().height() / 2};
+        auto window = map->window();
+        auto hit = window ? window->hitTest(map->convertPointToView(at, nullptr), nullptr) : nullptr;
+        if (!hit || !hit->isDescendantOfView(map))
+            return ::testing::AssertionFailure() << "the map's edge is covered";
+        if (!ui::sim::tap(map, at)) return ::testing::AssertionFailure() << "the tap did not reach the map";
+        rltest::advance(1);
+        return ::testing::AssertionSuccess();
+    }
     void SetUp() override {
         ProfileTest::SetUp();
         fakescreens::registerStandIn<FakeScreen<84>>("OstraShareTextViewController");
@@ -345,9 +359,7 @@ TEST_F(SecondProfile, ReleasesSnapThePanelByVelocityAndPlace) {
         if (c.mapFull) {
             EXPECT_DOUBLE_EQ(page->avatarLayoutView->frame().height(), 0);
             EXPECT_TRUE(page->mapView->zoomEnabled);
-            // TODO(finger): the map view's own gestures take a single tap on the full map before the page's.
-            page->handleTapMap();
-            rltest::advance(1);
+            ASSERT_TRUE(tapBareMap(page));
         }
         ASSERT_TRUE(page->isNormalState());
         EXPECT_DOUBLE_EQ(page->avatarLayoutView->frame().height(), page->kAvatarHeight);
@@ -359,9 +371,7 @@ TEST_F(SecondProfile, ReleasesSnapThePanelByVelocityAndPlace) {
     rltest::advance(1);
     EXPECT_TRUE(page->isMapFullState());
     // The drawer: a slow drag down past the middle opens it.
-    // TODO(finger): the map view's own gestures take a single tap on the full map before the page's.
-    page->handleTapMap();
-    rltest::advance(1);
+    ASSERT_TRUE(tapBareMap(page));
     const double drawerTravel = page->kDrawerBottomY - page->kDrawerTopY;
     EXPECT_TRUE(ui::sim::pan(page->infoBannerView, ui::Point(110, 40), ui::Point(110, 40 + drawerTravel * 0.75), 1.0, 6));
     rltest::advance(1);

@@ -415,9 +415,11 @@ TEST_F(POIPageTest, BadAnswersKeepThePageWhole) {
             for (int r = 0; r < list->numberOfRowsInSection(s); ++r)
                 EXPECT_TRUE(page->cellForRowAtIndexPath(*list, ui::IndexPath::forRow(r, s))) << c.what;
         // A section without rows draws no title over nothing.
-        for (int s = 0; s < list->numberOfSections(); ++s)
-            if (list->numberOfRowsInSection(s) == 0)
+        for (int s = 0; s < list->numberOfSections(); ++s) {
+            if (list->numberOfRowsInSection(s) == 0) {
                 EXPECT_DOUBLE_EQ(list->rectForHeaderInSection(s).height(), 0) << c.what << " section " << s;
+            }
+        }
         pop();
     }
 }

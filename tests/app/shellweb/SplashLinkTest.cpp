@@ -6,6 +6,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/app/shell/LaunchTestSupport.h"
 
 namespace launchtest {
@@ -49,9 +50,7 @@ TEST_F(SplashWebLink, TheTapOpensThePageInTheInAppBrowser) {
         std::dynamic_pointer_cast<ui::Button>(delegate->window()->viewWithTag(OstraServices::kSplashButtonTag));
     ASSERT_TRUE(button) << "the stored ad shows";
     rltest::advance(1.5);
-    // TODO(finger): the first launch's full-screen tutorial, added to the window after the ad, takes the
-    // touch while the ad (higher zPosition) is drawn over it: hit testing follows subview order only.
-    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(ui::sim::tap(button)) << "the ad takes the finger";
     rltest::advance(ui::kNavigationTransitionDuration);
 
     auto stack = delegate->navigationController;

@@ -155,7 +155,9 @@ TEST_F(ActionSheetTest, ASheetGoesAsCancelledWhenItsViewLeavesTheWindowAndOnlyOn
         EXPECT_EQ(delegate->seen, c.seen);
         EXPECT_EQ(sheet->isVisible(), !c.viewLeaves);
         EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), c.viewLeaves ? 0u : 1u);
-        if (sheet->isVisible()) EXPECT_TRUE(ui::sim::tap(sheet->buttons()[2]));
+        if (sheet->isVisible()) {
+            EXPECT_TRUE(ui::sim::tap(sheet->buttons()[2]));
+        }
     }
 }
 

@@ -245,7 +245,9 @@ TEST_F(FixedSizes, EdgeInsetsShapeTheAreaEachPartIsLaidOutIn) {
         b->titleEdgeInsets = c.title;
         b->layoutIfNeeded();
         EXPECT_EQ(b->imageView()->frame(), c.imageFrame) << c.what;
-        if (c.titled) EXPECT_EQ(b->titleLabel()->frame(), c.titleFrame) << c.what;
+        if (c.titled) {
+            EXPECT_EQ(b->titleLabel()->frame(), c.titleFrame) << c.what;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -168,6 +169,11 @@ TEST_F(ViewTest, HitTestingFindsTheFrontmostInteractiveView) {
     front->setAlpha(0.005);
     EXPECT_EQ(root->hitTest({90, 90}, nullptr), back);
     front->setAlpha(1);
+    // Drawn above by its zPosition, the back view takes the finger too.
+    back->layer()->zPosition = 1;
+    EXPECT_EQ(root->hitTest({90, 90}, nullptr), back);
+    back->layer()->zPosition = 0;
+    EXPECT_EQ(root->hitTest({90, 90}, nullptr), front);
     front->userInteractionEnabled = false;
     EXPECT_EQ(root->hitTest({90, 90}, nullptr), back);
     // A subview sticking out of its parent is not hit outside the parent.
