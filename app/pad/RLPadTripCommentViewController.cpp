@@ -145,14 +145,13 @@ void RLPadTripCommentCell::remove() {
 }
 
 void RLPadTripCommentCell::didEnterEdit() {
-    RLTableViewCell::didEnterEdit();
+    // Marked before the panel hears of it: the panel reloads its rows, and an
+    // unmarked row would close its delete button again at once.
     auto shown = comment();
-    auto reply = replyImageView;
-    ui::View::animate(0.75, [shown, reply] {
-        if (shown) shown->inEditing = true;
-        reply->setAlpha(0);
-    });
     if (shown) shown->inEditing = true;
+    RLTableViewCell::didEnterEdit();
+    auto reply = replyImageView;
+    ui::View::animate(0.75, [reply] { reply->setAlpha(0); });
 }
 
 void RLPadTripCommentCell::didExitEdit() {
@@ -381,9 +380,15 @@ void RLPadTripCommentViewController::selectRow(int row) {
 void RLPadTripCommentViewController::tableViewCellEnterEdit(OstraSwipeCell& cell) {
     auto row = dynamic_cast<RLPadTripCommentCell*>(&cell);
     auto open = row ? row->comment() : nullptr;
+    // Only a row closed here needs the reload (rows that open while the table
+    // reloads come here too, and must not start another).
+    bool closed = false;
     for (auto& comment : comments)
-        if (comment != open) comment->inEditing = false;
-    if (auto t = table()) t->reloadData();
+        if (comment != open && comment->inEditing) {
+            comment->inEditing = false;
+            closed = true;
+        }
+    if (auto t = table(); t && closed) t->reloadData();
 }
 
 void RLPadTripCommentViewController::tableViewCellAction(OstraSwipeCell& cell) {

@@ -251,8 +251,10 @@ void RLPadWaypointCommentCell::remove() {
 }
 
 void RLPadWaypointCommentCell::didEnterEdit() {
-    RLTableViewCell::didEnterEdit();
+    // Marked before the popover hears of it: it reloads its rows, and an
+    // unmarked row would close its delete button again at once.
     if (comment) comment->inEditing = true;
+    RLTableViewCell::didEnterEdit();
     auto reply = replyImage;
     std::weak_ptr<RLPadWaypointCommentCell> weak = sharedAs<RLPadWaypointCommentCell>();
     ui::View::animate(0.75, [reply, weak] {
@@ -484,9 +486,15 @@ double RLPadWaypointCommentsViewController::heightFor(const ui::IndexPath& index
 
 void RLPadWaypointCommentsViewController::tableViewCellEnterEdit(OstraSwipeCell& cell) {
     auto row = dynamic_cast<RLPadWaypointCommentCell*>(&cell);
+    // Only a row closed here needs the reload (rows that open while the table
+    // reloads come here too, and must not start another).
+    bool closed = false;
     for (auto& comment : comments)
-        if (!row || comment != row->comment) comment->inEditing = false;
-    if (auto t = table()) t->reloadData();
+        if ((!row || comment != row->comment) && comment->inEditing) {
+            comment->inEditing = false;
+            closed = true;
+        }
+    if (auto t = table(); t && closed) t->reloadData();
 }
 
 void RLPadWaypointCommentsViewController::tableViewCellAction(OstraSwipeCell& cell) {

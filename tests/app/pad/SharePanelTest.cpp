@@ -47,12 +47,10 @@ protected:
         openInPanel(select);
         return select;
     }
-    // The composer pushed by the segue `identifier` from the target choice.
-    std::shared_ptr<RLPadShareComposeViewController> openComposer(const Json& data = pageData(),
-                                                                  const std::string& identifier =
-                                                                      padshare::kSegueComposeSina) {
+    // The composer pushed by a finger on the choice's Sina Weibo row.
+    std::shared_ptr<RLPadShareComposeViewController> openComposer(const Json& data = pageData()) {
         auto select = openSelect(data);
-        select->performSegueWithIdentifier(identifier, ui::Value());
+        EXPECT_TRUE(tapTarget(select, "SHARE_SINA_WEIBO"));
         settle(0.5);
         auto composer = std::dynamic_pointer_cast<RLPadShareComposeViewController>(panel()->topViewController());
         EXPECT_TRUE(composer) << "the composer on the panel's stack";
@@ -101,10 +99,7 @@ TEST_F(SharePanelTest, WeChatHandOversCloseThePanelAndRecordTheirChannel) {
         const size_t sent = outside::WeChatApp::sentMessages().size();
         const size_t events = pageEvents().size();
         auto select = openSelect();
-        if (c.type == RLShareNetwork::WeixinFriend)
-            select->onWeixin();
-        else
-            select->onWeixinTimeline();
+        ASSERT_TRUE(tapTarget(select, c.type == RLShareNetwork::WeixinFriend ? "WEIXIN_FRIEND" : "WEIXIN_TIMELINE"));
         settle();
         EXPECT_FALSE(root->isLeftPanelShown());
         EXPECT_FALSE(indicatorShown(select));
@@ -125,7 +120,7 @@ TEST_F(SharePanelTest, WeChatHandOversCloseThePanelAndRecordTheirChannel) {
 
 TEST_F(SharePanelTest, QZoneUsesThePagesWeChatTexts) {
     auto select = openSelect();
-    select->onQzone();
+    ASSERT_TRUE(tapTarget(select, "SHARE_QZONE"));
     settle();
     ASSERT_EQ(outside::QQApp::qzoneShares().size(), 1u);
     const auto news = outside::QQApp::qzoneShares().back();
@@ -160,16 +155,13 @@ TEST_F(SharePanelTest, AHandOverThatCannotHappenAlertsAndKeepsThePanel) {
         outside::QQApp::setInstalled(c.qqInstalled);
         auto select = openSelect(c.data);
         const size_t sent = outside::WeChatApp::sentMessages().size();
-        if (c.weixin)
-            select->onWeixin();
-        else
-            select->onQzone();
+        ASSERT_TRUE(tapTarget(select, c.weixin ? "WEIXIN_FRIEND" : "SHARE_QZONE"));
         settle();
         EXPECT_TRUE(root->isLeftPanelShown()) << "the panel stays";
         auto alert = ui::AlertView::visibleAlerts().empty() ? nullptr : ui::AlertView::visibleAlerts().back();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message.value_or(""), core::localized(c.alertKey));
-        alert->dismissWithClickedButtonIndex(0, false);
+        ASSERT_TRUE(padtest::tapAlertButton(alert, 0));
         settle();
         EXPECT_TRUE(pageEvents().empty()) << "no success event";
         EXPECT_TRUE(outside::QQApp::qzoneShares().empty());
@@ -233,7 +225,7 @@ TEST_F(SharePanelTest, QZoneAndTencentPostTogetherAndOnlyTencentIsRecorded) {
     signIn(Json{{"qq", true}, {"tencent", true}});
     api.on("POST", "/accounts/share_to_sns/", Reply::json({{"status", "ok"}}));
     auto composer = openComposer();
-    composer->onSend();
+    ASSERT_TRUE(padtest::tapControl(composer->sendButton.lock(), "Send button"));
     ASSERT_TRUE(rltest::runUntil([&] { return !root->isLeftPanelShown(); }, 10, "the panel closing"));
     auto sent = api.requestsTo("/accounts/share_to_sns/");
     ASSERT_EQ(sent.size(), 1u);
@@ -251,7 +243,7 @@ TEST_F(SharePanelTest, AFailedPostKeepsTheComposerItsTextAndItsToggles) {
     api.on("POST", "/accounts/share_to_sns/", Reply::json({{"prompt", "Try later"}}, 500));
     auto composer = openComposer();
     composer->inputView.lock()->setText("My own words");
-    composer->onSend();
+    ASSERT_TRUE(padtest::tapControl(composer->sendButton.lock(), "Send button"));
     EXPECT_TRUE(indicatorShown(composer));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/share_to_sns/") == 1; }, 10));
     ASSERT_TRUE(rltest::runUntil([&] { return !indicatorShown(composer); }, 10, "the failure hiding the indicator"));
@@ -276,10 +268,12 @@ TEST_F(SharePanelTest, BadShareDataReadsAsEmptyAndPostsNothingButNeverHangs) {
         EXPECT_EQ(composer->titleLabel.lock()->text(), core::localized("SHARE") + " ");
         EXPECT_EQ(composer->inputView.lock()->text(), "");
         EXPECT_FALSE(composer->sendButton.lock()->isEnabled());
-        // Sent anyway (the text typed): the data has no "sns_image", so nothing is
+        // Sent once a text is typed: the data has no "sns_image", so nothing is
         // posted, the indicator goes and the panel stays.
-        composer->inputView.lock()->setText("Typed");
-        composer->onSend();
+        auto text = composer->inputView.lock()->internalTextView();
+        text->becomeFirstResponder();
+        text->insertText("Typed");
+        ASSERT_TRUE(padtest::tapControl(composer->sendButton.lock(), "Send button"));
         settle(1);
         EXPECT_FALSE(indicatorShown(composer));
         EXPECT_TRUE(root->isLeftPanelShown());
@@ -295,15 +289,15 @@ TEST_F(SharePanelTest, ALinkedNetworkFlipsAtOnceAnUnlinkedOneOnlyAfterItsLink) {
     auto composer = openComposer();
     auto sina = composer->sinaButton.lock();
     auto tencent = composer->tencentButton.lock();
-    sina->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(padtest::tapControl(sina, "Sina Weibo toggle"));
     settle();
     EXPECT_FALSE(sina->isSelected()) << "a linked network flips off at once";
     EXPECT_EQ(panel()->topViewController(), composer) << "no sign-in screen";
-    sina->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(padtest::tapControl(sina, "Sina Weibo toggle"));
     settle();
     EXPECT_TRUE(sina->isSelected());
 
-    tencent->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(padtest::tapControl(tencent, "Tencent Weibo toggle"));
     settle(0.5);
     auto signInScreen = std::dynamic_pointer_cast<RLPadOAuthConnectViewController>(panel()->topViewController());
     ASSERT_TRUE(signInScreen) << "the tablet's web sign-in, on the panel's stack";
@@ -318,11 +312,11 @@ TEST_F(SharePanelTest, ALinkedNetworkFlipsAtOnceAnUnlinkedOneOnlyAfterItsLink) {
 
 TEST_F(SharePanelTest, TheCloseButtonsHideThePanel) {
     auto select = openSelect();
-    select->onDismiss();
+    ASSERT_TRUE(padtest::tapButton(select->view(), "close"));
     settle();
     EXPECT_FALSE(root->isLeftPanelShown());
     auto composer = openComposer();
-    composer->onDismiss();
+    ASSERT_TRUE(padtest::tapButton(composer->view(), "close"));
     settle();
     EXPECT_FALSE(root->isLeftPanelShown());
     EXPECT_FALSE(root->leftPanelContentViewController.lock()) << "the contents are dropped";

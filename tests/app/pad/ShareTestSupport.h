@@ -13,6 +13,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Renderer.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTestSupport.h"
 
 namespace padtest {
@@ -41,6 +42,12 @@ protected:
     }
     std::shared_ptr<RLPadNavigationController> panel() const {
         return std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
+    }
+    // A finger on the target choice's row titled by `titleKey` (the choice
+    // shows its targets as buttons titled by their names).
+    [[nodiscard]] static ::testing::AssertionResult tapTarget(const std::shared_ptr<ui::ViewController>& select,
+                                                              const char* titleKey) {
+        return tapButton(select->view(), core::localized(titleKey));
     }
     // Whether the shared loading indicator is up.
     static bool indicatorShown(const std::shared_ptr<ui::ViewController>&) {

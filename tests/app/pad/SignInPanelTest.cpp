@@ -10,6 +10,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTestSupport.h"
 
 namespace {
@@ -35,6 +36,11 @@ protected:
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) >= 1; }, 10, path));
         ASSERT_TRUE(rltest::runUntil(done, 10, "the answer of " + path));
         settle(1);
+    }
+    // A finger on the button of `screen` titled by `titleKey`.
+    [[nodiscard]] static ::testing::AssertionResult tap(const std::shared_ptr<ui::ViewController>& screen,
+                                                        const char* titleKey) {
+        return padtest::tapButton(screen->view(), core::localized(titleKey));
     }
     std::shared_ptr<ui::TextField> name() const { return signInScreen->usernameTextField.lock(); }
     std::shared_ptr<ui::TextField> password() const { return signInScreen->passwordTextField.lock(); }
@@ -62,7 +68,7 @@ TEST_F(SignInPanelTest, FilledFieldsSignInAndCloseThePanel) {
     api.on("POST", "/accounts/login/", Reply::json({{"id", 1}, {"name", "demo"}}));
     name()->setText("demo");
     password()->setText("roamlight");
-    signInScreen->onSignIn();
+    ASSERT_TRUE(tap(signInScreen, "SIGN_IN"));
     answered("/accounts/login/", [] { return RLAuthService::shared()->isSignedIn(); });
     auto sent = api.requestsTo("/accounts/login/").back();
     EXPECT_EQ(sent.formValue("username"), "demo");
@@ -77,7 +83,7 @@ TEST_F(SignInPanelTest, AFailedSignInToastsThePromptAndKeepsTheFields) {
     name()->setText("demo");
     password()->setText("nope");
     const size_t toasts = ui::Toast::history().size();
-    signInScreen->onSignIn();
+    ASSERT_TRUE(tap(signInScreen, "SIGN_IN"));
     answered("/accounts/login/", [&] { return ui::Toast::history().size() > toasts; });
     ASSERT_GT(ui::Toast::history().size(), toasts);
     EXPECT_EQ(ui::Toast::history().back()->text(), "Wrong password");
@@ -88,7 +94,7 @@ TEST_F(SignInPanelTest, AFailedSignInToastsThePromptAndKeepsTheFields) {
 }
 
 TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatarStep) {
-    signInScreen->onSignUp();
+    ASSERT_TRUE(tap(signInScreen, "SIGN_UP"));
     settle(1);
     auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
     ASSERT_TRUE(signUp);
@@ -96,17 +102,17 @@ TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatar
     auto user = signUp->usernameTextField.lock();
     auto pass = signUp->passwordTextField.lock();
     email->setText("me@example.com");
-    signUp->onSignUp();
+    ASSERT_TRUE(tap(signUp, "SIGN_UP"));
     EXPECT_TRUE(user->isFirstResponder());
     user->setText("newbie");
-    signUp->onSignUp();
+    ASSERT_TRUE(tap(signUp, "SIGN_UP"));
     EXPECT_TRUE(pass->isFirstResponder());
     pass->becomeFirstResponder();
     EXPECT_EQ(pass->returnKeyType, ui::ReturnKeyType::Join) << "two of three hold text";
 
     api.on("POST", "/accounts/signup/", Reply::json({{"id", 77}, {"name", "newbie"}}));
     pass->setText("secret");
-    signUp->onSignUp();
+    ASSERT_TRUE(tap(signUp, "SIGN_UP"));
     answered("/accounts/signup/", [&] { return std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top()) != nullptr; });
     auto sent = api.requestsTo("/accounts/signup/").back();
     EXPECT_EQ(sent.formValue("email"), "me@example.com");
@@ -114,7 +120,7 @@ TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatar
     auto avatar = std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top());
     ASSERT_TRUE(avatar);
     EXPECT_TRUE(root->isLeftPanelShown());
-    avatar->onDismiss();
+    ASSERT_TRUE(padtest::tapButton(avatar->view(), "close"));
     settle();
     EXPECT_FALSE(root->isLeftPanelShown());
     EXPECT_TRUE(RLAuthService::shared()->isSignedIn()) << "the step is optional";
@@ -127,13 +133,13 @@ TEST_F(SignInPanelTest, TheNewNameScreenKeepsTheFocusUntilANameIsGiven) {
     auto rename = std::dynamic_pointer_cast<RLPadSignUpChangeUsernameViewController>(top());
     ASSERT_TRUE(rename);
     auto field = rename->usernameTextField.lock();
-    rename->onSubmit();
+    ASSERT_TRUE(tap(rename, "PAD_CHANGE_NAME_SUBMIT"));
     EXPECT_TRUE(field->isFirstResponder());
     EXPECT_EQ(api.requestCount("/accounts/change_username/"), 0u);
 
     api.on("POST", "/accounts/change_username/", Reply::json({{"user", {{"id", 506}, {"name", "wanderer"}}}}));
     field->setText("wanderer");
-    rename->onSubmit();
+    ASSERT_TRUE(tap(rename, "PAD_CHANGE_NAME_SUBMIT"));
     answered("/accounts/change_username/", [&] { return !root->isLeftPanelShown(); });
     EXPECT_EQ(api.requestsTo("/accounts/change_username/").back().formValue("username"), "wanderer");
     EXPECT_FALSE(root->isLeftPanelShown());

@@ -18,8 +18,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTripTestSupport.h"
 #include "tests/support/Fingers.h"
 
@@ -49,8 +51,29 @@ protected:
             return nullptr;
         }
         panel->setTrip(trip);
-        push(panel);
+        // In a side panel's stack, at the panel's width, as the trip page shows it.
+        EXPECT_TRUE(pad::openInLeftPanel(root, panel)) << "the side panel";
+        rltest::drain();
+        window->layoutIfNeeded();
         return panel;
+    }
+    // A finger on comment `row` of `panel`.
+    [[nodiscard]] static ::testing::AssertionResult tapComment(const std::shared_ptr<RLPadTripCommentViewController>& panel,
+                                                               int row) {
+        return rltest::tapRow(panel->table(), ui::IndexPath::forRow(row, 0));
+    }
+    // A finger swiping comment `row` of `panel` to show its delete button.
+    [[nodiscard]] static ::testing::AssertionResult swipeComment(
+        const std::shared_ptr<RLPadTripCommentViewController>& panel, int row) {
+        auto table = panel->table();
+        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Middle, false);
+        table->layoutIfNeeded();
+        auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        if (!cell) return ::testing::AssertionFailure() << "comment " << row << " has no cell on screen";
+        if (!ui::sim::swipe(cell, ui::SwipeDirectionLeft))
+            return ::testing::AssertionFailure() << "another view takes the swipe on comment " << row;
+        rltest::drain();
+        return ::testing::AssertionSuccess();
     }
     std::shared_ptr<OstraTrip> trip;
 };
@@ -118,14 +141,32 @@ TEST_F(TripCommentPanelTest, ATapWithAnOpenDeleteRowOnlyClosesIt) {
     signIn(500);
     auto panel = open(2, 500);
     ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
-    panel->comments[0]->inEditing = true;
-    panel->selectRow(1);
+    ASSERT_TRUE(swipeComment(panel, 0));
+    ASSERT_TRUE(panel->comments[0]->inEditing) << "the swipe shows the delete button";
+    ASSERT_TRUE(tapComment(panel, 1));
     EXPECT_FALSE(panel->comments[0]->inEditing);
     EXPECT_FALSE(panel->replyTo) << "only closed";
-    panel->selectRow(1);
+    ASSERT_TRUE(tapComment(panel, 1));
     ASSERT_TRUE(panel->replyTo);
     EXPECT_EQ(panel->replyTo->userId, 8u);
     EXPECT_EQ(panel->inputText(), core::format(core::localized("REPLY_TO_FORMAT"), "bo"));
+}
+
+TEST_F(TripCommentPanelTest, SwipingAnotherRowMovesTheDeleteButtonThere) {
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 7, "ann", "a"), commentJson(2, 8, "bo", "b")}}}));
+    signIn(500);
+    auto panel = open(2, 500);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
+    ASSERT_TRUE(swipeComment(panel, 0));
+    ASSERT_TRUE(swipeComment(panel, 1));
+    EXPECT_FALSE(panel->comments[0]->inEditing);
+    EXPECT_TRUE(panel->comments[1]->inEditing);
+    auto table = panel->table();
+    for (int row : {0, 1}) {
+        auto cell = std::dynamic_pointer_cast<RLPadTripCommentCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+        ASSERT_TRUE(cell) << row;
+        EXPECT_EQ(cell->inEditing(), row == 1) << row;
+    }
 }
 
 TEST_F(TripCommentPanelTest, ARepliedAuthorWithoutNameStillGetsTheReplyAndTheHeaderCounts) {
@@ -134,10 +175,10 @@ TEST_F(TripCommentPanelTest, ARepliedAuthorWithoutNameStillGetsTheReplyAndTheHea
     signIn(1);
     auto panel = open(1);
     ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 1; }, 10, "the comments"));
-    panel->selectRow(0);
+    ASSERT_TRUE(tapComment(panel, 0));
     EXPECT_EQ(panel->inputText(), "") << "no prefix without a name";
     panel->setInputText("thanks");
-    panel->onSend();
+    ASSERT_TRUE(ui::sim::tap(panel->sendButton.lock()));
     EXPECT_FALSE(panel->replyTo) << "cleared by the send";
     ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the post"));
     auto sent = api.requestsTo("/comments/add/").back();
@@ -154,10 +195,10 @@ TEST_F(TripCommentPanelTest, AFailedReplyKeepsItsTargetAndDraft) {
     signIn(1);
     auto panel = open(1);
     ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 1; }, 10, "the comments"));
-    panel->selectRow(0);
+    ASSERT_TRUE(tapComment(panel, 0));
     const std::string draft = panel->inputText() + "see you";
     panel->setInputText(draft);
-    panel->onSend();
+    ASSERT_TRUE(ui::sim::tap(panel->sendButton.lock()));
     ASSERT_TRUE(rltest::runUntil([&] { return panel->replyTo != nullptr; }, 10, "the failure"));
     EXPECT_EQ(panel->replyTo->userId, 7u) << "sent again, it is still a reply";
     EXPECT_EQ(panel->inputText(), draft);
@@ -172,7 +213,15 @@ TEST_F(TripCommentPanelTest, AFailedDeleteComesBackLastAndKeepsTheDraft) {
     ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
     panel->setInputText("half a thought");
     auto first = panel->comments[0];
-    panel->removeComment(first);
+    ASSERT_TRUE(swipeComment(panel, 0));
+    settle(1);
+    auto cell = std::dynamic_pointer_cast<RLPadTripCommentCell>(panel->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(cell && cell->inEditing()) << "the swipe keeps the delete button shown";
+    ASSERT_TRUE(cell->deleteButton->window()) << "the delete button in the row";
+    ASSERT_TRUE(ui::sim::tap(cell->deleteButton)) << "the delete button, uncovered";
+    auto alert = ui::AlertView::frontAlert();
+    ASSERT_TRUE(alert) << "the delete is asked first";
+    ASSERT_TRUE(padtest::tapAlertButton(alert, alert->firstOtherButtonIndex()));
     EXPECT_EQ(panel->comments.size(), 1u) << "gone at once";
     EXPECT_EQ(trip->replyCount(), 1);
     ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the failure"));
@@ -198,7 +247,14 @@ protected:
             return nullptr;
         }
         popover->setWaypoint(waypoint);
-        push(popover);
+        // In a popover over a page, as the trip page shows it.
+        if (shown) shown->dismissPopoverAnimated(false);
+        auto page = std::make_shared<RLViewController>();
+        push(page);
+        shown = ui::PopoverController::create(popover);
+        EXPECT_TRUE(shown->presentPopoverFromRect(ui::Rect(500, 600, 1, 1), page->view(), ui::PopoverArrowDirectionDown, false));
+        rltest::drain();
+        window->layoutIfNeeded();
         return popover;
     }
     void serve(int likers, int comments, int commentCount = -1) {
@@ -210,6 +266,7 @@ protected:
                             {"comment_count", commentCount < 0 ? comments : commentCount}}));
     }
     std::shared_ptr<OstraWaypoint> waypoint;
+    std::shared_ptr<ui::PopoverController> shown;
 };
 
 TEST_F(WaypointCommentsTest, NoLikesAndNoCommentsAskNothing) {
@@ -332,13 +389,19 @@ TEST_F(WaypointCommentsTest, ADeleteAtZeroStaysZero) {
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 1; }, 10, "the comments"));
     EXPECT_EQ(waypoint->replyCount(), 0) << "the answer's count";
     auto table = popover->table();
-    auto cell = std::dynamic_pointer_cast<RLPadWaypointCommentCell>(popover->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 1)));
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(0, 1), ui::TableViewScrollPosition::Middle, false);
+    table->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<RLPadWaypointCommentCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 1)));
     ASSERT_TRUE(cell);
     EXPECT_TRUE(cell->editable()) << "the waypoint's author";
-    popover->tableViewCellAction(*cell);
+    ASSERT_TRUE(ui::sim::swipe(cell, ui::SwipeDirectionLeft));
+    settle(1);
+    ASSERT_TRUE(cell->inEditing()) << "the swipe keeps the delete button shown";
+    ASSERT_TRUE(cell->deleteButton->window()) << "the delete button in the row";
+    ASSERT_TRUE(ui::sim::tap(cell->deleteButton)) << "the delete button, uncovered";
     auto alert = ui::AlertView::frontAlert();
     ASSERT_TRUE(alert);
-    alert->tapButtonAtIndex(alert->firstOtherButtonIndex());
+    ASSERT_TRUE(padtest::tapAlertButton(alert, alert->firstOtherButtonIndex()));
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.empty(); }, 10, "the deletion"));
     EXPECT_EQ(waypoint->replyCount(), 0);
 }

@@ -79,15 +79,19 @@ protected:
     }
     std::shared_ptr<RLPadTripShareComposeViewController> openComposer(const std::shared_ptr<OstraTrip>& shared) {
         auto select = openSelect(shared);
-        select->performSegueWithIdentifier(padshare::kSegueComposeTencent, ui::Value());
+        EXPECT_TRUE(tapTarget(select, "SHARE_TENCENT_WEIBO"));
         settle(0.5);
         auto composer = std::dynamic_pointer_cast<RLPadTripShareComposeViewController>(panel()->topViewController());
         EXPECT_TRUE(composer);
         return composer;
     }
+    // The chooser pushed by a finger on the composer's photo button (add, or
+    // change once photos are chosen).
     std::shared_ptr<RLPadTripShareComposePhotoViewController> openChooser(
         const std::shared_ptr<RLPadTripShareComposeViewController>& composer) {
-        composer->onPhoto();
+        auto add = composer->addPhotoButton.lock();
+        EXPECT_TRUE(padtest::tapControl(add && !add->isHidden() ? add : composer->changePhotoButton.lock(),
+                                        "photo button"));
         settle(0.5);
         auto chooser = std::dynamic_pointer_cast<RLPadTripShareComposePhotoViewController>(panel()->topViewController());
         EXPECT_TRUE(chooser);
@@ -107,7 +111,7 @@ protected:
         ASSERT_TRUE(cell);
         auto button = cell->imageButtons[static_cast<size_t>(index % 3)].lock();
         ASSERT_TRUE(button);
-        button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(padtest::tapControl(button, "photo"));
         rltest::drain();
     }
     static std::vector<uint64_t> ids(const RLPadShareWaypoints& list) {
@@ -153,7 +157,7 @@ TEST_F(TripShareTest, TheEleventhPhotoIsRefusedAndLeftUnchosen) {
     auto alerts = ui::AlertView::visibleAlerts();
     ASSERT_FALSE(alerts.empty());
     EXPECT_EQ(alerts.back()->message.value_or(""), "Pick at most 10 photos");
-    alerts.back()->dismissWithClickedButtonIndex(0, false);
+    ASSERT_TRUE(padtest::tapAlertButton(alerts.back(), 0));
     EXPECT_EQ(composer->selectedWaypoints->size(), 10u);
     EXPECT_FALSE(row(chooser, 3)->imageButtons[2].lock()->isSelected());
     EXPECT_EQ(chooser->selectionCountLabel.lock()->text(),
@@ -174,7 +178,7 @@ TEST_F(TripShareTest, UnchoosingRemovesThePhotoWhereverItIsAndTheLargeImageIsThe
     EXPECT_EQ(ids(*composer->selectedWaypoints), (std::vector<uint64_t>{104}));
     EXPECT_EQ(shownWidth(chooser->selectedImageView.lock(), 43), 43);
     // Done: back to the composer, whose change button shows the last chosen photo.
-    chooser->onDone();
+    ASSERT_TRUE(padtest::tapButton(chooser->view(), "Done"));
     settle(0.5);
     EXPECT_EQ(panel()->topViewController(), composer);
     EXPECT_TRUE(composer->addPhotoButton.lock()->isHidden());
@@ -208,10 +212,10 @@ TEST_F(TripShareTest, TheComposerPostsTheTripWithItsChosenPhotos) {
         if (!c.chosen.empty()) {
             auto chooser = openChooser(composer);
             for (int i : c.chosen) tapPhoto(chooser, i);
-            chooser->onDone();
+            ASSERT_TRUE(padtest::tapButton(chooser->view(), "Done"));
             settle(0.5);
         }
-        composer->onSend();
+        ASSERT_TRUE(padtest::tapControl(composer->sendButton.lock(), "Send button"));
         ASSERT_TRUE(rltest::runUntil([&] { return !root->isLeftPanelShown(); }, 10, "the panel closing"));
         auto sent = api.requestsTo("/accounts/share_to_sns/trip/");
         ASSERT_EQ(sent.size(), before + 1);
@@ -226,7 +230,7 @@ TEST_F(TripShareTest, TheComposerPostsTheTripWithItsChosenPhotos) {
 TEST_F(TripShareTest, TheTripGoesToWeChatAndQZoneWithoutEventsAndAMissingAppKeepsThePanel) {
     auto shared = trip(2);
     auto select = openSelect(shared);
-    select->onWeixinTimeline();
+    ASSERT_TRUE(tapTarget(select, "WEIXIN_TIMELINE"));
     settle();
     EXPECT_FALSE(root->isLeftPanelShown());
     ASSERT_TRUE(rltest::runUntil([] { return outside::WeChatApp::sentMessages().size() == 1; }, 10));
@@ -234,7 +238,7 @@ TEST_F(TripShareTest, TheTripGoesToWeChatAndQZoneWithoutEventsAndAMissingAppKeep
     EXPECT_EQ(outside::WeChatApp::sentMessages()[0].scene, 1);
 
     select = openSelect(shared);
-    select->onQzone();
+    ASSERT_TRUE(tapTarget(select, "SHARE_QZONE"));
     settle();
     ASSERT_EQ(outside::QQApp::qzoneShares().size(), 1u);
     EXPECT_EQ(outside::QQApp::qzoneShares()[0].title, "Coast");
@@ -242,7 +246,7 @@ TEST_F(TripShareTest, TheTripGoesToWeChatAndQZoneWithoutEventsAndAMissingAppKeep
 
     outside::WeChatApp::setInstalled(false);
     select = openSelect(shared);
-    select->onWeixin();
+    ASSERT_TRUE(tapTarget(select, "WEIXIN_FRIEND"));
     settle();
     EXPECT_TRUE(root->isLeftPanelShown());
     ASSERT_FALSE(ui::AlertView::visibleAlerts().empty());
@@ -308,7 +312,7 @@ protected:
     }
     std::shared_ptr<RLPadWaypointShareComposeViewController> openComposer(const std::shared_ptr<OstraWaypoint>& waypoint) {
         auto select = openPopover(waypoint);
-        select->performSegueWithIdentifier(padshare::kSegueComposeSina, ui::Value());
+        EXPECT_TRUE(select && tapTarget(select, "SHARE_SINA_WEIBO"));
         settle(0.5);
         auto stack = std::dynamic_pointer_cast<ui::NavigationController>(popover->contentViewController());
         auto composer = std::dynamic_pointer_cast<RLPadWaypointShareComposeViewController>(stack->topViewController());
@@ -354,12 +358,12 @@ TEST_F(WaypointShareTest, APostCarriesTheWaypointIdAndClosingHidesThePagesCover)
     api.onSequence("POST", "/accounts/share_to_sns/waypoint/",
                    {Reply::json({{"prompt", "Busy"}}, 500), Reply::json({{"status", "ok"}})});
     auto composer = openComposer(photo(201));
-    composer->onSend();
+    ASSERT_TRUE(padtest::tapControl(composer->sendButton.lock(), "Send button"));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/share_to_sns/waypoint/") == 1; }, 10));
     settle(1);
     EXPECT_TRUE(popover->isPopoverVisible()) << "a failure keeps it open";
     EXPECT_TRUE(coverShown());
-    composer->onSend();
+    ASSERT_TRUE(padtest::tapControl(composer->sendButton.lock(), "Send button"));
     ASSERT_TRUE(rltest::runUntil([&] { return !popover->isPopoverVisible(); }, 10, "the popover closing"));
     settle(0.5);
     EXPECT_FALSE(coverShown());
@@ -371,7 +375,7 @@ TEST_F(WaypointShareTest, APostCarriesTheWaypointIdAndClosingHidesThePagesCover)
 
 TEST_F(WaypointShareTest, TheChoiceHandsTheWaypointOverAndClosesThePopover) {
     auto select = openPopover(photo(201));
-    select->onWeixin();
+    ASSERT_TRUE(tapTarget(select, "WEIXIN_FRIEND"));
     settle(0.5);
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_FALSE(coverShown());
@@ -381,7 +385,7 @@ TEST_F(WaypointShareTest, TheChoiceHandsTheWaypointOverAndClosesThePopover) {
 
     outside::QQApp::setInstalled(false);
     select = openPopover(photo(201));
-    select->onQzone();
+    ASSERT_TRUE(tapTarget(select, "SHARE_QZONE"));
     settle();
     EXPECT_TRUE(popover->isPopoverVisible()) << "a missing app keeps it open";
     ASSERT_FALSE(ui::AlertView::visibleAlerts().empty());

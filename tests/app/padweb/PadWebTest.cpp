@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTestSupport.h"
 
 namespace {
@@ -172,10 +173,11 @@ TEST_F(PadWebTest, ThePageGivesTheTitleTheShareTextsAndTheShareButton) {
     auto content = screen->leftPanelContentViewController.lock();
     ASSERT_TRUE(content);
     EXPECT_EQ(content->title(), pad::kSegueAuth);
-    screen->hideAuthView();
+    ASSERT_TRUE(padtest::tapButton(pad::topOf(content)->view(), "close")) << "the sign-in's close button";
     settle();
+    EXPECT_FALSE(screen->isLeftPanelShown());
     signIn();
-    screen->onShare();
+    ASSERT_TRUE(padtest::tapControl(screen->shareButton.lock(), "share button"));
     settle();
     auto share =
         std::dynamic_pointer_cast<RLPadShareSelectViewController>(pad::topOf(screen->leftPanelContentViewController.lock()));
@@ -184,14 +186,14 @@ TEST_F(PadWebTest, ThePageGivesTheTitleTheShareTextsAndTheShareButton) {
     EXPECT_EQ(core::stringValue(share->shareData, "wx_image"), "w.jpg");
     EXPECT_EQ(share->titleLabel.lock()->text(), core::localized("SHARE") + " Spring");
     // On to the composer, which closes the page's panel.
-    share->performSegueWithIdentifier(padshare::kSegueComposeSina, ui::Value());
+    ASSERT_TRUE(padtest::tapButton(share->view(), core::localized("SHARE_SINA_WEIBO")));
     settle(0.5);
     auto composer = std::dynamic_pointer_cast<RLPadShareComposeViewController>(
         std::dynamic_pointer_cast<ui::NavigationController>(screen->leftPanelContentViewController.lock())
             ->topViewController());
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->inputView.lock()->text(), "Text");
-    composer->onDismiss();
+    ASSERT_TRUE(padtest::tapButton(composer->view(), "close"));
     settle();
     EXPECT_FALSE(screen->isLeftPanelShown());
 }
@@ -313,13 +315,15 @@ TEST_F(PadWebTest, TheProductsTabKeepsAWayBackToItsFirstPage) {
 }
 
 TEST_F(PadWebTest, ClearingNotificationsReloadsTheInbox) {
+    // Signed in, the page's unread count shows the footer with its button.
+    signIn();
     page("/message/ipad/", html("var roamlight_notification_count = '2';"));
     api.on("POST", "/accounts/clear_notifications/", Reply::json({{"status", "ok"}}));
     auto inbox = pad::makeScreen<RLPadUserInboxViewController>();
     push(inbox);
     ASSERT_TRUE(loadedAt(inbox, api.url("/message/ipad/")));
     const size_t loads = api.requestCount("/message/ipad/");
-    inbox->onClearNotifications();
+    ASSERT_TRUE(padtest::tapButton(inbox->view(), core::localized("PAD_CLEAR_NOTIFICATIONS")));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/message/ipad/") > loads; }, kWait, "the reload"));
     EXPECT_EQ(api.requestCount("/accounts/clear_notifications/"), 1u);
 }
@@ -382,7 +386,7 @@ TEST_P(PanelWebSignIn, TheStatusAnswerDecidesWhatThePanelShowsAndKeepsTheSession
     ASSERT_TRUE(panel);
     auto signIn = std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(panel));
     ASSERT_TRUE(signIn);
-    signIn->onQQ();
+    ASSERT_TRUE(padtest::tapButton(signIn->view(), "QQ"));
     settle(0.5);
     auto web = std::dynamic_pointer_cast<RLPadOAuthLoginViewController>(panel->topViewController());
     ASSERT_TRUE(web) << "the web sign-in on the panel's stack";
