@@ -301,7 +301,7 @@ TEST_F(LoginScreen, WithTheKeyboardUpTheFormRisesJustEnoughAndEveryControlStaysI
             }
         }
         // A tap beside the fields closes the keyboard and lays the form back.
-        ASSERT_TRUE(ui::sim::tap(form->sv, ui::Point{300, 520 - 200 * !c.tall}));
+        ASSERT_TRUE(ui::sim::tap(form->sv, ui::Point{300, c.tall ? 520.0 : 320.0}));
         rltest::advance(0.5);
         EXPECT_FALSE(ui::Keyboard::shared().isVisible());
         EXPECT_EQ(form->sv->contentOffset(), ui::Point(0, 0));
