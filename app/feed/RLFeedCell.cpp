@@ -273,7 +273,6 @@ void RLFeedCell::buildParts(const std::shared_ptr<RLFeedCellWaypointView>& cardV
         else
             cell->onUser();
     });
-    tap->delegate = FeedTouches::skippingControls();
     userContainerView->addGestureRecognizer(tap);
 }
 

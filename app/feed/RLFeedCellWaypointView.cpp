@@ -30,16 +30,6 @@ const gfx::Color kTextColor = gfx::RGB(51, 51, 51);
 const gfx::Color kWaypointViewNameColor = gfx::RGB(153, 153, 153);
 const gfx::Color kWaypointViewAccent = gfx::RGB(74, 189, 204);
 
-// Refuses touches that land on a control (the comment lines send their own actions).
-class SkipControls : public ui::GestureRecognizerDelegate {
-public:
-    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override {
-        for (auto view = touch.view.lock(); view; view = view->superview())
-            if (std::dynamic_pointer_cast<ui::Control>(view)) return false;
-        return true;
-    }
-};
-
 
 std::shared_ptr<ui::LayoutConstraint> constantConstraint(const std::shared_ptr<ui::View>& view,
                                                          ui::LayoutAttribute attribute) {
@@ -71,11 +61,6 @@ void loadAvatar(const std::shared_ptr<ui::ImageView>& view, const std::shared_pt
 }
 
 }  // namespace
-
-std::shared_ptr<ui::GestureRecognizerDelegate> FeedTouches::skippingControls() {
-    static auto delegate = std::make_shared<SkipControls>();
-    return delegate;
-}
 
 // ---- A comment line ----
 
@@ -269,7 +254,7 @@ void RLFeedCellWaypointView::build(double width) {
     blockTap_ = std::make_shared<ui::TapGestureRecognizer>([weak](auto&) {
         if (auto card = weak.lock()) card->onComment();
     });
-    blockTap_->delegate = FeedTouches::skippingControls();
+    // The comment lines are buttons: a tap on one is the line's, not the block's.
     commentContainerView->addGestureRecognizer(blockTap_);
 }
 

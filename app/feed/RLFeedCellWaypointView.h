@@ -25,7 +25,6 @@
 
 namespace ui {
 class Button;
-class GestureRecognizerDelegate;
 class ImageView;
 class Label;
 class LayoutConstraint;
@@ -36,12 +35,6 @@ class OstraCommentInfo;
 class OstraWaypoint;
 class RLUserStory;
 class RLFeedCellWaypointView;
-
-namespace FeedTouches {
-// A recogniser delegate that lets touches on controls pass (they send their
-// own actions): the taps on a comment block and on a row's header.
-std::shared_ptr<ui::GestureRecognizerDelegate> skippingControls();
-}  // namespace FeedTouches
 
 // One line of the comment block: the commenter's avatar and "name: text",
 // the name grey. The block's last line may show the all-comments text

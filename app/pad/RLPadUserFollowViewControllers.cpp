@@ -69,22 +69,11 @@ std::shared_ptr<RLPadUserFollowCellCoverView> RLPadUserFollowCellCoverView::crea
 }
 
 void RLPadUserFollowCellCoverView::awakeFromNib() {
-    // Its own tap (onUser) instead of the base's, so that buttons can be let through.
-    std::weak_ptr<RLPadUserFollowCellCoverView> weak = sharedAs<RLPadUserFollowCellCoverView>();
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock()) self->onUser();
-    });
-    tap->delegate = weak;
-    addGestureRecognizer(tap);
+    // The base's tap (onCover, the user) leaves the relation button's taps to it.
+    RLPadContainerCellCoverView::awakeFromNib();
     if (relationButtonView)
         relationButtonView->addTarget(sharedAs<RLPadUserFollowCellCoverView>(),
                                       &RLPadUserFollowCellCoverView::onTapRelationship, ui::ControlEventTouchUpInside);
-}
-
-bool RLPadUserFollowCellCoverView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) {
-    for (auto v = touch.view.lock(); v && v.get() != this; v = v->superview())
-        if (std::dynamic_pointer_cast<ui::Button>(v)) return false;
-    return true;
 }
 
 void RLPadUserFollowCellCoverView::onUser() {

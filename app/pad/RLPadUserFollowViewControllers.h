@@ -37,9 +37,7 @@ class Label;
 }
 class RLPadUserDetailsTitleView;
 
-class RLPadUserFollowCellCoverView : public RLPadContainerCellCoverView,
-                                     public RLRelationView,
-                                     public ui::GestureRecognizerDelegate {
+class RLPadUserFollowCellCoverView : public RLPadContainerCellCoverView, public RLRelationView {
 public:
     explicit RLPadUserFollowCellCoverView(const ui::Rect& frame) : RLPadContainerCellCoverView(frame) {}
     std::string className() const override { return "RLPadUserFollowCellCoverView"; }
@@ -55,7 +53,6 @@ public:
     std::shared_ptr<OstraUserInfo> user() const { return data.object<OstraUserInfo>(); }
 
     void awakeFromNib() override;
-    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
     void onCover() override { onUser(); }
     void onUser();
     void onTapRelationship();

@@ -179,20 +179,6 @@ void RLPadUserTripTileView::build() {
                            ui::ControlEventTouchUpInside);
 }
 
-void RLPadUserTripTileView::awakeFromNib() {
-    RLPadContainerCellCoverView::awakeFromNib();
-    // The tile's tap would otherwise take the owner button's touches too.
-    std::weak_ptr<RLPadUserTripTileView> weak = sharedAs<RLPadUserTripTileView>();
-    for (const auto& gesture : gestureRecognizers())
-        if (auto tap = std::dynamic_pointer_cast<ui::GestureRecognizer>(gesture)) tap->delegate = weak;
-}
-
-bool RLPadUserTripTileView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) {
-    for (auto v = touch.view.lock(); v && v.get() != this; v = v->superview())
-        if (v == ownerButton) return false;
-    return true;
-}
-
 std::shared_ptr<OstraTrip> RLPadUserTripTileView::trip() const { return data.object<OstraTrip>(); }
 
 void RLPadUserTripTileView::onCover() {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "app/pad/RLPadContainerCell.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "app/shell/RLLoadMoreTableViewController.h"
 
 namespace ui {
@@ -33,7 +32,7 @@ class RLPadUserDetailsTitleView;
 // A trip tile: cover, name, dates, place, owner avatar, waypoint and
 // favourite counts. Its `data` is an OstraTrip. A tap on the owner avatar
 // opens the owner, anywhere else the trip.
-class RLPadUserTripTileView : public RLPadContainerCellCoverView, public ui::GestureRecognizerDelegate {
+class RLPadUserTripTileView : public RLPadContainerCellCoverView {
 public:
     explicit RLPadUserTripTileView(const ui::Rect& frame) : RLPadContainerCellCoverView(frame) {}
     std::string className() const override { return "RLPadUserTripTileView"; }
@@ -49,8 +48,6 @@ public:
     // Builds the tile's views for `frame`.
     void build();
     std::shared_ptr<OstraTrip> trip() const;
-    void awakeFromNib() override;
-    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
     void onCover() override;
     void onOwner();
     void updateUI() override;

@@ -12,7 +12,6 @@
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "platform/core/Format.h"
-#include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
@@ -45,16 +44,6 @@ ui::Rect ver2WithHeight(ui::Rect frame, double height) {
     frame.size.height = std::max(0.0, height);
     return frame;
 }
-
-// The banner's tap opens and closes the drawer; a tap on one of the banner's
-// buttons belongs to the button, or the flags and counts would only close it.
-struct Ver2BannerTapLeavesButtons : ui::GestureRecognizerDelegate {
-    bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) override {
-        for (auto view = touch.view.lock(); view; view = view->superview())
-            if (std::dynamic_pointer_cast<ui::Control>(view)) return false;
-        return true;
-    }
-};
 
 }  // namespace
 
@@ -195,12 +184,10 @@ void RLUserViewController_ver2::setupGestures() {
     mapCoverView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->handleTapMapCover();
     }));
-    auto tapInfo = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
+    // A tap on one of the banner's buttons is the button's, not the drawer's.
+    infoBannerView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->handleTapInfo();
-    });
-    static const auto leavesButtons = std::make_shared<Ver2BannerTapLeavesButtons>();  // stateless, shared
-    tapInfo->delegate = leavesButtons;
-    infoBannerView->addGestureRecognizer(tapInfo);
+    }));
     tutorialView0->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock()) self->handleTapTutorial();
     }));

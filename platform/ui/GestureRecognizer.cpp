@@ -5,6 +5,8 @@
 
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/TextField.h"
 
 namespace ui {
 
@@ -21,6 +23,18 @@ bool hasRecognized(GestureRecognizerState s) {
 }
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// A one-finger single tap, which a control's own action answers.
+bool isPlainTap(const GestureRecognizer& r) {
+    auto tap = dynamic_cast<const TapGestureRecognizer*>(&r);
+    return tap && tap->numberOfTapsRequired == 1 && tap->numberOfTouchesRequired == 1;
+}
+
+// An enabled control that answers a tap itself (a text field only starts editing).
+bool keepsItsTaps(const View& v) {
+    auto control = dynamic_cast<const Control*>(&v);
+    return control && control->isEnabled() && !dynamic_cast<const TextField*>(&v);
+}
 
 // Window coordinates to a view's, as a vector (no translation).
 Point vectorInView(Point v, const std::shared_ptr<View>& view) {
@@ -543,15 +557,21 @@ void deliverEvent(const std::shared_ptr<View>& root, const Event& input) {
         Touch probe = event.touches.front();
         probe.view = hit;
         probe.window = root;
+        // A single tap on an enabled control is the control's: the plain tap
+        // recognisers of the views around it do not see it (a text field's
+        // tap is not kept from them).
+        bool controlBelow = false;
         for (auto v = hit; v; v = v->superview()) {
             for (auto& base : v->gestureRecognizers()) {
                 auto r = std::dynamic_pointer_cast<GestureRecognizer>(base);
                 if (!r || !r->enabled) continue;
+                if (controlBelow && isPlainTap(*r)) continue;
                 if (isFinal(r->state_) && !r->pending_) r->reset();
                 if (auto d = r->delegate.lock())
                     if (!d->gestureRecognizerShouldReceiveTouch(*r, probe)) continue;
                 arena.recognizers.push_back(r);
             }
+            controlBelow = controlBelow || keepsItsTaps(*v);
         }
     }
     auto hit = arena.hitView.lock();

@@ -12,7 +12,10 @@
 // fails (then it recognises) or recognises (then it fails); a single tap
 // that requires a double tap to fail fires kTapWaitInterval after the tap,
 // on the loop's clock. Recognising makes the other recognisers of the same
-// touches fail unless a delegate allows both.
+// touches fail unless a delegate allows both. A touch that begins on an
+// enabled control (a text field aside) is not seen by the one-finger single
+// tap recognisers of the views around the control: the control's action
+// answers it.
 //
 // Main thread only.
 #include <functional>

@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
@@ -196,24 +197,73 @@ TEST_F(GestureRecognizerTest, DelegateDecidesBeginningReceivingAndSharing) {
     EXPECT_EQ(pans, 3);
 }
 
+// A view that counts the touches that end on it and the ones taken from it.
+class TouchCountingView : public ui::View {
+public:
+    int ended = 0, cancelled = 0;
+    void touchesEnded(const std::vector<ui::Touch>&, const ui::Event*) override { ++ended; }
+    void touchesCancelled(const std::vector<ui::Touch>&, const ui::Event*) override { ++cancelled; }
+};
+
 TEST_F(GestureRecognizerTest, ARecognisedGestureCancelsTheTouchesOfTheViewUnderIt) {
-    auto button = std::make_shared<ui::Button>();
-    button->setFrame(ui::Rect(10, 10, 100, 40));
-    target->addSubview(button);
-    int pressed = 0;
-    button->addAction([&](const std::shared_ptr<ui::Control>&, const ui::Event*) { ++pressed; }, ui::ControlEventTouchUpInside);
-    ASSERT_TRUE(ui::sim::tap(button));
-    EXPECT_EQ(pressed, 1);
+    auto pad = std::make_shared<TouchCountingView>();
+    pad->setFrame(ui::Rect(10, 10, 100, 40));
+    target->addSubview(pad);
+    ASSERT_TRUE(ui::sim::tap(pad));
+    EXPECT_EQ(pad->ended, 1);
     int taps = 0;
     auto tap = std::make_shared<ui::TapGestureRecognizer>([&](GestureRecognizer&) { ++taps; });
     target->addGestureRecognizer(tap);
-    ui::sim::tap(button);
+    ui::sim::tap(pad);
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(pad->ended, 1);
+    EXPECT_EQ(pad->cancelled, 1);
     tap->cancelsTouchesInView = false;
-    ui::sim::tap(button);
+    ui::sim::tap(pad);
     EXPECT_EQ(taps, 2);
-    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(pad->ended, 2);
+}
+
+// A single tap on an enabled control is the control's: the plain taps of the
+// views around it stay out, other gestures (a double tap) and the control's
+// own recognisers do not; a disabled control or a text field keeps nothing.
+TEST_F(GestureRecognizerTest, ASingleTapOnAControlIsTheControlsOwn) {
+    auto button = std::make_shared<ui::Button>();
+    button->setFrame(ui::Rect(10, 10, 100, 40));
+    target->addSubview(button);
+    auto field = ui::TextField::create(ui::Rect(10, 60, 100, 40));
+    target->addSubview(field);
+    int pressed = 0, taps = 0, doubleTaps = 0, ownTaps = 0;
+    button->addAction([&](const std::shared_ptr<ui::Control>&, const ui::Event*) { ++pressed; },
+                      ui::ControlEventTouchUpInside);
+    target->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](GestureRecognizer&) { ++taps; }));
+    auto twice = std::make_shared<ui::TapGestureRecognizer>([&](GestureRecognizer&) { ++doubleTaps; });
+    twice->numberOfTapsRequired = 2;
+    window->addGestureRecognizer(twice);
+
+    ASSERT_TRUE(ui::sim::tap(button));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(taps, 0) << "the button's tap is its own";
+    rltest::advance(1);
+    ui::sim::doubleTap(button);
+    EXPECT_EQ(doubleTaps, 1) << "a double tap still reaches the window";
+
+    auto own = std::make_shared<ui::TapGestureRecognizer>([&](GestureRecognizer&) { ++ownTaps; });
+    own->cancelsTouchesInView = false;
+    button->addGestureRecognizer(own);
+    rltest::advance(1);
+    ui::sim::tap(button);
+    EXPECT_EQ(ownTaps, 1) << "the button's own recogniser sees it";
+    EXPECT_EQ(taps, 0);
+    button->removeGestureRecognizer(own);
+
+    button->setEnabled(false);
+    rltest::advance(1);
+    ui::sim::tap(button);
+    EXPECT_EQ(taps, 1) << "a disabled button keeps no tap";
+    rltest::advance(1);
+    ui::sim::tap(field);
+    EXPECT_EQ(taps, 2) << "a text field keeps no tap";
 }
 
 TEST_F(GestureRecognizerTest, HiddenOrCoveredViewsAreNotReached) {
