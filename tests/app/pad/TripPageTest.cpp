@@ -83,6 +83,21 @@ protected:
     bool loaded(const std::shared_ptr<RLPadTripViewController>& page) {
         return rltest::runUntil([&] { return page->trip->userInfo != nullptr; }, 10, "the trip");
     }
+    // The two-day trip's page, signed in, its second row scrolled to `where`:
+    // that row's cell, or nullptr when the page or the row does not show.
+    std::shared_ptr<RLPadTripWaypointCell> signedInSecondRow(ui::TableViewScrollPosition where,
+                                                             std::shared_ptr<RLPadTripViewController>& page) {
+        serveTrip(tripAnswer(twoDays()));
+        signIn(1);
+        page = openPage();
+        if (!page || !loaded(page)) return nullptr;
+        settle();
+        auto t = page->table();
+        const auto row = ui::IndexPath::forRow(1, 0);
+        t->scrollToRowAtIndexPath(row, where, false);
+        window->layoutIfNeeded();
+        return std::dynamic_pointer_cast<RLPadTripWaypointCell>(t->cellForRowAtIndexPath(row));
+    }
 };
 
 TEST_F(TripPageTest, DaysBecomeSectionsWithADateRowAndTheirWaypoints) {
@@ -436,15 +451,8 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
 // The buttons of a waypoint's row act once per tap, and what they open lies
 // on the screen with everything in it in reach of a finger.
 TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
-    serveTrip(tripAnswer(twoDays()));
-    signIn(1);
-    auto page = openPage();
-    ASSERT_TRUE(loaded(page));
-    settle();
-    auto t = page->table();
-    t->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Middle, false);
-    window->layoutIfNeeded();
-    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(t->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    std::shared_ptr<RLPadTripViewController> page;
+    auto cell = signedInSecondRow(ui::TableViewScrollPosition::Middle, page);
     ASSERT_TRUE(cell);
     const auto screen = window->bounds();
     struct Case {
@@ -521,16 +529,8 @@ TEST_F(TripPageTest, ATextOnlyRowShowsNoPictureBehindItsText) {
 // covers the lower half of the screen, and the popover moves up so that its
 // input and Send stay above the keyboard, on the screen and under a finger.
 TEST_F(TripPageTest, TheCommentsOfALowRowStayAboveTheKeyboard) {
-    serveTrip(tripAnswer(twoDays()));
-    signIn(1);
-    auto page = openPage();
-    ASSERT_TRUE(loaded(page));
-    settle();
-    auto t = page->table();
-    const auto row = ui::IndexPath::forRow(1, 0);
-    t->scrollToRowAtIndexPath(row, ui::TableViewScrollPosition::Bottom, false);
-    window->layoutIfNeeded();
-    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(t->cellForRowAtIndexPath(row));
+    std::shared_ptr<RLPadTripViewController> page;
+    auto cell = signedInSecondRow(ui::TableViewScrollPosition::Bottom, page);
     ASSERT_TRUE(cell);
     const auto keyboardTop = window->bounds().height() - ui::Keyboard::shared().height();
     const auto button = cell->commentButton->convertRectToView(cell->commentButton->bounds(), nullptr);
