@@ -27,14 +27,6 @@ bool isHidden(const fs::path& p) {
     return !name.empty() && name[0] == '.';
 }
 
-// The file's modification date in seconds since 1970, exactly as stored.
-std::optional<double> modifiedAt(const fs::path& p) {
-    std::error_code ec;
-    auto t = fs::last_write_time(p, ec);
-    if (ec) return std::nullopt;
-    return std::chrono::duration<double>(std::chrono::file_clock::to_sys(t).time_since_epoch()).count();
-}
-
 // Bytes the file takes on disk (whole blocks), as the size pass counts them.
 uint64_t allocatedSize(const fs::path& p) {
     struct stat st {};
@@ -330,7 +322,7 @@ void XJImageCache::doCleanDisk() {
             continue;
         }
         if (it->is_directory(e)) continue;
-        auto modified = modifiedAt(it->path());
+        auto modified = core::modificationDate(it->path());
         if (!modified) continue;
         if (*modified <= expiration) {
             // One that will not go is tried again by the next cleaning.

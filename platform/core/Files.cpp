@@ -347,9 +347,9 @@ std::optional<double> modificationDate(const fs::path& path) {
     std::error_code ec;
     auto t = fs::last_write_time(path, ec);
     if (ec) return std::nullopt;
-    // file_clock and system_clock differ by a fixed offset; measure it now.
-    auto sys = t - fs::file_time_type::clock::now() + std::chrono::system_clock::now();
-    return std::chrono::duration<double>(sys.time_since_epoch()).count();
+    // Converted by the clock itself: measuring the offset between two now() calls made the
+    // same file's date differ from call to call by microseconds.
+    return std::chrono::duration<double>(fs::file_time_type::clock::to_sys(t).time_since_epoch()).count();
 }
 
 std::optional<fs::path> keepAside(const fs::path& path) {

@@ -100,7 +100,7 @@ Status moveItem(const fs::path& from, const fs::path& to);
 std::vector<std::string> listDirectory(const fs::path& path);  // names, sorted
 // Total size of the files below `path`, skipping hidden files and folders.
 uint64_t directorySize(const fs::path& path);
-std::optional<double> modificationDate(const fs::path& path);  // seconds since 1970
+std::optional<double> modificationDate(const fs::path& path);  // seconds since 1970, as stored
 // Moves a broken file aside (name + ".broken-<n>") so it is kept, not lost.
 std::optional<fs::path> keepAside(const fs::path& path);
 
