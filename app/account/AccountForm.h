@@ -13,6 +13,12 @@ class OstraViewControllerBase;
 
 namespace account {
 
+// Both forms lie over the same background: its logo text ends this far down
+// the form, and a lifted form keeps its fields below it.
+inline constexpr double kLogoTextBottom = 160;
+// A lifted form's button sits this far above the keyboard.
+inline constexpr double kKeyboardGap = 8;
+
 // The form cannot be pulled down: an offset at or above the top goes back
 // to (0, 0) at once.
 void keepFormFromPullingDown(ui::ScrollView& form);

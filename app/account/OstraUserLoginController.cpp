@@ -197,11 +197,14 @@ void OstraUserLoginController::viewWillAppear(bool animated) {
 
 // ---- Form ----
 
+// While a field is edited the form rises just enough to show it and the sign-in
+// button above the keyboard, the fields staying below the logo text.
 void OstraUserLoginController::textFieldDidBeginEditing(ui::TextField& field) {
     if (!sv) return;
     sv->scrollEnabled = true;
     if (!loginBtn || !login_username) return;
-    const double lift = account::liftOverKeyboard(*sv, field, *loginBtn, *login_username, kLogoTextBottom, kKeyboardGap);
+    const double lift = account::liftOverKeyboard(*sv, field, *loginBtn, *login_username, account::kLogoTextBottom,
+                                                    account::kKeyboardGap);
     sv->setContentOffset({0, lift}, true);
 }
 

@@ -47,11 +47,6 @@ public:
     static constexpr const char* kClassName = "OstraUserLoginController";
     static constexpr const char* kNibName = "OstraUserLoginView";
     static constexpr int kLoginTag = 0;
-    // While a field is edited the form rises just enough to show it and the
-    // sign-in button kKeyboardGap above the keyboard, the fields staying
-    // below the background's logo text (which ends at kLogoTextBottom).
-    static constexpr double kKeyboardGap = 8;
-    static constexpr double kLogoTextBottom = 160;
 
     using LoginBlock = std::function<void(const std::shared_ptr<OstraUserInfo>& user)>;
 

@@ -213,7 +213,13 @@ void OstraUserRegisterViewController::textFieldDidBeginEditing(ui::TextField& fi
     }
     if (!sv) return;
     sv->scrollEnabled = true;
-    sv->setContentOffset({0, kEditingOffset}, true);
+    // Just enough to show the field and the sign-up button, the fields
+    // staying below the logo text; what the keyboard still hides scrolls.
+    if (!registerBtn || !register_email) return;
+    sv->setContentOffset(
+        {0, account::liftOverKeyboard(*sv, field, *registerBtn, *register_email, account::kLogoTextBottom,
+                                      account::kKeyboardGap)},
+        true);
 }
 
 void OstraUserRegisterViewController::textFieldDidEndEditing(ui::TextField& field) {

@@ -53,7 +53,6 @@ public:
     static constexpr const char* kClassName = "OstraUserRegisterViewController";
     static constexpr const char* kNibName = "OstraUserRegisterView";
     enum Tag : int { kSignUpTag = 0, kCheckEmailTag = 1, kCheckUsernameTag = 2, kSignInTag = 3 };
-    static constexpr double kEditingOffset = 100;
     static constexpr const char* kCorrectImage = "correct.png";
     static constexpr const char* kWrongImage = "wrong.png";
 

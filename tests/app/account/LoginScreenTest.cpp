@@ -2,6 +2,7 @@
 // server, what a success keeps, the failures, and the other ways in.
 #include <vector>
 
+#include "app/account/AccountForm.h"
 #include "app/account/OstraSignIn.h"
 #include "app/account/OstraUserLoginController.h"
 #include "app/model/OstraUserInfo.h"
@@ -287,13 +288,13 @@ TEST_F(LoginScreen, WithTheKeyboardUpTheFormRisesJustEnoughAndEveryControlStaysI
             const double keyboardTop = ui::Keyboard::shared().frame().minY();
             EXPECT_LE(onScreen(field).maxY(), keyboardTop);
             for (const auto& each : {form->login_username, form->login_password})
-                EXPECT_GE(onScreen(each).minY(), OstraUserLoginController::kLogoTextBottom) << "over the logo text";
+                EXPECT_GE(onScreen(each).minY(), account::kLogoTextBottom) << "over the logo text";
             for (const auto& control : std::vector<std::shared_ptr<ui::View>>{field, form->backBtn, form->registerBtn})
                 EXPECT_TRUE(inReach(control)) << onScreen(control).y();
             if (c.tall) {
                 EXPECT_TRUE(inReach(form->loginBtn)) << onScreen(form->loginBtn).y();
                 // Just enough: the button sits close above the keyboard.
-                EXPECT_GE(onScreen(form->loginBtn).maxY(), keyboardTop - 2 * OstraUserLoginController::kKeyboardGap);
+                EXPECT_GE(onScreen(form->loginBtn).maxY(), keyboardTop - 2 * account::kKeyboardGap);
             } else {
                 // The short screen keeps the logo clear; the button scrolls up to the keyboard.
                 const double below = onScreen(form->loginBtn).maxY() - keyboardTop;

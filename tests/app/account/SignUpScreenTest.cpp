@@ -1,5 +1,6 @@
 // The sign-up screen: its form, the live checks, the sign-up and the one
 // sign-in after it, and the avatar step that ends it.
+#include "app/account/AccountForm.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/account/OstraUserLoginController.h"
 #include "app/account/OstraUserRegisterViewController.h"
@@ -7,7 +8,9 @@
 #include "app/model/OstraUserInfo.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/account/AccountStage.h"
@@ -88,6 +91,30 @@ TEST_F(SignUpScreen, DrawsTheFormOverTheSignInScreen) {
     EXPECT_TRUE(signUp->register_email->frame().contains(signUp->email_verify->frame().center()));
     EXPECT_TRUE(signUp->register_password->frame().contains(signUp->password_verify->frame().center()));
     EXPECT_FALSE(signUp->isAtAvatarStep());
+}
+
+TEST_F(SignUpScreen, WithTheKeyboardUpTheFieldsStayBelowTheLogoTextAndTheButtonScrollsIntoReach) {
+    auto onScreen = [&](const std::shared_ptr<ui::View>& view) {
+        return view->convertRectToView(view->bounds(), window);
+    };
+    const std::vector<std::shared_ptr<ui::TextField>> fields = {signUp->register_email, signUp->register_username,
+                                                               signUp->register_password};
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field->placeholder);
+        ASSERT_TRUE(ui::sim::tap(field));
+        rltest::advance(0.5);
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        const double keyboardTop = ui::Keyboard::shared().frame().minY();
+        EXPECT_LE(onScreen(field).maxY(), keyboardTop);
+        EXPECT_GT(signUp->sv->contentOffset().y, 0) << "the form rises";
+        for (const auto& each : fields)
+            EXPECT_GE(onScreen(each).minY(), account::kLogoTextBottom) << "over the logo text";
+        EXPECT_TRUE(ui::sim::isHittable(signUp->backBtn));
+        EXPECT_GT(onScreen(signUp->backBtn).midY(), 0) << "the back button within a finger's reach";
+        // What the keyboard still hides of the button, the form can scroll.
+        const double below = onScreen(signUp->registerBtn).maxY() + account::kKeyboardGap - keyboardTop;
+        EXPECT_LE(below, signUp->sv->maximumContentOffset().y - signUp->sv->contentOffset().y);
+    }
 }
 
 TEST_F(SignUpScreen, LeavingAnEmptyFieldSendsNoCheck) {
