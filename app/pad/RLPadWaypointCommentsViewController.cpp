@@ -334,12 +334,33 @@ void RLPadWaypointCommentsViewController::loadData() {
 
 void RLPadWaypointCommentsViewController::updateUI() {
     RLLoadMoreTableViewController::updateUI();
-    if (auto t = table()) t->reloadData();
+    if (auto t = table()) {
+        t->reloadData();
+        showNoCommentsLine(*t);
+    }
     autoResize();
     if (scrollToBottom) {
         scrollToBottom = false;
         scrollToBottomCommentAnimated(false);
     }
+}
+
+// A waypoint without comments says so under its likes, instead of leaving
+// the popover's least height an empty area.
+void RLPadWaypointCommentsViewController::showNoCommentsLine(ui::TableView& table) {
+    const bool none = comments.empty() && (!waypoint || waypoint->replyCount() <= 0);
+    if (!none) {
+        if (table.tableFooterView()) table.setTableFooterView(nullptr);
+        return;
+    }
+    if (table.tableFooterView()) return;
+    auto footer = ui::View::create(ui::Rect(0, 0, kWidth, 60));
+    footer->setBackgroundColor(gfx::Color::clear());
+    auto line = waypointCommentsLabel(*footer, ui::Rect(15, 20, kWidth - 30, 20), gfx::Font::systemFontOfSize(14),
+                                      kWaypointCommentsGrey);
+    line->textAlignment = ui::TextAlignment::Center;
+    line->setText(core::localized("TRIP_NO_COMMENTS"));
+    table.setTableFooterView(footer);
 }
 
 void RLPadWaypointCommentsViewController::updateUIWithError(const core::Error* error, const std::string& message) {

@@ -148,5 +148,6 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
 private:
+    void showNoCommentsLine(ui::TableView& table);
     RLPadCommentInputBar inputBar;
 };

@@ -265,6 +265,16 @@ protected:
                Reply::json({{"recommenders", users}, {"comments", list}, {"recommender_count", likers},
                             {"comment_count", commentCount < 0 ? comments : commentCount}}));
     }
+    // The line under the likes that says there are no comments, as drawn in
+    // the table; empty when there is none.
+    static std::string noCommentsLine(const std::shared_ptr<RLPadWaypointCommentsViewController>& popover) {
+        auto table = popover->table();
+        auto footer = table ? table->tableFooterView() : nullptr;
+        if (!footer || footer->superview() != table || footer->isHidden()) return "";
+        for (const auto& sub : footer->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) return label->text();
+        return "";
+    }
     std::shared_ptr<OstraWaypoint> waypoint;
     std::shared_ptr<ui::PopoverController> shown;
 };
@@ -280,6 +290,11 @@ TEST_F(WaypointCommentsTest, NoLikesAndNoCommentsAskNothing) {
     ASSERT_TRUE(number);
     EXPECT_EQ(number->label->text(), " 0 " + core::localized("PERSON_LIKE"));
     EXPECT_EQ(popover->preferedContentSize(), (ui::Size{480, 310}));
+    // The popover's empty area says why it is empty, above the input bar.
+    EXPECT_EQ(noCommentsLine(popover), core::localized("TRIP_NO_COMMENTS"));
+    const auto footer = table->tableFooterView();
+    EXPECT_LE(footer->convertRectToView(footer->bounds(), popover->view()).maxY(),
+              popover->inputBgView.lock()->frame().minY());
     settle(0.15);
     EXPECT_TRUE(popover->growingTextView.lock()->isEditing());
 }
@@ -316,6 +331,7 @@ TEST_F(WaypointCommentsTest, TheHeightIsEstimatedBeforeTheCommentsArrive) {
     auto popover = open(0, 9);
     const double estimate = 23 + 38 + 0 + 56 * 9 + 54;
     EXPECT_EQ(popover->preferedContentSize().height, estimate);
+    EXPECT_EQ(noCommentsLine(popover), "") << "comments on their way are no lack of comments";
     auto small = open(0, 2);
     EXPECT_EQ(small->preferedContentSize().height, 310) << "at least 310";
 }
@@ -326,6 +342,7 @@ TEST_F(WaypointCommentsTest, APostCountsNotifiesAndTheNextCommentIsPlain) {
     signIn(1);
     auto popover = open(1, 2);
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 2; }, 10, "the comments"));
+    EXPECT_EQ(noCommentsLine(popover), "");
     int notified = 0;
     auto token = core::NotificationCenter::defaultCenter()->addObserverForName(
         VNOTIFICATION_WAYPOINT_COMMENTS_COUNT_CHANGED, nullptr, [&](const core::Notification& n) {
@@ -404,6 +421,7 @@ TEST_F(WaypointCommentsTest, ADeleteAtZeroStaysZero) {
     ASSERT_TRUE(padtest::tapAlertButton(alert, alert->firstOtherButtonIndex()));
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.empty(); }, 10, "the deletion"));
     EXPECT_EQ(waypoint->replyCount(), 0);
+    EXPECT_EQ(noCommentsLine(popover), core::localized("TRIP_NO_COMMENTS")) << "the last comment gone";
 }
 
 TEST_F(WaypointCommentsTest, CommentRowsPutTheTextAfterTheName) {
