@@ -318,18 +318,25 @@ void RLPadTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollView
     auto places = placeTableView.lock();
     auto waypoints = waypointTableView.lock();
     if (!places || !waypoints) return;
-    auto* scrolled = static_cast<ui::ScrollView*>(&scrollView == places.get() ? places.get() : waypoints.get());
-    auto other = &scrollView == places.get() ? std::static_pointer_cast<ui::TableView>(waypoints) : places;
-    const double a = RLPadTripEditHeaderView::kHeight - scrolled->contentInset().top;
-    const double y = scrolled->contentOffset().y;
-    auto mirror = [&](double offset) {
-        auto delegate = other->tableDelegate();
-        other->setDelegate(nullptr);  // no echo back
-        other->setContentOffset({other->contentOffset().x, offset}, false);
-        other->setDelegate(delegate);
-    };
-    if (y < a) mirror(y);
-    else if (other->contentOffset().y < a) mirror(a);
+    const bool fromPlaces = &scrollView == places.get();
+    // The place list moves the waypoints only under a finger: a reload that
+    // clamps the short list back to its top is no scroll of the user's, and
+    // followed, it pulled the waypoints back to the top under a row just added.
+    const bool follow = !fromPlaces || places->isDragging() || places->isDecelerating();
+    if (follow) {
+        auto* scrolled = static_cast<ui::ScrollView*>(fromPlaces ? places.get() : waypoints.get());
+        auto other = fromPlaces ? std::static_pointer_cast<ui::TableView>(waypoints) : places;
+        const double a = RLPadTripEditHeaderView::kHeight - scrolled->contentInset().top;
+        const double y = scrolled->contentOffset().y;
+        auto mirror = [&](double offset) {
+            auto delegate = other->tableDelegate();
+            other->setDelegate(nullptr);  // no echo back
+            other->setContentOffset({other->contentOffset().x, offset}, false);
+            other->setDelegate(delegate);
+        };
+        if (y < a) mirror(y);
+        else if (other->contentOffset().y < a) mirror(a);
+    }
     if (auto s = tableSeparator.lock()) {
         const double pull = std::min(0.0, places->contentOffset().y + places->contentInset().top);
         auto f = s->frame();

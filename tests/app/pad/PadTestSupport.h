@@ -122,10 +122,12 @@ protected:
             std::filesystem::copy_file(png, std::filesystem::path(keep) / name,
                                        std::filesystem::copy_options::overwrite_existing);
     }
-    // Lets slides, fades and delayed selections end.
+    // Lets slides, fades and delayed selections end, and lays the window out
+    // as the next frame on a screen would.
     void settle(double seconds = 0.3) {
         rltest::advance(seconds);
         rltest::drain();
+        if (window) window->layoutIfNeeded();
     }
 
     rltest::TempHome home;
