@@ -114,6 +114,8 @@ public:
     static constexpr double kMapHeight = 100;
     static constexpr double kHeaderHeight = kCoverHeight + kMapHeight;
     static constexpr double kToolbarHeight = 64;
+    // How far above the toolbar a cover item starts to fade out.
+    static constexpr double kCoverItemFade = 30;
     static constexpr double kTrackSwitchWidth = 118;
     static constexpr double kDayHeaderHeight = 34;
     static constexpr double kFooterHeight = 0.01;

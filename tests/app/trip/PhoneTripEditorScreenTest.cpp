@@ -241,10 +241,12 @@ TEST_F(PhoneTripEditorScreen, PullingAndScrollingMoveCoverBlurAndToolbar) {
         double blurAlpha;
         std::optional<double> toolbarAlpha;  // nullopt: unchanged
         double coverTop, coverHeight;
+        double nameAlpha;  // the trip's name fades out as it nears the toolbar
     };
     const Case cases[] = {
-        {-100, 0, 0, -100, 318},        {-20, 1, 0, -20, 238}, {-60, 0.5, 0, -60, 278}, {186, 1, 0.5, 0, 218},
-        {100, 1, std::nullopt, 0, 218}, {218, 1, 1, 0, 218},   {400, 1, 1, 0, 218},     {0, 1, 0, 0, 218},
+        {-100, 0, 0, -100, 318, 1}, {-20, 1, 0, -20, 238, 1},         {-60, 0.5, 0, -60, 278, 1},
+        {186, 1, 0.5, 0, 218, 0},   {100, 1, std::nullopt, 0, 218, 0}, {57, 1, std::nullopt, 0, 218, 0.5},
+        {218, 1, 1, 0, 218, 0},     {400, 1, 1, 0, 218, 0},           {0, 1, 0, 0, 218, 1},
     };
     editor->bgToolbar->setAlpha(0.25);
     double toolbar = 0.25;
@@ -257,6 +259,9 @@ TEST_F(PhoneTripEditorScreen, PullingAndScrollingMoveCoverBlurAndToolbar) {
         EXPECT_DOUBLE_EQ(editor->bgToolbar->alpha(), toolbar);
         EXPECT_EQ(editor->coverVIew->frame().y(), c.coverTop);
         EXPECT_EQ(editor->coverVIew->frame().height(), c.coverHeight);
+        EXPECT_NEAR(editor->tripNameLabel->alpha(), c.nameAlpha, 1e-9);
+        EXPECT_EQ(editor->tripStartDateLabel->alpha() > 0, editor->tripStartDateLabel->frame().y() - c.offset > 64)
+            << "nothing of the cover shows under the toolbar";
     }
 }
 
