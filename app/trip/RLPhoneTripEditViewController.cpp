@@ -452,11 +452,11 @@ void RLPhoneTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollVi
             bgToolbar->setAlpha((y - 154) / 64);
     }
     if (imgBlurCoverView) imgBlurCoverView->setAlpha(std::clamp(1 + (y + 20) / 80, 0.0, 1.0));
-    // What the cover carries fades out as it nears the toolbar and is gone
-    // once under it, so the trip's name and date are never drawn through the
-    // toolbar's texts.
-    const std::shared_ptr<ui::View> coverItems[] = {avatarImageView, tripNameLabel, tripNameEditBtn,
-                                                    tripStartDateLabel, btnChangeCover};
+    // The cover's texts fade out as they near the toolbar and are gone once
+    // under it, so the trip's name and date are never drawn through the
+    // toolbar's texts. (The avatar rests too close under the toolbar to fade.)
+    const std::shared_ptr<ui::View> coverItems[] = {tripNameLabel, tripNameEditBtn, tripStartDateLabel,
+                                                    btnChangeCover};
     for (const auto& item : coverItems) {
         if (!item) continue;
         const double belowToolbar = item->frame().y() - y - kToolbarHeight;

@@ -262,6 +262,11 @@ TEST_F(PhoneTripEditorScreen, PullingAndScrollingMoveCoverBlurAndToolbar) {
         EXPECT_NEAR(editor->tripNameLabel->alpha(), c.nameAlpha, 1e-9);
         EXPECT_EQ(editor->tripStartDateLabel->alpha() > 0, editor->tripStartDateLabel->frame().y() - c.offset > 64)
             << "nothing of the cover shows under the toolbar";
+        if (c.offset <= 0) {
+            const std::shared_ptr<ui::View> coverItems[] = {editor->avatarImageView, editor->tripNameEditBtn,
+                                                            editor->tripStartDateLabel, editor->btnChangeCover};
+            for (const auto& item : coverItems) EXPECT_EQ(item->alpha(), 1) << "the cover at rest shows all it carries";
+        }
     }
 }
 
