@@ -168,6 +168,8 @@ protected:
         XJImageCache::sharedImageCache()->ioQueue->waitIdle();
         core::waitGlobalIdle();
         rltest::drain();
+        // Laid out as the next frame on a screen would.
+        if (window) window->layoutIfNeeded();
     }
 
     static std::string repliesPath() {

@@ -87,6 +87,8 @@ protected:
         XJImageCache::sharedImageCache()->ioQueue->waitIdle();
         core::waitGlobalIdle();
         rltest::drain();
+        // Laid out as the next frame on a screen would.
+        if (window) window->layoutIfNeeded();
     }
 
     // Until every request of the screen was answered and handed over.

@@ -198,6 +198,8 @@ protected:
         XJImageCache::sharedImageCache()->ioQueue->waitIdle();
         core::waitGlobalIdle();
         rltest::drain();
+        // Laid out as the next frame on a screen would.
+        if (window) window->layoutIfNeeded();
     }
 
     std::string tripPath(uint64_t id = kTripId) const { return "/trips/" + std::to_string(id) + "/waypoints/"; }
