@@ -276,7 +276,10 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
                                                      std::ceil(text.drawn.needs.width), std::ceil(text.drawn.needs.height),
                                                      sizeWords(text.drawn.gets.width, text.drawn.gets.height))));
     }
-    // Texts the same scrolling moves, by the tops of their glyphs.
+    // Texts that overlap, by the tops of their glyphs. Of texts moved by
+    // different scrolling (a list under a fixed bar) only those seen through
+    // what lies between them count: a bar or box behind the upper text hides
+    // what slides under it.
     std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.ink.minY() < b.ink.minY(); });
     for (size_t i = 0; i < texts.size(); ++i) {
         const auto& a = texts[i];
@@ -285,7 +288,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             const auto& b = texts[j];
             const auto& na = nodes[static_cast<size_t>(a.node)];
             const auto& nb = nodes[static_cast<size_t>(b.node)];
-            if (b.ink.isEmpty() || na.scroller != nb.scroller) continue;
+            if (b.ink.isEmpty()) continue;
             if (scene.isWithin(a.node, b.node) || scene.isWithin(b.node, a.node)) continue;
             if (pinnedOverRow(scene, a.node, b.node) || pinnedOverRow(scene, b.node, a.node)) continue;
             gfx::Rect both;
@@ -299,6 +302,9 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             // Named in the order they are drawn: the later one lies over the other.
             const auto& under = a.node < b.node ? na : nb;
             const auto& top = a.node < b.node ? nb : na;
+            if (na.scroller != nb.scroller &&
+                scene.backedBetween(std::min(a.node, b.node), std::max(a.node, b.node), both))
+                continue;
             auto finding = findingAbout(CheckRule::Overlap, under.view,
                                         core::format("%@ is drawn over its text (%@ in common)", describeView(top.view),
                                                      sizeWords(both.size.width, both.size.height)));

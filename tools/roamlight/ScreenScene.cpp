@@ -150,6 +150,23 @@ bool Scene::coveredFor(int index) const {
     return false;
 }
 
+bool Scene::backedBetween(int lower, int upper, const gfx::Rect& area) const {
+    const int after = nodes_[static_cast<size_t>(lower)].end;
+    for (const auto& cover : covers_) {
+        if (cover.order < after || cover.order > upper) continue;
+        if (cover.rect.intersection(area) == area) return true;
+    }
+    // A box of its own under the upper text (a toast's, a hint's bubble)
+    // keeps it readable even where it lets the lower one through a little.
+    for (int k = after; k <= upper && k < static_cast<int>(nodes_.size()); ++k) {
+        const auto& node = nodes_[static_cast<size_t>(k)];
+        if (node.shown.intersection(area) != area) continue;
+        const auto fill = fillOf(k);
+        if ((fill && fill->a() >= kBackingOpacity) || drawsPicture(k)) return true;
+    }
+    return false;
+}
+
 std::optional<gfx::Color> Scene::fillOf(int index) const {
     const auto& node = nodes_[static_cast<size_t>(index)];
     const ui::View& view = *node.view;

@@ -64,6 +64,12 @@ public:
     // after it (or the keyboard); a node that shows nothing is judged by
     // its rectangle on the screen.
     bool coveredFor(int node) const;
+    // Whether a view drawn after `lower` (and its subviews) and no later
+    // than `upper` lies behind all of `area` (screen coordinates) opaquely
+    // enough to hide what is under it: a fill of kBackingOpacity or more, or
+    // a picture.
+    bool backedBetween(int lower, int upper, const gfx::Rect& area) const;
+    static constexpr double kBackingOpacity = 0.5;
     // What is drawn behind `point` (screen coordinates) before `node`'s
     // content: its own background and those drawn before it, composed
     // down to the first opaque one (a picture on the way makes the colour

@@ -444,6 +444,57 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              list->layoutIfNeeded();
          },
          std::nullopt},
+        {"a list's caption seen through a half-clear bar over it",
+         [](ScreenCheckTest& t) {
+             auto list = ui::ScrollView::create({0, 0, 320, 300});
+             list->setContentSize({320, 600});
+             auto caption = ui::Label::create({20, 60, 200, 20});
+             caption->setText("Lakes and rails");
+             caption->setFont(gfx::Font::systemFontOfSize(10));
+             list->addSubview(caption);
+             list->setContentOffset({0, 40});
+             t.root->addSubview(list);
+             auto bar = t.overlay({0, 0, 320, 44}, gfx::Color::fromBytes(0, 128, 128).withAlpha(0.3));
+             auto title = ui::Label::create({20, 20, 200, 20});
+             title->setText("Record track");
+             title->setFont(gfx::Font::systemFontOfSize(10));
+             bar->addSubview(title);
+         },
+         CheckRule::Overlap, "Label", "Lakes and rails", "text=\"Record track\" is drawn over its text"},
+        {"the same caption slid under an opaque bar",
+         [](ScreenCheckTest& t) {
+             auto list = ui::ScrollView::create({0, 0, 320, 300});
+             list->setContentSize({320, 600});
+             auto caption = ui::Label::create({20, 60, 200, 20});
+             caption->setText("Lakes and rails");
+             caption->setFont(gfx::Font::systemFontOfSize(10));
+             list->addSubview(caption);
+             list->setContentOffset({0, 40});
+             t.root->addSubview(list);
+             auto bar = t.overlay({0, 0, 320, 44}, gfx::Color::fromBytes(0, 128, 128));
+             auto title = ui::Label::create({20, 20, 200, 20});
+             title->setText("Record track");
+             title->setFont(gfx::Font::systemFontOfSize(10));
+             bar->addSubview(title);
+         },
+         std::nullopt},
+        {"a toast's own dark box over a list's caption",
+         [](ScreenCheckTest& t) {
+             auto list = ui::ScrollView::create({0, 0, 320, 300});
+             list->setContentSize({320, 600});
+             auto caption = ui::Label::create({20, 20, 200, 20});
+             caption->setText("Lakes and rails");
+             caption->setFont(gfx::Font::systemFontOfSize(10));
+             list->addSubview(caption);
+             t.root->addSubview(list);
+             auto box = t.overlay({10, 10, 220, 40}, gfx::Color::black().withAlpha(0.8));
+             auto note = ui::Label::create({10, 10, 200, 20});
+             note->setText("Waypoint updated");
+             note->setFont(gfx::Font::systemFontOfSize(10));
+             note->textColor = gfx::Color::white();
+             box->addSubview(note);
+         },
+         std::nullopt},
         {"a dot's count drawn over a caption",
          [](ScreenCheckTest& t) {
              auto& s = t;
