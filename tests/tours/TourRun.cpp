@@ -130,6 +130,14 @@ int runTour(const TourRun& tour) {
     const auto home = temp.path / "app";
     std::filesystem::create_directories(home, error);
     std::filesystem::copy(tour.sampleLibrary, home / "Pictures", std::filesystem::copy_options::recursive, error);
+    // With their times, as `make run` copies them: the albums list photos by date. Copies stamped with the time of
+    // copying came in an order that changed with the clock's ticks, and a tour picked other photos.
+    if (!error) {
+        for (auto it = std::filesystem::recursive_directory_iterator(tour.sampleLibrary, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            std::filesystem::last_write_time(home / "Pictures" / std::filesystem::relative(it->path(), tour.sampleLibrary),
+                                             it->last_write_time(), error);
+    }
     if (error) {
         std::cerr << "tour: cannot copy the sample library " << tour.sampleLibrary << ": " << error.message() << "\n";
         return 2;
