@@ -124,6 +124,24 @@ public:
         return l;
     }
 
+    // A list scrolled so that its caption lies under a fixed bar's title,
+    // the bar filled with teal of this opacity.
+    void captionUnderBar(double barOpacity) {
+        auto list = ui::ScrollView::create({0, 0, 320, 300});
+        list->setContentSize({320, 600});
+        auto caption = ui::Label::create({20, 60, 200, 20});
+        caption->setText("Lakes and rails");
+        caption->setFont(gfx::Font::systemFontOfSize(10));
+        list->addSubview(caption);
+        list->setContentOffset({0, 40});
+        root->addSubview(list);
+        auto bar = overlay({0, 0, 320, 44}, gfx::Color::fromBytes(0, 128, 128).withAlpha(barOpacity));
+        auto title = ui::Label::create({20, 20, 200, 20});
+        title->setText("Record track");
+        title->setFont(gfx::Font::systemFontOfSize(10));
+        bar->addSubview(title);
+    }
+
     std::shared_ptr<ui::View> overlay(ui::Rect frame, std::optional<gfx::Color> fill = std::nullopt) {
         auto v = ui::View::create(frame);
         v->setBackgroundColor(fill);
@@ -445,38 +463,9 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          },
          std::nullopt},
         {"a list's caption seen through a half-clear bar over it",
-         [](ScreenCheckTest& t) {
-             auto list = ui::ScrollView::create({0, 0, 320, 300});
-             list->setContentSize({320, 600});
-             auto caption = ui::Label::create({20, 60, 200, 20});
-             caption->setText("Lakes and rails");
-             caption->setFont(gfx::Font::systemFontOfSize(10));
-             list->addSubview(caption);
-             list->setContentOffset({0, 40});
-             t.root->addSubview(list);
-             auto bar = t.overlay({0, 0, 320, 44}, gfx::Color::fromBytes(0, 128, 128).withAlpha(0.3));
-             auto title = ui::Label::create({20, 20, 200, 20});
-             title->setText("Record track");
-             title->setFont(gfx::Font::systemFontOfSize(10));
-             bar->addSubview(title);
-         },
+         [](ScreenCheckTest& t) { t.captionUnderBar(0.3); },
          CheckRule::Overlap, "Label", "Lakes and rails", "text=\"Record track\" is drawn over its text"},
-        {"the same caption slid under an opaque bar",
-         [](ScreenCheckTest& t) {
-             auto list = ui::ScrollView::create({0, 0, 320, 300});
-             list->setContentSize({320, 600});
-             auto caption = ui::Label::create({20, 60, 200, 20});
-             caption->setText("Lakes and rails");
-             caption->setFont(gfx::Font::systemFontOfSize(10));
-             list->addSubview(caption);
-             list->setContentOffset({0, 40});
-             t.root->addSubview(list);
-             auto bar = t.overlay({0, 0, 320, 44}, gfx::Color::fromBytes(0, 128, 128));
-             auto title = ui::Label::create({20, 20, 200, 20});
-             title->setText("Record track");
-             title->setFont(gfx::Font::systemFontOfSize(10));
-             bar->addSubview(title);
-         },
+        {"the same caption slid under an opaque bar", [](ScreenCheckTest& t) { t.captionUnderBar(1); },
          std::nullopt},
         {"a toast's own dark box over a list's caption",
          [](ScreenCheckTest& t) {
