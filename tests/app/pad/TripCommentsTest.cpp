@@ -57,6 +57,18 @@ protected:
         window->layoutIfNeeded();
         return panel;
     }
+    // The trip author's panel with ann's and bo's comments loaded.
+    std::shared_ptr<RLPadTripCommentViewController> openTwoCommentsAsAuthor() {
+        api.on("GET", "/trips/42/comments/",
+               Reply::json({{"comments", {commentJson(1, 7, "ann", "a"), commentJson(2, 8, "bo", "b")}}}));
+        signIn(500);
+        auto panel = open(2, 500);
+        if (panel && !rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments")) {
+            ADD_FAILURE() << "the comments did not load";
+            return nullptr;
+        }
+        return panel;
+    }
     // A finger on comment `row` of `panel`.
     [[nodiscard]] static ::testing::AssertionResult tapComment(const std::shared_ptr<RLPadTripCommentViewController>& panel,
                                                                int row) {
@@ -137,10 +149,8 @@ TEST_F(TripCommentPanelTest, DeleteRightsFollowTheTripTheCommentAndThePrivilege)
 }
 
 TEST_F(TripCommentPanelTest, ATapWithAnOpenDeleteRowOnlyClosesIt) {
-    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 7, "ann", "a"), commentJson(2, 8, "bo", "b")}}}));
-    signIn(500);
-    auto panel = open(2, 500);
-    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
+    auto panel = openTwoCommentsAsAuthor();
+    ASSERT_TRUE(panel);
     ASSERT_TRUE(swipeComment(panel, 0));
     ASSERT_TRUE(panel->comments[0]->inEditing) << "the swipe shows the delete button";
     ASSERT_TRUE(tapComment(panel, 1));
@@ -153,10 +163,8 @@ TEST_F(TripCommentPanelTest, ATapWithAnOpenDeleteRowOnlyClosesIt) {
 }
 
 TEST_F(TripCommentPanelTest, SwipingAnotherRowMovesTheDeleteButtonThere) {
-    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", {commentJson(1, 7, "ann", "a"), commentJson(2, 8, "bo", "b")}}}));
-    signIn(500);
-    auto panel = open(2, 500);
-    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
+    auto panel = openTwoCommentsAsAuthor();
+    ASSERT_TRUE(panel);
     ASSERT_TRUE(swipeComment(panel, 0));
     ASSERT_TRUE(swipeComment(panel, 1));
     EXPECT_FALSE(panel->comments[0]->inEditing);

@@ -124,9 +124,8 @@ public:
         return l;
     }
 
-    // A list scrolled so that its caption lies under a fixed bar's title,
-    // the bar filled with teal of this opacity.
-    void captionUnderBar(double barOpacity) {
+    // A list scrolled so that its caption shows at (20, 20) on the screen.
+    void captionInList() {
         auto list = ui::ScrollView::create({0, 0, 320, 300});
         list->setContentSize({320, 600});
         auto caption = ui::Label::create({20, 60, 200, 20});
@@ -135,6 +134,11 @@ public:
         list->addSubview(caption);
         list->setContentOffset({0, 40});
         root->addSubview(list);
+    }
+    // That caption under a fixed bar's title, the bar filled with teal of
+    // this opacity.
+    void captionUnderBar(double barOpacity) {
+        captionInList();
         auto bar = overlay({0, 0, 320, 44}, gfx::Color::fromBytes(0, 128, 128).withAlpha(barOpacity));
         auto title = ui::Label::create({20, 20, 200, 20});
         title->setText("Record track");
@@ -469,13 +473,7 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          std::nullopt},
         {"a toast's own dark box over a list's caption",
          [](ScreenCheckTest& t) {
-             auto list = ui::ScrollView::create({0, 0, 320, 300});
-             list->setContentSize({320, 600});
-             auto caption = ui::Label::create({20, 20, 200, 20});
-             caption->setText("Lakes and rails");
-             caption->setFont(gfx::Font::systemFontOfSize(10));
-             list->addSubview(caption);
-             t.root->addSubview(list);
+             t.captionInList();
              auto box = t.overlay({10, 10, 220, 40}, gfx::Color::black().withAlpha(0.8));
              auto note = ui::Label::create({10, 10, 200, 20});
              note->setText("Waypoint updated");
