@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/CopyWithTimes.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
 extern char** environ;
@@ -129,15 +130,8 @@ int runTour(const TourRun& tour) {
     std::ofstream(tour.out / kScriptFile) << resolved.text;
     const auto home = temp.path / "app";
     std::filesystem::create_directories(home, error);
-    std::filesystem::copy(tour.sampleLibrary, home / "Pictures", std::filesystem::copy_options::recursive, error);
-    // With their times, as `make run` copies them: the albums list photos by date. Copies stamped with the time of
-    // copying came in an order that changed with the clock's ticks, and a tour picked other photos.
-    if (!error) {
-        for (auto it = std::filesystem::recursive_directory_iterator(tour.sampleLibrary, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            std::filesystem::last_write_time(home / "Pictures" / std::filesystem::relative(it->path(), tour.sampleLibrary),
-                                             it->last_write_time(), error);
-    }
+    // With their times, as `make run` copies them (the albums list photos by date).
+    if (!error) error = rltest::copyWithTimes(tour.sampleLibrary, home / "Pictures");
     if (error) {
         std::cerr << "tour: cannot copy the sample library " << tour.sampleLibrary << ": " << error.message() << "\n";
         return 2;

@@ -25,6 +25,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "tests/app/photo/PhotoTestSupport.h"
+#include "tests/support/CopyWithTimes.h"
 #include "tests/support/Fingers.h"
 #include "tests/support/LogCapture.h"
 
@@ -367,16 +368,8 @@ namespace {
 
 TEST_F(PhotoPickerTest, TheSampleLibraryOfMakeRunHasTwoAlbumsWithDatesAndPlaces) {
     // Copied as make run copies it (cp -p): the file times are the photos' times.
-    namespace fs = std::filesystem;
-    for (const auto& entry : fs::recursive_directory_iterator(RL_SAMPLE_LIBRARY_DIR)) {
-        const auto to = media::PhotoLibrary::folder() / fs::relative(entry.path(), RL_SAMPLE_LIBRARY_DIR);
-        if (entry.is_directory()) {
-            fs::create_directories(to);
-        } else {
-            fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
-            fs::last_write_time(to, entry.last_write_time());
-        }
-    }
+    const std::error_code error = rltest::copyWithTimes(RL_SAMPLE_LIBRARY_DIR, media::PhotoLibrary::folder());
+    ASSERT_FALSE(error) << error.message();
     open();
     ASSERT_TRUE(albumsListed(3));
     std::map<std::string, int> counts;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CopyWithTimes.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Server.h"
@@ -95,14 +96,7 @@ inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std:
 // The drawn sample albums in the photo library of the app home `app`, as
 // `make run` puts them there (with their times: the albums list photos by date).
 inline void putSampleLibraryInto(const std::filesystem::path& app) {
-    const std::filesystem::path from = RL_SAMPLE_LIBRARY_DIR, to = app / "Pictures";
-    std::error_code error;
-    std::filesystem::create_directories(to, error);
-    std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, error);
-    ASSERT_FALSE(error) << error.message();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(from))
-        std::filesystem::last_write_time(to / std::filesystem::relative(entry.path(), from), entry.last_write_time(),
-                                         error);
+    const std::error_code error = rltest::copyWithTimes(RL_SAMPLE_LIBRARY_DIR, app / "Pictures");
     ASSERT_FALSE(error) << error.message();
 }
 
