@@ -184,12 +184,13 @@ TEST_F(SignOnNamed, OnThePhoneTheLoggedInHookWaitsForTheNameView) {
     ASSERT_TRUE(rltest::runUntil(shown));
     nameView->name->setText("demo");
     ASSERT_TRUE(ui::sim::tap(nameView->updateNameBtn));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/change_username/") == 1; }));
+    // The refusal's alert, then the field again. Wait for the answer itself:
+    // the server seeing the request says nothing about the app having read it.
+    ASSERT_TRUE(rltest::runUntil([] { return ui::AlertView::frontAlert() != nullptr; }, 10, "the refusal's alert"));
     rltest::advance(1);
+    EXPECT_EQ(api.requestCount("/accounts/change_username/"), 1u);
     EXPECT_EQ(loggedIn, 0);
     EXPECT_TRUE(hub->hasLoggedInAction());
-    rltest::drain();
-    // The refusal's alert, then the field again.
     auto refusal = ui::AlertView::frontAlert();
     ASSERT_TRUE(refusal);
     ASSERT_FALSE(refusal->buttons().empty());
