@@ -450,6 +450,7 @@ void WebView::loadRequest(const WebRequest& request) {
     page_->page->setOpaque(opaque);
     settleAppCookies();
     page_->page->load(request.url, cacheHeaders(request.cachePolicy));
+    waitingToStart_ = true;
 }
 
 void WebView::settleAppCookies() {
@@ -463,6 +464,7 @@ void WebView::settleAppCookies() {
 
 void WebView::stopLoading() {
     RL_ASSERT_MAIN_THREAD();
+    waitingToStart_ = false;
     if (page_) page_->page->stop();
 }
 
@@ -653,6 +655,7 @@ void WebView::pageNavigation(uint64_t id, WebNavigationRecord record) {
     bool allow = true;
     if (auto d = delegate()) allow = d->webViewShouldStartLoadWithRequest(*this, record.request, record.navigationType, record.source);
     record.allowed = allow;
+    if (!allow && record.source.frame == WebFrame::Main) waitingToStart_ = false;
     navigations_.push_back(record);
     if (id && page_) page_->page->decide(id, allow);
     if (allow && id == 0 && isSystemScheme(record.request.url))
@@ -662,6 +665,7 @@ void WebView::pageNavigation(uint64_t id, WebNavigationRecord record) {
 void WebView::pageStarted() {
     auto self = sharedAs<WebView>();
     suppressUntilStart_ = false;
+    waitingToStart_ = false;
     loading_ = true;
     metricsStale_ = true;
     armTimeout();
@@ -669,6 +673,7 @@ void WebView::pageStarted() {
 }
 
 void WebView::pageFinished() {
+    waitingToStart_ = false;
     if (suppressUntilStart_ || !loading_) return;
     auto self = sharedAs<WebView>();
     loading_ = false;
@@ -678,6 +683,7 @@ void WebView::pageFinished() {
 }
 
 void WebView::pageFailed(core::Error error) {
+    waitingToStart_ = false;
     if (suppressUntilStart_ || !loading_) return;
     auto self = sharedAs<WebView>();
     loading_ = false;

@@ -163,6 +163,10 @@ public:
     bool canGoBack() const;
     bool canGoForward() const;
     bool isLoading() const { return loading_; }
+    // loadRequest asked for a page the engine has not started yet (nor failed,
+    // refused or been stopped). The engine answers from its own processes, so
+    // on a busy machine this can last seconds before isLoading turns true.
+    bool isWaitingToStart() const { return waitingToStart_; }
     // The last request given to loadRequest.
     const WebRequest& request() const { return request_; }
     // The address the page shows now ("" before any).
@@ -272,6 +276,7 @@ private:
     std::shared_ptr<GestureRecognizerBase> pageTap_;
     WebRequest request_;
     bool loading_ = false;
+    bool waitingToStart_ = false;
     bool suppressUntilStart_ = false;  // the load was failed by us; the engine's ending is not reported again
     uint64_t timeoutTask_ = 0;
     bool metricsStale_ = true;

@@ -86,7 +86,8 @@ std::shared_ptr<ui::ViewController> shownPresented(const std::shared_ptr<ui::Vie
 bool somethingLoads(const Scene& scene) {
     if (http::Transport::shared().activeTransfers() > 0) return true;
     for (const auto& node : scene.nodes())
-        if (auto web = std::dynamic_pointer_cast<ui::WebView>(node.view); web && web->isLoading()) return true;
+        if (auto web = std::dynamic_pointer_cast<ui::WebView>(node.view); web && (web->isLoading() || web->isWaitingToStart()))
+            return true;
     return false;
 }
 

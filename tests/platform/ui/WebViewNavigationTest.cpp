@@ -252,6 +252,15 @@ TEST_F(WebViewNavigationTest, RefusedNavigationsNeverReachTheServer) {
     ASSERT_EQ(web->navigations().size(), 3u);  // the page itself, then its two links
     EXPECT_FALSE(web->navigations()[1].allowed);
     EXPECT_TRUE(web->navigations()[2].allowed);
+
+    // The app's own load, refused: nothing is left waiting for the engine.
+    delegate->calls.clear();
+    web->loadRequest(WebRequest::requestWithURL(api.url("/refused")));
+    EXPECT_TRUE(web->isWaitingToStart());
+    ASSERT_TRUE(waitForNavigation(api.url("/refused")));
+    EXPECT_FALSE(web->isWaitingToStart());
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(api.requestCount("/refused"), 0u);
 }
 
 TEST_F(WebViewNavigationTest, HistoryStepsAndReloadsAreMainFrameNavigations) {

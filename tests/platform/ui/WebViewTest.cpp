@@ -130,8 +130,13 @@ TEST_F(WebViewLoadTest, StoppingALoadEndsItOnce) {
     page("/slow", webtest::html("Slow", "<img src=\"/never.png\">"));
     api.on("GET", "/never.png", rltest::ApiFixture::Reply::neverAnswers());
     web->loadRequest(WebRequest::requestWithURL(api.url("/slow")));
+    // Asked, not started: the engine answers on a later turn of the loop.
+    EXPECT_TRUE(web->isWaitingToStart());
+    EXPECT_FALSE(web->isLoading());
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/never.png") > 0 && delegate->count(Call::Started) > 0; },
                                  kLoadWait, "the page to wait for its picture"));
+    EXPECT_FALSE(web->isWaitingToStart());
+    EXPECT_TRUE(web->isLoading());
     web->stopLoading();
     ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > 0; }, kLoadWait, "the stopped load to end"));
     page("/next", webtest::html("Next", ""));

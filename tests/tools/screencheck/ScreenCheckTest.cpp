@@ -25,7 +25,9 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tools/roamlight/ScreenCheck.h"
@@ -723,6 +725,22 @@ TEST_F(ScreenCheckTest, ALoadingIndicatorThatOutlivesItsRequestsIsNamed) {
     brief->startAnimating();
     core::RunLoop::main().postAfter(0.2, [brief] { brief->stopAnimating(); });
     EXPECT_TRUE(examine(CheckRule::Loading).empty());
+
+    // A page on its way feeds the indicator, from the moment it is asked
+    // for: the engine starts it from its own processes, seconds later on a
+    // busy machine, while the check's clock runs on.
+    rltest::ApiFixture api;
+    api.on("GET", "/slow", rltest::ApiFixture::Reply::neverAnswers());
+    auto web = ui::WebView::create({0, 300, 320, 200});
+    root->addSubview(web);
+    brief->startAnimating();
+    web->loadRequest(ui::WebRequest::requestWithURL(api.url("/slow")));
+    ASSERT_TRUE(web->isWaitingToStart() || web->isLoading());
+    EXPECT_TRUE(examine(CheckRule::Loading).empty()) << describeAll(examine(CheckRule::Loading));
+    web->stopLoading();
+    ASSERT_TRUE(rltest::runUntil([&] { return !web->isLoading() && !web->isWaitingToStart(); }, rltest::kWebEngineWait,
+                                 "the stopped page to end"));
+    EXPECT_EQ(examine(CheckRule::Loading).size(), 1u);
 }
 
 TEST_F(ScreenCheckTest, ColoursThatVanishIntoWhatLiesBehindAreNamed) {
