@@ -494,9 +494,10 @@ TEST_F(InterfaceManagerTest, CancelByPrefixSilencesOnlyThoseRequests) {
     api.on("GET", "/users/5/", Reply::json({{"id", 5}}));
     client->get("trips/5/waypoints/", nullptr, false, recorder.success(), recorder.failure());
     client->get("users/5/", nullptr, false, recorder.success(), recorder.failure());
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/5/waypoints/") == 1; }));
+    // Listed at once; the quick answer may leave the list before the slow request reaches the server.
     auto listed = client->operations();
     ASSERT_EQ(listed.size(), 2u);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/5/waypoints/") == 1; }));
 
     client->cancelAllHTTPOperationsWithPrefixPath("/trips/");
     settle();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/model/OstraUserInfo.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
 #include "app/pad/RLPadUserPageViewController.h"
@@ -125,7 +126,7 @@ TEST_F(HotTripsGridTest, PagesAsk19Then18FromWhatIsShownAndStopAfterAnEmptyPage)
     EXPECT_FALSE(list->paginator->hasMorePage());
 }
 
-TEST_F(HotTripsGridTest, BadAnswersKeepTheShownTripsAndToast) {
+TEST_F(HotTripsGridTest, BadAnswersKeepTheShownTripsAndOnlyAFailureToasts) {
     api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 4)}}));
     auto list = openGrid();
     ASSERT_TRUE(list);
@@ -134,22 +135,29 @@ TEST_F(HotTripsGridTest, BadAnswersKeepTheShownTripsAndToast) {
         const char* name;
         Reply reply;
         size_t kept;
+        bool toast;  // a failed request is told; an answer without trips is a page that adds nothing
     };
     const Case cases[] = {
-        {"server error", Reply::json({{"prompt", "broken"}}, 500), 4},
-        {"not an object", Reply::json(Json::array({1, 2})), 4},
-        {"trips not a list", Reply::json({{"trips", "x"}}), 4},
-        {"null user", Reply::json({{"trips", Json::array({{{"id", 77}, {"user", nullptr}}})}}), 5},
+        {"server error", Reply::json({{"prompt", "broken"}}, 500), 4, true},
+        {"not an object", Reply::json(Json::array({1, 2})), 4, false},
+        {"trips not a list", Reply::json({{"trips", "x"}}), 4, false},
+        {"null user", Reply::json({{"trips", Json::array({{{"id", 77}, {"user", nullptr}}})}}), 5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t before = api.requestCount("/trips/hot/");
+        const size_t toasts = ui::Toast::history().size();
         api.on("GET", "/trips/hot/", c.reply);
         list->loadMoreData();
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/hot/") > before; }, 10, "the request"));
+        // An operation leaves the client's list only after its blocks ran.
+        ASSERT_TRUE(rltest::runUntil(
+            [&] {
+                return api.requestCount("/trips/hot/") > before && RLInterfaceManager::shared()->operations().empty();
+            },
+            10, "the answer"));
         rltest::drain();
-        rltest::runUntil([&] { return list->trips->size() == c.kept; }, 2, "the list");
         EXPECT_EQ(list->trips->size(), c.kept);
+        EXPECT_EQ(ui::Toast::history().size(), toasts + (c.toast ? 1 : 0));
         list->table()->reloadData();
         rltest::drain();
     }

@@ -110,6 +110,8 @@ TEST_F(UpdateIndicator, LaterActivationsRunTheFirstCallersBlock) {
     RLUpdateIndicatorService::updateIndicatorForDestination([&] { ++second; });
     settle(2);
     expectMarks(1);
+    // Its block runs once the second answer was read, later on a loaded machine.
+    EXPECT_TRUE(rltest::runUntil([&] { return second > 0; }, 10, "the second caller's block"));
     EXPECT_EQ(second, 1);
     becomeActive();
     settle(3);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -600,7 +601,13 @@ TEST_F(Transport, ManyTransfersAtOnceEachCompleteOnce) {
         };
         http::Transport::shared().start(get("/item?id=" + std::to_string(i)), cb);
     }
-    ASSERT_TRUE(runUntil([&] { return http::Transport::shared().activeTransfers() == 0; }, 20));
+    // A transfer leaves the active list just before its completion is posted.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return http::Transport::shared().activeTransfers() == 0 &&
+                   std::all_of(std::begin(completions), std::end(completions), [](int n) { return n > 0; });
+        },
+        20));
     drain();
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(completions[i], 1);
