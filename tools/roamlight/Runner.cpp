@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +64,7 @@ constexpr double kStillLookSeconds = 0.015;
 // A wait ends as soon as its label shows; a busy machine (the tours run side by
 // side on two cores) may take a while to bring a searched list.
 constexpr double kWaitForSeconds = 20;
+constexpr double kWaitSliceSeconds = 0.05;  // of real time, then as much of the loop's clock, while a label is awaited
 constexpr double kNoFixSeconds = 3;  // without a track: until a start with no position hears there is none
 
 core::Error runnerError(int code, const std::string& message) { return core::Error(kDomain, code, message); }
@@ -878,8 +880,19 @@ core::Status Session::tapInPage(const std::shared_ptr<ui::WebView>& web, const s
 
 core::Status Session::waitFor(const std::string& label, double timeoutSeconds) {
     std::string problem;
-    bool found = core::RunLoop::main().runUntil(
-        [&] { return find(label, false, problem) != nullptr || webViewShowing(label) != nullptr; }, timeoutSeconds);
+    auto shows = [&] { return find(label, false, problem) != nullptr || webViewShowing(label) != nullptr; };
+    // A person who waits sees both clocks move: the network's and the web
+    // engine's real time, and the app's own timers on the loop's clock (a
+    // list's refresh ends by a timer once its answer came), never faster.
+    auto& loop = core::RunLoop::main();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    bool found = shows();
+    while (!found && std::chrono::steady_clock::now() < deadline) {
+        found = loop.runUntil(shows, kWaitSliceSeconds);
+        if (found) break;
+        loop.advance(kWaitSliceSeconds);
+        found = shows();
+    }
     if (!found) return runnerError(9, core::format("%@ did not show within %g s", quotedText(label), timeoutSeconds));
     settle();
     return {};
