@@ -84,8 +84,9 @@ protected:
         rltest::drain();
         return nav->topViewController();
     }
-    // Waits until the fixture has answered `count` requests of `path` and
-    // the answers have been delivered.
+    // Waits until the fixture has seen `count` requests of `path`. The answers
+    // may still be on their way back: a caller waits for their effect (or for
+    // the owner's accessor to list no request) before it asserts on them.
     void waitForRequests(const std::string& path, size_t count) {
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) >= count; }, 10, path.c_str()));
         rltest::drain();
