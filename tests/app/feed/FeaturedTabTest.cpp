@@ -148,14 +148,18 @@ TEST_F(FeaturedTab, AFailedLoadKeepsTheSectionsAndToasts) {
     ASSERT_TRUE(screen);
     api.on("GET", "/featured/", Reply::json({{"prompt", "Try later"}}, 503));
     const size_t toasts = ui::Toast::history().size();
-    // A pull reloads; the mark it sets is cleared only when the answer was handled.
+    // A pull reloads. The stored page answers first and already ends the
+    // pull's mark; the operation leaves the client's list once the fresh
+    // answer, the failure, was handled too.
     auto grid = screen->collection();
     grid->setContentOffset({0, 0});
     grid->drag({0, 80});
     ASSERT_TRUE(screen->isReloading) << "the pull asks again";
-    ASSERT_TRUE(rltest::runUntil([&] { return !screen->isReloading; }, 10, "the failed reload"));
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/featured/") == 2 && RLInterfaceManager::shared()->operations().empty(); }, 10,
+        "the failed reload"));
     rltest::drain();
-    EXPECT_EQ(api.requestCount("/featured/"), 2u);
+    EXPECT_FALSE(screen->isReloading);
     EXPECT_EQ(screen->collection()->numberOfSections(), 8);
     ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
     EXPECT_EQ(ui::Toast::history().back()->text(), "Try later");

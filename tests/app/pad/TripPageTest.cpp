@@ -231,7 +231,7 @@ TEST_F(TripPageTest, ACachedAndAFreshAnswerApplyDirectAccessOnce) {
         trip->travelId = kTripId;
         page->setTrip(trip, nullptr, true, false);
         push(page);
-        ASSERT_TRUE(rltest::runUntil([&] { return !page->directAccessInfo; }, 10, "the cached answer"));
+        ASSERT_TRUE(loaded(page)) << "the stored answer";
         settle(0.5);
         EXPECT_TRUE(page->isLeftPanelShown()) << "opened by the cached answer";
         fresh.open();
