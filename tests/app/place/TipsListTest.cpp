@@ -203,7 +203,7 @@ TEST_F(TipsList, AnAnswerOfAnEarlierFilterNeverReplacesTheList) {
     ASSERT_TRUE(rltest::runUntil([&] { return list->tipCount() == 1; }, 10, "the second filter"));
     // Let the first filter's slow answer come and go (a cancelled request may
     // never be answered at all).
-    letAnswersArrive(answered, 1);
+    letAnswersArrive(answered, 1, list->accessor());
     (void)rltest::runUntil([] { return false; }, 0.5);
     settle();
     ASSERT_EQ(list->tipCount(), 1u);
