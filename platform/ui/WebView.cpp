@@ -360,22 +360,28 @@ void WebView::tapPageAt(Point point) {
     metricsStale_ = true;
 }
 
-bool WebView::showsElementWithText(const std::string& text) { return elementWithText(text, false); }
+bool WebView::showsElementWithText(const std::string& text) { return !elementWithText(text, false).empty(); }
 
-bool WebView::clickElementWithText(const std::string& text) { return elementWithText(text, true); }
+WebView::Clicked WebView::clickElementWithText(const std::string& text) {
+    const std::string kind = elementWithText(text, true);
+    return kind == "link" ? Clicked::Link : kind.empty() ? Clicked::None : Clicked::Control;
+}
 
-bool WebView::elementWithText(const std::string& text, bool click) {
+// "link" (an anchor to an address), "control" or "" (none).
+std::string WebView::elementWithText(const std::string& text, bool click) {
     RL_ASSERT_MAIN_THREAD();
-    if (!page_) return false;
+    if (!page_) return "";
     const std::string literal =
         nlohmann::json(text).dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::json::error_handler_t::replace);
     const std::string script =
         "(function(t,c){var q=document.querySelectorAll("
         "'a,button,input[type=submit],input[type=button],[onclick]');"
         "for(var i=0;i<q.length;i++){var e=q[i];var s=((e.innerText||e.value||'')+'').trim();"
-        "if(s===t){if(c)e.click();return 'found';}}return 'none';})(" +
+        "if(s===t){if(c)e.click();var h=e.tagName==='A'?(e.getAttribute('href')||''):'';"
+        "return h&&!/^\\s*(#|javascript:)/i.test(h)?'link':'control';}}return 'none';})(" +
         literal + (click ? ",true)" : ",false)");
-    return stringByEvaluatingJavaScriptFromString(script) == "found";
+    const std::string kind = stringByEvaluatingJavaScriptFromString(script);
+    return kind == "link" || kind == "control" ? kind : "";
 }
 
 void WebView::layoutSubviews() {

@@ -186,8 +186,12 @@ public:
     // is `text`, spaces at either end aside; false when no page is loaded.
     // Main loop only; the main loop runs meanwhile.
     bool showsElementWithText(const std::string& text);
-    // Clicks the first such link or button; false when there is none.
-    bool clickElementWithText(const std::string& text);
+    // Clicks the first such link or button: Link when it is a link to an
+    // address (whose navigation the delegate is then asked about, once the
+    // engine gets to it), Control for a button or a link to nothing, None
+    // when there is none.
+    enum class Clicked { None, Control, Link };
+    Clicked clickElementWithText(const std::string& text);
 
     // ---- Scrolling ----
     // Its content size is the page's (refreshed from the page whenever it is
@@ -268,7 +272,7 @@ private:
     void syncScrollMetrics();
     void scrollPageTo(Point offset);
     void tapPageAt(Point point);
-    bool elementWithText(const std::string& text, bool click);
+    std::string elementWithText(const std::string& text, bool click);
 
     std::weak_ptr<WebViewDelegate> delegate_;
     std::unique_ptr<Page> page_;

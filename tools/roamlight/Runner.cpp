@@ -544,7 +544,8 @@ void Session::removeLaunchCovers() {
 namespace {
 
 bool anyPageLoading(const std::shared_ptr<ui::View>& view) {
-    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isLoading()) return true;
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && (web->isLoading() || web->isWaitingToStart()))
+        return true;
     for (const auto& subview : view->subviews())
         if (anyPageLoading(subview)) return true;
     return false;
@@ -577,6 +578,19 @@ void Session::settle() {
     }
     layOutWindows();
     noteScreensSeen();
+}
+
+void Session::letPagesLoad() {
+    // The engine loads pages in real time while the loop's clock moves only
+    // by steps: a person who waits sees the page that was on its way.
+    const bool loaded = core::RunLoop::main().runUntil(
+        [] {
+            for (const auto& window : shownWindows())
+                if (anyPageLoading(window)) return false;
+            return true;
+        },
+        kWaitForSeconds);
+    if (!loaded) out_ << "wait: a page still loads after " << kWaitForSeconds << " s\n" << std::flush;
 }
 
 void Session::noteScreensSeen() {
@@ -636,6 +650,7 @@ core::Status Session::perform(const Command& command) {
         return swipe(command.argument);
     case Command::Kind::Wait:
         core::RunLoop::main().advance(command.seconds);
+        letPagesLoad();
         noteScreensSeen();
         return {};
     case Command::Kind::WaitFor:
@@ -847,8 +862,16 @@ core::Status Session::tapInPage(const std::shared_ptr<ui::WebView>& web, const s
                                            describeView(web)));
     // Described first: what the click starts may close the page at once.
     const std::string page = describeView(web);
-    if (!web->clickElementWithText(text)) return runnerError(7, "no view " + target + " is on screen");
+    const size_t asked = web->navigations().size();
+    const ui::WebView::Clicked clicked = web->clickElementWithText(text);
+    if (clicked == ui::WebView::Clicked::None) return runnerError(7, "no view " + target + " is on screen");
     out_ << "tap " << target << ": a link of the page in " << page << " took it\n" << std::flush;
+    // The engine asks about a link's address from its own processes, in real
+    // time: the next step waits until the app has heard it.
+    if (clicked == ui::WebView::Clicked::Link &&
+        !core::RunLoop::main().runUntil([&] { return web->navigations().size() > asked; }, kWaitForSeconds))
+        out_ << "tap " << target << ": the page did not follow the link within " << kWaitForSeconds << " s\n"
+             << std::flush;
     settle();
     return {};
 }

@@ -164,6 +164,8 @@ private:
     void removeLaunchCovers();
     core::Status openAddress(const std::string& address);
     void noteScreensSeen();
+    // Lets the pages on screen finish loading (or fail), in real time.
+    void letPagesLoad();
 
     Options options_;
     std::ostream& out_;

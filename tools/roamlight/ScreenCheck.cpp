@@ -8,6 +8,7 @@
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/http/Transport.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -84,7 +85,8 @@ std::shared_ptr<ui::ViewController> shownPresented(const std::shared_ptr<ui::Vie
 
 // What the finger waits for: a transfer, or a page loading.
 bool somethingLoads(const Scene& scene) {
-    if (http::Transport::shared().activeTransfers() > 0) return true;
+    // Work on a queue counts: a marker's fix, for one, is converted there before the map's spinner stops.
+    if (http::Transport::shared().activeTransfers() > 0 || core::backgroundWorkPending()) return true;
     for (const auto& node : scene.nodes())
         if (auto web = std::dynamic_pointer_cast<ui::WebView>(node.view); web && (web->isLoading() || web->isWaitingToStart()))
             return true;

@@ -296,7 +296,8 @@ TEST_F(WebViewNavigationTest, TapsAndShownTextsClickWhatThePageShows) {
                                "margin:0;display:block}</style>"
                                "<a href=\"rlbridge://allowed\" style=\"top:0\"><span>Allow</span></a>"
                                "<button style=\"top:150px\" onclick=\"document.title='pressed'\"> Press </button>"
-                               "<p style=\"top:300px\">Nothing here</p>"));
+                               "<p style=\"top:300px\">Nothing here</p>"
+                               "<a href=\"#\" style=\"top:420px\">Top</a>"));
     auto window = Window::create();
     window->makeKeyAndVisible();
     window->addSubview(web);
@@ -319,16 +320,19 @@ TEST_F(WebViewNavigationTest, TapsAndShownTextsClickWhatThePageShows) {
 
     // By shown text, as the runner's scripts find them: spaces at the ends
     // aside, only links and buttons, and texts that are quotes or script stay
-    // texts.
+    // texts. Only a link to an address is told as one: the caller may wait
+    // for its navigation.
+    using Clicked = WebView::Clicked;
     struct Case {
         const char* text;
-        bool clicked;
+        Clicked clicked;
     };
-    for (const Case& c : {Case{"Press", true}, Case{"Nothing here", false}, Case{"Allow", true},
-                          Case{"'); document.title='injected'; ('", false}, Case{"", false}}) {
+    for (const Case& c : {Case{"Press", Clicked::Control}, Case{"Nothing here", Clicked::None},
+                          Case{"Top", Clicked::Control}, Case{"Allow", Clicked::Link},
+                          Case{"'); document.title='injected'; ('", Clicked::None}, Case{"", Clicked::None}}) {
         SCOPED_TRACE(c.text);
         web->stringByEvaluatingJavaScriptFromString("document.title='reset'");
-        EXPECT_EQ(web->showsElementWithText(c.text), c.clicked);
+        EXPECT_EQ(web->showsElementWithText(c.text), c.clicked != Clicked::None);
         EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "reset") << "looking clicks nothing";
         EXPECT_EQ(web->clickElementWithText(c.text), c.clicked);
         EXPECT_NE(web->stringByEvaluatingJavaScriptFromString("document.title"), "injected");

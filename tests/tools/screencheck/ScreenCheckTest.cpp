@@ -1,6 +1,7 @@
 // The runner's screen check on small screens built here: each rule's broken
 // screen is caught and named, a clean screen passes.
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Files.h"
+#include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Settings.h"
 #include "platform/graphics/Image.h"
@@ -740,6 +742,16 @@ TEST_F(ScreenCheckTest, ALoadingIndicatorThatOutlivesItsRequestsIsNamed) {
     web->stopLoading();
     ASSERT_TRUE(rltest::runUntil([&] { return !web->isLoading() && !web->isWaitingToStart(); }, rltest::kWebEngineWait,
                                  "the stopped page to end"));
+    EXPECT_EQ(examine(CheckRule::Loading).size(), 1u);
+
+    // So does work on a queue, whose answer may stop the indicator.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    core::SerialQueue queue("check-test");
+    queue.async([released] { released.wait(); });
+    EXPECT_TRUE(examine(CheckRule::Loading).empty()) << describeAll(examine(CheckRule::Loading));
+    release.set_value();
+    ASSERT_TRUE(rltest::runUntil([] { return !core::backgroundWorkPending(); }, 10, "the queue's work to end"));
     EXPECT_EQ(examine(CheckRule::Loading).size(), 1u);
 }
 
