@@ -6,6 +6,7 @@
 #include "app/account/OstraUserLoginController.h"
 #include "app/account/RLUpdateNameViewController.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Digest.h"
 #include "platform/core/UserDefaults.h"
@@ -182,7 +183,11 @@ TEST_F(WebSignIn, ANewNameIsNeededBeforeAnyUserIsStored) {
     renderWindow("update_name.png");
     nameView->name->setText("demo");
     ASSERT_TRUE(ui::sim::tap(nameView->updateNameBtn));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/change_username/") == 1; }));
+    // The screen's request stays listed until its refusal was handed over.
+    ASSERT_TRUE(rltest::runUntil([&] {
+        return api.requestCount("/accounts/change_username/") == 1 && nameView->accessor() &&
+               nameView->accessor()->transportRequests().empty();
+    }));
     rltest::advance(1);
     EXPECT_EQ(api.lastRequest().formValue("username").value_or(""), "demo");
     EXPECT_FALSE(OstraModel::sharedInstance()->currentUserInfo());

@@ -16,6 +16,7 @@
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
 #include "tests/app/destination/DestinationTestSupport.h"
 #include "tests/support/Fingers.h"
 
@@ -223,18 +224,33 @@ TEST_F(DestinationTab, ReturnOpensTheSearchOrClosesTheOverlay) {
 TEST_F(DestinationTab, AFailedLoadKeepsTheGridAndBadAnswersShowNothing) {
     auto screen = open(homeAnswer());
     ASSERT_TRUE(screen);
+    // Handled once the server saw it and the client's list is empty again (an
+    // operation leaves it after its blocks ran).
+    auto answered = [&](size_t count) {
+        return rltest::runUntil(
+            [&] {
+                return api.requestCount("/destination/v3/") == count &&
+                       RLInterfaceManager::shared()->operations().empty();
+            },
+            10, "the answer");
+    };
+    size_t toasts = ui::Toast::history().size();
     api.on("GET", "/destination/v3/", Reply::json({{"prompt", "Try later"}}, 503));
     screen->loadData();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/v3/") == 2; }));
+    ASSERT_TRUE(answered(2));
     rltest::drain();
     EXPECT_EQ(screen->collection()->numberOfSections(), 3);
     EXPECT_EQ(screen->ranks, homeAnswer()["search_data"]);
+    ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
+    EXPECT_EQ(ui::Toast::history().back()->text(), "Try later");
 
+    toasts = ui::Toast::history().size();
     api.on("GET", "/destination/v3/", Reply::text("[1,2", "application/json"));
     screen->loadData();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/v3/") == 3; }));
+    ASSERT_TRUE(answered(3));
     rltest::drain();
     EXPECT_EQ(screen->collection()->numberOfSections(), 3) << "a broken answer is a failure";
+    EXPECT_EQ(ui::Toast::history().size(), toasts + 1) << "and is told as one";
 }
 
 TEST_F(DestinationTab, RendersInBothLanguages) {

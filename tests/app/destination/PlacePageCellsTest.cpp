@@ -4,6 +4,7 @@
 #include "app/destination/RLDestinationPlaceOverviewHeaderCell.h"
 #include "app/destination/RLDestinationSubmenuCells.h"
 #include "app/model/OstraModel.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/RLReview.h"
@@ -364,9 +365,14 @@ TEST_F(POIRows, ReviewRowsShowLevelBadgeDateAndLikes) {
     EXPECT_EQ(cell->likeButton->titleForState(ui::ControlStateSelected), "4");
     api.on("DELETE", "/tips/7/liked/", Reply::withStatus(500));
     ASSERT_TRUE(ui::sim::tap(cell->likeButton));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tips/7/liked/") == 2; }));
+    // The review's request stays listed until its failure was handed over.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/tips/7/liked/") == 2 && review->accessor()->transportRequests().empty(); },
+        10, "the failed unlike"));
     rltest::drain();
     EXPECT_TRUE(cell->likeButton->isSelected());
+    EXPECT_EQ(cell->likeButton->titleForState(ui::ControlStateSelected), "4");
+    EXPECT_TRUE(review->liked);
 }
 
 TEST_F(POIRows, NearbyRowsHandOverTheirPointAndSelectTheRow) {

@@ -6,6 +6,7 @@
 #include "app/destination/RLDestinationPlacePageCells.h"
 #include "app/destination/RLDestinationSections.h"
 #include "app/model/OstraModel.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "platform/core/Settings.h"
 #include "platform/outside/Analytics.h"
@@ -297,7 +298,13 @@ TEST_F(PlacePageTest, WantToGoMarksAndUnmarksForASignedInUser) {
     EXPECT_NE(ui::Toast::history().back()->text().find("Beijing"), std::string::npos);
     // A failed removal keeps the mark.
     ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/tinysites/v2/sites/3/1234/wish_to_go/remove/") == 1; }));
+    // The place's request stays listed until its failure was handed over.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            return api.requestCount("/tinysites/v2/sites/3/1234/wish_to_go/remove/") == 1 &&
+                   page->place->accessor()->transportRequests().empty();
+        },
+        10, "the failed removal"));
     rltest::drain();
     EXPECT_TRUE(button->isSelected());
     EXPECT_EQ(page->place->wishCount, 100);

@@ -14,6 +14,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
 #include "tests/app/feed/FeaturedTestSupport.h"
 #include "tests/support/TwoStepAnswers.h"
 
@@ -121,9 +122,13 @@ TEST_F(FeaturedPhotos, AFailedPageKeepsThePhotos) {
     ASSERT_TRUE(screen);
     ASSERT_TRUE(rltest::runUntil([&] { return shown(screen) == 18; }));
     api.on("GET", "/featured/photos/", Reply::json({{"prompt", "busy"}}, 503));
+    const size_t toasts = ui::Toast::history().size();
     dragPastEnd(*screen->collection());
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/featured/photos/") == 2; }));
+    // The failure is told once its answer was handled.
+    ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() > toasts; }, 10, "the failure's toast"));
     rltest::drain();
+    EXPECT_EQ(api.requestCount("/featured/photos/"), 2u);
+    EXPECT_EQ(ui::Toast::history().back()->text(), "busy");
     EXPECT_EQ(shown(screen), 18u);
     EXPECT_TRUE(screen->hasMoreData()) << "the footer can ask again";
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Toast.h"
 #include "tests/app/feed/FeaturedTestSupport.h"
 #include "tests/support/TwoStepAnswers.h"
 
@@ -146,11 +147,22 @@ TEST_F(FeaturedTab, AFailedLoadKeepsTheSectionsAndToasts) {
     auto screen = open(fullFeaturedAnswer());
     ASSERT_TRUE(screen);
     api.on("GET", "/featured/", Reply::json({{"prompt", "Try later"}}, 503));
-    screen->loadData();
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/featured/") == 2; }));
+    const size_t toasts = ui::Toast::history().size();
+    // A pull reloads. The stored page answers first and already ends the
+    // pull's mark; the operation leaves the client's list once the fresh
+    // answer, the failure, was handled too.
+    auto grid = screen->collection();
+    grid->setContentOffset({0, 0});
+    grid->drag({0, 80});
+    ASSERT_TRUE(screen->isReloading) << "the pull asks again";
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/featured/") == 2 && RLInterfaceManager::shared()->operations().empty(); }, 10,
+        "the failed reload"));
     rltest::drain();
-    EXPECT_EQ(screen->collection()->numberOfSections(), 8);
     EXPECT_FALSE(screen->isReloading);
+    EXPECT_EQ(screen->collection()->numberOfSections(), 8);
+    ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
+    EXPECT_EQ(ui::Toast::history().back()->text(), "Try later");
 }
 
 TEST_F(FeaturedTab, ACachedThenAFreshAnswerDrawsTheFreshOne) {

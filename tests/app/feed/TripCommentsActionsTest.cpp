@@ -6,6 +6,7 @@
 #include "app/feed/OstraCommentCell.h"
 #include "app/feed/OstraReplyText.h"
 #include "app/model/RLOfflineTripSlot.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/Analytics.h"
@@ -325,7 +326,10 @@ TEST_F(TripCommentsActions, AFailedRemovalKeepsTheRow) {
     auto t = trip(2);
     auto screen = openTrip(t);
     removeRow(*screen, 1);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kDelete) == 1; }));
+    // An operation leaves the client's list only after its blocks ran.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount(kDelete) == 1 && RLInterfaceManager::shared()->operations().empty(); }, 10,
+        "the refused removal"));
     settle();
     rltest::advance(1);
     EXPECT_EQ(screen->comments()->size(), 2u);

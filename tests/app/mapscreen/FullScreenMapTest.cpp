@@ -10,6 +10,7 @@
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/mapscreen/OstraFullScreenMap.h"
 #include "app/model/OstraTrip.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/shell/OstraFullScreenController.h"
 #include "platform/core/Bundle.h"
@@ -500,7 +501,10 @@ TEST_F(FullScreenMapTest, ATripThatWillNotLoadLeavesTheMapEmpty) {
         screen->tripIdToLoad = id;
         push(screen);
         const std::string path = "/trips/" + std::to_string(id) + "/waypoints/";
-        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) == 1; })) << id;
+        // The screen's request stays listed until its answer was handed over.
+        ASSERT_TRUE(rltest::runUntil([&] {
+            return api.requestCount(path) == 1 && screen->accessor() && screen->accessor()->transportRequests().empty();
+        })) << id;
         rltest::advance(1);
         EXPECT_TRUE(screen->map->waypoints().empty()) << id;
         EXPECT_EQ(screen->tripInfo, nullptr) << id;

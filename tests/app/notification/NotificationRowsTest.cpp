@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "app/category/UIFont+Gotham.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/notification/OstraNotificationCell.h"
 #include "app/notification/RLNotificationFilter.h"
 #include "app/notification/RLNotificationSelectionDialog.h"
@@ -280,7 +281,12 @@ TEST_F(NotificationRows, AFailedFollowKeepsTheButton) {
     n->onMarkRead = [&] { markedRead = true; };
     auto row = renderAs<OstraNotificationCellNewFan>(n);
     ASSERT_TRUE(ui::sim::tap(row->relationButton));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/") == 1; }));
+    // The user's request stays listed until its failure was handed over.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            return api.requestCount("/accounts/followings/") == 1 && n->fromUser->accessor()->transportRequests().empty();
+        },
+        10, "the failed follow"));
     settle();
     EXPECT_FALSE(markedRead);
     EXPECT_EQ(n->fromUser->relation(), 1);

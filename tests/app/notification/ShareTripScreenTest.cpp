@@ -2,6 +2,7 @@
 // "share_to" pair, the chosen photos' ids, the photo grid, the OK button,
 // the text of a text waypoint, the delegate's answer and the link settings
 // asked at each appearance.
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/notification/OstraShareTripViewController.h"
 #include "app/widgets/OstraShareTripViewControllerDelegate.h"
 #include "platform/core/Bundle.h"
@@ -161,6 +162,8 @@ TEST_F(ShareTripScreen, AFailedLinkCheckKeepsTheHeldSettings) {
     screen->setTrip(trip(31));
     ASSERT_TRUE(nav->pushViewController(screen, false));
     ASSERT_TRUE(waitForRequests("/accounts/check_sync/"));
+    // The screen's request stays listed until its failure was handed over.
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->accessor()->transportRequests().empty(); }, 10, "the failure"));
     rltest::advance(1);
     EXPECT_EQ(user->snsSetting, (Json{{"sina", true}, {"tencent", false}}));
 }

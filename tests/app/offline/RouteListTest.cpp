@@ -7,6 +7,7 @@
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraModel.h"
 #include "app/model/RLPlaceSubitem.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/offline/RLRouteCell.h"
 #include "app/offline/RLRouteListViewController.h"
 #include "app/offline/RLRouteSummaryViewController.h"
@@ -103,10 +104,15 @@ TEST_F(RouteListTest, PagesEndWhereTheCursorDoes) {
     ASSERT_TRUE(screen);
     server.on("GET", "/destination/place/1/CH/route_maps/", Reply::withStatus(500, "{}"));
     screen->paginatorTriggeredLoadNext();
-    ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount("/destination/place/1/CH/route_maps/") >= 2; }));
+    // The list's request stays listed until its failure was handed over.
+    ASSERT_TRUE(rltest::runUntil([&] {
+        return server.requestCount("/destination/place/1/CH/route_maps/") >= 2 &&
+               screen->subitem->accessor()->transportRequests().empty();
+    }));
     rltest::drain();
     EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 10);
     EXPECT_EQ(screen->subitem->nextStart, 10);
+    EXPECT_EQ(screen->tableView->tableFooterView(), screen->paginator);
 }
 
 TEST_F(RouteListTest, RowsShowTheRouteAndATapOpensItsSummary) {

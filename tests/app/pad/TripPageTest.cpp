@@ -36,6 +36,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTripTestSupport.h"
+#include "tests/support/ReplyGate.h"
 
 namespace {
 
@@ -212,22 +213,41 @@ TEST_F(TripPageTest, AWaypointNotificationScrollsToItsRowAndOpensItsCommentsASec
 
 TEST_F(TripPageTest, ACachedAndAFreshAnswerApplyDirectAccessOnce) {
     serveTrip(tripAnswer(twoDays()));
-    // The first answer fills the client's cache; a second page reads cached then fresh.
+    // The first answer fills the client's cache; later pages read cached then fresh.
     auto first = openPage();
     ASSERT_TRUE(loaded(first));
     nav->popToRootViewControllerAnimated(false);
     rltest::drain();
-    auto page = pad::makeScreen<RLPadTripViewController>();
-    auto trip = std::make_shared<OstraTrip>();
-    trip->travelId = kTripId;
-    page->setTrip(trip, nullptr, true, false);
-    push(page);
-    settle(0.5);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/42/waypoints/") >= 2; }, 10, "the fresh answer"));
-    settle(0.5);
-    // Signed out: the trip comments become the sign-in panel, shown once.
-    EXPECT_TRUE(page->isLeftPanelShown());
-    EXPECT_FALSE(page->directAccessInfo);
+    // Signed out the trip comments become the sign-in panel; signed in they
+    // are toggled, so applying them again on the fresh answer would close them.
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        if (signedIn) signIn();
+        rltest::ReplyGate fresh;
+        api.on("GET", "/trips/42/waypoints/", fresh.holding(Reply::json(tripAnswer(twoDays()))));
+        const size_t asked = api.requestCount("/trips/42/waypoints/");
+        auto page = pad::makeScreen<RLPadTripViewController>();
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = kTripId;
+        page->setTrip(trip, nullptr, true, false);
+        push(page);
+        ASSERT_TRUE(loaded(page)) << "the stored answer";
+        settle(0.5);
+        EXPECT_TRUE(page->isLeftPanelShown()) << "opened by the cached answer";
+        fresh.open();
+        // An operation leaves the client's list only after its blocks ran.
+        ASSERT_TRUE(rltest::runUntil(
+            [&] {
+                return api.requestCount("/trips/42/waypoints/") > asked &&
+                       RLInterfaceManager::shared()->operations().empty();
+            },
+            10, "the fresh answer"));
+        settle(0.5);
+        EXPECT_TRUE(page->isLeftPanelShown()) << "the fresh answer leaves it as it is";
+        EXPECT_FALSE(page->directAccessInfo);
+        nav->popToRootViewControllerAnimated(false);
+        settle(0.5);
+    }
 }
 
 TEST_F(TripPageTest, ATripWithoutWaypointsHasNoSectionsAndDoesNotExpand) {

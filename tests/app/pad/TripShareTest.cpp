@@ -6,6 +6,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAppKeys.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/pad/RLPadShareTripViewControllers.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -359,7 +360,13 @@ TEST_F(WaypointShareTest, APostCarriesTheWaypointIdAndClosingHidesThePagesCover)
                    {Reply::json({{"prompt", "Busy"}}, 500), Reply::json({{"status", "ok"}})});
     auto composer = openComposer(photo(201));
     ASSERT_TRUE(padtest::tapControl(composer->sendButton.lock(), "Send button"));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/share_to_sns/waypoint/") == 1; }, 10));
+    // An operation leaves the client's list only after its blocks ran.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            return api.requestCount("/accounts/share_to_sns/waypoint/") == 1 &&
+                   RLInterfaceManager::shared()->operations().empty();
+        },
+        10, "the failed post"));
     settle(1);
     EXPECT_TRUE(popover->isPopoverVisible()) << "a failure keeps it open";
     EXPECT_TRUE(coverShown());

@@ -2,6 +2,7 @@
 // and follow-all (friends stay friends), the chain of steps and the one-day
 // pause of the travellers step.
 #include "app/model/OstraModel.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/people/RLHotUserViewController.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "platform/core/Format.h"
@@ -184,7 +185,12 @@ TEST_F(HotUsers, FollowAllTwiceFollowsThenUnfollowsAndKeepsFriends) {
 
     api.on("POST", "/accounts/followings/", Reply::json({{"prompt", "No"}}, 500));
     ASSERT_TRUE(ui::sim::tap(screen->followAllButton));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/") == 2; }));
+    // The screen's request stays listed until its failure was handed over.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            return api.requestCount("/accounts/followings/") == 2 && screen->accessor()->transportRequests().empty();
+        },
+        10, "the failed follow-all"));
     rltest::advance(1);
     rltest::drain();
     EXPECT_FALSE(screen->followAllButton->isSelected());

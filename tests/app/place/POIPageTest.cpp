@@ -258,7 +258,7 @@ TEST_F(POIPageTest, WantToGoFollowsTheAnswerAndAFailureChangesNothing) {
     auto answered = countAnswers("/tinysites/v2/sites/5/4501/wish_to_go/add/");
     api.on("POST", "/tinysites/v2/sites/5/4501/wish_to_go/add/", Reply::withStatus(500));
     ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
-    letAnswersArrive(answered, 1);
+    letAnswersArrive(answered, 1, page->poi->accessor());
     EXPECT_FALSE(button->isSelected());
     EXPECT_FALSE(page->poi->inMyWishList);
     api.on("POST", "/tinysites/v2/sites/5/4501/wish_to_go/add/", Reply::json({{"ok", true}}));

@@ -90,7 +90,7 @@ TEST_F(PlaceMapTest, AFailureOrABadAnswerLeavesNoPinAndTheNextAppearanceAsksAgai
     auto screen = open();
     ASSERT_TRUE(screen);
     for (int asked = 1; asked <= 3; ++asked) {
-        letAnswersArrive(answered, asked);
+        letAnswersArrive(answered, asked, screen->accessor());
         if (asked < 3) {
             EXPECT_FALSE(screen->pin()) << asked;
             EXPECT_FALSE(geo::CoordinateIsValid(screen->coordinate)) << "never a pin at 0, 0";

@@ -234,7 +234,7 @@ TEST_F(PlaceRows, MarksGoToTheServerAndAFailureChangesNothing) {
 
     const int visits = shown->visitedCount;
     ASSERT_TRUE(ui::sim::tap(row->btnBeen));
-    letAnswersArrive(answered, 2);
+    letAnswersArrive(answered, 2, shown->accessor());
     EXPECT_FALSE(shown->beenHere);
     EXPECT_EQ(shown->visitedCount, visits);
     EXPECT_EQ(plainTitle(row->btnBeen), "3 " + core::localized("DEST_BEEN_HERE"));

@@ -14,6 +14,7 @@
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/photo/XJImageCache.h"
 #include "app/place/PlaceClasses.h"
 #include "platform/core/Format.h"
@@ -84,8 +85,9 @@ protected:
         rltest::drain();
         return nav->topViewController();
     }
-    // Waits until the fixture has answered `count` requests of `path` and
-    // the answers have been delivered.
+    // Waits until the fixture has seen `count` requests of `path`. The answers
+    // may still be on their way back: a caller waits for their effect (or for
+    // the owner's accessor to list no request) before it asserts on them.
     void waitForRequests(const std::string& path, size_t count) {
         ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(path) >= count; }, 10, path.c_str()));
         rltest::drain();
@@ -99,10 +101,14 @@ protected:
         });
         return answered;
     }
-    // Until `count` answers were written, then half a second for them to arrive.
-    void letAnswersArrive(const std::shared_ptr<std::atomic<int>>& answered, int count) {
-        ASSERT_TRUE(rltest::runUntil([&] { return *answered >= count; }, 10, "the answers"));
-        (void)rltest::runUntil([] { return false; }, 0.5);
+    // Until `count` answers were written and `owner` (the accessor that sent
+    // them) lists no request: a request stays listed until its answer was
+    // handed over, so the answers have been handled then.
+    void letAnswersArrive(const std::shared_ptr<std::atomic<int>>& answered, int count,
+                          const std::shared_ptr<OstraHTTPAccessor>& owner) {
+        ASSERT_TRUE(owner) << "the accessor that sent the requests";
+        ASSERT_TRUE(rltest::runUntil([&] { return *answered >= count && owner->transportRequests().empty(); }, 10,
+                                     "the answers"));
         settle();
     }
     void settle() {

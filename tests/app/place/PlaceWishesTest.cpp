@@ -196,7 +196,7 @@ TEST_F(PlaceWishes, AFailedWishChangesNothing) {
     ASSERT_TRUE(rltest::runUntil([&] { return list->wantToGoList.has_value(); }));
     auto answered = countAnswers("/tinysites/v2/sites/3/7/wish_to_go/add/");
     ASSERT_TRUE(ui::sim::tap(list->wishBtn));
-    letAnswersArrive(answered, 1);
+    letAnswersArrive(answered, 1, list->place->accessor());
     EXPECT_FALSE(list->wishBtn->isSelected());
     EXPECT_FALSE(list->place->inMyWishList);
     EXPECT_EQ(list->wantToGoList->size(), 2u);

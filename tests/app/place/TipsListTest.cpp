@@ -203,7 +203,7 @@ TEST_F(TipsList, AnAnswerOfAnEarlierFilterNeverReplacesTheList) {
     ASSERT_TRUE(rltest::runUntil([&] { return list->tipCount() == 1; }, 10, "the second filter"));
     // Let the first filter's slow answer come and go (a cancelled request may
     // never be answered at all).
-    letAnswersArrive(answered, 1);
+    letAnswersArrive(answered, 1, list->accessor());
     (void)rltest::runUntil([] { return false; }, 0.5);
     settle();
     ASSERT_EQ(list->tipCount(), 1u);
@@ -257,6 +257,10 @@ TEST_F(TipsList, APositionPastTheRowsScrollsNowhere) {
     list->tableView->setContentOffset({0, 0});
     list->selectType(2, 3);
     waitForRequests(kTipsPath, 2);
+    // The screen's request stays listed until its answer was handed over.
+    ASSERT_TRUE(rltest::runUntil([&] { return list->accessor()->transportRequests().empty(); }, 10, "the answer"));
+    settle();
+    EXPECT_EQ(list->tipCount(), 3u) << "the answer was read";
     EXPECT_EQ(list->tableView->contentOffset().y, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/shell/OstraServices.h"
 #include "platform/core/Device.h"
 #include "platform/ui/AlertView.h"
@@ -43,9 +44,15 @@ protected:
         t->setIsCreatedInServer(onServer);
         return t;
     }
-    // Waits until `count` requests reached `path`.
+    // Waits until `count` requests reached `path`; their answers may still be on their way back.
     ::testing::AssertionResult waitForRequests(const std::string& path, size_t count = 1) {
         return rltest::runUntil([&] { return api.requestCount(path) >= count; }, 10.0, path);
+    }
+    // Waits until the hub's accessor lists no request: a request stays listed
+    // until its answer was handed over. Pair it with waitForRequests, as a
+    // request still being prepared is not listed yet.
+    ::testing::AssertionResult answersHandled() {
+        return rltest::runUntil([&] { return hub->accessor()->transportRequests().empty(); }, 10.0, "the hub's answers");
     }
     std::shared_ptr<ui::AlertView> lastAlert() const {
         const auto& alerts = ui::AlertView::shownAlerts();

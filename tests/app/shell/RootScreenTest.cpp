@@ -8,6 +8,7 @@
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraResumeOffer.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/shell/RLNavigationBar.h"
 #include "app/shell/RLPlaceholderViewController.h"
@@ -336,7 +337,14 @@ TEST_F(RootScreen, TheTripTabOffersTheServersUnfinishedTripBeforeANewOne) {
         model->syncCurrentTrip();
         EXPECT_TRUE(ostraResumeOfferPending());
         if (c.answeredBeforeTheTap) {
-            ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/trips/resumable/") > checks; }));
+            // The model's check stays listed until its answer was handed over.
+            ASSERT_TRUE(rltest::runUntil(
+                [&] {
+                    return api.requestCount("/accounts/trips/resumable/") > checks &&
+                           model->accessor->transportRequests().empty();
+                },
+                10, "the check's answer"));
+            EXPECT_TRUE(ostraResumeOfferPending()) << "the trip waits to be offered";
             rltest::advance(2);
             ASSERT_TRUE(ui::AlertView::visibleAlerts().empty()) << "held back while the tutorial plays";
         }

@@ -5,6 +5,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraServicesHooks.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/shell/RLPushNotificationService.h"
 #include "app/shell/RLViewControllerRouter.h"
@@ -161,7 +162,10 @@ TEST_F(Router, CommentLinks) {
     auto depth = nav->viewControllers().size();
     api.on("GET", "/trips/42/waypoints/8/", Reply::withStatus(404, "{}"));
     EXPECT_TRUE(open("roamlight://comment?tripid=42&waypointid=8"));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/42/waypoints/8/") == 1; }));
+    // An operation leaves the client's list only after its blocks ran.
+    ASSERT_TRUE(rltest::runUntil([&] {
+        return api.requestCount("/trips/42/waypoints/8/") == 1 && RLInterfaceManager::shared()->operations().empty();
+    }));
     settle();
     EXPECT_EQ(nav->viewControllers().size(), depth);
 }

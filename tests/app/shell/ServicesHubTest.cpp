@@ -70,6 +70,7 @@ TEST_F(HubTest, AFailedCountShowsNothing) {
     const size_t toasts = ui::Toast::history().size();
     hub->checkNotification();
     ASSERT_TRUE(waitForRequests("/accounts/notifications/v2/count/"));
+    ASSERT_TRUE(answersHandled());
     rltest::advance(1);
     EXPECT_EQ(ui::Toast::history().size(), toasts);
 }
@@ -158,6 +159,7 @@ TEST_F(HubTest, AFailedVersionCheckKeepsTheBlockForTheNextOne) {
     hub->checkUpdateAction = [&](bool) { ++calls; };
     hub->checkNewVersion();
     ASSERT_TRUE(waitForRequests("/check_version/"));
+    ASSERT_TRUE(answersHandled());
     rltest::advance(1);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(hub->checkUpdateAction);
