@@ -83,13 +83,15 @@ std::shared_ptr<ui::ViewController> shownPresented(const std::shared_ptr<ui::Vie
     return shown;
 }
 
-// What the finger waits for: a transfer, or a page loading.
+// What the finger waits for: a transfer, work on a queue (a map marker's fix
+// is converted on one before the map's spinner stops), or a page loading or
+// asked for.
 bool somethingLoads(const Scene& scene) {
-    // Work on a queue counts: a marker's fix, for one, is converted there before the map's spinner stops.
     if (http::Transport::shared().activeTransfers() > 0 || core::backgroundWorkPending()) return true;
-    for (const auto& node : scene.nodes())
-        if (auto web = std::dynamic_pointer_cast<ui::WebView>(node.view); web && (web->isLoading() || web->isWaitingToStart()))
-            return true;
+    for (const auto& node : scene.nodes()) {
+        auto web = std::dynamic_pointer_cast<ui::WebView>(node.view);
+        if (web && (web->isLoading() || web->isWaitingToStart())) return true;
+    }
     return false;
 }
 
