@@ -584,13 +584,16 @@ TEST_F(RemoteTripEditorPhotos, ATripTheServerDoesNotSendIsToldAndReadAgainAtTheN
         EXPECT_TRUE(model->currentTripInfo()->points.empty()) << "the app's current trip is not touched";
 
         // Shown again (back from another screen), it reads the trip again.
+        // (A refusal that came before the editor first showed was read again
+        // then already, so count from here.)
+        const size_t reads = api.requestCount("/trips/501/waypoints/");
         api.on("GET", "/trips/501/waypoints/", Reply::json(swissTrip()));
         nav->pushViewController(std::make_shared<ui::ViewController>(), false);
         rltest::drain();
         nav->popViewControllerAnimated(false);
         ASSERT_TRUE(rltest::runUntil([&] { return remote->isModelLoaded(); }, 10, "the trip read again"));
         rltest::drain();
-        EXPECT_EQ(api.requestCount("/trips/501/waypoints/"), 2u);
+        EXPECT_EQ(api.requestCount("/trips/501/waypoints/"), reads + 1);
         EXPECT_EQ(remote->tripNameLabel->text(), "Swiss rails and lakes");
         EXPECT_EQ(rowsShown(), 1);
     }
