@@ -167,6 +167,8 @@ public:
     // refused or been stopped). The engine answers from its own processes, so
     // on a busy machine this can last seconds before isLoading turns true.
     bool isWaitingToStart() const { return waitingToStart_; }
+    // Either: a page is on its way.
+    bool isLoadUnderway() const { return loading_ || waitingToStart_; }
     // The last request given to loadRequest.
     const WebRequest& request() const { return request_; }
     // The address the page shows now ("" before any).

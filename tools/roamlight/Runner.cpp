@@ -546,10 +546,15 @@ void Session::removeLaunchCovers() {
 namespace {
 
 bool anyPageLoading(const std::shared_ptr<ui::View>& view) {
-    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && (web->isLoading() || web->isWaitingToStart()))
-        return true;
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isLoadUnderway()) return true;
     for (const auto& subview : view->subviews())
         if (anyPageLoading(subview)) return true;
+    return false;
+}
+
+bool anyShownPageLoading() {
+    for (const auto& window : shownWindows())
+        if (anyPageLoading(window)) return true;
     return false;
 }
 
@@ -561,9 +566,7 @@ bool isStill(double until) {
     auto& loop = core::RunLoop::main();
     if (auto due = loop.nextTimerDue(); due && *due <= until) return false;
     if (http::Transport::shared().activeTransfers() > 0 || core::backgroundWorkPending()) return false;
-    for (const auto& window : shownWindows())
-        if (anyPageLoading(window)) return false;
-    return true;
+    return !anyShownPageLoading();
 }
 
 }  // namespace
@@ -585,13 +588,7 @@ void Session::settle() {
 void Session::letPagesLoad() {
     // The engine loads pages in real time while the loop's clock moves only
     // by steps: a person who waits sees the page that was on its way.
-    const bool loaded = core::RunLoop::main().runUntil(
-        [] {
-            for (const auto& window : shownWindows())
-                if (anyPageLoading(window)) return false;
-            return true;
-        },
-        kWaitForSeconds);
+    const bool loaded = core::RunLoop::main().runUntil([] { return !anyShownPageLoading(); }, kWaitForSeconds);
     if (!loaded) out_ << "wait: a page still loads after " << kWaitForSeconds << " s\n" << std::flush;
 }
 

@@ -90,7 +90,7 @@ bool somethingLoads(const Scene& scene) {
     if (http::Transport::shared().activeTransfers() > 0 || core::backgroundWorkPending()) return true;
     for (const auto& node : scene.nodes()) {
         auto web = std::dynamic_pointer_cast<ui::WebView>(node.view);
-        if (web && (web->isLoading() || web->isWaitingToStart())) return true;
+        if (web && web->isLoadUnderway()) return true;
     }
     return false;
 }

@@ -737,10 +737,10 @@ TEST_F(ScreenCheckTest, ALoadingIndicatorThatOutlivesItsRequestsIsNamed) {
     root->addSubview(web);
     brief->startAnimating();
     web->loadRequest(ui::WebRequest::requestWithURL(api.url("/slow")));
-    ASSERT_TRUE(web->isWaitingToStart() || web->isLoading());
+    ASSERT_TRUE(web->isLoadUnderway());
     EXPECT_TRUE(examine(CheckRule::Loading).empty()) << describeAll(examine(CheckRule::Loading));
     web->stopLoading();
-    ASSERT_TRUE(rltest::runUntil([&] { return !web->isLoading() && !web->isWaitingToStart(); }, rltest::kWebEngineWait,
+    ASSERT_TRUE(rltest::runUntil([&] { return !web->isLoadUnderway(); }, rltest::kWebEngineWait,
                                  "the stopped page to end"));
     EXPECT_EQ(examine(CheckRule::Loading).size(), 1u);
 
