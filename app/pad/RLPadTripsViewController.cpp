@@ -99,6 +99,8 @@ void RLPadTripTileOutlets::build(ui::View& tile, gfx::Size size, double coverHei
     tripDurationLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(104, 36, 90, 16), 12, false, grey);
     tripLocationLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 56, w - 24, 16), 12, false, grey);
     tripLocationLabel->autoresizingMask = widthFollows;
+    // The trip's places are the owner's: a long list ends in an ellipsis.
+    tripLocationLabel->fit = ui::LabelFit::MayShortenContent;
 }
 
 void RLPadTripTileOutlets::fill(const std::shared_ptr<OstraTrip>& trip, const std::weak_ptr<ui::View>& holder) {
@@ -150,9 +152,9 @@ void RLPadTripTileOutlets::layout() {
     auto nameFrame = tripNameLabel->frame();
     nameFrame.size.height += change;
     tripNameLabel->setFrame(nameFrame);
-    auto info = tripInfoContainerView->frame();
-    info.size.height += change;
-    tripInfoContainerView->setFrame(info);
+    // The info block keeps filling the tile under the cover: grown with a
+    // two-line name it would lie over the next row. Its texts have room for
+    // the second line.
     for (auto& below : {tripDateLabel, tripDurationLabel, tripLocationLabel}) {
         auto frame = below->frame();
         frame.origin.y += change;
@@ -162,17 +164,18 @@ void RLPadTripTileOutlets::layout() {
 
 // ---- Large tile ----
 
-void RLPadTripsTopCell::buildLargeTile(double width, double height, double infoHeight) {
+void RLPadTripsTopCell::buildLargeTile(double width, double height, double infoHeight, const ui::EdgeInsets& margins) {
     setFrame({0, 0, width, height});
     // The content view takes the row's size at layout: laid out first, the
     // tile follows it when a list shows the row at another width.
     layoutIfNeeded();
     auto content = contentView();
-    const double tileWidth = width - 2 * kTripsGridGap;
-    auto tile = std::make_shared<ui::View>(ui::Rect(kTripsGridGap, kTripsGridGap, tileWidth, height - kTripsGridGap));
+    const double tileWidth = width - margins.left - margins.right;
+    const double tileHeight = height - margins.top - margins.bottom;
+    auto tile = std::make_shared<ui::View>(ui::Rect(margins.left, margins.top, tileWidth, tileHeight));
     tile->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     content->addSubview(tile);
-    build(*tile, {tileWidth, height - kTripsGridGap}, height - kTripsGridGap - infoHeight);
+    build(*tile, {tileWidth, tileHeight}, tileHeight - infoHeight);
     // The summary bubble sits at the cover's right, its right edge fixed.
     const double right = tileWidth * kTripsTopCoverWidthShare + 260;
     tripSummaryContainerView = std::make_shared<ui::View>(ui::Rect(right - 240, 40, 240, 120));
@@ -193,7 +196,7 @@ void RLPadTripsTopCell::registerNib(double width) {
     if (ui::Nib::exists(kClassName)) return;
     ui::Nib::registerNib(kClassName, [width](const ui::Value&) -> std::vector<ui::Value> {
         auto cell = std::make_shared<RLPadTripsTopCell>(ui::TableViewCellStyle::Default, kClassName);
-        cell->buildLargeTile(width, kHeight, kInfoHeight);
+        cell->buildLargeTile(width, kHeight, kInfoHeight, {kTripsGridGap, kTripsGridGap, 0, kTripsGridGap});
         cell->awakeFromNib();
         return {ui::Value(cell)};
     });

@@ -83,10 +83,10 @@ public:
     static void registerNib(double width);
 
 protected:
-    // Builds the tile's views into this row of `width` x `height`, with an
-    // info block `infoHeight` high under the cover (subclasses add theirs,
-    // then call awakeFromNib).
-    void buildLargeTile(double width, double height, double infoHeight);
+    // Builds the tile's views into this row of `width` x `height`, the tile
+    // `margins` in from the row's edges, with an info block `infoHeight` high
+    // under the cover (subclasses add theirs, then call awakeFromNib).
+    void buildLargeTile(double width, double height, double infoHeight, const ui::EdgeInsets& margins);
 };
 
 class RLPadTripsContainerCellCoverView : public RLPadContainerCellCoverView, public RLPadTripTileOutlets {

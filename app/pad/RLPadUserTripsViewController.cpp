@@ -200,7 +200,9 @@ void RLPadUserTripsTopCell::registerNib(double width) {
     if (ui::Nib::exists(kClassName)) return;
     ui::Nib::registerNib(kClassName, [width](const ui::Value&) -> std::vector<ui::Value> {
         auto cell = std::make_shared<RLPadUserTripsTopCell>(ui::TableViewCellStyle::Default, kClassName);
-        cell->buildLargeTile(width, kRowHeight, RLPadUserTripsContainerCellCoverView::kInfoHeight);
+        // In line with the tile rows under it.
+        cell->buildLargeTile(width, kRowHeight, RLPadUserTripsContainerCellCoverView::kInfoHeight,
+                             {kTileGap / 2, kTileGap, kTileGap / 2, kTileGap});
         cell->addCounts(*cell->tripInfoContainerView);
         cell->awakeFromNib();
         cell->setBackgroundColor(gfx::Color::clear());

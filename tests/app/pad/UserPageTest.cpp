@@ -147,7 +147,8 @@ TEST_F(UserPageTripsTest, TheEmbeddedTripTilesFitTheirRows) {
     Json trips = Json::array();
     // A long name takes two lines and pushes the rest of the tile's info down.
     trips.push_back(tripJson(100, "A long walk along the shores of three lakes and over two passes", "Summer"));
-    for (uint64_t id = 101; id < 104; ++id) trips.push_back(tripJson(id, "trip" + std::to_string(id)));
+    trips.push_back(tripJson(101, "From the old town over the bridges to the lake and back by boat"));
+    for (uint64_t id = 102; id < 104; ++id) trips.push_back(tripJson(id, "trip" + std::to_string(id)));
     auto list = openOwnTrips(1, trips);
     ASSERT_TRUE(list);
     auto table = list->table();
@@ -171,6 +172,10 @@ TEST_F(UserPageTripsTest, TheEmbeddedTripTilesFitTheirRows) {
                 if (auto tile = row->tileAt(i); tile && !tile->isHidden()) {
                     EXPECT_GE(tile->frame().x(), 0);
                     EXPECT_LE(tile->frame().maxX(), bounds.width()) << "tile " << i;
+                    // Nothing of a tile (its info block grown by a long name) reaches past it.
+                    for (const auto& part : tile->subviews())
+                        EXPECT_EQ(tile->bounds().intersection(part->frame()), part->frame())
+                            << "tile " << i << ": " << part->className() << " runs past the tile";
                 }
     }
 }
