@@ -433,13 +433,8 @@ int RLPadTripsViewController::numberOfRowsInSection(ui::TableView&, int) { retur
 
 std::shared_ptr<ui::TableViewCell> RLPadTripsViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                   const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<RLTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(reuseIdentifierForRow(indexPath.row)));
-    if (!cell) return nullptr;
-    cell->setViewController(sharedAs<ui::ViewController>());
-    cell->data = dataForRow(indexPath.row);
-    cell->updateUI();
-    return cell;
+    return pad::dequeueFilledRow(table, reuseIdentifierForRow(indexPath.row), sharedAs<ui::ViewController>(),
+                                 dataForRow(indexPath.row));
 }
 
 std::optional<double> RLPadTripsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {

@@ -92,12 +92,8 @@ void registerTileRowNib(const char* name, double width, double height, int count
 std::shared_ptr<RLPadContainerCell> tileRow(ui::TableView& table, const std::string& identifier,
                                             const std::shared_ptr<ui::ViewController>& controller,
                                             std::vector<ui::Value> items) {
-    auto cell = std::dynamic_pointer_cast<RLPadContainerCell>(table.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) return nullptr;
-    cell->setViewController(controller);
-    cell->setItems(std::move(items));
-    cell->updateUI();
-    return cell;
+    return std::dynamic_pointer_cast<RLPadContainerCell>(
+        pad::dequeueFilledRow(table, identifier, controller, ui::Value(std::move(items))));
 }
 
 std::shared_ptr<RLPadUserDetailsTitleView> addPaneTitle(const std::shared_ptr<ui::View>& root,
@@ -380,13 +376,8 @@ int RLPadUserTripsViewController::numberOfRowsInSection(ui::TableView&, int) { r
 
 std::shared_ptr<ui::TableViewCell> RLPadUserTripsViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<RLTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(reuseIdentifierForRow(indexPath.row)));
-    if (!cell) return nullptr;
-    cell->setViewController(sharedAs<ui::ViewController>());
-    cell->data = dataForRow(indexPath.row);
-    cell->updateUI();
-    return cell;
+    return pad::dequeueFilledRow(table, reuseIdentifierForRow(indexPath.row), sharedAs<ui::ViewController>(),
+                                 dataForRow(indexPath.row));
 }
 
 std::optional<double> RLPadUserTripsViewController::heightForRowAtIndexPath(ui::TableView&,

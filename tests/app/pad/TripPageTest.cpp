@@ -83,6 +83,17 @@ protected:
         push(page);
         return page;
     }
+    // The page of trip `id`, answered with `answer` at the trip's own address
+    // (so no cached answer of another trip comes first).
+    std::shared_ptr<RLPadTripViewController> openServedTrip(uint64_t id, Json answer) {
+        answer["id"] = id;
+        const std::string base = "/trips/" + std::to_string(id) + "/";
+        api.on("GET", base + "waypoints/", Reply::json(answer));
+        api.on("GET", base + "trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        return openPage(trip);
+    }
     bool loaded(const std::shared_ptr<RLPadTripViewController>& page) {
         return rltest::runUntil([&] { return page->trip->userInfo != nullptr; }, 10, "the trip");
     }
@@ -557,14 +568,9 @@ TEST_F(TripPageTest, ALikeMovesTheHeaderAndTheSideBarTogether) {
         SCOPED_TRACE(c.name);
         ++id;
         Json answer = tripAnswer(twoDays());
-        answer["id"] = id;
         answer["recommendations"] = c.countBefore;
         answer["recommended"] = c.likedBefore;
-        api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", Reply::json(answer));
-        api.on("GET", "/trips/" + std::to_string(id) + "/trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
-        auto trip = std::make_shared<OstraTrip>();
-        trip->travelId = id;
-        auto page = openPage(trip);
+        auto page = openServedTrip(id, answer);
         ASSERT_TRUE(loaded(page));
         settle();
         auto like = page->likeButton.lock();
@@ -598,20 +604,14 @@ TEST_F(TripPageTest, ADeletedCommentMovesThePanelTitleAndTheSideBarTogether) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ++id;
-        const std::string base = "/trips/" + std::to_string(id) + "/";
         Json answer = tripAnswer(twoDays());
-        answer["id"] = id;
         answer["comment_count"] = 2;
-        api.on("GET", base + "waypoints/", Reply::json(answer));
-        api.on("GET", base + "trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
         Json mine = {{"id", 1}, {"comment", "mine"}, {"date_added", 1388711100}, {"user", padtest::userJson(1, "me")}};
         Json theirs = {{"id", 2}, {"comment", "theirs"}, {"date_added", 1388711200}, {"user", padtest::userJson(8, "bo")}};
-        api.on("GET", base + "comments/", Reply::json({{"comments", {mine, theirs}}}));
+        api.on("GET", "/trips/" + std::to_string(id) + "/comments/", Reply::json({{"comments", {mine, theirs}}}));
         api.on("POST", "/comments/delete/", Reply::json({{"prompt", "no"}}, c.status));
         signIn(1);
-        auto trip = std::make_shared<OstraTrip>();
-        trip->travelId = id;
-        auto page = openPage(trip);
+        auto page = openServedTrip(id, answer);
         ASSERT_TRUE(loaded(page));
         settle();
         auto comments = page->commentButton.lock();
