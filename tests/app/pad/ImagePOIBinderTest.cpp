@@ -9,6 +9,7 @@
 #include "app/pad/RLPadPOISearch.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
@@ -125,9 +126,14 @@ TEST_F(ImagePOIBinderTest, TheColumnOpensOnItsFirstPlaceAndFollowsOnlyTheUsersOw
     const auto button = onScreen(binder->addPlaceButton, binder->addPlaceButton->bounds());
     EXPECT_GE(first.minY(), button.maxY()) << "the first place lies under the add button";
     EXPECT_GE(first.minY(), onScreen(table, table->bounds()).minY()) << "the first place is cut";
-    // The user's own place, added at the end, comes into view and is selected.
-    binder->addPlace(place(99, "Our cafe"), true);
+    // The user's own place, from the place search: added at the end, it comes into view.
+    ASSERT_TRUE(ui::sim::tap(binder->addPlaceButton)) << "the add button takes the finger";
     settle(0.5);
+    auto sheet = std::dynamic_pointer_cast<RLPadAddPOINavigationController>(binder->presentedViewController());
+    ASSERT_TRUE(sheet);
+    sheet->didSelectPlace(place(99, "Our cafe"));
+    settle(0.5);
+    ASSERT_EQ(binder->places.size(), 15u);
     const auto added = onScreen(table, table->rectForRowAtIndexPath({0, 14}));
     const auto column = onScreen(table, table->bounds());
     EXPECT_GE(added.minY(), column.minY());

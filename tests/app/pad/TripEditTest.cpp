@@ -135,6 +135,37 @@ protected:
         ASSERT_TRUE(rltest::runUntil([&] { return editor->places().has_value(); }));
         window->layoutIfNeeded();
     }
+    // "+ Photos" by a finger, then the album "Alps" (after the camera roll):
+    // its photo grid, or nullptr with the step that failed.
+    std::shared_ptr<RLPadPhotoPickerViewController> alpsByTaps() {
+        if (!ui::sim::tap(editor->addImageButton.lock())) {
+            ADD_FAILURE() << "the photo button takes no finger";
+            return nullptr;
+        }
+        settle(0.5);
+        auto picker = std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController());
+        if (!picker) {
+            ADD_FAILURE() << "no picker over the editor";
+            return nullptr;
+        }
+        core::waitGlobalIdle();
+        settle(0.5);
+        auto albums = std::dynamic_pointer_cast<RLPadAlbumPickerViewController>(picker->viewControllers().front());
+        if (!albums || albums->assetGroups.size() != 2u || !rltest::tapItem(albums->collectionView, {0, 1})) {
+            ADD_FAILURE() << "no camera roll and Alps to tap";
+            return nullptr;
+        }
+        core::waitGlobalIdle();
+        settle(0.5);
+        return std::dynamic_pointer_cast<RLPadPhotoPickerViewController>(picker->viewControllers().back());
+    }
+    // Takes the editor away at once, as a test that opens it again needs.
+    void closeEditor() {
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+        editor.reset();
+    }
     std::vector<std::string> sectionKeys() const {
         std::vector<std::string> keys;
         for (const auto& [key, section] : *editor->sectionedPoints()) keys.push_back(key);
@@ -215,10 +246,7 @@ TEST_F(TripEditTest, ThePlaceColumnShowsWholeNames) {
         EXPECT_GT(placeList()->rectForRowAtIndexPath({0, 2}).height(), RLPadTripEditPOICell::kHeight)
             << "the longest name's row grew";
         renderPng(editorNav->view(), std::string("trip_edit_long_places_") + language + ".png");
-        root->dismissViewControllerAnimated(false);
-        rltest::drain();
-        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-        editor.reset();
+        closeEditor();
     }
     core::setPreferredLanguages({"en"});
 }
@@ -311,10 +339,7 @@ TEST_F(TripEditTest, APlaceColumnWithoutPlacesSaysWhereTheyComeFrom) {
                     << "the whole line shows";
                 renderPng(editorNav->view(), std::string("trip_edit_no_place_") + language + ".png");
             }
-            root->dismissViewControllerAnimated(false);
-            rltest::drain();
-            OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-            editor.reset();
+            closeEditor();
         }
     }
     core::setPreferredLanguages({"en"});
@@ -520,10 +545,7 @@ TEST_F(TripEditTest, PlusTextOpensANewRowForWritingAndOnlyAWrittenTextStays) {
                 EXPECT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/trips/77/add_waypoint/").empty(); }, 10))
                     << "the sync service sends the written text";
             }
-            root->dismissViewControllerAnimated(false);
-            rltest::drain();
-            OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-            editor.reset();
+            closeEditor();
             api.clearRequests();
         }
     }
@@ -685,19 +707,7 @@ TEST_F(TripEditTest, PlusPhotosByTapsShowsTheNewPhotoRowAndSendsIt) {
     }
     api.on("POST", "/trips/77/add_waypoint/", Reply::json({{"id", 556}}));
     open();
-    ASSERT_TRUE(ui::sim::tap(editor->addImageButton.lock()));
-    settle(0.5);
-    auto picker = std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController());
-    ASSERT_TRUE(picker) << "the picker comes up over the editor";
-    core::waitGlobalIdle();
-    settle(0.5);
-    auto albums = std::dynamic_pointer_cast<RLPadAlbumPickerViewController>(picker->viewControllers().front());
-    ASSERT_TRUE(albums);
-    ASSERT_EQ(albums->assetGroups.size(), 2u) << "the camera roll and Alps";
-    ASSERT_TRUE(rltest::tapItem(albums->collectionView, {0, 1}));
-    core::waitGlobalIdle();
-    settle(0.5);
-    auto photos = std::dynamic_pointer_cast<RLPadPhotoPickerViewController>(picker->viewControllers().back());
+    auto photos = alpsByTaps();
     ASSERT_TRUE(photos);
     ASSERT_EQ(photos->assets.size(), 1u);
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 0}));
@@ -747,19 +757,10 @@ TEST_F(TripEditTest, AnImportKeepsAFirstTripOnItsNameAndFollowsLaterPhotos) {
             for (int day = 0; day < 6; ++day) trip->points.push_back(textPoint(kDay1 + day * kDay, "day " + std::to_string(day + 1)));
         makeCurrent();
         open();
-        ASSERT_TRUE(ui::sim::tap(editor->addImageButton.lock()));
-        settle(0.5);
+        auto photos = alpsByTaps();
+        ASSERT_TRUE(photos);
         auto picker = std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController());
         ASSERT_TRUE(picker);
-        core::waitGlobalIdle();
-        settle(0.5);
-        auto albums = std::dynamic_pointer_cast<RLPadAlbumPickerViewController>(picker->viewControllers().front());
-        ASSERT_TRUE(albums);
-        ASSERT_TRUE(rltest::tapItem(albums->collectionView, {0, 1}));
-        core::waitGlobalIdle();
-        settle(0.5);
-        auto photos = std::dynamic_pointer_cast<RLPadPhotoPickerViewController>(picker->viewControllers().back());
-        ASSERT_TRUE(photos);
         ASSERT_EQ(photos->assets.size(), 4u);
         // Two photos, through the place binder.
         ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 0}));
@@ -785,10 +786,7 @@ TEST_F(TripEditTest, AnImportKeepsAFirstTripOnItsNameAndFollowsLaterPhotos) {
             EXPECT_EQ(shown.intersection(name), name) << "the trip's name is in view";
             EXPECT_EQ(t->contentOffset().y, -t->contentInset().top);
         }
-        root->dismissViewControllerAnimated(false);
-        rltest::drain();
-        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-        editor.reset();
+        closeEditor();
     }
 }
 
@@ -1040,10 +1038,7 @@ TEST_F(TripEditTest, TheBarAnswersWhileATextIsTyped) {
         }
         for (const auto& popover : ui::PopoverController::visiblePopovers()) popover->dismissPopoverAnimated(false);
         if (ui::Responder::currentFirstResponder()) (void)editor->view()->endEditing(true);
-        root->dismissViewControllerAnimated(false);
-        rltest::drain();
-        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-        editor.reset();
+        closeEditor();
     }
 }
 
@@ -1067,8 +1062,14 @@ TEST_F(TripEditTest, TheTutorialLeavesTheTripsNameAndDateInView) {
         ASSERT_TRUE(header);
         auto onScreen = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
         const auto centred = onScreen(header->inputBorderView);
-        editor->startTutorial();
+        // As a new trip's editor comes up: its album picker opens over it,
+        // and is left without photos.
+        editor->performSegueWithIdentifier(Editor::kSegueImagePicker, ui::Value(std::static_pointer_cast<ui::ViewController>(editor)));
         settle(0.6);
+        ASSERT_TRUE(editorNav->presentedViewController());
+        ASSERT_TRUE(padtest::tapButton(editorNav->presentedViewController()->view(), core::localized("PAD_PICKER_BACK")));
+        settle(0.6);
+        ASSERT_FALSE(editorNav->presentedViewController());
         ASSERT_TRUE(editor->isTutorialShown());
         const auto bubble = onScreen(editor->tutorialImageView.lock());
         const auto box = onScreen(header->inputBorderView);
@@ -1086,10 +1087,7 @@ TEST_F(TripEditTest, TheTutorialLeavesTheTripsNameAndDateInView) {
         settle();
         EXPECT_FALSE(editor->isTutorialShown());
         EXPECT_EQ(onScreen(header->inputBorderView), centred) << "the name is back where it was";
-        root->dismissViewControllerAnimated(false);
-        rltest::drain();
-        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-        editor.reset();
+        closeEditor();
     }
 }
 
