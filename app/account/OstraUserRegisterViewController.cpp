@@ -280,8 +280,9 @@ void OstraUserRegisterViewController::verifyUsername() {
 
 void OstraUserRegisterViewController::verifyPassword() {
     const std::string text = register_password ? register_password->text() : std::string();
-    const size_t length = core::utf16Length(text);
-    setMark(password_verify, length == 0 ? nullptr : length > 5 ? kCorrectImage : kWrongImage);
+    setMark(password_verify, text.empty()                          ? nullptr
+                             : account::isLongEnoughPassword(text) ? kCorrectImage
+                                                                   : kWrongImage);
 }
 
 // ---- Sign-up and the sign-in after it ----
@@ -301,6 +302,13 @@ void OstraUserRegisterViewController::doRegister() {
         RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"),
                                    core::localized("REGISTER_NOT_INPUT_ALL_FIELDS"), core::localized("GOT_IT"), {},
                                    nullptr, nullptr);
+        return;
+    }
+    // The field promises 6 characters or more: a shorter password makes no account.
+    if (!account::isLongEnoughPassword(password)) {
+        setMark(password_verify, kWrongImage);
+        RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REGISTER_PASSWORD"),
+                                   core::localized("GOT_IT"), {}, nullptr, nullptr);
         return;
     }
     showWVProgressHUD0();

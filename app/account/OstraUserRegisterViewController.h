@@ -9,11 +9,12 @@
 // check of the same tag still running is cancelled first) and marked
 // "correct.png" or, with the server's prompt as a top toast, "wrong.png".
 // A password of 6 or more characters is marked "correct.png", a shorter
-// one "wrong.png" (the mark only; sign-up is not blocked by it). Editing a
-// field again clears its mark and stops its spinner.
+// one "wrong.png". Editing a field again clears its mark and stops its
+// spinner.
 //
 // Register: an empty field shows REGISTER_NOT_INPUT_ALL_FIELDS and sends
-// nothing. Otherwise POST "accounts/signup/" (tag 0), and on its success
+// nothing; so does a password shorter than the field asks for, with the
+// field's own words (REGISTER_PASSWORD). Otherwise POST "accounts/signup/" (tag 0), and on its success
 // POST "accounts/login/" (tag 3). A failure of either shows the request's
 // alert and keeps the form as typed. Once the account exists, Register
 // tries only the sign-in again (with the name and password that signed

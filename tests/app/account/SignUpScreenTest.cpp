@@ -1,12 +1,17 @@
 // The sign-up screen: its form, the live checks, the sign-up and the one
 // sign-in after it, and the avatar step that ends it.
 #include "app/account/AccountForm.h"
+#include "app/account/OstraLogic.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/account/OstraUserLoginController.h"
 #include "app/account/OstraUserRegisterViewController.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/model/OstraUserInfo.h"
+#include "platform/core/Files.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
@@ -193,6 +198,76 @@ TEST_F(SignUpScreen, AnEmptyFieldOnRegisterShowsAnAlertAndSendsNothing) {
         rltest::drain();
     }
     EXPECT_EQ(api.requestCount(), 0u);
+}
+
+// The field says "6 characters or more": fewer make no account, and the
+// alert says what the field says.
+TEST_F(SignUpScreen, APasswordShorterThanTheFieldAsksIsRefusedBeforeAnythingIsSent) {
+    answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser));
+    for (const char* password : {"abc", "abcde", "日本語のパ", "     "}) {
+        SCOPED_TRACE(password);
+        type("n@x.test", "newcomer", password);
+        const size_t before = alertCount();
+        EXPECT_TRUE(ui::sim::tap(signUp->registerBtn)) << "the button takes the finger";
+        rltest::advance(0.5);
+        ASSERT_EQ(alertCount(), before + 1);
+        EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), "Password (6 characters or more)");
+        EXPECT_TRUE(shows(signUp->password_verify, "wrong.png"));
+        ui::AlertView::shownAlerts().back()->dismissWithClickedButtonIndex(0, false);
+        rltest::drain();
+        EXPECT_EQ(signUp->register_password->text(), password) << "the form stays as typed";
+    }
+    EXPECT_EQ(api.requestCount(), 0u);
+    // Six characters, counted as the mark counts them, make the account.
+    type("n@x.test", "newcomer", "日本語のパス");
+    EXPECT_TRUE(ui::sim::tap(signUp->registerBtn));
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    EXPECT_EQ(api.requestsTo("/accounts/signup/").at(0).formValue("password").value_or(""), "日本語のパス");
+}
+
+// The avatar step, by finger: its button brings the photo sheet in front,
+// the library's photo is uploaded and shown, and the signed-in user has the
+// new picture once the step is done.
+TEST_F(SignUpScreen, APhotoFromTheLibraryAtTheAvatarStepBecomesTheNewUsersPicture) {
+    answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser));
+    const std::string url = api.url("/media/avatar_901.jpg");
+    api.on("POST", "/accounts/upload_avatar/",
+           ApiFixture::Reply::json({{"avatar_s", url}, {"avatar_m", url}, {"avatar_l", url}}));
+    auto jpeg = gfx::Image::fromColor({0.8, 0.3, 0.2, 1}, 90, 60).jpegData(0.8);
+    ASSERT_TRUE(jpeg.ok());
+    ASSERT_TRUE(core::writeAtomically(media::PhotoLibrary::folder() / "IMG_0001.JPG", *jpeg).ok());
+    type("n@x.test", "newcomer", "secret1");
+    EXPECT_TRUE(ui::sim::tap(signUp->registerBtn));
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    window->layoutIfNeeded();
+
+    const size_t sheets = ui::ActionSheet::shownSheets().size();
+    EXPECT_TRUE(ui::sim::tap(signUp->avatar_upload)) << "the step's button takes the finger";
+    ASSERT_EQ(ui::ActionSheet::shownSheets().size(), sheets + 1);
+    auto sheet = ui::ActionSheet::shownSheets().back();
+    ASSERT_TRUE(sheet->isVisible());
+    renderWindow("signup_avatar_sheet.png");
+    const int library = 1;
+    ASSERT_EQ(sheet->buttonTitleAtIndex(library), core::localized("CHOOSE_PHOTO_FROM_LIBRARY"));
+    EXPECT_TRUE(ui::sim::tap(sheet->buttons()[static_cast<size_t>(library)]))
+        << "the sheet lies in front of the step, its button takes the finger";
+    rltest::advance(1);
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(signUp->presentedViewController());
+    ASSERT_TRUE(picker) << "the library comes over the step";
+    EXPECT_EQ(picker->sourceType(), ui::ImagePickerControllerSourceType::PhotoLibrary);
+    ASSERT_TRUE(rltest::runUntil([&] { return picker->isLoaded(); }));
+    ASSERT_TRUE(picker->pickPhotoAtIndex(0));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/upload_avatar/") == 1; }));
+    ASSERT_TRUE(signUp->avatar_photo->image());
+    EXPECT_EQ(signUp->avatar_photo->image()->pixelWidth(), 90) << "the chosen photo shows at once";
+    ASSERT_TRUE(rltest::runUntil([&] { return !OstraLogic::sharedInstance()->uploadAvatarOp()->isWorking(); }));
+    EXPECT_FALSE(signUp->presentedViewController()) << "the library went";
+    EXPECT_TRUE(ui::sim::tap(signUp->okBtn));
+    rltest::advance(1);
+    EXPECT_FALSE(presented());
+    auto me = OstraModel::sharedInstance()->currentUserInfo();
+    ASSERT_TRUE(me && me->avatar_l);
+    EXPECT_EQ(me->avatar_l->absoluteString(), url);
 }
 
 TEST_F(SignUpScreen, ASignUpIsFollowedByExactlyOneSignInWithTheSameNameAndPassword) {
