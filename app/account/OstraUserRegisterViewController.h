@@ -10,7 +10,9 @@
 // "correct.png" or, with the server's prompt as a top toast, "wrong.png".
 // A password of 6 or more characters is marked "correct.png", a shorter
 // one "wrong.png". Editing a field again clears its mark and stops its
-// spinner.
+// spinner. While a field is edited the form, its background and logo with
+// it, rises until the field and the whole sign-up button are above the
+// keyboard; the close button keeps its place on the screen.
 //
 // Register: an empty field shows REGISTER_NOT_INPUT_ALL_FIELDS and sends
 // nothing; so does a password shorter than the field asks for, with the
@@ -115,6 +117,8 @@ private:
     // The picked avatar did not reach the server: the empty picture again.
     void avatarUploadFailed();
 
+    // Where the close button sits on the screen while the form scrolls.
+    double backButtonTop_ = 0;
     // The account that the server created; set by a successful sign-up.
     std::optional<Credentials> signedUp_;
     core::ObserverToken avatarFailureObserver_;

@@ -262,7 +262,7 @@ void RLPadSignUpViewController::loadView() {
     addChrome("PAD_SIGN_UP_TITLE", 470);
     usernameTextField = addField("PAD_FIELD_USERNAME", 96, false);
     // A new password says what it needs, as the phone's does.
-    passwordTextField = addField("REGISTER_PASSWORD", 146, true);
+    passwordTextField = addField("PAD_FIELD_NEW_PASSWORD", 146, true);
     emailTextField = addField("PAD_FIELD_EMAIL", 196, false);
     addButton("SIGN_UP", 256, &RLPadAuthFormViewController::onSubmitForm);
     auto root = view();
@@ -288,7 +288,7 @@ void RLPadSignUpViewController::signUp() {
     };
     // Too short a password makes no account: the field's own words, and it takes the focus.
     if (!account::isLongEnoughPassword(text(passwordTextField))) {
-        showToastWithMessage(core::localized("REGISTER_PASSWORD"));
+        showToastWithMessage(core::localized("PAD_FIELD_NEW_PASSWORD"));
         if (auto field = passwordTextField.lock()) field->becomeFirstResponder();
         return;
     }

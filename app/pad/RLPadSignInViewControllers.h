@@ -105,7 +105,7 @@ public:
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void onSignUp() { onSubmitForm(); }
     void submitForm() override { signUp(); }
-    // A password shorter than its field asks for (REGISTER_PASSWORD) is
+    // A password shorter than its field asks for (PAD_FIELD_NEW_PASSWORD) is
     // toasted with the field's words and takes the focus; nothing is sent.
     void signUp();
     void didSignUp();

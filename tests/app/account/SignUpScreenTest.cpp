@@ -98,12 +98,17 @@ TEST_F(SignUpScreen, DrawsTheFormOverTheSignInScreen) {
     EXPECT_FALSE(signUp->isAtAvatarStep());
 }
 
-TEST_F(SignUpScreen, WithTheKeyboardUpTheFieldsStayBelowTheLogoTextAndTheButtonScrollsIntoReach) {
+// Typing, the user sees the field and the whole Sign up button; the logo
+// rises with the fields (no field over its text), and the close button
+// stays in reach.
+TEST_F(SignUpScreen, WithTheKeyboardUpTheWholeButtonShowsAndTheLogoRisesWithTheFields) {
     auto onScreen = [&](const std::shared_ptr<ui::View>& view) {
         return view->convertRectToView(view->bounds(), window);
     };
     const std::vector<std::shared_ptr<ui::TextField>> fields = {signUp->register_email, signUp->register_username,
                                                                signUp->register_password};
+    const double logoTextOnScreen = onScreen(signUp->bgView).minY() + account::kLogoTextBottom;
+    for (const auto& each : fields) EXPECT_GE(onScreen(each).minY(), logoTextOnScreen) << "keyboard down";
     for (const auto& field : fields) {
         SCOPED_TRACE(field->placeholder);
         ASSERT_TRUE(ui::sim::tap(field));
@@ -111,15 +116,22 @@ TEST_F(SignUpScreen, WithTheKeyboardUpTheFieldsStayBelowTheLogoTextAndTheButtonS
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
         const double keyboardTop = ui::Keyboard::shared().frame().minY();
         EXPECT_LE(onScreen(field).maxY(), keyboardTop);
+        EXPECT_LE(onScreen(signUp->registerBtn).maxY() + account::kKeyboardGap, keyboardTop) << "the whole button";
+        EXPECT_TRUE(ui::sim::isHittable(signUp->registerBtn));
         EXPECT_GT(signUp->sv->contentOffset().y, 0) << "the form rises";
-        for (const auto& each : fields)
-            EXPECT_GE(onScreen(each).minY(), account::kLogoTextBottom) << "over the logo text";
+        const double logoText = onScreen(signUp->bgView).minY() + account::kLogoTextBottom;
+        for (const auto& each : fields) {
+            EXPECT_GE(onScreen(each).minY(), logoText) << "over the logo text";
+            EXPECT_GE(onScreen(each).minY(), 20) << "under the status bar";
+        }
         EXPECT_TRUE(ui::sim::isHittable(signUp->backBtn));
-        EXPECT_GT(onScreen(signUp->backBtn).midY(), 0) << "the back button within a finger's reach";
-        // What the keyboard still hides of the button, the form can scroll.
-        const double below = onScreen(signUp->registerBtn).maxY() + account::kKeyboardGap - keyboardTop;
-        EXPECT_LE(below, signUp->sv->maximumContentOffset().y - signUp->sv->contentOffset().y);
+        EXPECT_EQ(onScreen(signUp->backBtn).minY(), 24) << "the close button keeps its place";
     }
+    // The keyboard gone, the form is back where it was.
+    signUp->doCloseKeyboard();
+    rltest::advance(0.5);
+    EXPECT_EQ(signUp->sv->contentOffset().y, 0);
+    EXPECT_EQ(onScreen(signUp->backBtn).minY(), 24);
 }
 
 TEST_F(SignUpScreen, LeavingAnEmptyFieldSendsNoCheck) {

@@ -142,7 +142,7 @@ TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordToastsTheFieldsWordsAndSends
     auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
     ASSERT_TRUE(signUp);
     auto pass = signUp->passwordTextField.lock();
-    EXPECT_EQ(pass->placeholder, "Password (6 characters or more)");
+    EXPECT_EQ(pass->placeholder, "Password (6+ characters)");
     signUp->usernameTextField.lock()->setText("newbie");
     signUp->emailTextField.lock()->setText("me@example.com");
     api.on("POST", "/accounts/signup/", Reply::json({{"id", 77}, {"name", "newbie"}}));
@@ -153,7 +153,7 @@ TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordToastsTheFieldsWordsAndSends
         const size_t toasts = ui::Toast::history().size();
         ASSERT_TRUE(tap(signUp, "SIGN_UP"));
         ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
-        EXPECT_EQ(ui::Toast::history().back()->text(), "Password (6 characters or more)");
+        EXPECT_EQ(ui::Toast::history().back()->text(), "Password (6+ characters)");
         EXPECT_TRUE(pass->isFirstResponder()) << "the password takes the focus";
         EXPECT_EQ(pass->text(), password);
     }
