@@ -50,6 +50,12 @@ protected:
                                                         const char* titleKey) {
         return padtest::tapButton(screen->view(), core::localized(titleKey));
     }
+    // The sign-up screen, by a finger on the sign-in screen's button.
+    std::shared_ptr<RLPadSignUpViewController> openSignUp() {
+        EXPECT_TRUE(tap(signInScreen, "SIGN_UP"));
+        settle(1);
+        return std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
+    }
     std::shared_ptr<ui::TextField> name() const { return signInScreen->usernameTextField.lock(); }
     std::shared_ptr<ui::TextField> password() const { return signInScreen->passwordTextField.lock(); }
 
@@ -102,9 +108,7 @@ TEST_F(SignInPanelTest, AFailedSignInToastsThePromptAndKeepsTheFields) {
 }
 
 TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatarStep) {
-    ASSERT_TRUE(tap(signInScreen, "SIGN_UP"));
-    settle(1);
-    auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
+    auto signUp = openSignUp();
     ASSERT_TRUE(signUp);
     auto email = signUp->emailTextField.lock();
     auto user = signUp->usernameTextField.lock();
@@ -137,9 +141,7 @@ TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatar
 
 // The password field asks for 6 characters or more; fewer make no account.
 TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordToastsTheFieldsWordsAndSendsNothing) {
-    ASSERT_TRUE(tap(signInScreen, "SIGN_UP"));
-    settle(1);
-    auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
+    auto signUp = openSignUp();
     ASSERT_TRUE(signUp);
     auto pass = signUp->passwordTextField.lock();
     EXPECT_EQ(pass->placeholder, "Password (6+ characters)");
@@ -174,9 +176,7 @@ TEST_F(SignInPanelTest, AfterAPhotoIsChosenTheAvatarStepIsDoneWithIt) {
     auto jpeg = gfx::Image::fromColor({0.8, 0.3, 0.2, 1}, 90, 60).jpegData(0.8);
     ASSERT_TRUE(jpeg.ok());
     ASSERT_TRUE(core::writeAtomically(media::PhotoLibrary::folder() / "IMG_0001.JPG", *jpeg).ok());
-    ASSERT_TRUE(tap(signInScreen, "SIGN_UP"));
-    settle(1);
-    auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
+    auto signUp = openSignUp();
     ASSERT_TRUE(signUp);
     signUp->usernameTextField.lock()->setText("newbie");
     signUp->passwordTextField.lock()->setText("secret1");
