@@ -6,11 +6,14 @@
 #include "app/net/OstraJsonRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Strings.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace account {
+
+bool isLongEnoughPassword(const std::string& password) { return core::utf16Length(password) >= kMinPasswordLength; }
 
 void keepFormFromPullingDown(ui::ScrollView& form) {
     const ui::Point offset = form.contentOffset();

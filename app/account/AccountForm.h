@@ -1,6 +1,7 @@
 #pragma once
 // What the sign-in and sign-up forms share: their scroll view's rules, the
 // tall screen's lower form, and the password sign-in request. Main loop only.
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,11 @@ namespace account {
 inline constexpr double kLogoTextBottom = 160;
 // A lifted form's button sits this far above the keyboard.
 inline constexpr double kKeyboardGap = 8;
+// The shortest password a new account takes, in characters (UTF-16 units);
+// the sign-up fields say so (REGISTER_PASSWORD), and so does the service.
+inline constexpr size_t kMinPasswordLength = 6;
+
+[[nodiscard]] bool isLongEnoughPassword(const std::string& password);
 
 // The form cannot be pulled down: an offset at or above the top goes back
 // to (0, 0) at once.

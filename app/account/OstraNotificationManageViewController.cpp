@@ -119,7 +119,8 @@ void OstraNotificationManageViewController::succeedCallback(std::shared_ptr<Ostr
 
 bool OstraNotificationManageViewController::isSwitchWithTagOn(int tag) const {
     if (!notificationSetting || tag < 0 || tag >= kKinds) return false;
-    return core::boolValue(*notificationSetting, kKeys[static_cast<size_t>(tag)]);
+    // A kind the user never set is sent: a key the answer lacks reads on.
+    return core::boolValue(*notificationSetting, kKeys[static_cast<size_t>(tag)], true);
 }
 
 void OstraNotificationManageViewController::modelDidLoad() {

@@ -1,7 +1,8 @@
 #pragma once
 // The nine push switches of the signed-in user. Each appearance without a
 // loaded answer reads GET "accounts/push_notifications/" (never cached);
-// the switches then show the answer (a key missing or not true is off) and
+// the switches then show the answer (a key missing or null is on, as the
+// service sends a kind the user never switched off; false is off) and
 // flipping one writes that one key through the services hub, which toasts
 // when the write fails. Filling the switches from the answer writes
 // nothing, and the loaded answer is not changed by the user's flips: a

@@ -22,6 +22,7 @@
 #include "platform/core/Strings.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -93,10 +94,11 @@ void OstraUserRegisterViewController::registerNib() {
         for (const auto& sub : std::vector<std::shared_ptr<ui::View>>{title, photo, upload, done})
             step->addSubview(sub);
         back->accessibilityLabel = "close";
-        view->addSubview(bg);
         view->addSubview(sv);
+        // The background and its logo ride with the form: lifted over the
+        // keyboard, the whole column shows with the logo above it.
         for (const auto& sub :
-             std::vector<std::shared_ptr<ui::View>>{closer, back, email, name, password, emailMark, nameMark,
+             std::vector<std::shared_ptr<ui::View>>{bg, closer, back, email, name, password, emailMark, nameMark,
                                                     passwordMark, emailSpinner, nameSpinner, reg})
             sv->addSubview(sub);
         if (auto screen = nibOwner<OstraUserRegisterViewController>(owner)) {
@@ -192,6 +194,9 @@ void OstraUserRegisterViewController::viewDidLoad() {
         avatar_title->setText(core::localized("UPLOAD_AVATAR"));
     }
     if (sv) account::lowerFormOnTallScreen(*sv, backBtn);
+    // The background fills the screen, lowered form or not.
+    if (bgView) bgView->setFrame(view()->bounds());
+    if (backBtn) backButtonTop_ = backBtn->frame().y();
     std::weak_ptr<OstraUserRegisterViewController> weak = self;
     avatarFailureObserver_ = core::NotificationCenter::defaultCenter()->addObserverForName(
         V_NOTIFICATION_AVATAR_UPLOAD_FAILED, nullptr, [weak](const core::Notification&) {
@@ -213,13 +218,13 @@ void OstraUserRegisterViewController::textFieldDidBeginEditing(ui::TextField& fi
     }
     if (!sv) return;
     sv->scrollEnabled = true;
-    // Just enough to show the field and the sign-up button, the fields
-    // staying below the logo text; what the keyboard still hides scrolls.
+    // The field and the whole sign-up button above the keyboard; the logo
+    // rises with the fields, which may go up to the status bar.
     if (!registerBtn || !register_email) return;
-    sv->setContentOffset(
-        {0, account::liftOverKeyboard(*sv, field, *registerBtn, *register_email, account::kLogoTextBottom,
-                                      account::kKeyboardGap)},
-        true);
+    const double statusBar = ui::Application::sharedApplication()->statusBarFrame().maxY();
+    sv->setContentOffset({0, account::liftOverKeyboard(*sv, field, *registerBtn, *register_email, statusBar,
+                                                       account::kKeyboardGap)},
+                         true);
 }
 
 void OstraUserRegisterViewController::textFieldDidEndEditing(ui::TextField& field) {
@@ -244,6 +249,11 @@ bool OstraUserRegisterViewController::textFieldShouldReturn(ui::TextField& field
 
 void OstraUserRegisterViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     account::keepFormFromPullingDown(scrollView);
+    // The close button keeps its place on the screen, however far the form rises.
+    if (backBtn && &scrollView == sv.get()) {
+        const auto f = backBtn->frame();
+        backBtn->setFrame({f.x(), backButtonTop_ + scrollView.contentOffset().y, f.width(), f.height()});
+    }
 }
 
 void OstraUserRegisterViewController::doCloseKeyboard() {
@@ -280,8 +290,9 @@ void OstraUserRegisterViewController::verifyUsername() {
 
 void OstraUserRegisterViewController::verifyPassword() {
     const std::string text = register_password ? register_password->text() : std::string();
-    const size_t length = core::utf16Length(text);
-    setMark(password_verify, length == 0 ? nullptr : length > 5 ? kCorrectImage : kWrongImage);
+    setMark(password_verify, text.empty()                          ? nullptr
+                             : account::isLongEnoughPassword(text) ? kCorrectImage
+                                                                   : kWrongImage);
 }
 
 // ---- Sign-up and the sign-in after it ----
@@ -301,6 +312,13 @@ void OstraUserRegisterViewController::doRegister() {
         RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"),
                                    core::localized("REGISTER_NOT_INPUT_ALL_FIELDS"), core::localized("GOT_IT"), {},
                                    nullptr, nullptr);
+        return;
+    }
+    // The field promises 6 characters or more: a shorter password makes no account.
+    if (!account::isLongEnoughPassword(password)) {
+        setMark(password_verify, kWrongImage);
+        RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REGISTER_PASSWORD"),
+                                   core::localized("GOT_IT"), {}, nullptr, nullptr);
         return;
     }
     showWVProgressHUD0();

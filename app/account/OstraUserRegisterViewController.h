@@ -9,11 +9,14 @@
 // check of the same tag still running is cancelled first) and marked
 // "correct.png" or, with the server's prompt as a top toast, "wrong.png".
 // A password of 6 or more characters is marked "correct.png", a shorter
-// one "wrong.png" (the mark only; sign-up is not blocked by it). Editing a
-// field again clears its mark and stops its spinner.
+// one "wrong.png". Editing a field again clears its mark and stops its
+// spinner. While a field is edited the form, its background and logo with
+// it, rises until the field and the whole sign-up button are above the
+// keyboard; the close button keeps its place on the screen.
 //
 // Register: an empty field shows REGISTER_NOT_INPUT_ALL_FIELDS and sends
-// nothing. Otherwise POST "accounts/signup/" (tag 0), and on its success
+// nothing; so does a password shorter than the field asks for, with the
+// field's own words (REGISTER_PASSWORD). Otherwise POST "accounts/signup/" (tag 0), and on its success
 // POST "accounts/login/" (tag 3). A failure of either shows the request's
 // alert and keeps the form as typed. Once the account exists, Register
 // tries only the sign-in again (with the name and password that signed
@@ -114,6 +117,8 @@ private:
     // The picked avatar did not reach the server: the empty picture again.
     void avatarUploadFailed();
 
+    // Where the close button sits on the screen while the form scrolls.
+    double backButtonTop_ = 0;
     // The account that the server created; set by a successful sign-up.
     std::optional<Credentials> signedUp_;
     core::ObserverToken avatarFailureObserver_;

@@ -200,7 +200,7 @@ void RLSettingsViewController::updateUI() {
     if (avatarView) {
         std::optional<std::string> url;
         if (userInfo && userInfo->avatar_l) url = userInfo->avatar_l->absoluteString();
-        ImageCache::setImageWithUrlFromImageCache(avatarView, url, ui::imageNamed("avatar_placeholder"));
+        ImageCache::setImageOrPlaceholder(avatarView, url, ui::imageNamed("avatar_placeholder"));
         Shadow::setBorderColor(avatarView, gfx::Color::fromBytes(220, 217, 208).withAlpha(0.8), 3);
     }
     auto me = OstraModel::sharedInstance()->currentUserInfo();

@@ -1,5 +1,6 @@
 #include "app/pad/RLPadSignInViewControllers.h"
 
+#include "app/account/AccountForm.h"
 #include "app/account/OstraLogic.h"
 #include "app/account/OstraSignIn.h"
 #include "app/account/OstraUploadAvatarOperation.h"
@@ -260,7 +261,8 @@ void RLPadSignUpViewController::loadView() {
     RLPadAuthFormViewController::loadView();
     addChrome("PAD_SIGN_UP_TITLE", 470);
     usernameTextField = addField("PAD_FIELD_USERNAME", 96, false);
-    passwordTextField = addField("PAD_FIELD_PASSWORD", 146, true);
+    // A new password says what it needs, as the phone's does.
+    passwordTextField = addField("PAD_FIELD_NEW_PASSWORD", 146, true);
     emailTextField = addField("PAD_FIELD_EMAIL", 196, false);
     addButton("SIGN_UP", 256, &RLPadAuthFormViewController::onSubmitForm);
     auto root = view();
@@ -280,11 +282,17 @@ void RLPadSignUpViewController::textFieldDidBeginEditing(ui::TextField& field) {
 }
 
 void RLPadSignUpViewController::signUp() {
-    showLoadingIndicator();
     auto text = [](const std::weak_ptr<ui::TextField>& f) {
         auto field = f.lock();
         return field ? field->text() : std::string();
     };
+    // Too short a password makes no account: the field's own words, and it takes the focus.
+    if (!account::isLongEnoughPassword(text(passwordTextField))) {
+        showToastWithMessage(core::localized("PAD_FIELD_NEW_PASSWORD"));
+        if (auto field = passwordTextField.lock()) field->becomeFirstResponder();
+        return;
+    }
+    showLoadingIndicator();
     std::weak_ptr<RLViewController> weak = sharedAs<RLViewController>();
     OstraUserInfo::signUp(
         Json{{"email", text(emailTextField)}, {"username", text(usernameTextField)}, {"password", text(passwordTextField)}},
@@ -333,6 +341,7 @@ void RLPadSignUpAvatarViewController::loadView() {
     later->addTarget(sharedAs<RLPadSignUpAvatarViewController>(), &RLPadSignUpAvatarViewController::onDismiss,
                      ui::ControlEventTouchUpInside);
     root->addSubview(later);
+    finishButton = later;
 }
 
 void RLPadSignUpAvatarViewController::onChoosePhoto() {
@@ -346,6 +355,11 @@ void RLPadSignUpAvatarViewController::didPickPhoto(ui::ImagePtr image, std::opti
     if (!image) return;
     if (const auto& upload = OstraLogic::sharedInstance()->uploadAvatarOp()) upload->uploadAvatar(*image);
     if (auto avatar = avatarImageView.lock()) avatar->setImage(image);
+    // With a picture chosen the step is done, not put off.
+    if (auto finish = finishButton.lock()) {
+        finish->setTitle(core::localized("DONE"));
+        finish->accessibilityLabel.clear();
+    }
     outside::Analytics::event("更新个人头像", "相册", Json{{"view_controller", className()}});
 }
 

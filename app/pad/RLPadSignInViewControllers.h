@@ -105,6 +105,8 @@ public:
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void onSignUp() { onSubmitForm(); }
     void submitForm() override { signUp(); }
+    // A password shorter than its field asks for (PAD_FIELD_NEW_PASSWORD) is
+    // toasted with the field's words and takes the focus; nothing is sent.
     void signUp();
     void didSignUp();
     void onBack() override;
@@ -118,6 +120,8 @@ public:
 
     std::weak_ptr<ui::ImageView> avatarImageView;
     std::weak_ptr<ui::Button> choosePhotoButton;
+    // Closes the panel: "Later" until a photo is picked, then "Done".
+    std::weak_ptr<ui::Button> finishButton;
 
     void loadView() override;
     bool shouldShowLoadingIndicator() override { return false; }

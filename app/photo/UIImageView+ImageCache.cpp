@@ -66,6 +66,18 @@ void setImageWithUrlFromImageCache(const std::shared_ptr<ui::ImageView>& view, c
     cache->requireImageWithUrl(*url, waiter);
 }
 
+void setImageOrPlaceholder(const std::shared_ptr<ui::ImageView>& view, const std::optional<std::string>& url,
+                           ImagePtr placeholder) {
+    if (!view) return;
+    if (url && !url->empty()) {
+        setImageWithUrlFromImageCache(view, url, std::move(placeholder));
+        return;
+    }
+    cancelSelf(view);
+    if (auto backdrop = view->viewWithTag(kLoadingViewTag)) backdrop->setHidden(true);
+    view->setImage(std::move(placeholder));
+}
+
 void cancelSelf(const std::shared_ptr<ui::ImageView>& view) {
     if (auto cache = loader()) cache->cancelForDelegate(delegateFor(view));
 }

@@ -32,6 +32,10 @@ using ImagePtr = std::shared_ptr<const gfx::Image>;
 // leaves what it waited for and asks for this one.
 void setImageWithUrlFromImageCache(const std::shared_ptr<ui::ImageView>& view, const std::optional<std::string>& url,
                                    ImagePtr placeholder);
+// As setImageWithUrlFromImageCache, but without a URL (someone without a
+// picture) the view leaves what it waited for and shows the placeholder.
+void setImageOrPlaceholder(const std::shared_ptr<ui::ImageView>& view, const std::optional<std::string>& url,
+                           ImagePtr placeholder);
 // Withdraws the view from the loader.
 void cancelSelf(const std::shared_ptr<ui::ImageView>& view);
 // Arrival: hides the progress bar, shows the view; with an image, shows it

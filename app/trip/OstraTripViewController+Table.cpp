@@ -249,8 +249,7 @@ void OstraTripViewController::renderHeader() {
     avatarImage->setImage(nullptr);
     std::optional<std::string> avatar;
     if (trip_->userInfo && trip_->userInfo->avatar_m) avatar = trip_->userInfo->avatar_m->absoluteString();
-    ImageCache::setImageWithUrlFromImageCache(avatarImage, avatar,
-                                              NoCache::imageNamedWithoutCache("avatar_placeholder.png"));
+    ImageCache::setImageOrPlaceholder(avatarImage, avatar, NoCache::imageNamedWithoutCache("avatar_placeholder.png"));
     timeLineView->setHidden(false);
     ongoingTag->setHidden(trip_->endDate.has_value());
 

@@ -203,6 +203,14 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
 
     auto d = delegate.lock();
     if (d) d->willPresentActionSheet(*this);
+    // Shown in answer to a finger, the sheet is in front of whatever the
+    // window holds, also of a view lifted by its zPosition.
+    double front = 0;
+    for (const auto& sub : window->subviews()) front = std::max(front, sub->layer()->zPosition);
+    if (front > 0) {
+        overlay_->layer()->zPosition = front + 1;
+        panel_->layer()->zPosition = front + 1;
+    }
     window->addSubview(overlay_);
     window->addSubview(panel_);
     if (view != window) {

@@ -15,6 +15,9 @@ class Store;
 inline constexpr double kSessionSeconds = 14 * 24 * 3600;
 // The longest password taken (the app's fields hold 40 characters).
 inline constexpr size_t kMaxPasswordBytes = 128;
+// The shortest password a new account takes, in characters (UTF-16 units,
+// as the app counts them; its sign-up field says so).
+inline constexpr size_t kMinPasswordCharacters = 6;
 
 // A user name the service takes: letters, digits, "_", "-", "." and any
 // non-ASCII letter; 2 to 30 bytes.

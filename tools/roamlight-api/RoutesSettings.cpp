@@ -26,6 +26,14 @@ Json linkState(const Json& userDoc) {
     return sns;
 }
 
+// The nine switches as stored, each one never stored on.
+Json pushSwitches(const Json& userDoc) {
+    const Json stored = core::objectValue(userDoc, "push");
+    Json all = Json::object();
+    for (const char* key : kPushKeys) all[key] = core::boolValue(stored, key, true);
+    return all;
+}
+
 // The browser's bar shows the page's "roamlight_banner_title".
 std::string settingsPage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
@@ -49,15 +57,12 @@ Json ordersOf(Service& service, uint64_t userId) {
 }
 
 void addSettingsRoutes(Router& router, Service& service) {
-    // Stored switches; a key never stored is on, except those the seed left out.
+    // All nine switches, always: a key the user never set is on, so that an
+    // account that changed one switch keeps the other eight as they were.
     router.get("accounts/push_notifications/", Access::SignedIn, [&service](Request& req) {
         auto user = service.store.user(req.userId);
         if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-        const Json* stored = core::field(user->doc, "push");
-        if (stored && stored->is_object()) return Answer::json(*stored);
-        Json all = Json::object();
-        for (const char* key : kPushKeys) all[key] = true;
-        return Answer::json(all);
+        return Answer::json(pushSwitches(user->doc));
     });
     // The switches sent; other fields are no switches and are not kept.
     router.post("accounts/update_push_notifications/", Access::SignedIn, [&service](Request& req) {
@@ -68,7 +73,7 @@ void addSettingsRoutes(Router& router, Service& service) {
             if (auto value = req.formValue(key)) settings[key] = core::boolValue(*value);
         user->doc["push"] = settings;
         service.store.updateUserDoc(user->id, user->doc);
-        return Answer::json({{"ok", true}, {"push", settings}});
+        return Answer::json({{"ok", true}, {"push", pushSwitches(user->doc)}});
     });
     // "type": 0 Sina Weibo, 2 Tencent Weibo, 4 QQ.
     router.post("accounts/remove_sync/", Access::SignedIn, [&service](Request& req) {

@@ -95,6 +95,8 @@ void addSignUpRoutes(Router& router, Service& service) {
         if (auto problem = emailProblem(service, email)) return *problem;
         if (auto problem = nameProblem(service, name)) return *problem;
         if (password.empty()) return Answer::error(400, kErrorInvalidField, "Please choose a password.");
+        if (core::utf16Length(password) < kMinPasswordCharacters)
+            return Answer::error(400, kErrorInvalidField, "A password has 6 characters or more.");
         if (password.size() > kMaxPasswordBytes)
             return Answer::error(400, kErrorInvalidField,
                                  "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");

@@ -18,6 +18,7 @@ namespace {
 using accounttest::SettingsStage;
 using rltest::ApiFixture;
 
+// Two kinds switched off, "end_trip" never set.
 const Json kSixOn = {{"system_ad", true}, {"message", true},    {"comment", true}, {"like", true},
                      {"bookmark", false}, {"start_trip", true}, {"update_trip", false}, {"friend", true}};
 
@@ -57,7 +58,8 @@ TEST_F(PushSwitches, TheAnswerSetsTheSwitchesAndWritesNothing) {
     const std::pair<std::shared_ptr<ui::Switch>, bool> expected[] = {
         {screen->featured, true},   {screen->pm, true},         {screen->comment, true},
         {screen->like, true},       {screen->bookmark, false},  {screen->tripstart, true},
-        {screen->tripupdate, false}, {screen->friend_, true},   {screen->tripend, false}};
+        {screen->tripupdate, false}, {screen->friend_, true},   {screen->tripend, true}};
+    // A kind never set is sent, so "end_trip" reads on.
     for (const auto& [control, on] : expected) EXPECT_EQ(control->isOn(), on) << control->tag;
     EXPECT_EQ(screen->featuredLabel->text(), core::localized("FEATURED_MESSAGE"));
     EXPECT_EQ(screen->tripendLabel->text(), core::localized("FINISH_TRIP_NOTIFICATION"));
@@ -106,12 +108,12 @@ TEST_F(PushSwitches, BadOrFailedAnswersLeaveTheSwitchesAsTheyWere) {
         (void)nav->popToRootViewControllerAnimated(false);
         rltest::advance(0.5);
     }
-    // Null or odd values read as off; tags outside the nine are neither read nor written.
-    auto screen = open(ApiFixture::Reply::json({{"system_ad", nullptr}, {"message", "<null>"}, {"comment", 1}}));
-    EXPECT_FALSE(screen->isSwitchWithTagOn(0));
-    EXPECT_FALSE(screen->isSwitchWithTagOn(1));
-    EXPECT_TRUE(screen->isSwitchWithTagOn(2));
-    EXPECT_FALSE(screen->isSwitchWithTagOn(9));
+    // Null counts as missing and reads on, as a key never set does; false and 0
+    // read off; tags outside the nine are neither read nor written.
+    auto screen = open(ApiFixture::Reply::json(
+        {{"system_ad", nullptr}, {"message", "<null>"}, {"comment", 1}, {"like", false}, {"bookmark", 0}}));
+    const std::pair<int, bool> reads[] = {{0, true}, {1, true}, {2, true}, {3, false}, {4, false}, {8, true}, {9, false}};
+    for (const auto& [tag, on] : reads) EXPECT_EQ(screen->isSwitchWithTagOn(tag), on) << tag;
     screen->changeSwitchWithTag(9, true);
     screen->changeSwitchWithTag(-1, true);
     rltest::drain();

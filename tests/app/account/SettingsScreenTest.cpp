@@ -22,6 +22,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ScrollView.h"
 #include "tests/app/account/SettingsStage.h"
@@ -112,6 +113,39 @@ TEST_F(SettingsScreen, ShowsTheSignedInNameTheCacheSizeAndEveryRowInBothLanguage
         // Its shifted title is still whole on the screen.
         auto titleFrame = logout->titleLabel()->convertRectToView(logout->titleLabel()->bounds(), nullptr);
         EXPECT_LE(titleFrame.maxX(), screen->view()->window()->bounds().width()) << language;
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(0.5);
+    }
+}
+
+// The header's picture: the user's own, or the placeholder for a user
+// without one (a new account), never an empty ring.
+TEST_F(SettingsScreen, TheHeaderShowsTheUsersPictureOrThePlaceholder) {
+    const auto placeholder = ui::imageNamed("avatar_placeholder");
+    ASSERT_TRUE(placeholder);
+    auto png = gfx::Image::fromColor({0.9, 0.2, 0.1, 1}, 40, 40).pngData();
+    ASSERT_TRUE(png.ok());
+    api.on("GET", "/avatars/me_l.png", ApiFixture::Reply::text(std::string(png->begin(), png->end()), "image/png"));
+    const struct {
+        const char* what;
+        std::optional<std::string> url;
+        int width;  // of the picture shown
+    } cases[] = {
+        {"no picture", std::nullopt, placeholder->pixelWidth()},
+        {"a picture of the user", api.url("/avatars/me_l.png"), 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        me->avatar_l = c.url ? core::Url::fromString(*c.url) : std::nullopt;
+        auto screen = open();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(rltest::runUntil([&] {
+            auto shown = screen->avatarView->image();
+            return shown && shown->pixelWidth() == c.width;
+        }));
+        if (!c.url) {
+            EXPECT_EQ(screen->avatarView->image()->rgba(), placeholder->rgba());
+        }
         (void)nav->popToRootViewControllerAnimated(false);
         rltest::advance(0.5);
     }

@@ -1,12 +1,17 @@
 // The sign-up screen: its form, the live checks, the sign-up and the one
 // sign-in after it, and the avatar step that ends it.
 #include "app/account/AccountForm.h"
+#include "app/account/OstraLogic.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/account/OstraUserLoginController.h"
 #include "app/account/OstraUserRegisterViewController.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/model/OstraUserInfo.h"
+#include "platform/core/Files.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
@@ -93,12 +98,17 @@ TEST_F(SignUpScreen, DrawsTheFormOverTheSignInScreen) {
     EXPECT_FALSE(signUp->isAtAvatarStep());
 }
 
-TEST_F(SignUpScreen, WithTheKeyboardUpTheFieldsStayBelowTheLogoTextAndTheButtonScrollsIntoReach) {
+// Typing, the user sees the field and the whole Sign up button; the logo
+// rises with the fields (no field over its text), and the close button
+// stays in reach.
+TEST_F(SignUpScreen, WithTheKeyboardUpTheWholeButtonShowsAndTheLogoRisesWithTheFields) {
     auto onScreen = [&](const std::shared_ptr<ui::View>& view) {
         return view->convertRectToView(view->bounds(), window);
     };
     const std::vector<std::shared_ptr<ui::TextField>> fields = {signUp->register_email, signUp->register_username,
                                                                signUp->register_password};
+    const double logoTextOnScreen = onScreen(signUp->bgView).minY() + account::kLogoTextBottom;
+    for (const auto& each : fields) EXPECT_GE(onScreen(each).minY(), logoTextOnScreen) << "keyboard down";
     for (const auto& field : fields) {
         SCOPED_TRACE(field->placeholder);
         ASSERT_TRUE(ui::sim::tap(field));
@@ -106,15 +116,22 @@ TEST_F(SignUpScreen, WithTheKeyboardUpTheFieldsStayBelowTheLogoTextAndTheButtonS
         ASSERT_TRUE(ui::Keyboard::shared().isVisible());
         const double keyboardTop = ui::Keyboard::shared().frame().minY();
         EXPECT_LE(onScreen(field).maxY(), keyboardTop);
+        EXPECT_LE(onScreen(signUp->registerBtn).maxY() + account::kKeyboardGap, keyboardTop) << "the whole button";
+        EXPECT_TRUE(ui::sim::isHittable(signUp->registerBtn));
         EXPECT_GT(signUp->sv->contentOffset().y, 0) << "the form rises";
-        for (const auto& each : fields)
-            EXPECT_GE(onScreen(each).minY(), account::kLogoTextBottom) << "over the logo text";
+        const double logoText = onScreen(signUp->bgView).minY() + account::kLogoTextBottom;
+        for (const auto& each : fields) {
+            EXPECT_GE(onScreen(each).minY(), logoText) << "over the logo text";
+            EXPECT_GE(onScreen(each).minY(), 20) << "under the status bar";
+        }
         EXPECT_TRUE(ui::sim::isHittable(signUp->backBtn));
-        EXPECT_GT(onScreen(signUp->backBtn).midY(), 0) << "the back button within a finger's reach";
-        // What the keyboard still hides of the button, the form can scroll.
-        const double below = onScreen(signUp->registerBtn).maxY() + account::kKeyboardGap - keyboardTop;
-        EXPECT_LE(below, signUp->sv->maximumContentOffset().y - signUp->sv->contentOffset().y);
+        EXPECT_EQ(onScreen(signUp->backBtn).minY(), 24) << "the close button keeps its place";
     }
+    // The keyboard gone, the form is back where it was.
+    signUp->doCloseKeyboard();
+    rltest::advance(0.5);
+    EXPECT_EQ(signUp->sv->contentOffset().y, 0);
+    EXPECT_EQ(onScreen(signUp->backBtn).minY(), 24);
 }
 
 TEST_F(SignUpScreen, LeavingAnEmptyFieldSendsNoCheck) {
@@ -193,6 +210,76 @@ TEST_F(SignUpScreen, AnEmptyFieldOnRegisterShowsAnAlertAndSendsNothing) {
         rltest::drain();
     }
     EXPECT_EQ(api.requestCount(), 0u);
+}
+
+// The field says "6 characters or more": fewer make no account, and the
+// alert says what the field says.
+TEST_F(SignUpScreen, APasswordShorterThanTheFieldAsksIsRefusedBeforeAnythingIsSent) {
+    answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser));
+    for (const char* password : {"abc", "abcde", "日本語のパ", "     "}) {
+        SCOPED_TRACE(password);
+        type("n@x.test", "newcomer", password);
+        const size_t before = alertCount();
+        EXPECT_TRUE(ui::sim::tap(signUp->registerBtn)) << "the button takes the finger";
+        rltest::advance(0.5);
+        ASSERT_EQ(alertCount(), before + 1);
+        EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), "Password (6 characters or more)");
+        EXPECT_TRUE(shows(signUp->password_verify, "wrong.png"));
+        ui::AlertView::shownAlerts().back()->dismissWithClickedButtonIndex(0, false);
+        rltest::drain();
+        EXPECT_EQ(signUp->register_password->text(), password) << "the form stays as typed";
+    }
+    EXPECT_EQ(api.requestCount(), 0u);
+    // Six characters, counted as the mark counts them, make the account.
+    type("n@x.test", "newcomer", "日本語のパス");
+    EXPECT_TRUE(ui::sim::tap(signUp->registerBtn));
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    EXPECT_EQ(api.requestsTo("/accounts/signup/").at(0).formValue("password").value_or(""), "日本語のパス");
+}
+
+// The avatar step, by finger: its button brings the photo sheet in front,
+// the library's photo is uploaded and shown, and the signed-in user has the
+// new picture once the step is done.
+TEST_F(SignUpScreen, APhotoFromTheLibraryAtTheAvatarStepBecomesTheNewUsersPicture) {
+    answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser));
+    const std::string url = api.url("/media/avatar_901.jpg");
+    api.on("POST", "/accounts/upload_avatar/",
+           ApiFixture::Reply::json({{"avatar_s", url}, {"avatar_m", url}, {"avatar_l", url}}));
+    auto jpeg = gfx::Image::fromColor({0.8, 0.3, 0.2, 1}, 90, 60).jpegData(0.8);
+    ASSERT_TRUE(jpeg.ok());
+    ASSERT_TRUE(core::writeAtomically(media::PhotoLibrary::folder() / "IMG_0001.JPG", *jpeg).ok());
+    type("n@x.test", "newcomer", "secret1");
+    EXPECT_TRUE(ui::sim::tap(signUp->registerBtn));
+    ASSERT_TRUE(rltest::runUntil([&] { return signUp->isAtAvatarStep(); }));
+    window->layoutIfNeeded();
+
+    const size_t sheets = ui::ActionSheet::shownSheets().size();
+    EXPECT_TRUE(ui::sim::tap(signUp->avatar_upload)) << "the step's button takes the finger";
+    ASSERT_EQ(ui::ActionSheet::shownSheets().size(), sheets + 1);
+    auto sheet = ui::ActionSheet::shownSheets().back();
+    ASSERT_TRUE(sheet->isVisible());
+    renderWindow("signup_avatar_sheet.png");
+    const int library = 1;
+    ASSERT_EQ(sheet->buttonTitleAtIndex(library), core::localized("CHOOSE_PHOTO_FROM_LIBRARY"));
+    EXPECT_TRUE(ui::sim::tap(sheet->buttons()[static_cast<size_t>(library)]))
+        << "the sheet lies in front of the step, its button takes the finger";
+    rltest::advance(1);
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(signUp->presentedViewController());
+    ASSERT_TRUE(picker) << "the library comes over the step";
+    EXPECT_EQ(picker->sourceType(), ui::ImagePickerControllerSourceType::PhotoLibrary);
+    ASSERT_TRUE(rltest::runUntil([&] { return picker->isLoaded(); }));
+    ASSERT_TRUE(picker->pickPhotoAtIndex(0));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/upload_avatar/") == 1; }));
+    ASSERT_TRUE(signUp->avatar_photo->image());
+    EXPECT_EQ(signUp->avatar_photo->image()->pixelWidth(), 90) << "the chosen photo shows at once";
+    ASSERT_TRUE(rltest::runUntil([&] { return !OstraLogic::sharedInstance()->uploadAvatarOp()->isWorking(); }));
+    EXPECT_FALSE(signUp->presentedViewController()) << "the library went";
+    EXPECT_TRUE(ui::sim::tap(signUp->okBtn));
+    rltest::advance(1);
+    EXPECT_FALSE(presented());
+    auto me = OstraModel::sharedInstance()->currentUserInfo();
+    ASSERT_TRUE(me && me->avatar_l);
+    EXPECT_EQ(me->avatar_l->absoluteString(), url);
 }
 
 TEST_F(SignUpScreen, ASignUpIsFollowedByExactlyOneSignInWithTheSameNameAndPassword) {

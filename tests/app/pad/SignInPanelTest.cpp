@@ -4,10 +4,18 @@
 #include <string>
 
 #include "app/account/OstraLogic.h"
+#include "app/account/OstraUploadAvatarOperation.h"
+#include "app/model/OstraModel.h"
+#include "app/model/OstraUserInfo.h"
 #include "app/net/RLAuthService.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Files.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadControls.h"
@@ -41,6 +49,12 @@ protected:
     [[nodiscard]] static ::testing::AssertionResult tap(const std::shared_ptr<ui::ViewController>& screen,
                                                         const char* titleKey) {
         return padtest::tapButton(screen->view(), core::localized(titleKey));
+    }
+    // The sign-up screen, by a finger on the sign-in screen's button.
+    std::shared_ptr<RLPadSignUpViewController> openSignUp() {
+        EXPECT_TRUE(tap(signInScreen, "SIGN_UP"));
+        settle(1);
+        return std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
     }
     std::shared_ptr<ui::TextField> name() const { return signInScreen->usernameTextField.lock(); }
     std::shared_ptr<ui::TextField> password() const { return signInScreen->passwordTextField.lock(); }
@@ -94,9 +108,7 @@ TEST_F(SignInPanelTest, AFailedSignInToastsThePromptAndKeepsTheFields) {
 }
 
 TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatarStep) {
-    ASSERT_TRUE(tap(signInScreen, "SIGN_UP"));
-    settle(1);
-    auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(top());
+    auto signUp = openSignUp();
     ASSERT_TRUE(signUp);
     auto email = signUp->emailTextField.lock();
     auto user = signUp->usernameTextField.lock();
@@ -125,6 +137,77 @@ TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatar
     EXPECT_FALSE(root->isLeftPanelShown());
     EXPECT_TRUE(RLAuthService::shared()->isSignedIn()) << "the step is optional";
     EXPECT_EQ(root->childViewControllers().size(), 5u) << "the panel's stack is dropped";
+}
+
+// The password field asks for 6 characters or more; fewer make no account.
+TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordToastsTheFieldsWordsAndSendsNothing) {
+    auto signUp = openSignUp();
+    ASSERT_TRUE(signUp);
+    auto pass = signUp->passwordTextField.lock();
+    EXPECT_EQ(pass->placeholder, "Password (6+ characters)");
+    signUp->usernameTextField.lock()->setText("newbie");
+    signUp->emailTextField.lock()->setText("me@example.com");
+    api.on("POST", "/accounts/signup/", Reply::json({{"id", 77}, {"name", "newbie"}}));
+    for (const char* password : {"abc", "abcde", "日本語のパ"}) {
+        SCOPED_TRACE(password);
+        pass->setText(password);
+        signUp->view()->endEditing(true);
+        const size_t toasts = ui::Toast::history().size();
+        ASSERT_TRUE(tap(signUp, "SIGN_UP"));
+        ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
+        EXPECT_EQ(ui::Toast::history().back()->text(), "Password (6+ characters)");
+        EXPECT_TRUE(pass->isFirstResponder()) << "the password takes the focus";
+        EXPECT_EQ(pass->text(), password);
+    }
+    settle(1);
+    EXPECT_EQ(api.requestCount("/accounts/signup/"), 0u);
+    EXPECT_EQ(top(), signUp);
+    pass->setText("abcdef");
+    ASSERT_TRUE(tap(signUp, "SIGN_UP"));
+    answered("/accounts/signup/", [&] { return std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top()) != nullptr; });
+    EXPECT_EQ(api.requestsTo("/accounts/signup/").back().formValue("password"), "abcdef");
+}
+
+// With a photo chosen the step offers to go on with it, not to put it off.
+TEST_F(SignInPanelTest, AfterAPhotoIsChosenTheAvatarStepIsDoneWithIt) {
+    api.on("POST", "/accounts/signup/", Reply::json({{"id", 77}, {"name", "newbie"}}));
+    const std::string url = api.url("/media/avatar_77.jpg");
+    api.on("POST", "/accounts/upload_avatar/", Reply::json({{"avatar_s", url}, {"avatar_m", url}, {"avatar_l", url}}));
+    auto jpeg = gfx::Image::fromColor({0.8, 0.3, 0.2, 1}, 90, 60).jpegData(0.8);
+    ASSERT_TRUE(jpeg.ok());
+    ASSERT_TRUE(core::writeAtomically(media::PhotoLibrary::folder() / "IMG_0001.JPG", *jpeg).ok());
+    auto signUp = openSignUp();
+    ASSERT_TRUE(signUp);
+    signUp->usernameTextField.lock()->setText("newbie");
+    signUp->passwordTextField.lock()->setText("secret1");
+    signUp->emailTextField.lock()->setText("me@example.com");
+    ASSERT_TRUE(tap(signUp, "SIGN_UP"));
+    answered("/accounts/signup/", [&] { return std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top()) != nullptr; });
+    auto avatar = std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top());
+    ASSERT_TRUE(avatar);
+    EXPECT_TRUE(padtest::buttonNamed(avatar->view(), core::localized("PAD_AVATAR_LATER")));
+    EXPECT_FALSE(padtest::buttonNamed(avatar->view(), core::localized("DONE")));
+
+    ASSERT_TRUE(tap(avatar, "PAD_CHOOSE_PHOTO"));
+    auto popover = avatar->imagePickerPopoverController;
+    ASSERT_TRUE(popover && popover->isPopoverVisible());
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(popover->contentViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(rltest::runUntil([&] { return picker->isLoaded(); }));
+    ASSERT_TRUE(picker->pickPhotoAtIndex(0));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/upload_avatar/") == 1; }));
+    settle(1);
+    auto shown = avatar->avatarImageView.lock();
+    ASSERT_TRUE(shown && shown->image());
+    EXPECT_EQ(shown->image()->pixelWidth(), 90);
+    EXPECT_FALSE(padtest::buttonNamed(avatar->view(), core::localized("PAD_AVATAR_LATER")));
+    ASSERT_TRUE(tap(avatar, "DONE"));
+    settle();
+    EXPECT_FALSE(root->isLeftPanelShown());
+    ASSERT_TRUE(rltest::runUntil([&] { return !OstraLogic::sharedInstance()->uploadAvatarOp()->isWorking(); }));
+    auto me = OstraModel::sharedInstance()->currentUserInfo();
+    ASSERT_TRUE(me && me->avatar_l);
+    EXPECT_EQ(me->avatar_l->absoluteString(), url);
 }
 
 TEST_F(SignInPanelTest, TheNewNameScreenKeepsTheFocusUntilANameIsGiven) {

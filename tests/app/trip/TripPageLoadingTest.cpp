@@ -1,6 +1,7 @@
 // The trip page's loading: its requests, the trip answer (and bad ones), the
 // track answer read off the main loop, the start point of the maps, jumping
 // to a waypoint, the reading position, reloading and the prompts on leaving.
+#include "app/category/UIImage+NoCache.h"
 #include "app/feed/RLBanner.h"
 #include "app/map/OstraCustomAnnotationMap.h"
 #include "app/model/OstraPOI.h"
@@ -10,6 +11,7 @@
 #include "app/trip/OstraTripSmartDays.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/GestureSimulator.h"
 #include "tests/app/trip/TripPageSupport.h"
@@ -87,6 +89,31 @@ TEST_F(TripPageLoading, BadAnswersGiveTheHeaderAloneOrTheEmptyPage) {
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
         api.clearRequests();
+    }
+}
+
+// The author's picture: one that does not come, or an author without one
+// (a new user on their own trip), shows the placeholder other rows show.
+TEST_F(TripPageLoading, AnAuthorWithoutAPictureShowsThePlaceholder) {
+    const auto placeholder = NoCache::imageNamedWithoutCache("avatar_placeholder.png");
+    ASSERT_TRUE(placeholder);
+    const struct {
+        const char* what;
+        Json user;
+    } cases[] = {
+        {"a picture that never comes", owner()},
+        {"no picture", {{"id", kOwnerId}, {"name", "Mia"}}},
+        {"an empty address", {{"id", kOwnerId}, {"name", "Mia"}, {"avatar_m", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve(tripJson(threeDays(), {{"user", c.user}}));
+        auto page = open(false);
+        settle();
+        ASSERT_TRUE(page->avatarImage->image());
+        EXPECT_EQ(page->avatarImage->image()->rgba(), placeholder->rgba());
+        EXPECT_FALSE(page->avatarImage->isHidden());
+        popTop();
     }
 }
 

@@ -55,6 +55,26 @@ TEST_F(ActionSheetTest, DestructiveFirstCancelLastAndButtonsExistAtWillPresent) 
     EXPECT_EQ(sheet->view()->superview(), nullptr);
 }
 
+// A screen whose view a zPosition lifts over its siblings (the sign-up
+// screen's) shows a sheet: the sheet is in front, its buttons take the finger.
+TEST_F(ActionSheetTest, ASheetLiesInFrontOfAViewLiftedByItsZPosition) {
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "tablet" : "phone");
+        show(pad);
+        auto lifted = ui::View::create(window->bounds());
+        lifted->layer()->zPosition = 999;
+        window->addSubview(lifted);
+        auto step = ui::View::create(lifted->bounds());  // a step added over the screen's content
+        lifted->addSubview(step);
+        delegate->seen.clear();
+        auto sheet = ui::ActionSheet::create("Photo", delegate, "Cancel", std::nullopt, {"Camera", "Library"});
+        ASSERT_TRUE(pad ? sheet->showFromRect({100, 100, 80, 40}, lifted, false) : sheet->showInView(lifted));
+        EXPECT_TRUE(ui::sim::tap(sheet->buttons()[1])) << "the sheet's button takes the finger";
+        EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "clicked 1", "didDismiss 1"}));
+        lifted->removeFromSuperview();
+    }
+}
+
 TEST_F(ActionSheetTest, FromARectOnTheTabletHidesCancelAndAnOutsideTapCancels) {
     show(true);
     auto sheet = ui::ActionSheet::create(std::nullopt, delegate, "Cancel", std::nullopt, {"Share"});

@@ -44,14 +44,18 @@ void addOwnReadCases(std::vector<ContractCase>& c) {
             Json a = jsonOf(r);
             for (const char* net : {"sina", "tencent", "qq"}) EXPECT_TRUE(a.contains(net)) << net;
         });
-    // The push switches as the settings screen reads them: demo has six on, no "end_trip".
+    // The push switches as the settings screen reads them: all nine, each a
+    // boolean; demo has six on ("bookmark", "update_trip" and "end_trip" off).
     add("GET", "accounts/push_notifications/", [](Seeds&) { return "accounts/push_notifications/"; },
         [](const http::Response& r, Seeds&) {
             const Json a = jsonOf(r);
-            int on = 0;
-            for (const char* key : OstraNotificationManageViewController::kKeys) on += core::boolValue(a, key);
-            EXPECT_EQ(on, 6);
-            EXPECT_FALSE(a.contains("end_trip"));
+            for (const char* key : OstraNotificationManageViewController::kKeys) {
+                const Json* value = core::field(a, key);
+                ASSERT_TRUE(value && value->is_boolean()) << key;
+                const bool off = std::string_view(key) == "bookmark" || std::string_view(key) == "update_trip" ||
+                                 std::string_view(key) == "end_trip";
+                EXPECT_EQ(value->get<bool>(), !off) << key;
+            }
         });
     add("GET", "accounts/change_password/", [](Seeds&) { return "accounts/change_password/"; },
         [](const http::Response& r, Seeds&) {

@@ -133,6 +133,7 @@ TEST_F(StandInLanguage, TheDealsPageAndErrors) {
             {"accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "d"}, {"password", "secret1"}}},
             {"accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "demo"}, {"password", "secret1"}}},
             {"accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "newcomer"}, {"password", ""}}},
+            {"accounts/signup/", {{"email", "other@roamlight.test"}, {"username", "newcomer"}, {"password", "abc"}}},
             {"accounts/login/", {{"username", "demo"}, {"password", "not-the-password"}}},
             {"accounts/login/", {{"username", ""}, {"password", ""}}},
         };

@@ -1,5 +1,8 @@
 // The stand-in's settings and payment routes refuse what the service
 // refuses, with a prompt, and keep the account as it was.
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/TempHome.h"
@@ -65,6 +68,74 @@ TEST(StandInSettings, APasswordChangeTakesEffectAndSwitchesReadAsStored) {
     Json state = jsonOf(demo.post("accounts/remove_sync/", {{"type", "0"}}));
     EXPECT_FALSE(core::boolValue(state, "sina", true));
     EXPECT_TRUE(core::boolValue(state, "qq"));
+}
+
+// A new name and a new password: signing in with them gives the same
+// account, with its trips, switches and links; the old ones sign in no more.
+TEST(StandInSettings, ANewNameAndPasswordSignInToTheSameAccountWithAllOfIt) {
+    rltest::TempHome home;
+    StandIn api;
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    const std::string profile = "users/" + std::to_string(demoUser().id) + "/v2/";
+    const size_t trips = core::arrayValue(jsonOf(demo.get(profile)), "trips").size();
+    ASSERT_GT(trips, 0u);
+    ASSERT_EQ(demo.post("accounts/update_push_notifications/", {{"like", "0"}}).statusCode, 200);
+    ASSERT_EQ(demo.send("PUT", "accounts/username/", {{"username", "demo_walker"}}).statusCode, 200);
+    ASSERT_EQ(demo.post("accounts/change_password/", {{"old_password", demoUser().password},
+                                                       {"new_password", "lakes-2014"},
+                                                       {"new_password_confirm", "lakes-2014"}})
+                  .statusCode,
+              200);
+    EXPECT_EQ(Client(api.baseUrl()).signIn(demoUser().name, demoUser().password).statusCode, 400);
+    EXPECT_EQ(Client(api.baseUrl()).signIn(demoUser().name, "lakes-2014").statusCode, 400) << "the old name";
+    Client again(api.baseUrl());
+    auto signedIn = again.signIn("demo_walker", "lakes-2014");
+    ASSERT_EQ(signedIn.statusCode, 200);
+    EXPECT_EQ(core::idValue(jsonOf(signedIn), "id"), demoUser().id);
+    EXPECT_EQ(core::stringValue(jsonOf(signedIn), "name"), "demo_walker");
+    EXPECT_EQ(core::arrayValue(jsonOf(again.get(profile)), "trips").size(), trips);
+    const Json push = jsonOf(again.get("accounts/push_notifications/"));
+    EXPECT_FALSE(core::boolValue(push, "like", true));
+    EXPECT_TRUE(core::boolValue(push, "comment"));
+    EXPECT_TRUE(core::boolValue(jsonOf(again.get("accounts/check_sync/")), "sina"));
+}
+
+// A new account never set a switch: all nine read on, and each write
+// changes the switches it sends and no other.
+TEST(StandInSettings, ASwitchNeverSetIsOnAndAWriteChangesOnlyWhatItSends) {
+    rltest::TempHome home;
+    StandIn api;
+    Client fresh(api.baseUrl());
+    ASSERT_EQ(fresh.post("accounts/signup/",
+                         {{"email", "fresh@roamlight.test"}, {"username", "fresh"}, {"password", "secret1"}})
+                  .statusCode,
+              200);
+    const char* keys[] = {"system_ad", "message",     "comment", "like",    "bookmark",
+                          "start_trip", "update_trip", "friend",  "end_trip"};
+    auto expectOff = [&](const std::set<std::string>& off) {
+        const Json answer = jsonOf(fresh.get("accounts/push_notifications/"));
+        for (const char* key : keys) {
+            const Json* value = core::field(answer, key);
+            ASSERT_TRUE(value && value->is_boolean()) << key;
+            EXPECT_EQ(value->get<bool>(), !off.contains(key)) << key;
+        }
+    };
+    expectOff({});
+    const struct {
+        Pairs form;
+        std::set<std::string> off;
+    } steps[] = {
+        {{{"like", "0"}}, {"like"}},
+        {{{"end_trip", "0"}}, {"like", "end_trip"}},
+        {{{"like", "1"}, {"not_a_switch", "0"}}, {"end_trip"}},
+        {{{"end_trip", "1"}}, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.form.front().first + "=" + step.form.front().second);
+        ASSERT_EQ(fresh.post("accounts/update_push_notifications/", step.form).statusCode, 200);
+        expectOff(step.off);
+    }
 }
 
 TEST(StandInSettings, APasswordChangeEndsEveryOtherSessionOfTheAccount) {

@@ -72,6 +72,37 @@ TEST(StandInSignUp, ANewAccountSignsInAndItsAvatarIsStoredAndServed) {
     EXPECT_EQ(core::stringValue(jsonOf(client.signIn("newcomer", "secret1")), "avatar_l"), url);
 }
 
+// The sign-up field asks for 6 characters or more; fewer make no account.
+TEST(StandInSignUp, APasswordOfFewerThanSixCharactersMakesNoAccount) {
+    rltest::TempHome home;
+    StandIn api;
+    const struct {
+        const char* password;
+        bool taken;
+    } cases[] = {{"abc", false},         {"abcde", false},        {"abcdef", true},
+                 {"日本語のパ", false},  // five characters in fifteen bytes
+                 {"日本語のパス", true}};
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        Client client(api.baseUrl());
+        const std::string name = "newcomer" + std::to_string(made);
+        auto answer = client.post("accounts/signup/",
+                                  {{"email", name + "@roamlight.test"}, {"username", name}, {"password", c.password}});
+        if (!c.taken) {
+            EXPECT_EQ(answer.statusCode, 400) << answer.bodyText();
+            EXPECT_EQ(core::intValue(jsonOf(answer), "error_code"), 40023);
+            EXPECT_FALSE(core::stringValue(jsonOf(answer), "prompt").empty());
+            EXPECT_EQ(client.get("accounts/check_username/?username=" + name).statusCode, 200) << "the name is free";
+            EXPECT_EQ(Client(api.baseUrl()).signIn(name, c.password).statusCode, 400);
+            continue;
+        }
+        ASSERT_EQ(answer.statusCode, 200) << answer.bodyText();
+        EXPECT_EQ(Client(api.baseUrl()).signIn(name, c.password).statusCode, 200);
+        ++made;
+    }
+}
+
 TEST(StandInSignUp, ACoverPictureIsStoredServedAndBecomesTheUsersCover) {
     rltest::TempHome home;
     StandIn api;
