@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "app/category/NSString+Ostra.h"
-#include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/TripDates.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
@@ -62,12 +62,11 @@ void fitToTitle(const std::shared_ptr<ui::Button>& button) {
 }
 
 // As the hot-trips tiles: the start date, then the length in days.
-std::string tripDates(const OstraTrip& trip) {
-    auto start = trip.storedStartDate();
-    const int days = const_cast<OstraTrip&>(trip).duration();  // worked out once, then kept
-    const std::string length = Ostra::localizedCount("PAD_N_DAYS_TRIP_PLURAL", std::max(0, days));
-    if (!start) return length;
-    return core::format("%@   %@", DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd"), length);
+std::string tripDates(OstraTrip& trip) {
+    const std::string length = Ostra::localizedCount("PAD_N_DAYS_TRIP_PLURAL", std::max(0, trip.duration()));
+    const std::string start = TripDates::rowStartText(trip);
+    if (start.empty()) return length;
+    return core::format("%@   %@", start, length);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "app/photo/OstraPhotoView.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraTripViewController.h"
-#include "app/trip/TripDates.h"
+#include "app/model/TripDates.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"

@@ -23,7 +23,7 @@
 #include "app/trip/RLTripViewPOILabel.h"
 #include "app/trip/RLTripViewPlaceLabel.h"
 #include "app/trip/RLWaypointReviewCell.h"
-#include "app/trip/TripDates.h"
+#include "app/model/TripDates.h"
 #include "app/trip/TripDayHeader.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "app/widgets/ScreenByName.h"

@@ -29,7 +29,7 @@
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraWaypointEditingCell.h"
-#include "app/trip/TripDates.h"
+#include "app/model/TripDates.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
