@@ -2,6 +2,7 @@
 // device registration, and the unfinished trip offered after sign-in.
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "platform/core/Digest.h"
 #include "platform/core/Strings.h"
@@ -56,6 +57,7 @@ struct HistoryGroup {
     int type = 0;
     Json summary;  // null when the group has none
     double date = 0;
+    uint64_t latest = 0;  // a conversation's latest message (the later of two in one instant)
 };
 
 // The user's earlier notifications: the seeded groups, and one group of
@@ -69,8 +71,8 @@ std::vector<HistoryGroup> historyGroups(Service& service, uint64_t user) {
         if (other == 0 || other == user) return;
         const double date = core::doubleValue(message.doc, "date_added");
         auto [it, added] = conversations.try_emplace(other);
-        if (!added && it->second.date > date) return;
-        it->second = {other, 16, Json(core::stringValue(message.doc, "content")), date};
+        if (!added && std::tie(it->second.date, it->second.latest) > std::tie(date, message.id)) return;
+        it->second = {other, 16, Json(core::stringValue(message.doc, "content")), date, message.id};
     };
     for (const auto& sent : service.store.ownedBy("message", user)) take(sent, core::idValue(sent.doc, "to"));
     for (const auto& received : service.store.withField("message", "to", Json(user))) take(received, received.owner);

@@ -34,7 +34,7 @@ using Reply = rltest::ApiFixture::Reply;
 constexpr uint64_t kNewcomer = 50;
 constexpr uint64_t kMika = 2;
 
-Json userJson(uint64_t id, const std::string& name) { return {{"id", id}, {"name", name}, {"username", name}}; }
+Json personJson(uint64_t id, const std::string& name) { return {{"id", id}, {"name", name}, {"username", name}}; }
 
 // The shown view under `root` with that accessibility label (hidden views and what they hold skipped).
 std::shared_ptr<ui::View> labelled(const std::shared_ptr<ui::View>& root, const std::string& label) {
@@ -70,16 +70,16 @@ protected:
         shell::wireApp();
         http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
         OstraModel::sharedInstance()->setCurrentUserInfo(
-            OstraUserInfo::userInfoFromDict(userJson(kNewcomer, "nina_w")));
+            OstraUserInfo::userInfoFromDict(personJson(kNewcomer, "nina_w")));
         OstraModel::sharedInstance()->setNotification_count(0);
-        api.on("GET", "/users/50/v2/", Reply::json({{"user_info", userJson(kNewcomer, "nina_w")}, {"trips", Json::array()}}));
-        api.on("GET", "/users/2/v2/", Reply::json({{"user_info", userJson(kMika, "mika")}, {"trips", Json::array()}}));
+        api.on("GET", "/users/50/v2/", Reply::json({{"user_info", personJson(kNewcomer, "nina_w")}, {"trips", Json::array()}}));
+        api.on("GET", "/users/2/v2/", Reply::json({{"user_info", personJson(kMika, "mika")}, {"trips", Json::array()}}));
         api.on("GET", "/accounts/notifications/users/2/", Reply::json({{"notifications", Json::array()}, {"more", false}}));
         api.on("GET", "/accounts/notifications/history/group/", [this](const rltest::RecordedRequest&) {
             std::lock_guard lock(sentMutex);
             Json items = Json::array();
             if (!sent.empty())
-                items.push_back({{"from_user", userJson(kMika, "mika")},
+                items.push_back({{"from_user", personJson(kMika, "mika")},
                                  {"type", 16},
                                  {"summary", sent.back()},
                                  {"date_added", 1700000000}});
@@ -109,7 +109,7 @@ protected:
                              {"sender_id", kNewcomer},
                              {"user_id", kMika},
                              {"date_added", 1700000000 + i}});
-        Json answer = {{"items", items}, {"sender", userJson(kMika, "mika")}};
+        Json answer = {{"items", items}, {"sender", personJson(kMika, "mika")}};
         if (!sent.empty()) answer["oldest_id"] = 700;
         return answer;
     }
@@ -162,7 +162,7 @@ TEST_F(InboxJourney, AnEmptyInboxSaysSoAndFindsTheConversationBegunFromAProfile)
     backToRoot();
 
     // Mika's profile: the conversation, empty and saying so, then a first message.
-    auto mika = OstraUserInfo::userInfoFromDict(userJson(kMika, "mika"));
+    auto mika = OstraUserInfo::userInfoFromDict(personJson(kMika, "mika"));
     auto talk = tapTo<OstraUserFeedViewController>(openProfile(mika), "messages");
     ASSERT_TRUE(talk);
     EXPECT_EQ(talk->tab(), OstraUserFeedViewController::Tab::PrivateMessages);
