@@ -82,6 +82,8 @@ void OstraHistoryNotificationCell::build() {
     descriptionLabel->setFont(Gotham::defaultWithSize(12));
     descriptionLabel->textColor = gfx::RGB(153, 153, 153);
     descriptionLabel->setBackgroundColor(gfx::Color::clear());
+    // One line of the server's summary: a conversation's latest message ends in an ellipsis.
+    descriptionLabel->fit = ui::LabelFit::MayShortenContent;
     content->addSubview(descriptionLabel);
     dateLabel = ui::Label::create({242, 15, 40, 15});
     dateLabel->setFont(Gotham::gothamBookWithSize(12, false));

@@ -5,6 +5,7 @@
 // goes to the row or grid item that holds it (a label takes no touches).
 #include <memory>
 #include <regex>
+#include <string>
 
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureSimulator.h"
@@ -20,6 +21,16 @@ inline std::shared_ptr<ui::Label> shownLabelMatching(const std::shared_ptr<ui::V
     for (const auto& sub : root->subviews())
         if (auto found = shownLabelMatching(sub, pattern)) return found;
     return nullptr;
+}
+
+// The first shown label whose text starts with a "yyyy.MM.dd" day, as trip
+// rows and pages write a trip's start; and that day ("" without a label).
+inline std::shared_ptr<ui::Label> shownDayLabel(const std::shared_ptr<ui::View>& root) {
+    static const std::regex dated(R"(\d{4}\.\d{2}\.\d{2}(\s.*)?)");
+    return shownLabelMatching(root, dated);
+}
+inline std::string dayOf(const std::shared_ptr<ui::Label>& label) {
+    return label ? label->text().substr(0, 10) : std::string();
 }
 
 // False when the label lies in no row or item, or something else takes the tap.

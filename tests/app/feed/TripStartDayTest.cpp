@@ -3,7 +3,6 @@
 // device is. The app is wired as it runs (its real screens by name), against
 // the fixture server; a finger taps the date it reads to open the page.
 #include <functional>
-#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -64,14 +63,6 @@ Json pagedTrip() {
     return trip;
 }
 
-// The first shown label that starts with a "yyyy.MM.dd" date.
-std::shared_ptr<ui::Label> startLabel(const std::shared_ptr<ui::View>& root) {
-    static const std::regex dated(R"(\d{4}\.\d{2}\.\d{2}(\s.*)?)");
-    return rltest::shownLabelMatching(root, dated);
-}
-
-std::string dayOf(const std::shared_ptr<ui::Label>& label) { return label ? label->text().substr(0, 10) : ""; }
-
 class TripStartDay : public shelltest::ShellTest {
 protected:
     void SetUp() override {
@@ -115,7 +106,7 @@ protected:
         EXPECT_TRUE(rltest::runUntil(
             [&] {
                 window->layoutIfNeeded();
-                return startLabel(screen->view()) != nullptr;
+                return rltest::shownDayLabel(screen->view()) != nullptr;
             },
             10, "a start on the list"));
         return screen;
@@ -131,7 +122,7 @@ protected:
             [&] {
                 page = std::dynamic_pointer_cast<OstraTripViewController>(nav->topViewController());
                 if (page) window->layoutIfNeeded();
-                return page && page->isModelLoaded() && startLabel(page->tripInfo);
+                return page && page->isModelLoaded() && rltest::shownDayLabel(page->tripInfo);
             },
             10, "the trip page"));
         return page;
@@ -174,11 +165,11 @@ TEST_F(TripStartDay, EveryListAndThePageReadTheTripsOwnDay) {
             SCOPED_TRACE(list.what);
             auto screen = openShowingAStart(list.make(), list.what);
             ASSERT_TRUE(screen);
-            auto date = startLabel(screen->view());
-            EXPECT_EQ(dayOf(date), kTripDay) << "the row reads " << (date ? date->text() : "nothing");
+            auto date = rltest::shownDayLabel(screen->view());
+            EXPECT_EQ(rltest::dayOf(date), kTripDay) << "the row reads " << (date ? date->text() : "nothing");
             auto page = openPageFrom(date);
             ASSERT_TRUE(page);
-            EXPECT_EQ(dayOf(startLabel(page->tripInfo)), kTripDay) << "the page it opens";
+            EXPECT_EQ(rltest::dayOf(rltest::shownDayLabel(page->tripInfo)), kTripDay) << "the page it opens";
             opened = page->trip();
             backTo(root);
         }
@@ -188,7 +179,7 @@ TEST_F(TripStartDay, EveryListAndThePageReadTheTripsOwnDay) {
         ASSERT_TRUE(store->updateTripBaseInfo(*opened));
         auto offline = openShowingAStart(shell::makeScreen("RLOfflineContentViewController"), "the offline list");
         ASSERT_TRUE(offline);
-        EXPECT_EQ(dayOf(startLabel(offline->view())), kTripDay) << "the offline list";
+        EXPECT_EQ(rltest::dayOf(rltest::shownDayLabel(offline->view())), kTripDay) << "the offline list";
         backTo(root);
     }
 }

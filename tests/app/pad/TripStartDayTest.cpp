@@ -1,6 +1,5 @@
 // A trip's start reads the same day on the tablet's trip tiles and on the
 // page a tile opens: the day in the trip's zone, wherever the device is.
-#include <regex>
 
 #include "app/pad/RLPadTripCells.h"
 #include "app/pad/RLPadUserTripsViewController.h"
@@ -44,14 +43,6 @@ Json pagedTrip() {
     return trip;
 }
 
-// The first shown label that starts with a "yyyy.MM.dd" date.
-std::shared_ptr<ui::Label> startLabel(const std::shared_ptr<ui::View>& root) {
-    static const std::regex dated(R"(\d{4}\.\d{2}\.\d{2}(\s.*)?)");
-    return rltest::shownLabelMatching(root, dated);
-}
-
-std::string dayOf(const std::shared_ptr<ui::Label>& label) { return label ? label->text().substr(0, 10) : ""; }
-
 class PadTripStartDay : public padtriptest::PadTripTest {
 protected:
     void SetUp() override {
@@ -76,7 +67,7 @@ protected:
         EXPECT_TRUE(rltest::runUntil(
             [&] {
                 window->layoutIfNeeded();
-                return (found = startLabel(root)) != nullptr;
+                return (found = rltest::shownDayLabel(root)) != nullptr;
             },
             10, what));
         return found;
@@ -93,7 +84,7 @@ protected:
             ADD_FAILURE() << "the trip page with its header";
             return "";
         }
-        const std::string day = dayOf(awaitStart(page->header, "the page's start"));
+        const std::string day = rltest::dayOf(awaitStart(page->header, "the page's start"));
         nav->popViewControllerAnimated(false);
         settle(0.6);
         return day;
@@ -114,7 +105,7 @@ TEST_F(PadTripStartDay, TheGridTheOwnTripsAndThePageReadTheTripsOwnDay) {
         startRoot();
         ASSERT_TRUE(root);
         auto tile = awaitStart(root->view(), "the grid's tile");
-        EXPECT_EQ(dayOf(tile), kTripDay) << "the grid reads " << (tile ? tile->text() : "nothing");
+        EXPECT_EQ(rltest::dayOf(tile), kTripDay) << "the grid reads " << (tile ? tile->text() : "nothing");
         EXPECT_EQ(pageDayFrom(tile), kTripDay) << "the page the tile opens";
 
         // The own page's trips.
@@ -125,7 +116,7 @@ TEST_F(PadTripStartDay, TheGridTheOwnTripsAndThePageReadTheTripsOwnDay) {
         auto list = page->tripsViewController.lock();
         ASSERT_TRUE(list) << "the trips list is embedded";
         auto own = awaitStart(list->view(), "the own trips' tile");
-        EXPECT_EQ(dayOf(own), kTripDay) << "the own trips read " << (own ? own->text() : "nothing");
+        EXPECT_EQ(rltest::dayOf(own), kTripDay) << "the own trips read " << (own ? own->text() : "nothing");
         nav->popToRootViewControllerAnimated(false);
         settle(0.6);
     }
