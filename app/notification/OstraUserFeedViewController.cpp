@@ -363,9 +363,9 @@ void OstraUserFeedViewController::reloadTable() {
         table->setBackgroundView(nullptr);
         return;
     }
-    table->setBackgroundView(EmptyView::emptyBackground(
-        table->bounds(), messages ? nullptr : ui::imageNamed("no_messages"),
-        core::localized(messages ? "PRIVATE_MESSAGES_EMPTY" : "USER_NOTIFICATIONS_EMPTY")));
+    table->setBackgroundView(
+        EmptyView::emptyBackground(table->bounds(), messages ? nullptr : ui::imageNamed("no_messages"),
+                                   core::localized(messages ? "PRIVATE_MESSAGES_EMPTY" : "USER_NOTIFICATIONS_EMPTY")));
 }
 
 void OstraUserFeedViewController::scrollToBottom() {

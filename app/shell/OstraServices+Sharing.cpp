@@ -3,8 +3,8 @@
 // the Weibo networks, server-side posts and share reports.
 #include <string>
 
-#include "app/category/NSString+WeiXin.h"
 #include "app/category/NSString+Ostra.h"
+#include "app/category/NSString+WeiXin.h"
 #include "app/category/UIImage+WeiXin.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"

@@ -27,8 +27,8 @@ struct Thread {
     std::shared_ptr<ui::TableView> table;
     std::shared_ptr<RLGrowingTextView> input;
     std::shared_ptr<ui::Button> send;
-    std::function<size_t()> held;                      // comments held
-    std::function<ui::IndexPath(size_t)> rowOf;        // the row of the held comment at an index
+    std::function<size_t()> held;  // comments held
+    std::function<ui::IndexPath(size_t)> rowOf;  // the row of the held comment at an index
     std::function<std::optional<std::string>()> answering;  // the user a reply answers
 };
 
@@ -46,7 +46,8 @@ protected:
         });
         api.on("POST", kDelete, [this](const rltest::RecordedRequest& r) {
             std::lock_guard lock(servedMutex);
-            std::erase_if(served, [&](const Json& c) { return std::to_string(core::idValue(c, "id")) == r.formValue("id"); });
+            std::erase_if(served,
+                          [&](const Json& c) { return std::to_string(core::idValue(c, "id")) == r.formValue("id"); });
             return Reply::json({{"ok", true}});
         });
     }
@@ -59,7 +60,9 @@ protected:
                 screen->inputView,
                 screen->returnBtn,
                 [screen] { return screen->comments() ? screen->comments()->size() : 0; },
-                [](size_t i) { return ui::IndexPath{0, static_cast<int>(i)}; },
+                [](size_t i) {
+                    return ui::IndexPath{0, static_cast<int>(i)};
+                },
                 [screen] { return screen->replyTargetName(); }};
     }
     Thread waypointThread() {

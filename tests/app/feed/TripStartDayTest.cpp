@@ -78,8 +78,8 @@ protected:
         });
         api.on("GET", "/users/9/v2/", Reply::json({{"user_info", owner()}, {"trips", one}}));
         api.on("GET", "/users/9/trips/", [one](const rltest::RecordedRequest& r) {
-            return Reply::json({{"trips", r.queryValue("start").value_or("0") == "0" ? one : Json::array()},
-                                {"trip_count", 1}});
+            return Reply::json(
+                {{"trips", r.queryValue("start").value_or("0") == "0" ? one : Json::array()}, {"trip_count", 1}});
         });
         api.on("GET", "/destination/place/3/1234/trips/", Reply::json({{"items", one}, {"next_start", nullptr}}));
         api.on("GET", "/trips/42/waypoints/", Reply::json(pagedTrip()));
@@ -146,13 +146,17 @@ TEST_F(TripStartDay, EveryListAndThePageReadTheTripsOwnDay) {
         {"the featured tab's card", [] { return shell::makeScreen("RLFeaturedViewController"); }},
         {"the featured trips", [] { return shell::makeScreen("RLFeaturedTripsViewController"); }},
         {"the own profile's trips",
-         [me] { return shell::makeScreen("RLUserViewController", {{"userInfo", ui::Value(me)}}); }},
+         [me] {
+             return shell::makeScreen("RLUserViewController", {{"userInfo", ui::Value(me)}});
+         }},
         {"a user's trip list",
          [] {
              return shell::makeScreen("OstraTravelListController", {{"url", ui::Value(std::string("users/9/trips/"))}});
          }},
         {"a place's trips",
-         [place] { return shell::makeScreen("RLPhoneDestinationTripViewController", {{"place", ui::Value(place)}}); }},
+         [place] {
+             return shell::makeScreen("RLPhoneDestinationTripViewController", {{"place", ui::Value(place)}});
+         }},
     };
     for (const char* device : {"UTC", "America/Los_Angeles", "Europe/Zurich", "Asia/Tokyo"}) {
         SCOPED_TRACE(std::string("device in ") + device);

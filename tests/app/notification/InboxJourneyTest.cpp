@@ -72,9 +72,12 @@ protected:
         OstraModel::sharedInstance()->setCurrentUserInfo(
             OstraUserInfo::userInfoFromDict(personJson(kNewcomer, "nina_w")));
         OstraModel::sharedInstance()->setNotification_count(0);
-        api.on("GET", "/users/50/v2/", Reply::json({{"user_info", personJson(kNewcomer, "nina_w")}, {"trips", Json::array()}}));
-        api.on("GET", "/users/2/v2/", Reply::json({{"user_info", personJson(kMika, "mika")}, {"trips", Json::array()}}));
-        api.on("GET", "/accounts/notifications/users/2/", Reply::json({{"notifications", Json::array()}, {"more", false}}));
+        api.on("GET", "/users/50/v2/",
+               Reply::json({{"user_info", personJson(kNewcomer, "nina_w")}, {"trips", Json::array()}}));
+        api.on("GET", "/users/2/v2/",
+               Reply::json({{"user_info", personJson(kMika, "mika")}, {"trips", Json::array()}}));
+        api.on("GET", "/accounts/notifications/users/2/",
+               Reply::json({{"notifications", Json::array()}, {"more", false}}));
         api.on("GET", "/accounts/notifications/history/group/", [this](const rltest::RecordedRequest&) {
             std::lock_guard lock(sentMutex);
             Json items = Json::array();
