@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UILabel+Multiline.h"
 #include "app/category/UIView+RLPosition.h"
@@ -11,6 +10,7 @@
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/TripDates.h"
 #include "app/net/OstraJsonResponse.h"
 #include "app/net/OstraRequest.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -159,8 +159,7 @@ void RLPhoneDestTripCell::updateUI() {
     const int days = trip->duration();
     const std::string length =
         Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(days, 0)), core::localized("N_DAYS_TRIP_PLURAL"));
-    dateLabel->setText(core::format("%s   %s", DateFormat::stringWithDateFormat(trip->startDate(), "yyyy.MM.dd").c_str(),
-                                    length.c_str()));
+    dateLabel->setText(core::format("%s   %s", TripDates::rowStartText(*trip).c_str(), length.c_str()));
     if (trip->coverUrl)
         ZQNetworking::setImageWithURL(tripCoverImageView, trip->coverUrl->absoluteString());
     else

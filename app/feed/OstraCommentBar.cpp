@@ -6,6 +6,7 @@
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+RLPosition.h"
 #include "app/category/UIView+shadow.h"
+#include "app/feed/OstraReplyText.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/OstraModel.h"
@@ -183,6 +184,23 @@ void KeyboardWatch::stop() {
     if (hide_) center->removeObserver(hide_);
     show_ = {};
     hide_ = {};
+}
+
+ReplyTarget startReply(const OstraCommentInfo& comment, RLGrowingTextView* input) {
+    // The keyboard's coming clears the target and empties the input: first.
+    if (input) input->becomeFirstResponder();
+    ReplyTarget target;
+    target.name = comment.userInfo ? comment.userInfo->userName : std::string();
+    target.userId = comment.userInfo ? comment.userInfo->userId : 0;
+    target.commentId = comment.commentId;
+    if (input) input->setText(ReplyText::prefix(*target.name));
+    return target;
+}
+
+void endReplyIfRemoved(ReplyTarget& target, uint64_t removedCommentId, RLGrowingTextView* input) {
+    if (!target.name || target.commentId != removedCommentId) return;
+    if (input) input->setText(ReplyText::withoutPrefix(input->text(), *target.name));
+    target = {};
 }
 
 void showTypingBar(ui::Button* like, ui::Button* send, RLGrowingTextView* input) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/NotificationCenter.h"
@@ -90,6 +91,22 @@ public:
 private:
     core::ObserverToken show_, hide_;
 };
+
+// The reply a tap on a comment row starts: the user answered (the input's
+// prefix names them, and the post names them while the text holds the
+// name) and the comment answered.
+struct ReplyTarget {
+    std::optional<std::string> name;
+    uint64_t userId = 0;
+    uint64_t commentId = 0;
+};
+// A reply to `comment`: the keyboard comes up (which clears any target),
+// then the input shows the prefix of the comment's author; the new target.
+ReplyTarget startReply(const OstraCommentInfo& comment, RLGrowingTextView* input);
+// A comment was removed: when it is the one answered the reply ends, so it
+// answers no comment that is gone: the input loses the prefix (what was
+// written after it stays) and the target is cleared.
+void endReplyIfRemoved(ReplyTarget& target, uint64_t removedCommentId, RLGrowingTextView* input);
 
 // The bar while typing (the send button in the like button's place, the
 // input empty) and at rest (the hint back; what was not sent is dropped).

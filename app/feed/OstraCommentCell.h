@@ -35,8 +35,10 @@ public:
     static constexpr double kTextX = 62;
     static constexpr double kTextY = 5;
     static constexpr double kTextWidth = 243;
-    // While the delete button is open.
-    static constexpr double kEditingTextWidth = 223;
+    // While the delete button is open: the text ends 8 pt before the button
+    // (320 - 15 margin - 50 wide + 15 offset = 270), so neither its picture
+    // nor a finger aimed at it meets the text.
+    static constexpr double kEditingTextWidth = 200;
     // Above, between and below the text: 5 + 3 + 13 + 6.
     static constexpr double kHeightBesideText = 27;
 

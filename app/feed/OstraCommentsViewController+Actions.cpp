@@ -80,7 +80,7 @@ void OstraCommentsViewController::done() {
     RL_ASSERT_MAIN_THREAD();
     if (!inputView || !waypoint_) return;
     const std::string text = ReplyText::trimmed(inputView->text());
-    if (text.empty() || ReplyText::isBarePrefix(text, replyTargetName_)) {
+    if (text.empty() || ReplyText::isBarePrefix(text, reply_.name)) {
         inputView->resignFirstResponder();
         return;
     }
@@ -91,7 +91,7 @@ void OstraCommentsViewController::done() {
     request->setPostValue(waypoint_->remoteId, "id");
     request->setPostValue(core::Date::now().timeIntervalSince1970(), "time");
     request->setPostValue(text, "comment");
-    if (ReplyText::mentions(text, replyTargetName_)) request->setPostValue(replyTargetId_, "to");
+    if (ReplyText::mentions(text, reply_.name)) request->setPostValue(reply_.userId, "to");
     OstraProgressHUD::showProgressHUD(inputView);
     startAsyncRequest(request);
 }
@@ -249,7 +249,9 @@ void OstraCommentsViewController::doRemoveComment() {
 void OstraCommentsViewController::comment(std::shared_ptr<OstraCommentInfo> removed, bool removeSucceed) {
     hideWVProgressHUD();
     removeRequest_.reset();
-    if (!removeSucceed || !removed || !comments_) return;
+    if (!removeSucceed || !removed) return;
+    CommentBar::endReplyIfRemoved(reply_, removed->commentId, inputView.get());
+    if (!comments_) return;
     // By id: the list may have been fetched again since the delete began.
     auto it = std::find_if(comments_->begin(), comments_->end(),
                            [&](const auto& held) { return held->commentId == removed->commentId; });

@@ -33,7 +33,7 @@ void OstraCommentsViewController::unregisterKeyboardNotifications() { keyboard_.
 void OstraCommentsViewController::keyboardWillShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;
     CommentBar::showTypingBar(likeBtn.get(), returnBtn.get(), inputView.get());
-    setReplyTarget(std::nullopt, 0);
+    reply_ = {};
     CommentBar::shrinkAboveKeyboard(view(), restingFrame_, notification);
 }
 
@@ -44,7 +44,7 @@ void OstraCommentsViewController::keyboardWillHide(const core::Notification& not
         auto screen = weak.lock();
         if (!screen) return;
         CommentBar::showRestingBar(screen->likeBtn.get(), screen->returnBtn.get(), screen->inputView.get());
-        screen->setReplyTarget(std::nullopt, 0);
+        screen->reply_ = {};
     });
 }
 

@@ -410,13 +410,7 @@ void OstraCommentsViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
         showLoginPrompt();
         return;
     }
-    const auto& comment = (*comments_)[index];
-    // Opening the keyboard clears the user answered; the prefix and the
-    // user come after it.
-    if (inputView) inputView->becomeFirstResponder();
-    const std::string name = comment->userInfo ? comment->userInfo->userName : std::string();
-    if (inputView) inputView->setText(ReplyText::prefix(name));
-    setReplyTarget(name, comment->userInfo ? comment->userInfo->userId : 0);
+    reply_ = CommentBar::startReply(*(*comments_)[index], inputView.get());
     tableView.scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::None, true);
 }
 
@@ -435,9 +429,4 @@ void OstraCommentsViewController::scrollViewDidEndDragging(ui::ScrollView& scrol
     if (std::find(visible.begin(), visible.end(), moreCell) == visible.end()) return;
     loadMore();
     moreCell->click();
-}
-
-void OstraCommentsViewController::setReplyTarget(std::optional<std::string> name, uint64_t id) {
-    replyTargetName_ = std::move(name);
-    replyTargetId_ = id;
 }

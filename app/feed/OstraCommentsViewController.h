@@ -37,7 +37,8 @@
 // Deleting: a row is editable for the waypoint's author, the comment's
 // author and users with privilegeDeleteComments. A confirmed delete goes
 // through OstraRemoveCommentBusinessRequest; its success drops the comment
-// (found by id: a list fetched meanwhile only reloads) and its row. The
+// (found by id: a list fetched meanwhile only reloads) and its row, and
+// ends a reply to it in the bar. The
 // first time (per installation and kind of author) a deletable comment
 // shows, a full-screen hint points at its open row.
 //
@@ -128,9 +129,9 @@ public:
     // nullopt until the first page arrives.
     const std::optional<std::vector<std::shared_ptr<OstraCommentInfo>>>& comments() const { return comments_; }
     // The user a reply by row tap answers (cleared whenever the keyboard
-    // opens or closes).
-    const std::optional<std::string>& replyTargetName() const { return replyTargetName_; }
-    uint64_t replyTargetId() const { return replyTargetId_; }
+    // opens or closes, and when the comment answered is removed).
+    const std::optional<std::string>& replyTargetName() const { return reply_.name; }
+    uint64_t replyTargetId() const { return reply_.userId; }
     // The view's frame at this screen's first keyboard opening.
     const std::optional<ui::Rect>& restingFrame() const { return restingFrame_; }
     const std::shared_ptr<OstraLikeViewController>& likeViewController() const { return likeViewController_; }
@@ -248,7 +249,6 @@ protected:
 
 private:
     void readPage(int tag, const Json& answer);
-    void setReplyTarget(std::optional<std::string> name, uint64_t id);
     // The first held comment due for a delete hint, and shows it; false when none.
     bool showDeleteHintIfDue();
     void showDeleteHint(size_t index);
@@ -271,8 +271,7 @@ private:
     std::shared_ptr<OstraLikeViewController> likeViewController_;
     std::shared_ptr<ui::View> detailView_;
     std::shared_ptr<ui::View> separator_;
-    std::optional<std::string> replyTargetName_;
-    uint64_t replyTargetId_ = 0;
+    CommentBar::ReplyTarget reply_;
     std::optional<ui::Rect> restingFrame_;
     CommentBar::KeyboardWatch keyboard_;
     std::weak_ptr<ui::View> tutorialView_;

@@ -25,6 +25,15 @@ bool isBarePrefix(std::string_view trimmedText, const std::optional<std::string>
     return false;
 }
 
+std::string withoutPrefix(std::string_view text, const std::string& userName) {
+    for (bool chinese : {true, false}) {
+        // Its closing blank may be gone.
+        const std::string bare = trimmed(prefix(userName, chinese));
+        if (text.starts_with(bare)) return trimmed(text.substr(bare.size()));
+    }
+    return std::string(text);
+}
+
 bool mentions(std::string_view text, const std::optional<std::string>& userName) {
     return userName && !userName->empty() && core::contains(text, *userName);
 }

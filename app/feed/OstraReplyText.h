@@ -19,6 +19,9 @@ std::string trimmed(std::string_view text);
 // The trimmed text is nothing but the reply prefix of the name (in either
 // interface's form, trimmed too); false without a name.
 bool isBarePrefix(std::string_view trimmedText, const std::optional<std::string>& userName);
+// What follows the reply prefix of the name (either interface's form) that
+// the text starts with, trimmed; the text as it is when it starts with none.
+std::string withoutPrefix(std::string_view text, const std::string& userName);
 // A name is given, is not empty, and occurs in the text.
 bool mentions(std::string_view text, const std::optional<std::string>& userName);
 

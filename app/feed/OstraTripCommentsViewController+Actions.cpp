@@ -62,11 +62,7 @@ void OstraTripCommentsViewController::replyTo(const std::shared_ptr<OstraComment
         return;
     auto it = std::find(comments_->begin(), comments_->end(), comment);
     if (it == comments_->end()) return;
-    // Opening the keyboard clears the user answered; the prefix and the user come after it.
-    if (inputView) inputView->becomeFirstResponder();
-    const std::string name = comment->userInfo ? comment->userInfo->userName : std::string();
-    if (inputView) inputView->setText(ReplyText::prefix(name));
-    setReplyTarget(name, comment->userInfo ? comment->userInfo->userId : 0);
+    reply_ = CommentBar::startReply(*comment, inputView.get());
     if (table)
         table->scrollToRowAtIndexPath({0, static_cast<int>(it - comments_->begin())}, ui::TableViewScrollPosition::None,
                                       true);
@@ -78,21 +74,21 @@ void OstraTripCommentsViewController::done() {
     RL_ASSERT_MAIN_THREAD();
     if (!inputView || !trip_) return;
     const std::string text = ReplyText::trimmed(inputView->text());
-    if (text.empty() || ReplyText::isBarePrefix(text, replyTargetName_)) {
+    if (text.empty() || ReplyText::isBarePrefix(text, reply_.name)) {
         inputView->resignFirstResponder();
         return;
     }
     // Signed out: what was written goes once a user has signed in.
     std::weak_ptr<OstraTripCommentsViewController> weak = self();
-    auto name = replyTargetName_;
-    const uint64_t id = replyTargetId_;
+    auto name = reply_.name;
+    const uint64_t id = reply_.userId;
     if (CommentBar::signInThen(
             [weak, text, name, id] {
                 if (auto screen = weak.lock()) screen->post(text, name, id);
             },
             0, kClassName))
         return;
-    post(text, replyTargetName_, replyTargetId_);
+    post(text, reply_.name, reply_.userId);
 }
 
 void OstraTripCommentsViewController::post(const std::string& text, const std::optional<std::string>& targetName,
@@ -144,11 +140,6 @@ void OstraTripCommentsViewController::changeReplyCount(int delta) {
     // A downloaded trip keeps its counts in its stored copy.
     auto& store = RLOfflineTripSlot::shared();
     if (store.isOfflineOfTrip(trip_)) store.saveModelDictOfTrip(trip_);
-}
-
-void OstraTripCommentsViewController::setReplyTarget(std::optional<std::string> name, uint64_t id) {
-    replyTargetName_ = std::move(name);
-    replyTargetId_ = id;
 }
 
 // ---- Like, the full-page reply and the trip ----
@@ -235,6 +226,7 @@ void OstraTripCommentsViewController::comment(std::shared_ptr<OstraCommentInfo> 
     hideWVProgressHUD();
     removeRequest_.reset();
     if (!removeSucceed || !removed) return;
+    CommentBar::endReplyIfRemoved(reply_, removed->commentId, inputView.get());
     changeReplyCount(-1);
     if (!comments_) return;
     // By id: the list may have been fetched again since the removal began.
@@ -270,7 +262,7 @@ void OstraTripCommentsViewController::registerKeyboardNotifications() {
 void OstraTripCommentsViewController::keyboardWillShow(const core::Notification& notification) {
     if (!isViewLoaded()) return;
     CommentBar::showTypingBar(likeBtn.get(), returnBtn.get(), inputView.get());
-    setReplyTarget(std::nullopt, 0);
+    reply_ = {};
     CommentBar::shrinkAboveKeyboard(view(), restingFrame_, notification);
 }
 
@@ -281,7 +273,7 @@ void OstraTripCommentsViewController::keyboardWillHide(const core::Notification&
         auto screen = weak.lock();
         if (!screen) return;
         CommentBar::showRestingBar(screen->likeBtn.get(), screen->returnBtn.get(), screen->inputView.get());
-        screen->setReplyTarget(std::nullopt, 0);
+        screen->reply_ = {};
     });
 }
 

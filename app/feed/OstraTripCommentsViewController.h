@@ -36,7 +36,8 @@
 // users with privilegeDeleteComments, for nobody while signed out. A confirmed
 // removal goes through OstraRemoveCommentBusinessRequest; its success drops
 // the comment, found by id (a list fetched meanwhile that no longer holds it
-// is only drawn again), and replyCount - 1; a failure keeps the row.
+// is only drawn again), and replyCount - 1, and ends a reply to it in the
+// bar; a failure keeps the row.
 //
 // Signed out, the like, the full-page reply, a reply by row tap and sending
 // open the sign-in screen and act once after it. The user answered and the
@@ -107,9 +108,9 @@ public:
     // nullopt until the first answer.
     const std::optional<std::vector<std::shared_ptr<OstraCommentInfo>>>& comments() const { return comments_; }
     // The user a reply by row tap answers (cleared whenever the keyboard
-    // opens or closes).
-    const std::optional<std::string>& replyTargetName() const { return replyTargetName_; }
-    uint64_t replyTargetId() const { return replyTargetId_; }
+    // opens or closes, and when the comment answered is removed).
+    const std::optional<std::string>& replyTargetName() const { return reply_.name; }
+    uint64_t replyTargetId() const { return reply_.userId; }
     // The view's frame at this screen's first keyboard opening.
     const std::optional<ui::Rect>& restingFrame() const { return restingFrame_; }
     // Whether the signed-in user may remove the comment.
@@ -181,7 +182,6 @@ private:
     void post(const std::string& text, const std::optional<std::string>& targetName, uint64_t targetId);
     // A reply to the comment (a row tap): the keyboard with its prefix.
     void replyTo(const std::shared_ptr<OstraCommentInfo>& comment);
-    void setReplyTarget(std::optional<std::string> name, uint64_t id);
     // The trip's count moved by `delta`, and its offline copy saved again.
     void changeReplyCount(int delta);
     void registerKeyboardNotifications();
@@ -190,8 +190,7 @@ private:
     std::optional<std::vector<std::shared_ptr<OstraCommentInfo>>> comments_;
     std::shared_ptr<OstraCommentInfo> removingComment_;
     std::shared_ptr<OstraRemoveCommentBusinessRequest> removeRequest_;
-    std::optional<std::string> replyTargetName_;
-    uint64_t replyTargetId_ = 0;
+    CommentBar::ReplyTarget reply_;
     std::optional<ui::Rect> restingFrame_;
     CommentBar::KeyboardWatch keyboard_;
 };

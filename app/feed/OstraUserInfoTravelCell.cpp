@@ -1,10 +1,10 @@
 #include "app/feed/OstraUserInfoTravelCell.h"
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/TripDates.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/widgets/OstraImageLabel.h"
@@ -135,8 +135,7 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
     if (offlineMode) tripIcon->setFrame(kFlagFrame);
     tripName->setFrame(offlineMode ? kOfflineNameFrame : kNameFrame);
 
-    auto start = trip_->storedStartDate();
-    day->setText(start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string());
+    day->setText(TripDates::rowStartText(*trip_));
     const int days = trip_->duration();
     duration->setText(core::format("%d%@", days, core::localized(days < 2 ? "DAY" : "DAYS")));
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/feed/RLBanner.h"
@@ -14,6 +13,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLProduct.h"
+#include "app/model/TripDates.h"
 #include "app/photo/RLPhotoGallery.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/widgets/RLNumberFormatter.h"
@@ -226,8 +226,7 @@ void RLFeaturedTripCell::updateUI() {
         featuredcells::loadImage(userImageView, std::nullopt, "avatar_placeholder.png");
         return;
     }
-    auto start = trip->storedStartDate();
-    const std::string date = start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string();
+    const std::string date = TripDates::rowStartText(*trip);
     const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
     const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewTripCount,

@@ -1,9 +1,9 @@
 #include "app/feed/RLFeaturedTripsViewController.h"
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/TripDates.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"
@@ -123,8 +123,7 @@ void RLFeaturedTripTableCell::updateUI() {
     tripnameLabel->setText(current ? current->name().value_or("") : std::string());
     if (!current) return;
     // 3, 4.
-    auto start = current->storedStartDate();
-    const std::string date = start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string();
+    const std::string date = TripDates::rowStartText(*current);
     const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, current->duration())),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
     const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", current->viewTripCount,

@@ -77,10 +77,14 @@ core::Date OstraTrip::startDate() {
 }
 
 core::TimeZone OstraTrip::datesTimeZone() const {
-    if (startDateTimeZone) return *startDateTimeZone;
+    return ownDatesTimeZone().value_or(core::TimeZone::defaultTimeZone());
+}
+
+std::optional<core::TimeZone> OstraTrip::ownDatesTimeZone() const {
+    if (startDateTimeZone) return startDateTimeZone;
     for (size_t i = 0; i < points.size(); ++i)
-        if (auto zone = points.timezoneAt(i)) return *zone;
-    return core::TimeZone::defaultTimeZone();
+        if (auto zone = points.timezoneAt(i)) return zone;
+    return std::nullopt;
 }
 
 OstraTrip::NewPointTime OstraTrip::timeForNewPoint(core::Date now) const {

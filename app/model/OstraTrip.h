@@ -242,6 +242,8 @@ public:
     // zone (startDateTimeZone), else the zone of its first point that has
     // one, else the device's.
     core::TimeZone datesTimeZone() const;
+    // The same without the device's: none when the trip has no zone of its own.
+    std::optional<core::TimeZone> ownDatesTimeZone() const;
     // The time a new point takes when it brings none of its own (a text
     // post): `now`, in no zone (the device's), while the trip runs; on a
     // trip that ended before `now`, the time of its latest point in that

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "app/category/UIFont+Gotham.h"
+#include "app/category/UITableView+EmptyView.h"
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
@@ -344,11 +345,27 @@ void OstraUserFeedViewController::cancelCallback(std::shared_ptr<OstraRequest> r
 
 void OstraUserFeedViewController::modelDidLoad() {
     OstraViewControllerBase::modelDidLoad();
-    table->reloadData();
+    reloadTable();
     if (tab_ == Tab::PrivateMessages && scrollBehaviour_ != ScrollBehaviour::None) {
         scrollToBottom();
         scrollBehaviour_ = ScrollBehaviour::None;
     }
+}
+
+void OstraUserFeedViewController::reloadTable() {
+    table->reloadData();
+    // A tab that has loaded and holds nothing says so: a conversation not
+    // begun, a traveller who did nothing that concerns the user.
+    const bool messages = tab_ == Tab::PrivateMessages;
+    const bool empty = messages ? messages_ && messages_->empty() && !offersOlderMessages()
+                                : notifications_ && notifications_->empty();
+    if (!empty) {
+        table->setBackgroundView(nullptr);
+        return;
+    }
+    table->setBackgroundView(
+        EmptyView::emptyBackground(table->bounds(), messages ? nullptr : ui::imageNamed("no_messages"),
+                                   core::localized(messages ? "PRIVATE_MESSAGES_EMPTY" : "USER_NOTIFICATIONS_EMPTY")));
 }
 
 void OstraUserFeedViewController::scrollToBottom() {
@@ -417,7 +434,7 @@ void OstraUserFeedViewController::changeToNotification() {
     savedOffsets_[1] = table->contentOffset();
     tab_ = Tab::Notifications;
     renderTabs();
-    table->reloadData();
+    reloadTable();
     if (notifications_)
         table->setContentOffset(savedOffsets_[0]);
     else
@@ -435,7 +452,7 @@ void OstraUserFeedViewController::changeToPM() {
     savedOffsets_[0] = table->contentOffset();
     tab_ = Tab::PrivateMessages;
     renderTabs();
-    table->reloadData();
+    reloadTable();
     if (!messages_) {
         loadModel();
         return;

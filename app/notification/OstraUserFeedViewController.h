@@ -145,6 +145,8 @@ public:
 private:
     std::shared_ptr<OstraUserFeedViewController> self();
     void renderTabs();
+    // The list drawn again, with the empty tab's words when it holds nothing.
+    void reloadTable();
     void requestNotifications();
     void scrollToBottom();
     void readMessages(int tag, const Json& answer);

@@ -4,6 +4,7 @@
 
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIFont+Gotham.h"
+#include "app/category/UITableView+EmptyView.h"
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
@@ -81,6 +82,8 @@ void OstraHistoryNotificationCell::build() {
     descriptionLabel->setFont(Gotham::defaultWithSize(12));
     descriptionLabel->textColor = gfx::RGB(153, 153, 153);
     descriptionLabel->setBackgroundColor(gfx::Color::clear());
+    // One line of the server's summary: a conversation's latest message ends in an ellipsis.
+    descriptionLabel->fit = ui::LabelFit::MayShortenContent;
     content->addSubview(descriptionLabel);
     dateLabel = ui::Label::create({242, 15, 40, 15});
     dateLabel->setFont(Gotham::gothamBookWithSize(12, false));
@@ -183,7 +186,10 @@ void RLHistoryNotificationViewController::failCallback(std::shared_ptr<OstraRequ
 
 void RLHistoryNotificationViewController::modelDidLoad() {
     OstraViewControllerBase::modelDidLoad();
-    if (notificationList_ && !notificationList_->empty()) table->reloadData();
+    // A new user's history is empty: it says so rather than show a blank page.
+    if (notificationList_)
+        EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed("no_messages"),
+                                          core::localized("NOTIFICATION_HISTORY_EMPTY"));
     if (paginator) {
         paginator->setHasMorePage(hasMore_);
         table->setTableFooterView(hasMore_ ? std::static_pointer_cast<ui::View>(paginator) : nullptr);

@@ -8,13 +8,13 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/TripDates.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/RLPadOAuthConnectViewController.h"
 #include "app/notification/RLShareThumbnail.h"
 #include "app/shell/OstraServices.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/DateFormatter.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
@@ -303,8 +303,7 @@ std::optional<std::string> RLShareService::textForSNSShareTrip(const std::shared
 }
 
 std::string RLShareService::tripSummary(OstraTrip& trip) {
-    core::DateFormatter formatter("yyyy.MM.dd");
-    return Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.duration(), trip.cities);
+    return Ostra::tripSummary(TripDates::startText(trip), trip.duration(), trip.cities);
 }
 
 std::string RLShareService::tripLink(uint64_t tripId) { return core::format("%@/trips/%llu/", ostraWebBase(), tripId); }

@@ -243,7 +243,9 @@ void RLUnreadNotificationViewController::modelDidLoad() {
 }
 
 void RLUnreadNotificationViewController::reloadList() {
-    EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(NotificationFilter::emptyImageName(currentType_)));
+    // Once a page is in, an empty filter says so under its picture.
+    EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(NotificationFilter::emptyImageName(currentType_)),
+                                      notifications_ ? core::localized("NOTIFICATION_LIST_EMPTY") : std::string());
 }
 
 void RLUnreadNotificationViewController::giveCountsToDialog() {

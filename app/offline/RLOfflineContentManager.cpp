@@ -66,6 +66,9 @@ std::shared_ptr<OstraTrip> RLOfflineContentManager::tripFromEntry(const nlohmann
         trip->coverUrl = core::Url::fromString(*cover);
     double start = core::doubleValue(entry, "startDate");
     if (start > 0) trip->setStartDate(core::Date(start));
+    // Entries written before the zone was kept read in the device's zone.
+    if (auto zone = core::optionalString(entry, "startTimeZone"))
+        trip->startDateTimeZone = core::TimeZone::timeZoneWithName(*zone);
     trip->lastUpdated = stampOrNow(entry, "last_modified");
     trip->trivialLastUpdated = stampOrNow(entry, "trivial_last_modified");
     trip->setDuration(int(core::intValue(entry, "duration")));

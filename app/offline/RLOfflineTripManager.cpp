@@ -160,6 +160,11 @@ const nlohmann::json* RLOfflineTripManager::updateTripBaseInfo(const OstraTrip& 
         entry.erase("coverUrl");
     }
     entry["startDate"] = secondsOf(trip.storedStartDate());
+    // The offline list's row shows the start in the trip's zone, as its page does.
+    if (auto zone = trip.ownDatesTimeZone())
+        entry["startTimeZone"] = zone->name();
+    else
+        entry.erase("startTimeZone");
     entry["last_modified"] = secondsOf(trip.lastUpdated);
     entry["trivial_last_modified"] = secondsOf(trip.trivialLastUpdated);
     entry["duration"] = const_cast<OstraTrip&>(trip).duration();

@@ -14,8 +14,9 @@
 // on load. Temporary files that writes killed mid-way left in the store's
 // folders are removed when the store is made (at launch).
 //
-// Setters create the trip's entry first (from the trip's base fields) and
-// save the index after the change; getters never create one.
+// Setters create the trip's entry first (from the trip's base fields, with
+// "startTimeZone", the name of the trip's own zone for its dates, when it has
+// one) and save the index after the change; getters never create one.
 //
 // Main loop only, except tripsInfoSnapshot's copy, which readers on other
 // threads take (made on the main loop) and the migration's file work.

@@ -9,6 +9,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/TripDates.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -121,7 +122,7 @@ void RLPadTripInfoHeader::updateUI() {
         avatarImageView->setImage(placeholder);
     userNameLabel->setText(owner.userName);
     tripNameLabel->setText(trip->name().value_or(""));
-    tripStartDateLabel->setText(tripCellDateText(trip->storedStartDate()));
+    tripStartDateLabel->setText(TripDates::rowStartText(*trip));
     tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
                                                             core::localized("N_DAYS_PLURAL")));
     tripMileageLabel->setText(core::format(core::localized("TRIP_MILEAGE"), trip->mileage));

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/TripDates.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/RLPadTripEditTypes.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -113,7 +113,7 @@ void RLPadTripEditHeaderView::updateUI() {
     applyLook(look);
     titleField->setText(t->name().value_or(""));
     layoutTextField();
-    dateLabel->setText(DateFormat::stringWithDateFormat(t->startDate(), "yyyy.MM.dd", t->datesTimeZone()));
+    dateLabel->setText(TripDates::startText(*t));
 }
 
 void RLPadTripEditHeaderView::applyLook(Look look) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UILabel+Multiline.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/TripDates.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
@@ -134,8 +134,7 @@ void RLPadTripTileOutlets::fill(const std::shared_ptr<OstraTrip>& trip, const st
         tripCoverContainerView->setHidden(false);
     }
     tripNameLabel->setText(trip->name().value_or(""));
-    auto start = trip->storedStartDate();
-    tripDateLabel->setText(start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string());
+    tripDateLabel->setText(TripDates::rowStartText(*trip));
     tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
                                                             core::localized("PAD_N_DAYS_TRIP_PLURAL")));
     tripLocationLabel->setText(trip->mainLocationString.value_or(""));

@@ -181,7 +181,8 @@ void RLUserLikeViewController::updateUI() {
     RL_ASSERT_MAIN_THREAD();
     if (!tableview) return;
     if (paginator) paginator->setHasMorePage(hasMoreData());
-    EmptyView::reloadDataWithEmptyImg(tableview, ui::imageNamed(emptyContentImageName()));
+    EmptyView::reloadDataWithEmptyImg(tableview, ui::imageNamed(emptyContentImageName()),
+                                      waypoints ? core::localized("LIKED_PHOTOS_EMPTY") : std::string());
     if (paginator) paginator->endLoading();
 }
 

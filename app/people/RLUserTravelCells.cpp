@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/TripDates.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/widgets/RLNumberFormatter.h"
 #include "platform/core/Bundle.h"
@@ -109,8 +109,7 @@ void RLUserTravelCell::updateUI() {
         return;
     }
     // 4. "date   days   views".
-    auto start = trip->storedStartDate();
-    const std::string date = start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string();
+    const std::string date = TripDates::rowStartText(*trip);
     const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
     const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewTripCount,

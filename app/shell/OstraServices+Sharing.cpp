@@ -3,13 +3,14 @@
 // the Weibo networks, server-side posts and share reports.
 #include <string>
 
-#include "app/category/NSString+WeiXin.h"
 #include "app/category/NSString+Ostra.h"
+#include "app/category/NSString+WeiXin.h"
 #include "app/category/UIImage+WeiXin.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/TripDates.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -20,7 +21,6 @@
 #include "app/widgets/RLAlertView.h"
 #include "app/widgets/RLCustomUIActionSheetViewController.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/DateFormatter.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
@@ -289,8 +289,7 @@ std::string OstraServices::cutForWeixin(const std::string& text, size_t limit) {
 }
 
 std::string OstraServices::weixinDescription(OstraTrip& trip) {
-    core::DateFormatter formatter("yyyy.MM.dd");
-    std::string text = Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.duration(), trip.cities);
+    std::string text = Ostra::tripSummary(TripDates::startText(trip), trip.duration(), trip.cities);
     return cutForWeixin(text);
 }
 

@@ -2,10 +2,11 @@
 // the tapped photo) and its WeChat share.
 #include <algorithm>
 
-#include "app/category/NSString+WeiXin.h"
 #include "app/category/NSString+Ostra.h"
+#include "app/category/NSString+WeiXin.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/TripDates.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/photo/GVPhoto.h"
@@ -15,7 +16,6 @@
 #include "app/photo/OstraPhotoView.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraTripViewController.h"
-#include "app/trip/TripDates.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"

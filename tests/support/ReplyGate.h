@@ -41,6 +41,17 @@ public:
         };
     }
 
+    // A handler that runs `handler` once the gate is open.
+    ApiFixture::Handler holding(ApiFixture::Handler handler) const {
+        return [state = state_, handler = std::move(handler)](const RecordedRequest& request) {
+            {
+                std::unique_lock lock(state->mutex);
+                state->opened.wait(lock, [&] { return state->open; });
+            }
+            return handler(request);
+        };
+    }
+
 private:
     struct State {
         std::mutex mutex;

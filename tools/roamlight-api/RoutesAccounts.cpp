@@ -1,6 +1,8 @@
 // Sign-in and session, the signed-in user's notifications, settings and
 // device registration, and the unfinished trip offered after sign-in.
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "platform/core/Digest.h"
 #include "platform/core/Strings.h"
@@ -48,6 +50,44 @@ int notificationFilterOf(const Item& n) {
 
 bool notificationInFilter(const Item& n, std::optional<uint64_t> filter) {
     return !filter || *filter == 4 || notificationFilterOf(n) == static_cast<int>(*filter);
+}
+
+struct HistoryGroup {
+    uint64_t from = 0;
+    int type = 0;
+    Json summary;  // null when the group has none
+    double date = 0;
+    uint64_t latest = 0;  // a conversation's latest message (the later of two in one instant)
+};
+
+// The user's earlier notifications: the seeded groups, and one group of
+// messages (type 16) per conversation the user takes part in, started by
+// either side, from the other user with the latest message as its summary,
+// so a conversation the user began is found again. A conversation stands
+// for the seeded message groups of its other user. Newest first.
+std::vector<HistoryGroup> historyGroups(Service& service, uint64_t user) {
+    std::map<uint64_t, HistoryGroup> conversations;
+    auto take = [&](const Item& message, uint64_t other) {
+        if (other == 0 || other == user) return;
+        const double date = core::doubleValue(message.doc, "date_added");
+        auto [it, added] = conversations.try_emplace(other);
+        if (!added && std::tie(it->second.date, it->second.latest) > std::tie(date, message.id)) return;
+        it->second = {other, 16, Json(core::stringValue(message.doc, "content")), date, message.id};
+    };
+    for (const auto& sent : service.store.ownedBy("message", user)) take(sent, core::idValue(sent.doc, "to"));
+    for (const auto& received : service.store.withField("message", "to", Json(user))) take(received, received.owner);
+    std::vector<HistoryGroup> groups;
+    for (const auto& g : service.store.ownedBy("notification_group", user)) {
+        const uint64_t from = core::idValue(g.doc, "from");
+        const int type = static_cast<int>(core::intValue(g.doc, "type"));
+        if (type == 16 && conversations.count(from)) continue;
+        groups.push_back({from, type, g.doc.contains("summary") ? g.doc["summary"] : Json(nullptr),
+                          core::doubleValue(g.doc, "date_added")});
+    }
+    for (auto& [other, group] : conversations) groups.push_back(std::move(group));
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const HistoryGroup& a, const HistoryGroup& b) { return a.date > b.date; });
+    return groups;
 }
 
 // A page of 20 of `shown` from "start", with "more".
@@ -249,17 +289,18 @@ void addAccountRoutes(Router& router, Service& service) {
             if (core::idValue(n.doc, "from") == other) shown.push_back(std::move(n));
         return Answer::json(notificationPage(service, req, shown));
     });
-    // Earlier notifications as the groups the service forms (seeded).
+    // Earlier notifications as the groups the service forms: the seeded
+    // groups and one per conversation, newest first.
     router.get("accounts/notifications/history/group/", Access::SignedIn, [&service](Request& req) {
         const int start = static_cast<int>(idField(req, "start").value_or(0));
-        auto groups = service.store.ownedBy("notification_group", req.userId);
+        auto groups = historyGroups(service, req.userId);
         Json items = Json::array();
         for (int i = start; i < static_cast<int>(groups.size()) && i < start + 20; ++i) {
-            const Item& g = groups[static_cast<size_t>(i)];
-            items.push_back({{"from_user", userDict(service, core::idValue(g.doc, "from"), req.userId, req)},
-                             {"type", core::intValue(g.doc, "type")},
-                             {"summary", g.doc.contains("summary") ? g.doc["summary"] : Json(nullptr)},
-                             {"date_added", core::doubleValue(g.doc, "date_added")}});
+            const HistoryGroup& g = groups[static_cast<size_t>(i)];
+            items.push_back({{"from_user", userDict(service, g.from, req.userId, req)},
+                             {"type", g.type},
+                             {"summary", g.summary},
+                             {"date_added", g.date}});
         }
         return Answer::json({{"items", items}, {"more", start + 20 < static_cast<int>(groups.size())}});
     });

@@ -86,7 +86,7 @@ TEST_F(CommentRows, ARowIsAsHighAsItsTextAtItsWidthAndTwentySevenMore) {
     for (bool open : {false, true}) {
         SCOPED_TRACE(open ? "open" : "closed");
         auto comment = commentBy("aslowtravelleralongtheoldroads", longText, open);
-        const double width = open ? 223 : 243;
+        const double width = open ? OstraCommentCell::kEditingTextWidth : 243;
         const std::string name = OstraCommentCell::nameText(comment->userInfo->userName);
         const std::string text = OstraCommentCell::blanksForName(name, OstraCommentCell::nameFont()) + longText;
         const double textHeight =
@@ -174,7 +174,11 @@ TEST_F(CommentRows, OnlyAnEditableRowOpensAndItsDeleteButtonAsksTheDelegate) {
     EXPECT_FALSE(cell->deleteButton->imageView()->isHidden());
     EXPECT_EQ(picture.size, (ui::Size{20, 20}));
     EXPECT_EQ(cell->deleteButton->bounds().intersection(picture), picture);
-    EXPECT_DOUBLE_EQ(cell->contentLabel()->frame().width(), 223);
+    // The open button keeps clear of the text: neither its picture nor its frame meets it.
+    const auto text = cell->convertRectFromView(cell->contentLabel()->frame(), cell->contentView());
+    const auto button = cell->convertRectFromView(cell->deleteButton->frame(), cell->deleteButton->superview());
+    EXPECT_LT(text.maxX(), button.minX()) << "text to " << text.maxX() << ", button from " << button.minX();
+    EXPECT_LT(text.maxX(), button.minX() + picture.minX() - 8) << "a gap before the picture";
     EXPECT_EQ(cell->replyImage()->alpha(), 0);
 
     ASSERT_TRUE(ui::sim::tap(cell->deleteButton));

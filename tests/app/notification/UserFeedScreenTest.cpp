@@ -40,12 +40,13 @@ protected:
 
     std::string messagesPath() const { return "/message/" + std::to_string(kSenderId) + "/"; }
 
-    void serveConversation(std::vector<Json> all) {
+    // The messages path answers from `all` (once `gate`, when given, opens).
+    void serveConversation(std::vector<Json> all, const rltest::ReplyGate* gate = nullptr) {
         {
             std::lock_guard lock(conversationMutex);
             conversation = std::move(all);
         }
-        api.on("GET", messagesPath(), [this](const rltest::RecordedRequest& r) {
+        rltest::ApiFixture::Handler handler = [this](const rltest::RecordedRequest& r) {
             const uint64_t since = std::stoull(r.queryValue("since_id").value_or("0"));
             const uint64_t before = std::stoull(r.queryValue("before_id").value_or("0"));
             std::lock_guard lock(conversationMutex);
@@ -58,7 +59,8 @@ protected:
             Json answer = {{"items", picked}, {"sender", {{"avatar_m", "http://127.0.0.1:9/a.png"}}}};
             if (!conversation.empty()) answer["oldest_id"] = conversation.front()["id"];
             return Reply::json(answer);
-        });
+        };
+        api.on("GET", messagesPath(), gate ? gate->holding(std::move(handler)) : std::move(handler));
     }
     // A conversation of `count` messages, a minute apart.
     static std::vector<Json> minutes(size_t count, uint64_t firstId = 1) {
@@ -126,7 +128,9 @@ TEST_F(UserFeed, AReopeningShowsTheStoredHistoryAtOnceThenThePollAddsNewerOnes) 
     model->localCache->setMessages<OstraMessage>(history, kSenderId);
     model->localCache->setOldestMessageId(Json(1), kSenderId);
     auto all = minutes(32);
-    serveConversation(all);
+    // The poll's answer waits until the stored history has been looked at.
+    rltest::ReplyGate gate;
+    serveConversation(all, &gate);
     auto screen = make();
     (void)screen->view();
     ASSERT_TRUE(screen->messages());
@@ -137,6 +141,7 @@ TEST_F(UserFeed, AReopeningShowsTheStoredHistoryAtOnceThenThePollAddsNewerOnes) 
     rltest::drain();
     window->layoutIfNeeded();
     EXPECT_EQ(screen->lastBottomScrollAnimated(), std::optional<bool>(false)) << "at once, without animation";
+    gate.open();
     ASSERT_TRUE(rltest::runUntil([&] { return screen->messages()->size() == 27; }));
     ASSERT_TRUE(answered(screen));
     rltest::drain();

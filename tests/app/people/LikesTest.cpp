@@ -16,6 +16,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/people/PeopleListTestSupport.h"
 #include "tests/app/shell/FakeScreens.h"
@@ -41,6 +42,17 @@ Json liked(uint64_t from, int count) {
     Json list = Json::array();
     for (int i = 0; i < count; ++i) list.push_back(likedJson(from + static_cast<uint64_t>(i)));
     return list;
+}
+
+// The texts of the labels under `view`, joined.
+std::string wordsOf(const std::shared_ptr<ui::View>& view) {
+    std::string words;
+    if (!view) return words;
+    view->visit([&](const std::shared_ptr<ui::View>& v) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) words += label->text();
+        return true;
+    });
+    return words;
 }
 
 class Likes : public PeopleListTest {
@@ -150,6 +162,7 @@ TEST_F(Likes, AnEmptyOrFailedFirstPage) {
     EXPECT_EQ(own->tableview->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(own->tableview->backgroundView());
     EXPECT_EQ(own->emptyContentImageName(), "userinfo_nolikes");
+    EXPECT_EQ(wordsOf(own->tableview->backgroundView()), core::localized("LIKED_PHOTOS_EMPTY")) << "it says so";
     (void)nav->popToRootViewControllerAnimated(false);
     rltest::advance(1);
 
@@ -163,6 +176,7 @@ TEST_F(Likes, AnEmptyOrFailedFirstPage) {
     const size_t asked = api.requestCount("/users/6/photos/liked/");
     rltest::drain();
     EXPECT_FALSE(other->isModelLoaded()) << "the next appearance asks again";
+    EXPECT_EQ(wordsOf(other->tableview->backgroundView()), "") << "nothing read, nothing said to be empty";
     coverAndReturn();
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") > asked; }));
 }

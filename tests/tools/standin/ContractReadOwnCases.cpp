@@ -154,7 +154,9 @@ void addOwnReadCases(std::vector<ContractCase>& c) {
         [](const http::Response& r, Seeds&) {
             Json a = jsonOf(r);
             const Json& items = core::arrayValue(a, "items");
-            ASSERT_EQ(items.size(), 5u) << "25 groups, 20 a page";
+            // 25 seeded groups, less the messages of user 6, for whom demo's
+            // conversation stands, and demo's three conversations: 27, 20 a page.
+            ASSERT_EQ(items.size(), 7u) << "27 groups, 20 a page";
             EXPECT_FALSE(core::boolValue(a, "more"));
             for (const auto& item : items) {
                 auto group = OstraHistoryNotification::historyNotificationFromDict(item);

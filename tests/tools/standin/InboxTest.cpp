@@ -7,6 +7,7 @@
 
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/notification/RLHistoryNotificationViewController.h"
 #include "app/notification/RLNotificationFilter.h"
 #include "app/people/OstraPassportInfo.h"
 #include "tests/support/TempHome.h"
@@ -115,6 +116,55 @@ TEST_F(StandInInbox, TheConversationWithMikaSpansTwoDaysInPages) {
     // apart, not necessarily 24.
     EXPECT_GT(newest - oldest, 3600) << "over two days";
     EXPECT_EQ(senders, (std::set<uint64_t>{1, 2})) << "both write";
+}
+
+// A new user's history holds nothing until they write to someone; then the
+// conversation is there, from the other user, with the latest message, on
+// both sides, and demo's earlier groups name each conversation once.
+TEST_F(StandInInbox, AConversationIsFoundAgainInTheHistoryOfBothSides) {
+    Client newcomer(api.baseUrl());
+    ASSERT_EQ(newcomer
+                  .post("accounts/signup/",
+                        {{"email", "nina@roamlight.test"}, {"username", "nina_w"}, {"password", "secret1"}})
+                  .statusCode,
+              200);
+    auto history = [](Client& client) {
+        Json page = jsonOf(client.get("accounts/notifications/history/group/?start=0"));
+        std::vector<std::shared_ptr<OstraHistoryNotification>> groups;
+        for (const auto& item : core::arrayValue(page, "items"))
+            groups.push_back(OstraHistoryNotification::historyNotificationFromDict(item));
+        return groups;
+    };
+    EXPECT_TRUE(history(newcomer).empty()) << "a new user has no history";
+
+    for (const char* text : {"Hello mika, is the ferry running?", "And the one back?"})
+        ASSERT_EQ(newcomer.post("message/2/send/", {{"content", text}}).statusCode, 200);
+    auto mine = history(newcomer);
+    ASSERT_EQ(mine.size(), 1u) << "one group per conversation";
+    ASSERT_TRUE(mine[0]->fromUser);
+    EXPECT_EQ(mine[0]->fromUser->userId, 2u) << "named by the other user";
+    EXPECT_EQ(mine[0]->type, 16) << "opens on the messages";
+    EXPECT_EQ(mine[0]->description, "And the one back?");
+
+    Client mika(api.baseUrl());
+    ASSERT_EQ(mika.signIn("mika", "sakura-2014").statusCode, 200);
+    auto theirs = history(mika);
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(theirs[0]->fromUser ? theirs[0]->fromUser->userName : "", "nina_w") << "the newest first";
+    EXPECT_EQ(theirs[0]->description, "And the one back?");
+
+    std::set<uint64_t> messaging;
+    for (size_t start = 0; start < 200; start += 20) {
+        Json page = jsonOf(demo.get("accounts/notifications/history/group/?start=" + std::to_string(start)));
+        for (const auto& item : core::arrayValue(page, "items")) {
+            auto group = OstraHistoryNotification::historyNotificationFromDict(item);
+            if (group->type != 16 || !group->fromUser) continue;
+            EXPECT_TRUE(messaging.insert(group->fromUser->userId).second)
+                << "two message groups from user " << group->fromUser->userId;
+        }
+        if (!core::boolValue(page, "more")) break;
+    }
+    EXPECT_TRUE(messaging.count(2)) << "demo's conversation with mika";
 }
 
 }  // namespace

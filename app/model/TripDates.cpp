@@ -1,4 +1,4 @@
-#include "app/trip/TripDates.h"
+#include "app/model/TripDates.h"
 
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraSleepInfo.h"
@@ -24,6 +24,11 @@ std::string startText(OstraTrip& trip, const std::string& format) {
     core::DateFormatter formatter(format);  // in the device's zone unless set
     if (!startsOnADay(trip, start)) formatter.setTimeZone(trip.datesTimeZone());
     return formatter.stringFromDate(start);
+}
+
+std::string rowStartText(OstraTrip& trip) {
+    if (!trip.storedStartDate() && trip.points.empty()) return {};
+    return startText(trip);
 }
 
 }  // namespace TripDates
