@@ -28,8 +28,10 @@ namespace runner {
 
 namespace {
 
-constexpr std::array<std::pair<CheckRule, std::string_view>, 10> kRuleNames = {{
+constexpr std::array<std::pair<CheckRule, std::string_view>, 12> kRuleNames = {{
     {CheckRule::Reach, "reach"},
+    {CheckRule::Front, "front"},
+    {CheckRule::Dialogs, "dialogs"},
     {CheckRule::Size, "size"},
     {CheckRule::Outside, "outside"},
     {CheckRule::Picture, "picture"},
@@ -220,6 +222,7 @@ std::vector<CheckFinding> ScreenCheck::examine() {
     Scene scene = Scene::capture();
     std::vector<CheckFinding> findings;
     checkTouches(scene, findings);
+    checkPresented(scene, findings);
     checkTexts(scene, findings);
     checkLanguage(scene, *content_, findings);
     checkLists(scene, findings);

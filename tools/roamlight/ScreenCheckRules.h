@@ -20,6 +20,8 @@ class Scene;
 
 // reach, size, outside (ScreenCheckTouch.cpp).
 void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings);
+// front, dialogs (ScreenCheckFront.cpp).
+void checkPresented(const Scene& scene, std::vector<CheckFinding>& findings);
 // fit, overlap (ScreenCheckText.cpp).
 void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings);
 // contrast (ScreenCheckText.cpp).
@@ -35,6 +37,10 @@ std::string sizeWords(double width, double height);
 
 // The other view of a finding, as its own view is written.
 std::string describeOther(const CheckFinding& finding);
+
+// Whether the node is meant to take taps: an enabled control, a chrome
+// button, a view with a tap recogniser, a row of a list that selects.
+bool takesTaps(const Scene& scene, int index);
 
 // Whether `over` lies in a section header or footer a list pins over the
 // rows that scroll under it, and `under` in one of that list's rows.

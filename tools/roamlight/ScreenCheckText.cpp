@@ -5,8 +5,10 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SystemChrome.h"
@@ -26,6 +28,8 @@ constexpr double kSamePictureColour = 0.06;
 // A line box holds more than its glyphs (the space over capitals and under
 // the baseline, as a share of the font's size): overlaps within it are spacing.
 constexpr double kLineBoxSpacing = 0.2;
+// Less than this much of a text's lines cut off by its row is a rounding.
+constexpr double kCutSlack = 2;
 
 gfx::AttributedText runsOf(const ui::Label& label) {
     if (!label.attributedText().empty()) return label.attributedText();
@@ -191,10 +195,12 @@ std::string hexOf(const gfx::Color& c) {
     return out;
 }
 
-// The range of colours of a picture's opaque pixels.
+// The range of colours of a picture's opaque pixels, and where they lie
+// (as shares of its width and height).
 struct ColourBox {
     bool any = false;
     gfx::RGBA lo{1, 1, 1, 1}, hi{0, 0, 0, 1};
+    double left = 1, top = 1, right = 0, bottom = 0;
 };
 
 ColourBox colourBoxOf(const std::shared_ptr<const gfx::Image>& image) {
@@ -210,12 +216,102 @@ ColourBox colourBoxOf(const std::shared_ptr<const gfx::Image>& image) {
             gfx::RGBA p = image->pixel(x, y);
             if (p.a < 0.5) continue;
             box.any = true;
+            box.left = std::min(box.left, static_cast<double>(x) / w);
+            box.top = std::min(box.top, static_cast<double>(y) / h);
+            box.right = std::max(box.right, std::min(1.0, static_cast<double>(x + step) / w));
+            box.bottom = std::max(box.bottom, std::min(1.0, static_cast<double>(y + step) / h));
             box.lo = {std::min(box.lo.r, p.r), std::min(box.lo.g, p.g), std::min(box.lo.b, p.b), 1};
             box.hi = {std::max(box.hi.r, p.r), std::max(box.hi.g, p.g), std::max(box.hi.b, p.b), 1};
         }
     }
     seen[image.get()] = {image, box};
     return box;
+}
+
+// A picture the eye sees: where its opaque pixels show on the screen, and
+// the view a finding names (a button rather than its image view).
+struct ShownPicture {
+    int node = 0;
+    gfx::Rect ink;
+    std::shared_ptr<ui::View> named;
+};
+
+// The opaque part of `image` drawn into `drawn` (the view's coordinates).
+std::optional<gfx::Rect> opaquePart(const std::shared_ptr<const gfx::Image>& image, const gfx::Rect& drawn) {
+    if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0 || drawn.isEmpty()) return std::nullopt;
+    const ColourBox box = colourBoxOf(image);
+    if (!box.any) return std::nullopt;
+    return gfx::Rect{drawn.x() + box.left * drawn.width(), drawn.y() + box.top * drawn.height(),
+                     (box.right - box.left) * drawn.width(), (box.bottom - box.top) * drawn.height()};
+}
+
+std::vector<ShownPicture> shownPictures(const Scene& scene) {
+    std::vector<ShownPicture> out;
+    const auto& nodes = scene.nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const auto& view = nodes[i].view;
+        const gfx::Rect b = view->bounds().standardized();
+        std::optional<gfx::Rect> part;
+        std::shared_ptr<ui::View> named = view;
+        if (auto imageView = std::dynamic_pointer_cast<ui::ImageView>(view)) {
+            auto image = imageView->displayedImage();
+            if (image) part = opaquePart(image, gfx::rectForContentMode(imageView->contentMode(), ui::imageSize(image), b));
+            if (auto button = nodes[i].parent >= 0
+                                  ? std::dynamic_pointer_cast<ui::Button>(nodes[static_cast<size_t>(nodes[i].parent)].view)
+                                  : nullptr;
+                button && button->imageView() == imageView)
+                named = button;
+        } else if (auto chrome = std::dynamic_pointer_cast<ui::ChromeButton>(view)) {
+            if (chrome->image)
+                part = opaquePart(chrome->image,
+                                  gfx::rectForContentMode(gfx::ContentMode::Center, ui::imageSize(chrome->image), b));
+            if (chrome->backgroundImage) {
+                auto whole = opaquePart(chrome->backgroundImage, b);
+                part = part && whole ? part->unionWith(*whole) : whole ? whole : part;
+            }
+        } else if (auto button = std::dynamic_pointer_cast<ui::Button>(view)) {
+            if (auto background = button->currentBackgroundImage())
+                part = opaquePart(background, button->backgroundRectForBounds(b));
+        }
+        if (!part || !eyeSees(scene, static_cast<int>(i))) continue;
+        gfx::Rect ink = screenRectOf(*view, *part).intersection(nodes[i].shown);
+        if (ink.width() > 1 && ink.height() > 1) out.push_back({static_cast<int>(i), ink, named});
+    }
+    return out;
+}
+
+// The widest part two sets of ink have in common (empty when less than a
+// point each way).
+gfx::Rect inkInCommon(const std::vector<gfx::Rect>& a, const std::vector<gfx::Rect>& b) {
+    gfx::Rect both;
+    for (const auto& pa : a)
+        for (const auto& pb : b)
+            if (gfx::Rect common = pa.intersection(pb);
+                common.width() > 1 && common.height() > 1 && rectArea(common) > rectArea(both))
+                both = common;
+    return both;
+}
+
+// The views holding a text that clip it below the scroll view that moves it
+// (a row, a card): what no scrolling shows of it. The innermost one that
+// cuts its lines, if any.
+struct Clipped {
+    gfx::Rect shows;
+    int by = -1;
+};
+
+Clipped clippedByHolders(const Scene& scene, int index, const gfx::Rect& lines) {
+    const auto& nodes = scene.nodes();
+    Clipped out{lines, -1};
+    for (int p = nodes[static_cast<size_t>(index)].parent; p >= 0; p = nodes[static_cast<size_t>(p)].parent) {
+        const auto& up = nodes[static_cast<size_t>(p)];
+        if (p == nodes[static_cast<size_t>(index)].scroller || up.parent < 0) break;
+        if (!up.view->clipsToBounds()) continue;
+        gfx::Rect kept = out.shows.intersection(up.rect);
+        if (kept != out.shows && out.by < 0) out.by = p;
+        out.shows = kept;
+    }
+    return out;
 }
 
 double channelGap(const gfx::Color& a, const gfx::Color& b) {
@@ -263,12 +359,52 @@ void checkPictureColour(const Scene& scene, int index, const std::shared_ptr<con
                                                  hexOf(behind.colour))));
 }
 
+void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& texts,
+                            std::vector<CheckFinding>& findings) {
+    const auto& nodes = scene.nodes();
+    const auto pictures = shownPictures(scene);
+    for (const auto& text : texts) {
+        if (text.inkParts.empty()) continue;
+        for (const auto& picture : pictures) {
+            // A picture drawn first is what the text lies on.
+            if (picture.node < text.node || !picture.ink.intersects(text.ink)) continue;
+            const gfx::Rect both = inkInCommon(text.inkParts, {picture.ink});
+            if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node)) continue;
+            // A bar or box drawn between them hides the text under it.
+            if (scene.backedBetween(text.node, picture.node - 1, both)) continue;
+            const auto& view = nodes[static_cast<size_t>(text.node)].view;
+            auto finding = findingAbout(CheckRule::Overlap, view,
+                                        core::format("the picture of %@ is drawn over its text (%@ in common)",
+                                                     describeView(picture.named),
+                                                     sizeWords(both.size.width, both.size.height)));
+            setOther(finding, picture.named);
+            findings.push_back(std::move(finding));
+        }
+    }
+}
+
 }  // namespace
 
 void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
     auto texts = shownTexts(scene);
     for (const auto& text : texts) {
+        if (!text.drawn.cut && !text.area.isEmpty()) {
+            // Lines a row or card that holds the label cuts off (a label
+            // running past its row's bottom).
+            const auto& view = nodes[static_cast<size_t>(text.node)].view;
+            const gfx::Rect lines = screenRectOf(*view, text.drawn.area);
+            const Clipped clipped = clippedByHolders(scene, text.node, lines);
+            const double slack = std::max(kCutSlack, text.drawn.fontSize * kLineBoxSpacing);
+            if (clipped.by >= 0 && !clipped.shows.isEmpty() &&
+                (lines.height() - clipped.shows.height() > slack || lines.width() - clipped.shows.width() > slack))
+                findings.push_back(findingAbout(
+                    CheckRule::Fit, view,
+                    core::format("the text is cut by %@: its lines take %@, of which %@ show",
+                                 describeView(nodes[static_cast<size_t>(clipped.by)].view),
+                                 sizeWords(lines.width(), lines.height()),
+                                 sizeWords(clipped.shows.width(), clipped.shows.height()))));
+        }
         if (!text.drawn.cut || text.mayShorten) continue;
         findings.push_back(findingAbout(CheckRule::Fit, nodes[static_cast<size_t>(text.node)].view,
                                         core::format("the text is cut: %g pt wide on one line, %g pt high wrapped to "
@@ -291,13 +427,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             if (b.ink.isEmpty()) continue;
             if (scene.isWithin(a.node, b.node) || scene.isWithin(b.node, a.node)) continue;
             if (pinnedOverRow(scene, a.node, b.node) || pinnedOverRow(scene, b.node, a.node)) continue;
-            gfx::Rect both;
-            for (const auto& pa : a.inkParts)
-                for (const auto& pb : b.inkParts)
-                    if (gfx::Rect common = pa.intersection(pb);
-                        common.width() > 1 && common.height() > 1 &&
-                        common.width() * common.height() > both.width() * both.height())
-                        both = common;
+            const gfx::Rect both = inkInCommon(a.inkParts, b.inkParts);
             if (both.isEmpty()) continue;
             // Named in the order they are drawn: the later one lies over the other.
             const auto& under = a.node < b.node ? na : nb;
@@ -312,6 +442,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             findings.push_back(std::move(finding));
         }
     }
+    checkPicturesOverTexts(scene, texts, findings);
 }
 
 void checkColours(const Scene& scene, std::vector<CheckFinding>& findings) {

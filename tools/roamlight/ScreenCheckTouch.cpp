@@ -29,6 +29,8 @@ constexpr double kCutTolerance = 2;
 // an overlay), not something in its way (a ring drawn over a picture).
 constexpr double kPanelFill = 0.15;
 constexpr double kPanelShareOfWindow = 0.25;
+// A pane a backdrop closes is at least a finger wide and high.
+constexpr double kPaneSide = 44;
 
 template <class T>
 std::shared_ptr<T> ancestorOfKind(const Scene& scene, int index) {
@@ -43,8 +45,8 @@ bool hasTapRecognizer(const ui::View& view) {
     return false;
 }
 
-// Whether the node is meant to take taps: an enabled control, a chrome
-// button, a view with a tap recogniser, a row of a list that selects.
+}  // namespace
+
 bool takesTaps(const Scene& scene, int index) {
     const auto& node = scene.nodes()[static_cast<size_t>(index)];
     if (!node.interactive || node.parent < 0) return false;
@@ -62,6 +64,8 @@ bool takesTaps(const Scene& scene, int index) {
     }
     return false;
 }
+
+namespace {
 
 // The innermost view that clips `rect` (screen coordinates) on the way up
 // from the node, or the screen.
@@ -206,6 +210,28 @@ bool backdropUnderPanel(const Scene& scene, int taker, int control) {
     return false;
 }
 
+// The clear or dimmed view over the whole window that a sheet or popover
+// lays under its box: the finger meets it beside a pane drawn on it (a
+// filled or pictured view at least a finger wide) and a tap there closes
+// the pane. One with no pane on it only swallows taps.
+bool backdropOfPane(const Scene& scene, int taker) {
+    const auto& nodes = scene.nodes();
+    const auto& backdrop = nodes[static_cast<size_t>(taker)];
+    if (!catchesWholeWindow(backdrop.window, backdrop.view)) return false;
+    for (size_t k = static_cast<size_t>(taker) + 1; k < nodes.size() && nodes[k].window == backdrop.window; ++k) {
+        const gfx::Rect pane = nodes[k].shown;
+        if (pane.width() < kPaneSide || pane.height() < kPaneSide) continue;
+        if (backdrop.shown.intersection(pane) != pane) continue;
+        auto fill = scene.fillOf(static_cast<int>(k));
+        if (!(fill && fill->a() >= kPanelFill) && !scene.drawsPicture(static_cast<int>(k))) continue;
+        auto beside = besideOf(backdrop.shown, pane);
+        if (!beside) continue;
+        auto touch = touchdownAt(*beside);
+        return touch.view == backdrop.view;
+    }
+    return false;
+}
+
 template <class Cell>
 int cellHolding(const Scene& scene, int index) {
     for (int k = index; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
@@ -245,14 +271,21 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
         findings.push_back(findingAbout(CheckRule::Reach, node.view, "nothing takes a touch at its centre"));
         return;
     }
-    // A clear view over the whole window that takes every touch is the catcher
-    // of a sheet or popover shown in it: it holds the finger on purpose.
-    if (catchesWholeWindow(touch.window, touch.view)) return;
     const int taker = scene.indexOf(touch.view.get());
+    // A view holding the control that keeps its tap (one that only ends
+    // typing) swallows it, whatever else it does.
+    if (taker >= 0 && scene.isWithin(index, taker)) {
+        auto finding = findingAbout(CheckRule::Reach, node.view,
+                                    describeView(touch.view) + " holds it and takes the tap at its centre");
+        setOther(finding, touch.view);
+        findings.push_back(std::move(finding));
+        return;
+    }
     // What lies outside its scroll view moves off it when the list scrolls.
     if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;
-    if (taker >= 0 && (panelOver(scene, taker, index) || layeredTarget(scene, taker, index) ||
-                       pinnedOverRow(scene, taker, index) || backdropUnderPanel(scene, taker, index)))
+    if (taker >= 0 && (backdropOfPane(scene, taker) || panelOver(scene, taker, index) ||
+                       layeredTarget(scene, taker, index) || pinnedOverRow(scene, taker, index) ||
+                       backdropUnderPanel(scene, taker, index)))
         return;
     auto finding = findingAbout(CheckRule::Reach, node.view, describeView(touch.view) + " lies over its centre");
     setOther(finding, touch.view);

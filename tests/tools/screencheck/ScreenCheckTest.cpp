@@ -15,7 +15,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -32,6 +34,7 @@
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
+#include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenCheck.h"
 #include "tools/roamlight/ScreenLanguage.h"
 
@@ -58,6 +61,19 @@ std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20)
         }
     return std::make_shared<const gfx::Image>(std::move(image));
 }
+
+// A view that keeps the taps of the plain buttons it holds, as one that
+// only ends typing does while a text is typed.
+class EndsTyping : public ui::View {
+public:
+    using ui::View::View;
+    std::string className() const override { return "EndsTyping"; }
+    std::shared_ptr<ui::View> hitTest(ui::Point point, const ui::Event* event) override {
+        auto hit = ui::View::hitTest(point, event);
+        if (std::dynamic_pointer_cast<ui::Button>(hit)) return sharedAs<ui::View>();
+        return hit;
+    }
+};
 
 class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
@@ -213,7 +229,9 @@ void expectFindings(ScreenCheckTest& test, const std::vector<Broken>& cases,
             EXPECT_TRUE(findings.empty()) << describeAll(findings);
             continue;
         }
-        ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+        // Every case is tried, whichever fails.
+        EXPECT_EQ(findings.size(), 1u) << describeAll(findings);
+        if (findings.size() != 1u) continue;
         const auto& f = findings.front();
         EXPECT_EQ(f.rule, *c.rule);
         EXPECT_EQ(f.viewClass, c.viewClass);
@@ -273,13 +291,29 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
              s.overlay({0, 0, 320, 568}, gfx::Color::black().withAlpha(0.4));
          },
          std::nullopt},
-        {"the same button under the clear catcher of a popover, over the whole window",
+        {"the same button under the clear catcher of a popover, over the whole window, its box on it",
          [](ScreenCheckTest& t) {
-             auto& s = t;
-             s.button("Avatar", {100, 100, 60, 60});
-             s.overlay({0, 0, 320, 568});
+             t.button("Avatar", {100, 100, 60, 60});
+             t.overlay({0, 0, 320, 568});
+             t.overlay({20, 300, 280, 200}, kWhite);
          },
          std::nullopt},
+        {"the same button under a clear view over the whole window with no pane on it, which ends typing",
+         [](ScreenCheckTest& t) {
+             t.button("Avatar", {100, 100, 60, 60});
+             t.overlay({0, 0, 320, 568})->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+         },
+         CheckRule::Reach, "Button", "Avatar", "View 0/1 lies over its centre"},
+        {"the kinds of place under the editor's view that keeps their taps while a text is typed",
+         [](ScreenCheckTest& t) {
+             auto editor = std::make_shared<EndsTyping>(ui::Rect(0, 0, 320, 568));
+             t.root->addSubview(editor);
+             auto hotel = ui::Button::create({100, 300, 60, 40});
+             hotel->setTitle("Hotel");
+             hotel->setTitleColor(gfx::Color::black());
+             editor->addSubview(hotel);
+         },
+         CheckRule::Reach, "Button", "Hotel", "EndsTyping 0/0 holds it and takes the tap at its centre"},
         {"a tappable picture under a clear view",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -382,6 +416,93 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
          CheckRule::Reach, "TableViewCell", "", "View 0/0/"},
     };
     expectFindings(*this, cases, [this] { return examine(); });
+}
+
+TEST_F(ScreenCheckTest, WhatIsShownInAnswerToTheUserIsInFrontOfWhatItWasShownFrom) {
+    // A sign-up step presented over the root screen offers a photo sheet.
+    auto step = std::make_shared<ui::ViewController>();
+    ASSERT_TRUE(controller->presentViewController(step, false));
+    step->view()->setBackgroundColor(kWhite);
+    auto add = ui::Button::create({60, 200, 200, 40});
+    add->setTitle("Add your photo");
+    add->setTitleColor(gfx::Color::black());
+    step->view()->addSubview(add);
+    auto sheet = ui::ActionSheet::create("Profile photo", nullptr, "Cancel", std::nullopt, {"Take a photo", "Library"});
+    ASSERT_TRUE(sheet->showInView(step->view()));
+    EXPECT_TRUE(examine(CheckRule::Front).empty()) << describeAll(examine(CheckRule::Front));
+
+    // The step raised over everything of its window: the sheet lies under it.
+    step->view()->layer()->zPosition = 999;
+    auto findings = examine(CheckRule::Front);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Profile photo");
+    EXPECT_EQ(findings[0].otherPath, runner::viewPath(step->view()));
+    EXPECT_NE(findings[0].problem.find("lies over it"), std::string::npos) << findings[0].problem;
+    // The same when the step is see-through: its button still takes the
+    // finger meant for the sheet's.
+    step->view()->setBackgroundColor(std::nullopt);
+    add->setFrame({0, 400, 320, 168});
+    findings = examine(CheckRule::Front);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].otherPath, runner::viewPath(add));
+
+    // An alert comes over it all in a window of its own, and a sheet shown
+    // from the window itself over the step: neither belongs under the step.
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    step->view()->setBackgroundColor(kWhite);
+    add->setFrame({60, 200, 200, 40});
+    auto share = ui::ActionSheet::create("Share", nullptr, "Cancel", std::nullopt, {"Mail"});
+    ASSERT_TRUE(share->showInView(window));
+    auto alert = ui::AlertView::create("No network", std::nullopt, nullptr, "OK");
+    alert->show();
+    EXPECT_TRUE(examine(CheckRule::Front).empty()) << describeAll(examine(CheckRule::Front));
+}
+
+TEST_F(ScreenCheckTest, OneDialogIsOnScreenAtATime) {
+    // A hint over the editor: the window dimmed, a bubble and its button.
+    auto hint = overlay({0, 0, 320, 568}, gfx::Color::black().withAlpha(0.6));
+    auto bubble = ui::Label::create({20, 300, 280, 60});
+    bubble->setText("Your trip's settings are here");
+    bubble->setBackgroundColor(kWhite);
+    hint->addSubview(bubble);
+    auto settings = ui::Button::create({170, 370, 110, 34});
+    settings->setTitle("Settings");
+    hint->addSubview(settings);
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+
+    // A share prompt comes over it.
+    auto alert = ui::AlertView::create(std::nullopt, "New stamp: Switzerland! Share it?", nullptr, "Later",
+                                       {"Share now"});
+    alert->show();
+    auto findings = examine(CheckRule::Dialogs);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "New stamp: Switzerland! Share it?");
+    EXPECT_EQ(findings[0].otherText, "Your trip's settings are here");
+
+    // Answered, the hint is alone again; gone, so is the alert.
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+    hint->removeFromSuperview();
+    alert = ui::AlertView::create(std::nullopt, "New stamp: Switzerland! Share it?", nullptr, "Later", {"Share now"});
+    alert->show();
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+    alert->dismissWithClickedButtonIndex(0, false);
+
+    // A pane on a backdrop that closes it is no dialog: a sheet from it is
+    // the only one.
+    paneOnBackdrop();
+    auto sheet = ui::ActionSheet::create("Follow", nullptr, "Cancel", std::nullopt, {"Add a friend"});
+    ASSERT_TRUE(sheet->showInView(root));
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+    // A sheet over a hint is two.
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    clearScreen();
+    root->addSubview(hint);
+    sheet = ui::ActionSheet::create("Photo", nullptr, "Cancel", std::nullopt, {"Library"});
+    ASSERT_TRUE(sheet->showInView(root));
+    findings = examine(CheckRule::Dialogs);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Photo");
 }
 
 TEST_F(ScreenCheckTest, PicturesTheBundleLacksAreNamedOnceAndProbesAreNot) {
@@ -505,6 +626,64 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              t.label("  What a view!", {20, 20, 200, 20});
          },
          CheckRule::Overlap, "Label", "Anna: ", "Label 0/1 text=\"  What a view!\" is drawn over its text"},
+        {"a close button's cross drawn over the end of a pane's title",
+         [](ScreenCheckTest& t) {
+             t.label("Messages (47)", {20, 20, 100, 20});
+             auto close = ui::Button::create({70, 20, 20, 20});
+             close->setImage(roundPicture(gfx::Color::black()));
+             close->accessibilityLabel = "close";
+             t.root->addSubview(close);
+         },
+         CheckRule::Overlap, "Label", "Messages (47)", "the picture of Button 0/1 label=\"close\" is drawn over its text"},
+        {"the same cross beside the title",
+         [](ScreenCheckTest& t) {
+             t.label("Messages (47)", {20, 20, 100, 20});
+             auto close = ui::Button::create({90, 20, 20, 20});
+             close->setImage(roundPicture(gfx::Color::black()));
+             close->accessibilityLabel = "close";
+             t.root->addSubview(close);
+         },
+         std::nullopt},
+        {"a title written on a photo",
+         [](ScreenCheckTest& t) {
+             auto photo = ui::ImageView::withImage(roundPicture(gfx::Color::darkGray(), 200));
+             photo->setFrame({0, 0, 200, 200});
+             t.root->addSubview(photo);
+             t.label("Lakes and rails", {20, 90, 150, 20})->textColor = kWhite;
+         },
+         std::nullopt},
+        {"a list's caption slid under an opaque bar with an icon over it",
+         [](ScreenCheckTest& t) {
+             t.captionInList();
+             auto bar = t.overlay({0, 0, 320, 30}, gfx::Color::fromBytes(0, 128, 128));
+             auto icon = ui::ImageView::withImage(roundPicture(kWhite));
+             icon->setFrame({30, 10, 20, 20});
+             bar->addSubview(icon);
+         },
+         std::nullopt},
+        {"a comment of two lines running past the bottom of its row",
+         [](ScreenCheckTest& t) {
+             auto row = t.overlay({0, 100, 320, 73}, kWhite);
+             row->setClipsToBounds(true);
+             auto comment = ui::Label::create({62, 50, 200, 62});
+             comment->setText("A long day of walking by the lake, then a boat back to town");
+             comment->setFont(gfx::Font::systemFontOfSize(10));
+             comment->numberOfLines = 0;
+             row->addSubview(comment);
+         },
+         CheckRule::Fit, "Label", "A long day of walking by the lake, then a boat back to town",
+         "the text is cut by View 0/0: its lines take"},
+        {"the same comment with room in its row",
+         [](ScreenCheckTest& t) {
+             auto row = t.overlay({0, 100, 320, 73}, kWhite);
+             row->setClipsToBounds(true);
+             auto comment = ui::Label::create({62, 30, 200, 40});
+             comment->setText("A long day of walking by the lake, then a boat back to town");
+             comment->setFont(gfx::Font::systemFontOfSize(10));
+             comment->numberOfLines = 0;
+             row->addSubview(comment);
+         },
+         std::nullopt},
         {"two captions whose frames meet but texts do not",
          [](ScreenCheckTest& t) {
              auto& s = t;
