@@ -97,10 +97,6 @@ bool somethingLoads(const Scene& scene) {
     return false;
 }
 
-bool turnsAsLoading(const std::shared_ptr<ui::View>& view) {
-    if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicator>(view)) return spinner->isAnimating();
-    return std::dynamic_pointer_cast<RLActivityIndicatorView>(view) != nullptr;
-}
 
 // The loading indicators the eye sees now.
 std::vector<int> shownIndicators(const Scene& scene) {
@@ -118,6 +114,17 @@ void layOutShownWindows() {
 }
 
 }  // namespace
+
+bool turnsAsLoading(const std::shared_ptr<ui::View>& view) {
+    if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicator>(view)) return spinner->isAnimating();
+    return std::dynamic_pointer_cast<RLActivityIndicatorView>(view) != nullptr;
+}
+
+bool withinLoadingIndicator(const Scene& scene, int node) {
+    for (int k = node; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
+        if (turnsAsLoading(scene.nodes()[static_cast<size_t>(k)].view)) return true;
+    return false;
+}
 
 std::string_view ruleName(CheckRule rule) {
     for (const auto& [r, name] : kRuleNames)

@@ -50,6 +50,11 @@ bool pinnedOverRow(const Scene& scene, int over, int under);
 // window: the catcher of a sheet, popover or hint shown modally over it.
 bool catchesWholeWindow(const std::shared_ptr<ui::Window>& window, const std::shared_ptr<ui::View>& taker);
 
+// Whether the view is a loading indicator that turns, and whether the node
+// is or lies in one (drawn over a screen on purpose while it loads).
+bool turnsAsLoading(const std::shared_ptr<ui::View>& view);
+bool withinLoadingIndicator(const Scene& scene, int node);
+
 // Whether the eye sees anything of the node now: something of it shows and
 // no opaque view drawn later covers it.
 bool eyeSees(const Scene& scene, int node);

@@ -273,7 +273,10 @@ std::vector<ShownPicture> shownPictures(const Scene& scene) {
             if (auto background = button->currentBackgroundImage())
                 part = opaquePart(background, button->backgroundRectForBounds(b));
         }
-        if (!part || !eyeSees(scene, static_cast<int>(i))) continue;
+        // A loading animation lies over the screen on purpose while it
+        // loads (the loading rule names one that outlives its requests).
+        if (!part || !eyeSees(scene, static_cast<int>(i)) || withinLoadingIndicator(scene, static_cast<int>(i)))
+            continue;
         gfx::Rect ink = screenRectOf(*view, *part).intersection(nodes[i].shown);
         if (ink.width() > 1 && ink.height() > 1) out.push_back({static_cast<int>(i), ink, named});
     }

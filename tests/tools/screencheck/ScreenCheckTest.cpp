@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Files.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
@@ -693,6 +694,22 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          std::nullopt},
     };
     expectFindings(*this, cases, [this] { return examine(); });
+}
+
+TEST_F(ScreenCheckTest, ALoadingAnimationOverATextIsNoOverlap) {
+    check.loadingGrace = 0.1;
+    label("Reviews", {130, 278, 60, 12});
+    auto indicator = RLBlackActivityIndicatorView::shared()->displayInView(root);
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(examine(CheckRule::Overlap).empty()) << describeAll(examine(CheckRule::Overlap));
+    // The same picture as a screen's own lies over the text.
+    RLActivityIndicatorView::remove();
+    auto still = ui::ImageView::withImage(roundPicture(gfx::Color::black(), 40));
+    still->setFrame({140, 264, 40, 40});
+    root->addSubview(still);
+    auto findings = examine(CheckRule::Overlap);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Reviews");
 }
 
 TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
