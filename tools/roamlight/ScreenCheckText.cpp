@@ -30,6 +30,9 @@ constexpr double kSamePictureColour = 0.06;
 constexpr double kLineBoxSpacing = 0.2;
 // Less than this much of a text's lines cut off by its row is a rounding.
 constexpr double kCutSlack = 2;
+// A picture opaque over less than this share of where it meets a text
+// (antialiased edges, the clear middle of a ring) leaves the text readable.
+constexpr double kOpaqueShareOverText = 0.1;
 
 gfx::AttributedText runsOf(const ui::Label& label) {
     if (!label.attributedText().empty()) return label.attributedText();
@@ -195,8 +198,8 @@ std::string hexOf(const gfx::Color& c) {
     return out;
 }
 
-// The range of colours of a picture's opaque pixels, and where they lie
-// (as shares of its width and height).
+// The range of colours of a picture's opaque pixels, and the box they lie
+// in (as shares of its width and height).
 struct ColourBox {
     bool any = false;
     gfx::RGBA lo{1, 1, 1, 1}, hi{0, 0, 0, 1};
@@ -228,59 +231,111 @@ ColourBox colourBoxOf(const std::shared_ptr<const gfx::Image>& image) {
     return box;
 }
 
-// A picture the eye sees: where its opaque pixels show on the screen, and
-// the view a finding names (a button rather than its image view).
+// A picture the eye sees: the picture, where it is drawn on the screen,
+// where its opaque pixels may show, and the view a finding names (a button
+// rather than its image view).
 struct ShownPicture {
     int node = 0;
-    gfx::Rect ink;
+    std::shared_ptr<const gfx::Image> image;
+    gfx::Rect drawn;  // on the screen, the whole picture
+    gfx::Rect ink;    // on the screen, what shows of the box of its opaque pixels
     std::shared_ptr<ui::View> named;
 };
 
-// The opaque part of `image` drawn into `drawn` (the view's coordinates).
-std::optional<gfx::Rect> opaquePart(const std::shared_ptr<const gfx::Image>& image, const gfx::Rect& drawn) {
-    if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0 || drawn.isEmpty()) return std::nullopt;
-    const ColourBox box = colourBoxOf(image);
-    if (!box.any) return std::nullopt;
-    return gfx::Rect{drawn.x() + box.left * drawn.width(), drawn.y() + box.top * drawn.height(),
-                     (box.right - box.left) * drawn.width(), (box.bottom - box.top) * drawn.height()};
+// Where a point `t` along a drawn length `d` falls in a picture `w` long
+// whose first `a` and last `b` points keep their size (a stretchable one).
+double sourceAlong(double t, double d, double w, double a, double b) {
+    if (d <= 0) return 0;
+    if (a <= 0 && b <= 0) return t * w / d;
+    a = std::min(a, w);
+    b = std::min(b, w - a);
+    double da = a, db = b;
+    if (a + b > d) da = a * d / (a + b), db = d - da;
+    if (t < da) return da > 0 ? t * a / da : 0;
+    if (t >= d - db) return w - b + (db > 0 ? (t - (d - db)) * b / db : 0);
+    const double middle = d - da - db;
+    return a + (middle > 0 ? (t - da) * (w - a - b) / middle : 0);
+}
+
+// The share of the picture's points in `area` (screen) that are opaque.
+double opaqueShare(const ShownPicture& picture, const gfx::Rect& area) {
+    const auto& image = *picture.image;
+    const auto caps = image.capInsets();
+    const int across = std::clamp(static_cast<int>(std::ceil(area.width())), 2, 12);
+    const int down = std::clamp(static_cast<int>(std::ceil(area.height())), 2, 12);
+    const double toPixels = image.width() > 0 ? image.pixelWidth() / image.width() : 1;
+    int opaque = 0;
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+            const double x = area.x() + (i + 0.5) * area.width() / across - picture.drawn.x();
+            const double y = area.y() + (j + 0.5) * area.height() / down - picture.drawn.y();
+            const double sx = sourceAlong(x, picture.drawn.width(), image.width(), caps.left, caps.right);
+            const double sy = sourceAlong(y, picture.drawn.height(), image.height(), caps.top, caps.bottom);
+            const int px = std::clamp(static_cast<int>(sx * toPixels), 0, image.pixelWidth() - 1);
+            const int py = std::clamp(static_cast<int>(sy * toPixels), 0, image.pixelHeight() - 1);
+            if (image.pixel(px, py).a >= 0.5) ++opaque;
+        }
+    return static_cast<double>(opaque) / (across * down);
 }
 
 std::vector<ShownPicture> shownPictures(const Scene& scene) {
     std::vector<ShownPicture> out;
     const auto& nodes = scene.nodes();
     for (size_t i = 0; i < nodes.size(); ++i) {
+        const int index = static_cast<int>(i);
         const auto& view = nodes[i].view;
         const gfx::Rect b = view->bounds().standardized();
-        std::optional<gfx::Rect> part;
+        std::vector<std::pair<std::shared_ptr<const gfx::Image>, gfx::Rect>> drawn;  // in the view
         std::shared_ptr<ui::View> named = view;
         if (auto imageView = std::dynamic_pointer_cast<ui::ImageView>(view)) {
-            auto image = imageView->displayedImage();
-            if (image) part = opaquePart(image, gfx::rectForContentMode(imageView->contentMode(), ui::imageSize(image), b));
+            if (auto image = imageView->displayedImage())
+                drawn.emplace_back(image, gfx::rectForContentMode(imageView->contentMode(), ui::imageSize(image), b));
             if (auto button = nodes[i].parent >= 0
                                   ? std::dynamic_pointer_cast<ui::Button>(nodes[static_cast<size_t>(nodes[i].parent)].view)
                                   : nullptr;
                 button && button->imageView() == imageView)
                 named = button;
         } else if (auto chrome = std::dynamic_pointer_cast<ui::ChromeButton>(view)) {
+            if (chrome->backgroundImage) drawn.emplace_back(chrome->backgroundImage, b);
             if (chrome->image)
-                part = opaquePart(chrome->image,
-                                  gfx::rectForContentMode(gfx::ContentMode::Center, ui::imageSize(chrome->image), b));
-            if (chrome->backgroundImage) {
-                auto whole = opaquePart(chrome->backgroundImage, b);
-                part = part && whole ? part->unionWith(*whole) : whole ? whole : part;
-            }
+                drawn.emplace_back(chrome->image,
+                                   gfx::rectForContentMode(gfx::ContentMode::Center, ui::imageSize(chrome->image), b));
         } else if (auto button = std::dynamic_pointer_cast<ui::Button>(view)) {
             if (auto background = button->currentBackgroundImage())
-                part = opaquePart(background, button->backgroundRectForBounds(b));
+                drawn.emplace_back(background, button->backgroundRectForBounds(b));
         }
+        if (drawn.empty() || !eyeSees(scene, index)) continue;
         // A loading animation lies over the screen on purpose while it
         // loads (the loading rule names one that outlives its requests).
-        if (!part || !eyeSees(scene, static_cast<int>(i)) || withinLoadingIndicator(scene, static_cast<int>(i)))
-            continue;
-        gfx::Rect ink = screenRectOf(*view, *part).intersection(nodes[i].shown);
-        if (ink.width() > 1 && ink.height() > 1) out.push_back({static_cast<int>(i), ink, named});
+        if (withinLoadingIndicator(scene, index)) continue;
+        for (const auto& [image, rect] : drawn) {
+            if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0 || rect.isEmpty()) continue;
+            const ColourBox box = colourBoxOf(image);
+            if (!box.any) continue;
+            const gfx::Rect opaque{rect.x() + box.left * rect.width(), rect.y() + box.top * rect.height(),
+                                   (box.right - box.left) * rect.width(), (box.bottom - box.top) * rect.height()};
+            const gfx::Rect ink = screenRectOf(*view, opaque).intersection(nodes[i].shown);
+            if (ink.width() > 1 && ink.height() > 1)
+                out.push_back({index, image, screenRectOf(*view, rect), ink, named});
+        }
     }
     return out;
+}
+
+// Whether a layer shown over the text's window holds the finger at
+// `point`: a hint or dialog over a screen, whose pictures lie over the
+// screen's texts on purpose (another window in front, or a view over the
+// whole window that does not hold the text).
+bool modalLayerOver(const Scene& scene, int text, gfx::Point point) {
+    const Touchdown touch = touchdownAt(point);
+    if (!touch.view) return false;
+    const auto& node = scene.nodes()[static_cast<size_t>(text)];
+    if (touch.window != node.window) return true;
+    for (auto view = touch.view; view; view = view->superview()) {
+        if (node.view->isDescendantOfView(view)) return false;
+        if (catchesWholeWindow(touch.window, view)) return true;
+    }
+    return false;
 }
 
 // The widest part two sets of ink have in common (empty when less than a
@@ -373,8 +428,13 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
             if (picture.node < text.node || !picture.ink.intersects(text.ink)) continue;
             const gfx::Rect both = inkInCommon(text.inkParts, {picture.ink});
             if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node)) continue;
-            // A bar or box drawn between them hides the text under it.
-            if (scene.backedBetween(text.node, picture.node - 1, both)) continue;
+            // Clear between its strokes (a ring, a frame), it leaves the text be.
+            if (opaqueShare(picture, both) < kOpaqueShareOverText) continue;
+            // A bar or box drawn between them hides the text under it; a
+            // hint or dialog over the screen is read instead of it.
+            if (scene.backedBetween(text.node, picture.node - 1, both) ||
+                modalLayerOver(scene, text.node, both.center()))
+                continue;
             const auto& view = nodes[static_cast<size_t>(text.node)].view;
             auto finding = findingAbout(CheckRule::Overlap, view,
                                         core::format("the picture of %@ is drawn over its text (%@ in common)",

@@ -76,6 +76,23 @@ public:
     }
 };
 
+// A ring of one colour, `stroke` pixels wide, clear inside and out (a
+// speech bubble's outline).
+std::shared_ptr<const gfx::Image> ringPicture(gfx::Color colour, int side, int stroke) {
+    gfx::Image image(side, side);
+    auto& px = image.rgba();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if (x >= stroke && x < side - stroke && y >= stroke && y < side - stroke) continue;
+            size_t i = static_cast<size_t>((y * side + x) * 4);
+            px[i] = static_cast<uint8_t>(colour.r() * 255);
+            px[i + 1] = static_cast<uint8_t>(colour.g() * 255);
+            px[i + 2] = static_cast<uint8_t>(colour.b() * 255);
+            px[i + 3] = 255;
+        }
+    return std::make_shared<const gfx::Image>(std::move(image));
+}
+
 class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     explicit Rows(int count) : count_(count) {}
@@ -660,6 +677,35 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              auto icon = ui::ImageView::withImage(roundPicture(kWhite));
              icon->setFrame({30, 10, 20, 20});
              bar->addSubview(icon);
+         },
+         std::nullopt},
+        {"a comment count in the clear middle of its bubble's outline drawn over it",
+         [](ScreenCheckTest& t) {
+             t.label("3", {115, 114, 10, 12});
+             auto bubble = ui::ImageView::withImage(ringPicture(gfx::Color::black(), 40, 3));
+             bubble->setFrame({100, 100, 40, 40});
+             t.root->addSubview(bubble);
+         },
+         std::nullopt},
+        {"the same count across the outline",
+         [](ScreenCheckTest& t) {
+             t.label("3", {115, 95, 10, 12});
+             auto bubble = ui::ImageView::withImage(ringPicture(gfx::Color::black(), 40, 3));
+             bubble->setFrame({100, 100, 40, 40});
+             bubble->accessibilityLabel = "comments";
+             t.root->addSubview(bubble);
+         },
+         CheckRule::Overlap, "Label", "3", "the picture of ImageView 0/1 label=\"comments\" is drawn over its text"},
+        {"a hint's picture over the screen's caption, the hint holding the finger over the whole window",
+         [](ScreenCheckTest& t) {
+             t.label("2 likes", {20, 200, 100, 20});
+             auto hint = t.overlay({0, 0, 320, 568});
+             auto arrow = ui::ImageView::withImage(roundPicture(gfx::Color::black(), 40));
+             arrow->setFrame({20, 190, 40, 40});
+             hint->addSubview(arrow);
+             auto dismiss = ui::Button::create({0, 0, 320, 568});
+             dismiss->accessibilityLabel = "dismiss hint";
+             hint->addSubview(dismiss);
          },
          std::nullopt},
         {"a comment of two lines running past the bottom of its row",
