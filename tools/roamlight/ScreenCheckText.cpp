@@ -9,6 +9,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SystemChrome.h"
@@ -33,6 +34,9 @@ constexpr double kCutSlack = 2;
 // A picture opaque over less than this share of where it meets a text
 // (antialiased edges, the clear middle of a ring) leaves the text readable.
 constexpr double kOpaqueShareOverText = 0.1;
+// A view that acts on touches over this share of its window is a layer
+// shown over the screen (a hint), not a part of it.
+constexpr double kLayerShareOfWindow = 0.5;
 
 gfx::AttributedText runsOf(const ui::Label& label) {
     if (!label.attributedText().empty()) return label.attributedText();
@@ -324,16 +328,20 @@ std::vector<ShownPicture> shownPictures(const Scene& scene) {
 
 // Whether a layer shown over the text's window holds the finger at
 // `point`: a hint or dialog over a screen, whose pictures lie over the
-// screen's texts on purpose (another window in front, or a view over the
-// whole window that does not hold the text).
+// screen's texts on purpose (another window in front, a view over the
+// whole window, or one over most of it that acts on touches, that does not
+// hold the text).
 bool modalLayerOver(const Scene& scene, int text, gfx::Point point) {
     const Touchdown touch = touchdownAt(point);
     if (!touch.view) return false;
     const auto& node = scene.nodes()[static_cast<size_t>(text)];
     if (touch.window != node.window) return true;
-    for (auto view = touch.view; view; view = view->superview()) {
+    const double window = rectArea(screenRectOf(*touch.window, touch.window->bounds()));
+    for (auto view = touch.view; view && view != touch.window; view = view->superview()) {
         if (node.view->isDescendantOfView(view)) return false;
         if (catchesWholeWindow(touch.window, view)) return true;
+        const bool acts = std::dynamic_pointer_cast<ui::Control>(view) || !view->gestureRecognizers().empty();
+        if (acts && rectArea(screenRectOf(*view, view->bounds())) >= window * kLayerShareOfWindow) return true;
     }
     return false;
 }
@@ -430,6 +438,9 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
             if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node)) continue;
             // Clear between its strokes (a ring, a frame), it leaves the text be.
             if (opaqueShare(picture, both) < kOpaqueShareOverText) continue;
+            // A text that may shorten its content, cut at its end, may hide
+            // the cut under a mark that says so (an omission picture).
+            if (text.mayShorten && text.drawn.cut && both.maxX() >= text.ink.maxX() - kCutSlack) continue;
             // A bar or box drawn between them hides the text under it; a
             // hint or dialog over the screen is read instead of it.
             if (scene.backedBetween(text.node, picture.node - 1, both) ||

@@ -708,6 +708,37 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              hint->addSubview(dismiss);
          },
          std::nullopt},
+        {"a hint's picture over most of the screen, closed by a tap on it",
+         [](ScreenCheckTest& t) {
+             t.label("Kyoto in autumn", {20, 200, 100, 20});
+             auto hint = ui::ImageView::withImage(roundPicture(gfx::Color::darkGray(), 400));
+             hint->setFrame({0, 64, 320, 504});
+             hint->userInteractionEnabled = true;
+             hint->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+             t.root->addSubview(hint);
+         },
+         std::nullopt},
+        {"a line of cities cut at its end under the omission mark that says so",
+         [](ScreenCheckTest& t) {
+             auto cities = t.label("Tokyo, Kamakura, Hakone, Shizuoka", {20, 20, 100, 20});
+             cities->lineBreakMode = gfx::LineBreakMode::Clip;
+             cities->fit = ui::LabelFit::MayShortenContent;
+             auto omission = ui::ImageView::withImage(roundPicture(gfx::Color::gray(), 12));
+             omission->setFrame({107, 24, 12, 12});
+             t.root->addSubview(omission);
+         },
+         std::nullopt},
+        {"the same mark over the middle of the line",
+         [](ScreenCheckTest& t) {
+             auto cities = t.label("Tokyo, Kamakura, Hakone, Shizuoka", {20, 20, 100, 20});
+             cities->lineBreakMode = gfx::LineBreakMode::Clip;
+             cities->fit = ui::LabelFit::MayShortenContent;
+             auto omission = ui::ImageView::withImage(roundPicture(gfx::Color::gray(), 12));
+             omission->setFrame({60, 24, 12, 12});
+             omission->accessibilityLabel = "omission";
+             t.root->addSubview(omission);
+         },
+         CheckRule::Overlap, "Label", "Tokyo, Kamakura, Hakone, Shizuoka", "label=\"omission\" is drawn over its text"},
         {"a comment of two lines running past the bottom of its row",
          [](ScreenCheckTest& t) {
              auto row = t.overlay({0, 100, 320, 73}, kWhite);
