@@ -724,7 +724,7 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              cities->lineBreakMode = gfx::LineBreakMode::Clip;
              cities->fit = ui::LabelFit::MayShortenContent;
              auto omission = ui::ImageView::withImage(roundPicture(gfx::Color::gray(), 12));
-             omission->setFrame({107, 24, 12, 12});
+             omission->setFrame({92, 24, 12, 12});
              t.root->addSubview(omission);
          },
          std::nullopt},
