@@ -210,24 +210,37 @@ bool backdropUnderPanel(const Scene& scene, int taker, int control) {
     return false;
 }
 
-// The clear or dimmed view over the whole window that a sheet or popover
-// lays under its box: the finger meets it beside a pane drawn on it (a
-// filled or pictured view at least a finger wide) and a tap there closes
-// the pane. One with no pane on it only swallows taps.
-bool backdropOfPane(const Scene& scene, int taker) {
+// The pane a view over the whole window holds up as its backdrop: a filled
+// or pictured view at least a finger wide drawn on it (a sheet's or
+// popover's box), beside which the finger still meets the backdrop, so
+// that a tap there closes it; -1 when it has none (it only swallows taps).
+int paneOnBackdrop(const Scene& scene, int backdrop) {
     const auto& nodes = scene.nodes();
-    const auto& backdrop = nodes[static_cast<size_t>(taker)];
-    if (!catchesWholeWindow(backdrop.window, backdrop.view)) return false;
-    for (size_t k = static_cast<size_t>(taker) + 1; k < nodes.size() && nodes[k].window == backdrop.window; ++k) {
+    const auto& under = nodes[static_cast<size_t>(backdrop)];
+    if (!catchesWholeWindow(under.window, under.view)) return -1;
+    for (size_t k = static_cast<size_t>(backdrop) + 1; k < nodes.size() && nodes[k].window == under.window; ++k) {
         const gfx::Rect pane = nodes[k].shown;
         if (pane.width() < kPaneSide || pane.height() < kPaneSide) continue;
-        if (backdrop.shown.intersection(pane) != pane) continue;
+        if (under.shown.intersection(pane) != pane) continue;
         auto fill = scene.fillOf(static_cast<int>(k));
         if (!(fill && fill->a() >= kPanelFill) && !scene.drawsPicture(static_cast<int>(k))) continue;
-        auto beside = besideOf(backdrop.shown, pane);
+        auto beside = besideOf(under.shown, pane);
         if (!beside) continue;
-        auto touch = touchdownAt(*beside);
-        return touch.view == backdrop.view;
+        return touchdownAt(*beside).view == under.view ? static_cast<int>(k) : -1;
+    }
+    return -1;
+}
+
+// Whether what takes the control's tap is a sheet or popover shown over it
+// on a backdrop over the whole window: the backdrop, or the pane on it. A
+// tap beside the pane closes it, as a tap beside any backdrop's pane does.
+bool sheetOnBackdropOver(const Scene& scene, int taker, int control) {
+    const auto& nodes = scene.nodes();
+    for (int b = control + 1; b <= taker && b < static_cast<int>(nodes.size()); ++b) {
+        if (scene.isWithin(b, control) || nodes[static_cast<size_t>(b)].window != nodes[static_cast<size_t>(taker)].window)
+            continue;
+        const int pane = paneOnBackdrop(scene, b);
+        if (pane >= 0 && (b == taker || scene.isWithin(taker, pane))) return true;
     }
     return false;
 }
@@ -283,7 +296,7 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
     }
     // What lies outside its scroll view moves off it when the list scrolls.
     if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;
-    if (taker >= 0 && (backdropOfPane(scene, taker) || panelOver(scene, taker, index) ||
+    if (taker >= 0 && (sheetOnBackdropOver(scene, taker, index) || panelOver(scene, taker, index) ||
                        layeredTarget(scene, taker, index) || pinnedOverRow(scene, taker, index) ||
                        backdropUnderPanel(scene, taker, index)))
         return;

@@ -316,6 +316,25 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
              t.overlay({20, 300, 280, 200}, kWhite);
          },
          std::nullopt},
+        {"a page's counter under the small box of a sheet on its clear backdrop, which a tap beside closes",
+         [](ScreenCheckTest& t) {
+             t.button("64", {100, 370, 60, 40});
+             t.overlay({0, 0, 320, 568});
+             auto box = t.overlay({20, 300, 200, 100}, kWhite);
+             auto title = ui::ChromeLabel::create("Followed", gfx::Font::systemFontOfSize(10), gfx::Color::gray());
+             title->setFrame({0, 0, 200, 40});
+             box->addSubview(title);
+         },
+         std::nullopt},
+        {"the same box on no backdrop",
+         [](ScreenCheckTest& t) {
+             t.button("64", {100, 370, 60, 40});
+             auto box = t.overlay({20, 300, 200, 100}, kWhite);
+             auto title = ui::ChromeLabel::create("Followed", gfx::Font::systemFontOfSize(10), gfx::Color::gray());
+             title->setFrame({0, 0, 200, 40});
+             box->addSubview(title);
+         },
+         CheckRule::Reach, "Button", "64", "View 0/1 lies over its centre"},
         {"the same button under a clear view over the whole window with no pane on it, which ends typing",
          [](ScreenCheckTest& t) {
              t.button("Avatar", {100, 100, 60, 60});
