@@ -142,7 +142,7 @@ void checkInFront(const Scene& scene, const std::vector<Presented>& things, std:
         const auto& over = nodes[static_cast<size_t>(cover)].view;
         auto finding = findingAbout(
             CheckRule::Front, view,
-            core::format("%@ lies over it, though it was shown over what that belongs to", describeView(over)));
+            core::format("%@ lies over it, though it belongs in front of what it was shown from", describeView(over)));
         if (finding.text.empty()) finding.text = thing.name;
         setOther(finding, over);
         findings.push_back(std::move(finding));
