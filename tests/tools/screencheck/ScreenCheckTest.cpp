@@ -46,14 +46,14 @@ using runner::CheckRule;
 
 const gfx::Color kWhite = gfx::Color::white();
 
-// A round picture of one colour on a clear ground (a heart, an icon).
-std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20) {
+// A square picture of one colour where `drawn` says, clear elsewhere.
+std::shared_ptr<const gfx::Image> pictureOf(gfx::Color colour, int side,
+                                            const std::function<bool(double x, double y)>& drawn) {
     gfx::Image image(side, side);
     auto& px = image.rgba();
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0;
-            if (dx * dx + dy * dy > side * side / 4.0) continue;
+            if (!drawn(x + 0.5, y + 0.5)) continue;
             size_t i = static_cast<size_t>((y * side + x) * 4);
             px[i] = static_cast<uint8_t>(colour.r() * 255);
             px[i + 1] = static_cast<uint8_t>(colour.g() * 255);
@@ -61,6 +61,22 @@ std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20)
             px[i + 3] = 255;
         }
     return std::make_shared<const gfx::Image>(std::move(image));
+}
+
+// A round picture of one colour on a clear ground (a heart, an icon).
+std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20) {
+    return pictureOf(colour, side, [side](double x, double y) {
+        const double dx = x - side / 2.0, dy = y - side / 2.0;
+        return dx * dx + dy * dy <= side * side / 4.0;
+    });
+}
+
+// A square ring of one colour, `stroke` pixels wide, clear inside and out
+// (a speech bubble's outline).
+std::shared_ptr<const gfx::Image> ringPicture(gfx::Color colour, int side, int stroke) {
+    return pictureOf(colour, side, [side, stroke](double x, double y) {
+        return x < stroke || x > side - stroke || y < stroke || y > side - stroke;
+    });
 }
 
 // A view that keeps the taps of the plain buttons it holds, as one that
@@ -75,23 +91,6 @@ public:
         return hit;
     }
 };
-
-// A ring of one colour, `stroke` pixels wide, clear inside and out (a
-// speech bubble's outline).
-std::shared_ptr<const gfx::Image> ringPicture(gfx::Color colour, int side, int stroke) {
-    gfx::Image image(side, side);
-    auto& px = image.rgba();
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            if (x >= stroke && x < side - stroke && y >= stroke && y < side - stroke) continue;
-            size_t i = static_cast<size_t>((y * side + x) * 4);
-            px[i] = static_cast<uint8_t>(colour.r() * 255);
-            px[i + 1] = static_cast<uint8_t>(colour.g() * 255);
-            px[i + 2] = static_cast<uint8_t>(colour.b() * 255);
-            px[i + 3] = 255;
-        }
-    return std::make_shared<const gfx::Image>(std::move(image));
-}
 
 class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
@@ -200,6 +199,57 @@ public:
         auto pane = overlay({40, 0, 180, 568}, kWhite);
         auto list = ui::TableView::create({0, 60, 180, 508});  // empty until a search
         pane->addSubview(list);
+    }
+
+    // A pane's title with a close button's cross drawn after it at `crossX`.
+    void titleWithCross(double crossX) {
+        label("Messages (47)", {20, 20, 100, 20});
+        auto close = ui::Button::create({crossX, 20, 20, 20});
+        close->setImage(roundPicture(gfx::Color::black()));
+        close->accessibilityLabel = "close";
+        root->addSubview(close);
+    }
+
+    // A comment of two lines in a row 73 pt high that clips it.
+    void commentInRow(ui::Rect frame) {
+        auto row = overlay({0, 100, 320, 73}, gfx::Color::white());
+        row->setClipsToBounds(true);
+        auto comment = ui::Label::create(frame);
+        comment->setText("A long day of walking by the lake, then a boat back to town");
+        comment->setFont(gfx::Font::systemFontOfSize(10));
+        comment->numberOfLines = 0;
+        row->addSubview(comment);
+    }
+
+    // A line of cities cut where its frame ends, and a mark drawn over it at `markX`.
+    void citiesWithMark(double markX) {
+        auto cities = label("Tokyo, Kamakura, Hakone, Shizuoka", {20, 20, 100, 20});
+        cities->lineBreakMode = gfx::LineBreakMode::Clip;
+        cities->fit = ui::LabelFit::MayShortenContent;
+        auto omission = ui::ImageView::withImage(roundPicture(gfx::Color::gray(), 12));
+        omission->setFrame({markX, 24, 12, 12});
+        omission->accessibilityLabel = "omission";
+        root->addSubview(omission);
+    }
+
+    // A comment count and a bubble's outline drawn after it.
+    void countUnderBubble(double countY) {
+        label("3", {115, countY, 10, 12});
+        auto bubble = ui::ImageView::withImage(ringPicture(gfx::Color::black(), 40, 3));
+        bubble->setFrame({100, 100, 40, 40});
+        bubble->accessibilityLabel = "comments";
+        root->addSubview(bubble);
+    }
+
+    // A page's counter under a sheet's small box, on a clear backdrop over
+    // the whole window or on none.
+    void counterUnderBox(bool onBackdrop) {
+        button("64", {100, 370, 60, 40});
+        if (onBackdrop) overlay({0, 0, 320, 568});
+        auto box = overlay({20, 300, 200, 100}, gfx::Color::white());
+        auto title = ui::ChromeLabel::create("Followed", gfx::Font::systemFontOfSize(10), gfx::Color::gray());
+        title->setFrame({0, 0, 200, 40});
+        box->addSubview(title);
     }
 
     std::shared_ptr<ui::TableView> table(int rows, ui::Rect frame) {
@@ -317,23 +367,8 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
          },
          std::nullopt},
         {"a page's counter under the small box of a sheet on its clear backdrop, which a tap beside closes",
-         [](ScreenCheckTest& t) {
-             t.button("64", {100, 370, 60, 40});
-             t.overlay({0, 0, 320, 568});
-             auto box = t.overlay({20, 300, 200, 100}, kWhite);
-             auto title = ui::ChromeLabel::create("Followed", gfx::Font::systemFontOfSize(10), gfx::Color::gray());
-             title->setFrame({0, 0, 200, 40});
-             box->addSubview(title);
-         },
-         std::nullopt},
-        {"the same box on no backdrop",
-         [](ScreenCheckTest& t) {
-             t.button("64", {100, 370, 60, 40});
-             auto box = t.overlay({20, 300, 200, 100}, kWhite);
-             auto title = ui::ChromeLabel::create("Followed", gfx::Font::systemFontOfSize(10), gfx::Color::gray());
-             title->setFrame({0, 0, 200, 40});
-             box->addSubview(title);
-         },
+         [](ScreenCheckTest& t) { t.counterUnderBox(true); }, std::nullopt},
+        {"the same box on no backdrop", [](ScreenCheckTest& t) { t.counterUnderBox(false); },
          CheckRule::Reach, "Button", "64", "View 0/1 lies over its centre"},
         {"the same button under a clear view over the whole window with no pane on it, which ends typing",
          [](ScreenCheckTest& t) {
@@ -663,24 +698,9 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              t.label("  What a view!", {20, 20, 200, 20});
          },
          CheckRule::Overlap, "Label", "Anna: ", "Label 0/1 text=\"  What a view!\" is drawn over its text"},
-        {"a close button's cross drawn over the end of a pane's title",
-         [](ScreenCheckTest& t) {
-             t.label("Messages (47)", {20, 20, 100, 20});
-             auto close = ui::Button::create({70, 20, 20, 20});
-             close->setImage(roundPicture(gfx::Color::black()));
-             close->accessibilityLabel = "close";
-             t.root->addSubview(close);
-         },
+        {"a close button's cross drawn over the end of a pane's title", [](ScreenCheckTest& t) { t.titleWithCross(70); },
          CheckRule::Overlap, "Label", "Messages (47)", "the picture of Button 0/1 label=\"close\" is drawn over its text"},
-        {"the same cross beside the title",
-         [](ScreenCheckTest& t) {
-             t.label("Messages (47)", {20, 20, 100, 20});
-             auto close = ui::Button::create({90, 20, 20, 20});
-             close->setImage(roundPicture(gfx::Color::black()));
-             close->accessibilityLabel = "close";
-             t.root->addSubview(close);
-         },
-         std::nullopt},
+        {"the same cross beside the title", [](ScreenCheckTest& t) { t.titleWithCross(90); }, std::nullopt},
         {"a title written on a photo",
          [](ScreenCheckTest& t) {
              auto photo = ui::ImageView::withImage(roundPicture(gfx::Color::darkGray(), 200));
@@ -699,21 +719,8 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          },
          std::nullopt},
         {"a comment count in the clear middle of its bubble's outline drawn over it",
-         [](ScreenCheckTest& t) {
-             t.label("3", {115, 114, 10, 12});
-             auto bubble = ui::ImageView::withImage(ringPicture(gfx::Color::black(), 40, 3));
-             bubble->setFrame({100, 100, 40, 40});
-             t.root->addSubview(bubble);
-         },
-         std::nullopt},
-        {"the same count across the outline",
-         [](ScreenCheckTest& t) {
-             t.label("3", {115, 95, 10, 12});
-             auto bubble = ui::ImageView::withImage(ringPicture(gfx::Color::black(), 40, 3));
-             bubble->setFrame({100, 100, 40, 40});
-             bubble->accessibilityLabel = "comments";
-             t.root->addSubview(bubble);
-         },
+         [](ScreenCheckTest& t) { t.countUnderBubble(114); }, std::nullopt},
+        {"the same count across the outline", [](ScreenCheckTest& t) { t.countUnderBubble(95); },
          CheckRule::Overlap, "Label", "3", "the picture of ImageView 0/1 label=\"comments\" is drawn over its text"},
         {"a hint's picture over the screen's caption, the hint holding the finger over the whole window",
          [](ScreenCheckTest& t) {
@@ -738,48 +745,14 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          },
          std::nullopt},
         {"a line of cities cut at its end under the omission mark that says so",
-         [](ScreenCheckTest& t) {
-             auto cities = t.label("Tokyo, Kamakura, Hakone, Shizuoka", {20, 20, 100, 20});
-             cities->lineBreakMode = gfx::LineBreakMode::Clip;
-             cities->fit = ui::LabelFit::MayShortenContent;
-             auto omission = ui::ImageView::withImage(roundPicture(gfx::Color::gray(), 12));
-             omission->setFrame({92, 24, 12, 12});
-             t.root->addSubview(omission);
-         },
-         std::nullopt},
-        {"the same mark over the middle of the line",
-         [](ScreenCheckTest& t) {
-             auto cities = t.label("Tokyo, Kamakura, Hakone, Shizuoka", {20, 20, 100, 20});
-             cities->lineBreakMode = gfx::LineBreakMode::Clip;
-             cities->fit = ui::LabelFit::MayShortenContent;
-             auto omission = ui::ImageView::withImage(roundPicture(gfx::Color::gray(), 12));
-             omission->setFrame({60, 24, 12, 12});
-             omission->accessibilityLabel = "omission";
-             t.root->addSubview(omission);
-         },
+         [](ScreenCheckTest& t) { t.citiesWithMark(92); }, std::nullopt},
+        {"the same mark over the middle of the line", [](ScreenCheckTest& t) { t.citiesWithMark(60); },
          CheckRule::Overlap, "Label", "Tokyo, Kamakura, Hakone, Shizuoka", "label=\"omission\" is drawn over its text"},
         {"a comment of two lines running past the bottom of its row",
-         [](ScreenCheckTest& t) {
-             auto row = t.overlay({0, 100, 320, 73}, kWhite);
-             row->setClipsToBounds(true);
-             auto comment = ui::Label::create({62, 50, 200, 62});
-             comment->setText("A long day of walking by the lake, then a boat back to town");
-             comment->setFont(gfx::Font::systemFontOfSize(10));
-             comment->numberOfLines = 0;
-             row->addSubview(comment);
-         },
+         [](ScreenCheckTest& t) { t.commentInRow({62, 50, 200, 62}); },
          CheckRule::Fit, "Label", "A long day of walking by the lake, then a boat back to town",
          "the text is cut by View 0/0: its lines take"},
-        {"the same comment with room in its row",
-         [](ScreenCheckTest& t) {
-             auto row = t.overlay({0, 100, 320, 73}, kWhite);
-             row->setClipsToBounds(true);
-             auto comment = ui::Label::create({62, 30, 200, 40});
-             comment->setText("A long day of walking by the lake, then a boat back to town");
-             comment->setFont(gfx::Font::systemFontOfSize(10));
-             comment->numberOfLines = 0;
-             row->addSubview(comment);
-         },
+        {"the same comment with room in its row", [](ScreenCheckTest& t) { t.commentInRow({62, 30, 200, 40}); },
          std::nullopt},
         {"two captions whose frames meet but texts do not",
          [](ScreenCheckTest& t) {
