@@ -7,9 +7,10 @@
 //             button, a view with a tap recogniser, a selectable row) does
 //             not take a tap at its centre: another view lies over it
 //             (a backdrop over the whole window under a sheet's or
-//             popover's box, or a pane laid on the dimmed backdrop that
-//             closes it, is no fault while a tap beside the box or pane
-//             reaches the backdrop), or a view holding it keeps the tap
+//             popover's box, or that box, or a pane laid on the dimmed
+//             backdrop that closes it, is no fault while a tap beside the
+//             box or pane reaches the backdrop), or a view holding it keeps
+//             the tap
 //             (one that only ends typing swallows the first tap)
 //   front     a screen, sheet, popover or alert shown in answer to the
 //             user is not in front: a view of what it was shown from, or
@@ -31,7 +32,9 @@
 //             scroll view (a row) clips its lines; bar titles and buttons
 //             included
 //   overlap   two texts overlap where they are drawn, or a picture's
-//             opaque part is drawn over a text
+//             opaque part is drawn over a text (not one of a layer over
+//             the screen, of a loading indicator, or an omission mark at
+//             the cut end of a text that may shorten its content)
 //   language  Han characters in the English interface that did not come
 //             from the service or the user (or that the service gave in
 //             English too), or in the Chinese interface a text of the
