@@ -29,15 +29,17 @@ constexpr double kOpaque = 0.99;
 struct Presented {
     int root = -1;    // the node of its view
     int origin = -1;  // the node of the view it was shown from; -1: none
-    std::string name;  // a sheet's or an alert's title, a screen's class
+    std::string what;   // "the sheet", "the screen OstraXViewController"
+    std::string title;  // a sheet's or an alert's
 };
 
 std::vector<Presented> presentedOn(const Scene& scene) {
     std::vector<Presented> out;
-    auto add = [&](const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& from, std::string name) {
+    auto add = [&](const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& from, std::string what,
+                   std::string title) {
         const int root = view ? scene.indexOf(view.get()) : -1;
         if (root < 0) return;
-        out.push_back({root, from ? scene.indexOf(from.get()) : -1, std::move(name)});
+        out.push_back({root, from ? scene.indexOf(from.get()) : -1, std::move(what), std::move(title)});
     };
     for (const auto& node : scene.nodes()) {
         if (node.parent >= 0) continue;
@@ -47,16 +49,16 @@ std::vector<Presented> presentedOn(const Scene& scene) {
             if (!presented || presented == controller || !presented->isViewLoaded()) break;
             auto presenter = presented->presentingViewController();
             add(presented->view(), presenter && presenter->isViewLoaded() ? presenter->view() : nullptr,
-                ui::ClassRegistry::shared().classNameOf(presented));
+                "the screen " + ui::ClassRegistry::shared().classNameOf(presented), "");
             controller = presented;
         }
     }
     for (const auto& sheet : ui::ActionSheet::visibleSheets())
-        add(sheet->view(), sheet->shownInView(), sheet->title.value_or(""));
+        add(sheet->view(), sheet->shownInView(), "the sheet", sheet->title.value_or(""));
     for (const auto& popover : ui::PopoverController::visiblePopovers())
-        add(popover->boxView(), popover->presentingView(), "");
+        add(popover->boxView(), popover->presentingView(), "the popover", "");
     for (const auto& alert : ui::AlertView::visibleAlerts())
-        add(alert->view(), nullptr, alert->title.value_or(alert->message.value_or("")));
+        add(alert->view(), nullptr, "the alert", alert->title.value_or(alert->message.value_or("")));
     return out;
 }
 
@@ -142,8 +144,9 @@ void checkInFront(const Scene& scene, const std::vector<Presented>& things, std:
         const auto& over = nodes[static_cast<size_t>(cover)].view;
         auto finding = findingAbout(
             CheckRule::Front, view,
-            core::format("%@ lies over it, though it belongs in front of what it was shown from", describeView(over)));
-        if (finding.text.empty()) finding.text = thing.name;
+            core::format("%@ lies over %@, though it belongs in front of what it was shown from", describeView(over),
+                         thing.what));
+        if (finding.text.empty()) finding.text = thing.title;
         setOther(finding, over);
         findings.push_back(std::move(finding));
     }

@@ -509,7 +509,7 @@ TEST_F(ScreenCheckTest, WhatIsShownInAnswerToTheUserIsInFrontOfWhatItWasShownFro
     ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
     EXPECT_EQ(findings[0].text, "Profile photo");
     EXPECT_EQ(findings[0].otherPath, runner::viewPath(step->view()));
-    EXPECT_NE(findings[0].problem.find("lies over it"), std::string::npos) << findings[0].problem;
+    EXPECT_NE(findings[0].problem.find("lies over the sheet"), std::string::npos) << findings[0].problem;
     // The same when the step is see-through: its button still takes the
     // finger meant for the sheet's.
     step->view()->setBackgroundColor(std::nullopt);
@@ -527,6 +527,22 @@ TEST_F(ScreenCheckTest, WhatIsShownInAnswerToTheUserIsInFrontOfWhatItWasShownFro
     ASSERT_TRUE(share->showInView(window));
     auto alert = ui::AlertView::create("No network", std::nullopt, nullptr, "OK");
     alert->show();
+    EXPECT_TRUE(examine(CheckRule::Front).empty()) << describeAll(examine(CheckRule::Front));
+
+    // A screen the step presents over itself lies under the raised step too.
+    alert->dismissWithClickedButtonIndex(0, false);
+    share->dismissWithClickedButtonIndex(share->cancelButtonIndex, false);
+    step->view()->layer()->zPosition = 999;
+    auto photos = std::make_shared<ui::ViewController>();
+    photos->modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    ASSERT_TRUE(step->presentViewController(photos, false));
+    photos->view()->setBackgroundColor(kWhite);
+    findings = examine(CheckRule::Front);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].path, runner::viewPath(photos->view()));
+    EXPECT_NE(findings[0].problem.find("lies over the screen ViewController"), std::string::npos)
+        << findings[0].problem;
+    step->view()->layer()->zPosition = 0;
     EXPECT_TRUE(examine(CheckRule::Front).empty()) << describeAll(examine(CheckRule::Front));
 }
 
