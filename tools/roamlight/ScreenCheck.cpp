@@ -28,6 +28,10 @@ namespace runner {
 
 namespace {
 
+// At most this many turns of posted work run before a look (a task that
+// posts itself again does not hold the check).
+constexpr int kPostedTurns = 8;
+
 constexpr std::array<std::pair<CheckRule, std::string_view>, 12> kRuleNames = {{
     {CheckRule::Reach, "reach"},
     {CheckRule::Front, "front"},
@@ -225,6 +229,11 @@ void ScreenCheck::waitForIndicators() {
 
 std::vector<CheckFinding> ScreenCheck::examine() {
     waitForIndicators();
+    // Work already posted belongs to the frame the eye sees (a grid's footer
+    // is placed under its items a turn after they came): it runs first.
+    auto& loop = core::RunLoop::main();
+    for (int turn = 0; turn < kPostedTurns && loop.runOnce(); ++turn) {
+    }
     layOutShownWindows();
     Scene scene = Scene::capture();
     std::vector<CheckFinding> findings;

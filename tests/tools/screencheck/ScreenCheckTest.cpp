@@ -797,6 +797,20 @@ TEST_F(ScreenCheckTest, ALoadingAnimationOverATextIsNoOverlap) {
     EXPECT_EQ(findings[0].text, "Reviews");
 }
 
+TEST_F(ScreenCheckTest, WorkAlreadyPostedRunsBeforeTheLook) {
+    // A grid's first photo has come; its "more" footer, still at the top
+    // under it, moves under the photos on the next turn.
+    auto footer = label("Pull up for more", {20, 80, 100, 20});
+    auto photo = ui::ImageView::withImage(roundPicture(gfx::Color::darkGray(), 150));
+    photo->setFrame({10, 70, 150, 150});
+    root->addSubview(photo);
+    core::RunLoop::main().post([footer] { footer->setFrame({20, 240, 100, 20}); });
+    EXPECT_TRUE(examine(CheckRule::Overlap).empty()) << describeAll(examine(CheckRule::Overlap));
+    // Left there, it is an overlap.
+    footer->setFrame({20, 80, 100, 20});
+    EXPECT_EQ(examine(CheckRule::Overlap).size(), 1u);
+}
+
 TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     core::setPreferredLanguages({"en"});
     label("完成", {20, 20, 100, 20});
