@@ -220,6 +220,7 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
         sheetState().anchors.emplace_back(self, sheetAnchor);
     }
     visible_ = true;
+    shownIn_ = view;
     sheetState().shown.push_back(self);
     sheetState().visible.push_back(self);
     if (d) d->didPresentActionSheet(*this);

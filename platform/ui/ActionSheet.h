@@ -82,6 +82,9 @@ public:
     // The drawn buttons by index (nullptr for the cancel button in a box).
     const std::vector<std::shared_ptr<ChromeButton>>& buttons() const { return buttonViews_; }
     std::shared_ptr<View> view() const { return panel_; }
+    // The view it was shown in (or from), while it is visible: the sheet
+    // belongs in front of it.
+    std::shared_ptr<View> shownInView() const { return visible_ ? shownIn_.lock() : nullptr; }
 
     static std::vector<std::shared_ptr<ActionSheet>> visibleSheets();
     static const std::vector<std::shared_ptr<ActionSheet>>& shownSheets();
@@ -95,6 +98,7 @@ private:
     bool fromRect_ = false;
     std::shared_ptr<View> overlay_;
     std::shared_ptr<View> panel_;
+    std::weak_ptr<View> shownIn_;
     std::vector<std::shared_ptr<ChromeButton>> buttonViews_;
 };
 

@@ -297,6 +297,7 @@ bool PopoverController::presentPopoverFromRect(const Rect& rect, const std::shar
     layout(anchor, window->bounds(), arrowDirections);
     bool wasVisible = visible_;
     visible_ = true;
+    presentingView_ = view;
     if (std::find(shownList().begin(), shownList().end(), self) == shownList().end()) shownList().push_back(self);
     if (!wasVisible) {
         content_->popover_ = self;

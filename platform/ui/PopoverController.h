@@ -77,6 +77,10 @@ public:
     PopoverArrowDirection popoverArrowDirection() const { return arrow_; }
     // The box, in its window's coordinates (empty while hidden).
     Rect presentedFrame() const;
+    // While visible: the box's view, and the view it points from (the box
+    // belongs in front of it).
+    std::shared_ptr<View> boxView() const { return visible_ ? box_ : nullptr; }
+    std::shared_ptr<View> presentingView() const { return visible_ ? presentingView_.lock() : nullptr; }
     // What a tap outside the box does (see the class comment).
     bool tapOutside();
 
@@ -96,6 +100,7 @@ private:
     std::shared_ptr<View> box_;
     std::shared_ptr<View> arrowView_;
     Rect anchor_;  // in window coordinates
+    std::weak_ptr<View> presentingView_;
 };
 
 }  // namespace ui

@@ -6,13 +6,14 @@
 //
 //   RULE  SCREEN  VIEW   # why, and the issue that removes it
 //
-//   RULE    a rule name (reach, size, outside, picture, fit, overlap,
-//           language, last-row, loading, contrast) or * for any
+//   RULE    a rule name (reach, front, dialogs, size, outside, picture,
+//           fit, overlap, language, last-row, loading, contrast) or * for any
 //   SCREEN  the class name of the front screen, as the check prints it, or *
 //   VIEW    a view's class, a quoted text pattern, or both (class first);
 //           * alone is any view. In a pattern * stands for any run of
 //           characters; \" and \\ for a quote and a backslash. A finding
-//           about two views (overlap, reach) matches through either. A
+//           about two views (overlap, reach, front, dialogs) matches through
+//           either. A
 //           missing picture is matched by its name as the text.
 //
 // Every exception says why in its comment. Blank lines and lines that are

@@ -28,8 +28,14 @@ namespace runner {
 
 namespace {
 
-constexpr std::array<std::pair<CheckRule, std::string_view>, 10> kRuleNames = {{
+// At most this many turns of posted work run before a look (a task that
+// posts itself again does not hold the check).
+constexpr int kPostedTurns = 8;
+
+constexpr std::array<std::pair<CheckRule, std::string_view>, 12> kRuleNames = {{
     {CheckRule::Reach, "reach"},
+    {CheckRule::Front, "front"},
+    {CheckRule::Dialogs, "dialogs"},
     {CheckRule::Size, "size"},
     {CheckRule::Outside, "outside"},
     {CheckRule::Picture, "picture"},
@@ -95,10 +101,6 @@ bool somethingLoads(const Scene& scene) {
     return false;
 }
 
-bool turnsAsLoading(const std::shared_ptr<ui::View>& view) {
-    if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicator>(view)) return spinner->isAnimating();
-    return std::dynamic_pointer_cast<RLActivityIndicatorView>(view) != nullptr;
-}
 
 // The loading indicators the eye sees now.
 std::vector<int> shownIndicators(const Scene& scene) {
@@ -116,6 +118,17 @@ void layOutShownWindows() {
 }
 
 }  // namespace
+
+bool turnsAsLoading(const std::shared_ptr<ui::View>& view) {
+    if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicator>(view)) return spinner->isAnimating();
+    return std::dynamic_pointer_cast<RLActivityIndicatorView>(view) != nullptr;
+}
+
+bool withinLoadingIndicator(const Scene& scene, int node) {
+    for (int k = node; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
+        if (turnsAsLoading(scene.nodes()[static_cast<size_t>(k)].view)) return true;
+    return false;
+}
 
 std::string_view ruleName(CheckRule rule) {
     for (const auto& [r, name] : kRuleNames)
@@ -216,10 +229,16 @@ void ScreenCheck::waitForIndicators() {
 
 std::vector<CheckFinding> ScreenCheck::examine() {
     waitForIndicators();
+    // Work already posted belongs to the frame the eye sees (a grid's footer
+    // is placed under its items a turn after they came): it runs first.
+    auto& loop = core::RunLoop::main();
+    for (int turn = 0; turn < kPostedTurns && loop.runOnce(); ++turn) {
+    }
     layOutShownWindows();
     Scene scene = Scene::capture();
     std::vector<CheckFinding> findings;
     checkTouches(scene, findings);
+    checkPresented(scene, findings);
     checkTexts(scene, findings);
     checkLanguage(scene, *content_, findings);
     checkLists(scene, findings);

@@ -6,8 +6,18 @@
 //   reach     a control that takes taps (any enabled ui::Control, a chrome
 //             button, a view with a tap recogniser, a selectable row) does
 //             not take a tap at its centre: another view lies over it
-//             (a pane laid on the dimmed backdrop that closes it is no
-//             fault while a tap beside the pane reaches the backdrop)
+//             (a backdrop over the whole window under a sheet's or
+//             popover's box, or that box, or a pane laid on the dimmed
+//             backdrop that closes it, is no fault while a tap beside the
+//             box or pane reaches the backdrop), or a view holding it keeps
+//             the tap
+//             (one that only ends typing swallows the first tap)
+//   front     a screen, sheet, popover or alert shown in answer to the
+//             user is not in front: a view of what it was shown from, or
+//             of its window's root screen, is drawn over it or takes its
+//             buttons' taps
+//   dialogs   two dialogs on screen at once (alerts, action sheets, dimmed
+//             views over most of their window holding controls)
 //   size      such a control has no size, or a picture-only button draws
 //             its picture at no size
 //   outside   such a control lies outside the screen, its window or a view
@@ -18,8 +28,13 @@
 //             check after it was missed)
 //   fit       a text does not fit its label (cut or ellipsised by the
 //             label's own frame), unless the label says it may shorten
-//             content (ui::LabelFit); bar titles and buttons included
-//   overlap   two texts overlap where they are drawn
+//             content (ui::LabelFit); or a view holding it below its
+//             scroll view (a row) clips its lines; bar titles and buttons
+//             included
+//   overlap   two texts overlap where they are drawn, or a picture's
+//             opaque part is drawn over a text (not one of a layer over
+//             the screen, of a loading indicator, or an omission mark at
+//             the cut end of a text that may shorten its content)
 //   language  Han characters in the English interface that did not come
 //             from the service or the user (or that the service gave in
 //             English too), or in the Chinese interface a text of the
@@ -34,7 +49,8 @@
 //
 // What the eye cannot see is not judged: a view covered by an opaque one
 // drawn after it (a pushed screen, an alert's window, the keyboard), or
-// scrolled out of view. Views are named by class, path (as `tree` prints
+// scrolled out of view; but what was shown in answer to the user is
+// judged by front whatever covers it. Views are named by class, path (as `tree` prints
 // it) and text.
 //
 // Main thread only.
@@ -55,7 +71,7 @@ namespace runner {
 class ContentRecord;
 class Scene;
 
-enum class CheckRule { Reach, Size, Outside, Picture, Fit, Overlap, Language, LastRow, Loading, Contrast };
+enum class CheckRule { Reach, Front, Dialogs, Size, Outside, Picture, Fit, Overlap, Language, LastRow, Loading, Contrast };
 std::string_view ruleName(CheckRule rule);
 std::optional<CheckRule> ruleNamed(std::string_view name);
 

@@ -20,6 +20,8 @@ class Scene;
 
 // reach, size, outside (ScreenCheckTouch.cpp).
 void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings);
+// front, dialogs (ScreenCheckFront.cpp).
+void checkPresented(const Scene& scene, std::vector<CheckFinding>& findings);
 // fit, overlap (ScreenCheckText.cpp).
 void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings);
 // contrast (ScreenCheckText.cpp).
@@ -36,6 +38,10 @@ std::string sizeWords(double width, double height);
 // The other view of a finding, as its own view is written.
 std::string describeOther(const CheckFinding& finding);
 
+// Whether the node is meant to take taps: an enabled control, a chrome
+// button, a view with a tap recogniser, a row of a list that selects.
+bool takesTaps(const Scene& scene, int index);
+
 // Whether `over` lies in a section header or footer a list pins over the
 // rows that scroll under it, and `under` in one of that list's rows.
 bool pinnedOverRow(const Scene& scene, int over, int under);
@@ -43,6 +49,11 @@ bool pinnedOverRow(const Scene& scene, int over, int under);
 // Whether `taker`, which a touch in `window` reached, lies over the whole
 // window: the catcher of a sheet, popover or hint shown modally over it.
 bool catchesWholeWindow(const std::shared_ptr<ui::Window>& window, const std::shared_ptr<ui::View>& taker);
+
+// Whether the view is a loading indicator that turns, and whether the node
+// is or lies in one (drawn over a screen on purpose while it loads).
+bool turnsAsLoading(const std::shared_ptr<ui::View>& view);
+bool withinLoadingIndicator(const Scene& scene, int node);
 
 // Whether the eye sees anything of the node now: something of it shows and
 // no opaque view drawn later covers it.

@@ -5,8 +5,11 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SystemChrome.h"
@@ -26,6 +29,14 @@ constexpr double kSamePictureColour = 0.06;
 // A line box holds more than its glyphs (the space over capitals and under
 // the baseline, as a share of the font's size): overlaps within it are spacing.
 constexpr double kLineBoxSpacing = 0.2;
+// Less than this much of a text's lines cut off by its row is a rounding.
+constexpr double kCutSlack = 2;
+// A picture opaque over less than this share of where it meets a text
+// (antialiased edges, the clear middle of a ring) leaves the text readable.
+constexpr double kOpaqueShareOverText = 0.1;
+// A view that acts on touches over this share of its window is a layer
+// shown over the screen (a hint), not a part of it.
+constexpr double kLayerShareOfWindow = 0.5;
 
 gfx::AttributedText runsOf(const ui::Label& label) {
     if (!label.attributedText().empty()) return label.attributedText();
@@ -191,10 +202,12 @@ std::string hexOf(const gfx::Color& c) {
     return out;
 }
 
-// The range of colours of a picture's opaque pixels.
+// The range of colours of a picture's opaque pixels, and the box they lie
+// in (as shares of its width and height).
 struct ColourBox {
     bool any = false;
     gfx::RGBA lo{1, 1, 1, 1}, hi{0, 0, 0, 1};
+    double left = 1, top = 1, right = 0, bottom = 0;
 };
 
 ColourBox colourBoxOf(const std::shared_ptr<const gfx::Image>& image) {
@@ -210,12 +223,161 @@ ColourBox colourBoxOf(const std::shared_ptr<const gfx::Image>& image) {
             gfx::RGBA p = image->pixel(x, y);
             if (p.a < 0.5) continue;
             box.any = true;
+            box.left = std::min(box.left, static_cast<double>(x) / w);
+            box.top = std::min(box.top, static_cast<double>(y) / h);
+            box.right = std::max(box.right, std::min(1.0, static_cast<double>(x + step) / w));
+            box.bottom = std::max(box.bottom, std::min(1.0, static_cast<double>(y + step) / h));
             box.lo = {std::min(box.lo.r, p.r), std::min(box.lo.g, p.g), std::min(box.lo.b, p.b), 1};
             box.hi = {std::max(box.hi.r, p.r), std::max(box.hi.g, p.g), std::max(box.hi.b, p.b), 1};
         }
     }
     seen[image.get()] = {image, box};
     return box;
+}
+
+// A picture the eye sees: the picture, where it is drawn on the screen,
+// where its opaque pixels may show, and the view a finding names (a button
+// rather than its image view).
+struct ShownPicture {
+    int node = 0;
+    std::shared_ptr<const gfx::Image> image;
+    gfx::Rect drawn;  // on the screen, the whole picture
+    gfx::Rect ink;    // on the screen, what shows of the box of its opaque pixels
+    std::shared_ptr<ui::View> named;
+};
+
+// Where a point `t` along a drawn length `d` falls in a picture `w` long
+// whose first `a` and last `b` points keep their size (a stretchable one).
+double sourceAlong(double t, double d, double w, double a, double b) {
+    if (d <= 0) return 0;
+    if (a <= 0 && b <= 0) return t * w / d;
+    a = std::min(a, w);
+    b = std::min(b, w - a);
+    double da = a, db = b;
+    if (a + b > d) da = a * d / (a + b), db = d - da;
+    if (t < da) return da > 0 ? t * a / da : 0;
+    if (t >= d - db) return w - b + (db > 0 ? (t - (d - db)) * b / db : 0);
+    const double middle = d - da - db;
+    return a + (middle > 0 ? (t - da) * (w - a - b) / middle : 0);
+}
+
+// The share of the picture's points in `area` (screen) that are opaque.
+double opaqueShare(const ShownPicture& picture, const gfx::Rect& area) {
+    const auto& image = *picture.image;
+    const auto caps = image.capInsets();
+    const int across = std::clamp(static_cast<int>(std::ceil(area.width())), 2, 12);
+    const int down = std::clamp(static_cast<int>(std::ceil(area.height())), 2, 12);
+    const double toPixels = image.width() > 0 ? image.pixelWidth() / image.width() : 1;
+    int opaque = 0;
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+            const double x = area.x() + (i + 0.5) * area.width() / across - picture.drawn.x();
+            const double y = area.y() + (j + 0.5) * area.height() / down - picture.drawn.y();
+            const double sx = sourceAlong(x, picture.drawn.width(), image.width(), caps.left, caps.right);
+            const double sy = sourceAlong(y, picture.drawn.height(), image.height(), caps.top, caps.bottom);
+            const int px = std::clamp(static_cast<int>(sx * toPixels), 0, image.pixelWidth() - 1);
+            const int py = std::clamp(static_cast<int>(sy * toPixels), 0, image.pixelHeight() - 1);
+            if (image.pixel(px, py).a >= 0.5) ++opaque;
+        }
+    return static_cast<double>(opaque) / (across * down);
+}
+
+std::vector<ShownPicture> shownPictures(const Scene& scene) {
+    std::vector<ShownPicture> out;
+    const auto& nodes = scene.nodes();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int index = static_cast<int>(i);
+        const auto& view = nodes[i].view;
+        const gfx::Rect b = view->bounds().standardized();
+        std::vector<std::pair<std::shared_ptr<const gfx::Image>, gfx::Rect>> drawn;  // in the view
+        std::shared_ptr<ui::View> named = view;
+        if (auto imageView = std::dynamic_pointer_cast<ui::ImageView>(view)) {
+            if (auto image = imageView->displayedImage())
+                drawn.emplace_back(image, gfx::rectForContentMode(imageView->contentMode(), ui::imageSize(image), b));
+            if (auto button = nodes[i].parent >= 0
+                                  ? std::dynamic_pointer_cast<ui::Button>(nodes[static_cast<size_t>(nodes[i].parent)].view)
+                                  : nullptr;
+                button && button->imageView() == imageView)
+                named = button;
+        } else if (auto chrome = std::dynamic_pointer_cast<ui::ChromeButton>(view)) {
+            if (chrome->backgroundImage) drawn.emplace_back(chrome->backgroundImage, b);
+            if (chrome->image)
+                drawn.emplace_back(chrome->image,
+                                   gfx::rectForContentMode(gfx::ContentMode::Center, ui::imageSize(chrome->image), b));
+        } else if (auto button = std::dynamic_pointer_cast<ui::Button>(view)) {
+            if (auto background = button->currentBackgroundImage())
+                drawn.emplace_back(background, button->backgroundRectForBounds(b));
+        }
+        if (drawn.empty() || !eyeSees(scene, index)) continue;
+        // A loading animation lies over the screen on purpose while it
+        // loads (the loading rule names one that outlives its requests).
+        if (withinLoadingIndicator(scene, index)) continue;
+        for (const auto& [image, rect] : drawn) {
+            if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0 || rect.isEmpty()) continue;
+            const ColourBox box = colourBoxOf(image);
+            if (!box.any) continue;
+            const gfx::Rect opaque{rect.x() + box.left * rect.width(), rect.y() + box.top * rect.height(),
+                                   (box.right - box.left) * rect.width(), (box.bottom - box.top) * rect.height()};
+            const gfx::Rect ink = screenRectOf(*view, opaque).intersection(nodes[i].shown);
+            if (ink.width() > 1 && ink.height() > 1)
+                out.push_back({index, image, screenRectOf(*view, rect), ink, named});
+        }
+    }
+    return out;
+}
+
+// Whether a layer shown over the text's window holds the finger at
+// `point`: a hint or dialog over a screen, whose pictures lie over the
+// screen's texts on purpose (another window in front, a view over the
+// whole window, or one over most of it that acts on touches, that does not
+// hold the text).
+bool modalLayerOver(const Scene& scene, int text, gfx::Point point) {
+    const Touchdown touch = touchdownAt(point);
+    if (!touch.view) return false;
+    const auto& node = scene.nodes()[static_cast<size_t>(text)];
+    if (touch.window != node.window) return true;
+    const double window = rectArea(screenRectOf(*touch.window, touch.window->bounds()));
+    for (auto view = touch.view; view && view != touch.window; view = view->superview()) {
+        if (node.view->isDescendantOfView(view)) return false;
+        if (catchesWholeWindow(touch.window, view)) return true;
+        const bool acts = std::dynamic_pointer_cast<ui::Control>(view) || !view->gestureRecognizers().empty();
+        if (acts && rectArea(screenRectOf(*view, view->bounds())) >= window * kLayerShareOfWindow) return true;
+    }
+    return false;
+}
+
+// The widest part two sets of ink have in common (empty when less than a
+// point each way).
+gfx::Rect inkInCommon(const std::vector<gfx::Rect>& a, const std::vector<gfx::Rect>& b) {
+    gfx::Rect both;
+    for (const auto& pa : a)
+        for (const auto& pb : b)
+            if (gfx::Rect common = pa.intersection(pb);
+                common.width() > 1 && common.height() > 1 && rectArea(common) > rectArea(both))
+                both = common;
+    return both;
+}
+
+// The views holding a text that clip it below the scroll view that moves it
+// (a row, a card): what no scrolling shows of it. The innermost one that
+// cuts its lines, if any.
+struct Clipped {
+    gfx::Rect shows;
+    int by = -1;
+};
+
+Clipped clippedByHolders(const Scene& scene, int index, const gfx::Rect& lines) {
+    const auto& nodes = scene.nodes();
+    Clipped out{lines, -1};
+    for (int p = nodes[static_cast<size_t>(index)].parent; p >= 0; p = nodes[static_cast<size_t>(p)].parent) {
+        const auto& up = nodes[static_cast<size_t>(p)];
+        if (p == nodes[static_cast<size_t>(index)].scroller || up.parent < 0) break;
+        if (!up.view->clipsToBounds()) continue;
+        gfx::Rect kept = out.shows.intersection(up.rect);
+        if (kept != out.shows && out.by < 0) out.by = p;
+        out.shows = kept;
+    }
+    return out;
 }
 
 double channelGap(const gfx::Color& a, const gfx::Color& b) {
@@ -263,12 +425,60 @@ void checkPictureColour(const Scene& scene, int index, const std::shared_ptr<con
                                                  hexOf(behind.colour))));
 }
 
+void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& texts,
+                            std::vector<CheckFinding>& findings) {
+    const auto& nodes = scene.nodes();
+    const auto pictures = shownPictures(scene);
+    for (const auto& text : texts) {
+        if (text.inkParts.empty()) continue;
+        for (const auto& picture : pictures) {
+            // A picture drawn first is what the text lies on.
+            if (picture.node < text.node || !picture.ink.intersects(text.ink)) continue;
+            const gfx::Rect both = inkInCommon(text.inkParts, {picture.ink});
+            if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node)) continue;
+            // Clear between its strokes (a ring, a frame), it leaves the text be.
+            if (opaqueShare(picture, both) < kOpaqueShareOverText) continue;
+            // A text that may shorten its content, cut at its end, may hide
+            // the cut under a mark that says so (an omission picture).
+            if (text.mayShorten && text.drawn.cut && both.maxX() >= text.ink.maxX() - kCutSlack) continue;
+            // A bar or box drawn between them hides the text under it; a
+            // hint or dialog over the screen is read instead of it.
+            if (scene.backedBetween(text.node, picture.node - 1, both) ||
+                modalLayerOver(scene, text.node, both.center()))
+                continue;
+            const auto& view = nodes[static_cast<size_t>(text.node)].view;
+            auto finding = findingAbout(CheckRule::Overlap, view,
+                                        core::format("the picture of %@ is drawn over its text (%@ in common)",
+                                                     describeView(picture.named),
+                                                     sizeWords(both.size.width, both.size.height)));
+            setOther(finding, picture.named);
+            findings.push_back(std::move(finding));
+        }
+    }
+}
+
 }  // namespace
 
 void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
     auto texts = shownTexts(scene);
     for (const auto& text : texts) {
+        if (!text.drawn.cut && !text.area.isEmpty()) {
+            // Lines a row or card that holds the label cuts off (a label
+            // running past its row's bottom).
+            const auto& view = nodes[static_cast<size_t>(text.node)].view;
+            const gfx::Rect lines = screenRectOf(*view, text.drawn.area);
+            const Clipped clipped = clippedByHolders(scene, text.node, lines);
+            const double slack = std::max(kCutSlack, text.drawn.fontSize * kLineBoxSpacing);
+            if (clipped.by >= 0 && !clipped.shows.isEmpty() &&
+                (lines.height() - clipped.shows.height() > slack || lines.width() - clipped.shows.width() > slack))
+                findings.push_back(findingAbout(
+                    CheckRule::Fit, view,
+                    core::format("the text is cut by %@: its lines take %@, of which %@ show",
+                                 describeView(nodes[static_cast<size_t>(clipped.by)].view),
+                                 sizeWords(lines.width(), lines.height()),
+                                 sizeWords(clipped.shows.width(), clipped.shows.height()))));
+        }
         if (!text.drawn.cut || text.mayShorten) continue;
         findings.push_back(findingAbout(CheckRule::Fit, nodes[static_cast<size_t>(text.node)].view,
                                         core::format("the text is cut: %g pt wide on one line, %g pt high wrapped to "
@@ -291,13 +501,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             if (b.ink.isEmpty()) continue;
             if (scene.isWithin(a.node, b.node) || scene.isWithin(b.node, a.node)) continue;
             if (pinnedOverRow(scene, a.node, b.node) || pinnedOverRow(scene, b.node, a.node)) continue;
-            gfx::Rect both;
-            for (const auto& pa : a.inkParts)
-                for (const auto& pb : b.inkParts)
-                    if (gfx::Rect common = pa.intersection(pb);
-                        common.width() > 1 && common.height() > 1 &&
-                        common.width() * common.height() > both.width() * both.height())
-                        both = common;
+            const gfx::Rect both = inkInCommon(a.inkParts, b.inkParts);
             if (both.isEmpty()) continue;
             // Named in the order they are drawn: the later one lies over the other.
             const auto& under = a.node < b.node ? na : nb;
@@ -312,6 +516,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             findings.push_back(std::move(finding));
         }
     }
+    checkPicturesOverTexts(scene, texts, findings);
 }
 
 void checkColours(const Scene& scene, std::vector<CheckFinding>& findings) {

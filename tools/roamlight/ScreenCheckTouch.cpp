@@ -29,6 +29,8 @@ constexpr double kCutTolerance = 2;
 // an overlay), not something in its way (a ring drawn over a picture).
 constexpr double kPanelFill = 0.15;
 constexpr double kPanelShareOfWindow = 0.25;
+// A pane a backdrop closes is at least a finger wide and high.
+constexpr double kPaneSide = 44;
 
 template <class T>
 std::shared_ptr<T> ancestorOfKind(const Scene& scene, int index) {
@@ -43,8 +45,8 @@ bool hasTapRecognizer(const ui::View& view) {
     return false;
 }
 
-// Whether the node is meant to take taps: an enabled control, a chrome
-// button, a view with a tap recogniser, a row of a list that selects.
+}  // namespace
+
 bool takesTaps(const Scene& scene, int index) {
     const auto& node = scene.nodes()[static_cast<size_t>(index)];
     if (!node.interactive || node.parent < 0) return false;
@@ -62,6 +64,8 @@ bool takesTaps(const Scene& scene, int index) {
     }
     return false;
 }
+
+namespace {
 
 // The innermost view that clips `rect` (screen coordinates) on the way up
 // from the node, or the screen.
@@ -206,6 +210,41 @@ bool backdropUnderPanel(const Scene& scene, int taker, int control) {
     return false;
 }
 
+// The pane a view over the whole window holds up as its backdrop: a filled
+// or pictured view at least a finger wide drawn on it (a sheet's or
+// popover's box), beside which the finger still meets the backdrop, so
+// that a tap there closes it; -1 when it has none (it only swallows taps).
+int paneOnBackdrop(const Scene& scene, int backdrop) {
+    const auto& nodes = scene.nodes();
+    const auto& under = nodes[static_cast<size_t>(backdrop)];
+    if (!catchesWholeWindow(under.window, under.view)) return -1;
+    for (size_t k = static_cast<size_t>(backdrop) + 1; k < nodes.size() && nodes[k].window == under.window; ++k) {
+        const gfx::Rect pane = nodes[k].shown;
+        if (pane.width() < kPaneSide || pane.height() < kPaneSide) continue;
+        if (under.shown.intersection(pane) != pane) continue;
+        auto fill = scene.fillOf(static_cast<int>(k));
+        if (!(fill && fill->a() >= kPanelFill) && !scene.drawsPicture(static_cast<int>(k))) continue;
+        auto beside = besideOf(under.shown, pane);
+        if (!beside) continue;
+        return touchdownAt(*beside).view == under.view ? static_cast<int>(k) : -1;
+    }
+    return -1;
+}
+
+// Whether what takes the control's tap is a sheet or popover shown over it
+// on a backdrop over the whole window: the backdrop, or the pane on it. A
+// tap beside the pane closes it, as a tap beside any backdrop's pane does.
+bool sheetOnBackdropOver(const Scene& scene, int taker, int control) {
+    const auto& nodes = scene.nodes();
+    for (int b = control + 1; b <= taker && b < static_cast<int>(nodes.size()); ++b) {
+        if (scene.isWithin(b, control) || nodes[static_cast<size_t>(b)].window != nodes[static_cast<size_t>(taker)].window)
+            continue;
+        const int pane = paneOnBackdrop(scene, b);
+        if (pane >= 0 && (b == taker || scene.isWithin(taker, pane))) return true;
+    }
+    return false;
+}
+
 template <class Cell>
 int cellHolding(const Scene& scene, int index) {
     for (int k = index; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
@@ -245,14 +284,21 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
         findings.push_back(findingAbout(CheckRule::Reach, node.view, "nothing takes a touch at its centre"));
         return;
     }
-    // A clear view over the whole window that takes every touch is the catcher
-    // of a sheet or popover shown in it: it holds the finger on purpose.
-    if (catchesWholeWindow(touch.window, touch.view)) return;
     const int taker = scene.indexOf(touch.view.get());
+    // A view holding the control that keeps its tap (one that only ends
+    // typing) swallows it, whatever else it does.
+    if (taker >= 0 && scene.isWithin(index, taker)) {
+        auto finding = findingAbout(CheckRule::Reach, node.view,
+                                    describeView(touch.view) + " holds it and takes the tap at its centre");
+        setOther(finding, touch.view);
+        findings.push_back(std::move(finding));
+        return;
+    }
     // What lies outside its scroll view moves off it when the list scrolls.
     if (node.scroller >= 0 && !scene.isWithin(taker, node.scroller)) return;
-    if (taker >= 0 && (panelOver(scene, taker, index) || layeredTarget(scene, taker, index) ||
-                       pinnedOverRow(scene, taker, index) || backdropUnderPanel(scene, taker, index)))
+    if (taker >= 0 && (sheetOnBackdropOver(scene, taker, index) || panelOver(scene, taker, index) ||
+                       layeredTarget(scene, taker, index) || pinnedOverRow(scene, taker, index) ||
+                       backdropUnderPanel(scene, taker, index)))
         return;
     auto finding = findingAbout(CheckRule::Reach, node.view, describeView(touch.view) + " lies over its centre");
     setOther(finding, touch.view);

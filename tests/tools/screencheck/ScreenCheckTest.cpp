@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/Files.h"
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
@@ -15,7 +16,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
@@ -32,6 +35,7 @@
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
+#include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenCheck.h"
 #include "tools/roamlight/ScreenLanguage.h"
 
@@ -42,14 +46,14 @@ using runner::CheckRule;
 
 const gfx::Color kWhite = gfx::Color::white();
 
-// A round picture of one colour on a clear ground (a heart, an icon).
-std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20) {
+// A square picture of one colour where `drawn` says, clear elsewhere.
+std::shared_ptr<const gfx::Image> pictureOf(gfx::Color colour, int side,
+                                            const std::function<bool(double x, double y)>& drawn) {
     gfx::Image image(side, side);
     auto& px = image.rgba();
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
-            double dx = x + 0.5 - side / 2.0, dy = y + 0.5 - side / 2.0;
-            if (dx * dx + dy * dy > side * side / 4.0) continue;
+            if (!drawn(x + 0.5, y + 0.5)) continue;
             size_t i = static_cast<size_t>((y * side + x) * 4);
             px[i] = static_cast<uint8_t>(colour.r() * 255);
             px[i + 1] = static_cast<uint8_t>(colour.g() * 255);
@@ -58,6 +62,35 @@ std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20)
         }
     return std::make_shared<const gfx::Image>(std::move(image));
 }
+
+// A round picture of one colour on a clear ground (a heart, an icon).
+std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20) {
+    return pictureOf(colour, side, [side](double x, double y) {
+        const double dx = x - side / 2.0, dy = y - side / 2.0;
+        return dx * dx + dy * dy <= side * side / 4.0;
+    });
+}
+
+// A square ring of one colour, `stroke` pixels wide, clear inside and out
+// (a speech bubble's outline).
+std::shared_ptr<const gfx::Image> ringPicture(gfx::Color colour, int side, int stroke) {
+    return pictureOf(colour, side, [side, stroke](double x, double y) {
+        return x < stroke || x > side - stroke || y < stroke || y > side - stroke;
+    });
+}
+
+// A view that keeps the taps of the plain buttons it holds, as one that
+// only ends typing does while a text is typed.
+class EndsTyping : public ui::View {
+public:
+    using ui::View::View;
+    std::string className() const override { return "EndsTyping"; }
+    std::shared_ptr<ui::View> hitTest(ui::Point point, const ui::Event* event) override {
+        auto hit = ui::View::hitTest(point, event);
+        if (std::dynamic_pointer_cast<ui::Button>(hit)) return sharedAs<ui::View>();
+        return hit;
+    }
+};
 
 class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
@@ -168,6 +201,57 @@ public:
         pane->addSubview(list);
     }
 
+    // A pane's title with a close button's cross drawn after it at `crossX`.
+    void titleWithCross(double crossX) {
+        label("Messages (47)", {20, 20, 100, 20});
+        auto close = ui::Button::create({crossX, 20, 20, 20});
+        close->setImage(roundPicture(gfx::Color::black()));
+        close->accessibilityLabel = "close";
+        root->addSubview(close);
+    }
+
+    // A comment of two lines in a row 73 pt high that clips it.
+    void commentInRow(ui::Rect frame) {
+        auto row = overlay({0, 100, 320, 73}, gfx::Color::white());
+        row->setClipsToBounds(true);
+        auto comment = ui::Label::create(frame);
+        comment->setText("A long day of walking by the lake, then a boat back to town");
+        comment->setFont(gfx::Font::systemFontOfSize(10));
+        comment->numberOfLines = 0;
+        row->addSubview(comment);
+    }
+
+    // A line of cities cut where its frame ends, and a mark drawn over it at `markX`.
+    void citiesWithMark(double markX) {
+        auto cities = label("Tokyo, Kamakura, Hakone, Shizuoka", {20, 20, 100, 20});
+        cities->lineBreakMode = gfx::LineBreakMode::Clip;
+        cities->fit = ui::LabelFit::MayShortenContent;
+        auto omission = ui::ImageView::withImage(roundPicture(gfx::Color::gray(), 12));
+        omission->setFrame({markX, 24, 12, 12});
+        omission->accessibilityLabel = "omission";
+        root->addSubview(omission);
+    }
+
+    // A comment count and a bubble's outline drawn after it.
+    void countUnderBubble(double countY) {
+        label("3", {115, countY, 10, 12});
+        auto bubble = ui::ImageView::withImage(ringPicture(gfx::Color::black(), 40, 3));
+        bubble->setFrame({100, 100, 40, 40});
+        bubble->accessibilityLabel = "comments";
+        root->addSubview(bubble);
+    }
+
+    // A page's counter under a sheet's small box, on a clear backdrop over
+    // the whole window or on none.
+    void counterUnderBox(bool onBackdrop) {
+        button("64", {100, 370, 60, 40});
+        if (onBackdrop) overlay({0, 0, 320, 568});
+        auto box = overlay({20, 300, 200, 100}, gfx::Color::white());
+        auto title = ui::ChromeLabel::create("Followed", gfx::Font::systemFontOfSize(10), gfx::Color::gray());
+        title->setFrame({0, 0, 200, 40});
+        box->addSubview(title);
+    }
+
     std::shared_ptr<ui::TableView> table(int rows, ui::Rect frame) {
         auto t = ui::TableView::create(frame);
         source = std::make_shared<Rows>(rows);
@@ -213,7 +297,9 @@ void expectFindings(ScreenCheckTest& test, const std::vector<Broken>& cases,
             EXPECT_TRUE(findings.empty()) << describeAll(findings);
             continue;
         }
-        ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+        // Every case is tried, whichever fails.
+        EXPECT_EQ(findings.size(), 1u) << describeAll(findings);
+        if (findings.size() != 1u) continue;
         const auto& f = findings.front();
         EXPECT_EQ(f.rule, *c.rule);
         EXPECT_EQ(f.viewClass, c.viewClass);
@@ -273,13 +359,33 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
              s.overlay({0, 0, 320, 568}, gfx::Color::black().withAlpha(0.4));
          },
          std::nullopt},
-        {"the same button under the clear catcher of a popover, over the whole window",
+        {"the same button under the clear catcher of a popover, over the whole window, its box on it",
          [](ScreenCheckTest& t) {
-             auto& s = t;
-             s.button("Avatar", {100, 100, 60, 60});
-             s.overlay({0, 0, 320, 568});
+             t.button("Avatar", {100, 100, 60, 60});
+             t.overlay({0, 0, 320, 568});
+             t.overlay({20, 300, 280, 200}, kWhite);
          },
          std::nullopt},
+        {"a page's counter under the small box of a sheet on its clear backdrop, which a tap beside closes",
+         [](ScreenCheckTest& t) { t.counterUnderBox(true); }, std::nullopt},
+        {"the same box on no backdrop", [](ScreenCheckTest& t) { t.counterUnderBox(false); },
+         CheckRule::Reach, "Button", "64", "View 0/1 lies over its centre"},
+        {"the same button under a clear view over the whole window with no pane on it, which ends typing",
+         [](ScreenCheckTest& t) {
+             t.button("Avatar", {100, 100, 60, 60});
+             t.overlay({0, 0, 320, 568})->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+         },
+         CheckRule::Reach, "Button", "Avatar", "View 0/1 lies over its centre"},
+        {"the kinds of place under the editor's view that keeps their taps while a text is typed",
+         [](ScreenCheckTest& t) {
+             auto editor = std::make_shared<EndsTyping>(ui::Rect(0, 0, 320, 568));
+             t.root->addSubview(editor);
+             auto hotel = ui::Button::create({100, 300, 60, 40});
+             hotel->setTitle("Hotel");
+             hotel->setTitleColor(gfx::Color::black());
+             editor->addSubview(hotel);
+         },
+         CheckRule::Reach, "Button", "Hotel", "EndsTyping 0/0 holds it and takes the tap at its centre"},
         {"a tappable picture under a clear view",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -382,6 +488,109 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
          CheckRule::Reach, "TableViewCell", "", "View 0/0/"},
     };
     expectFindings(*this, cases, [this] { return examine(); });
+}
+
+TEST_F(ScreenCheckTest, WhatIsShownInAnswerToTheUserIsInFrontOfWhatItWasShownFrom) {
+    // A sign-up step presented over the root screen offers a photo sheet.
+    auto step = std::make_shared<ui::ViewController>();
+    ASSERT_TRUE(controller->presentViewController(step, false));
+    step->view()->setBackgroundColor(kWhite);
+    auto add = ui::Button::create({60, 200, 200, 40});
+    add->setTitle("Add your photo");
+    add->setTitleColor(gfx::Color::black());
+    step->view()->addSubview(add);
+    auto sheet = ui::ActionSheet::create("Profile photo", nullptr, "Cancel", std::nullopt, {"Take a photo", "Library"});
+    ASSERT_TRUE(sheet->showInView(step->view()));
+    EXPECT_TRUE(examine(CheckRule::Front).empty()) << describeAll(examine(CheckRule::Front));
+
+    // The step raised over everything of its window: the sheet lies under it.
+    step->view()->layer()->zPosition = 999;
+    auto findings = examine(CheckRule::Front);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Profile photo");
+    EXPECT_EQ(findings[0].otherPath, runner::viewPath(step->view()));
+    EXPECT_NE(findings[0].problem.find("lies over the sheet"), std::string::npos) << findings[0].problem;
+    // The same when the step is see-through: its button still takes the
+    // finger meant for the sheet's.
+    step->view()->setBackgroundColor(std::nullopt);
+    add->setFrame({0, 400, 320, 168});
+    findings = examine(CheckRule::Front);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].otherPath, runner::viewPath(add));
+
+    // An alert comes over it all in a window of its own, and a sheet shown
+    // from the window itself over the step: neither belongs under the step.
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    step->view()->setBackgroundColor(kWhite);
+    add->setFrame({60, 200, 200, 40});
+    auto share = ui::ActionSheet::create("Share", nullptr, "Cancel", std::nullopt, {"Mail"});
+    ASSERT_TRUE(share->showInView(window));
+    auto alert = ui::AlertView::create("No network", std::nullopt, nullptr, "OK");
+    alert->show();
+    EXPECT_TRUE(examine(CheckRule::Front).empty()) << describeAll(examine(CheckRule::Front));
+
+    // A screen the step presents over itself lies under the raised step too.
+    alert->dismissWithClickedButtonIndex(0, false);
+    share->dismissWithClickedButtonIndex(share->cancelButtonIndex, false);
+    step->view()->layer()->zPosition = 999;
+    auto photos = std::make_shared<ui::ViewController>();
+    photos->modalPresentationStyle = ui::ModalPresentationStyle::OverFullScreen;
+    ASSERT_TRUE(step->presentViewController(photos, false));
+    photos->view()->setBackgroundColor(kWhite);
+    findings = examine(CheckRule::Front);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].path, runner::viewPath(photos->view()));
+    EXPECT_NE(findings[0].problem.find("lies over the screen ViewController"), std::string::npos)
+        << findings[0].problem;
+    step->view()->layer()->zPosition = 0;
+    EXPECT_TRUE(examine(CheckRule::Front).empty()) << describeAll(examine(CheckRule::Front));
+}
+
+TEST_F(ScreenCheckTest, OneDialogIsOnScreenAtATime) {
+    // A hint over the editor: the window dimmed, a bubble and its button.
+    auto hint = overlay({0, 0, 320, 568}, gfx::Color::black().withAlpha(0.6));
+    auto bubble = ui::Label::create({20, 300, 280, 60});
+    bubble->setText("Your trip's settings are here");
+    bubble->setBackgroundColor(kWhite);
+    hint->addSubview(bubble);
+    auto settings = ui::Button::create({170, 370, 110, 34});
+    settings->setTitle("Settings");
+    hint->addSubview(settings);
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+
+    // A share prompt comes over it.
+    auto alert = ui::AlertView::create(std::nullopt, "New stamp: Switzerland! Share it?", nullptr, "Later",
+                                       {"Share now"});
+    alert->show();
+    auto findings = examine(CheckRule::Dialogs);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "New stamp: Switzerland! Share it?");
+    EXPECT_EQ(findings[0].otherText, "Your trip's settings are here");
+
+    // Answered, the hint is alone again; gone, so is the alert.
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+    hint->removeFromSuperview();
+    alert = ui::AlertView::create(std::nullopt, "New stamp: Switzerland! Share it?", nullptr, "Later", {"Share now"});
+    alert->show();
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+    alert->dismissWithClickedButtonIndex(0, false);
+
+    // A pane on a backdrop that closes it is no dialog: a sheet from it is
+    // the only one.
+    paneOnBackdrop();
+    auto sheet = ui::ActionSheet::create("Follow", nullptr, "Cancel", std::nullopt, {"Add a friend"});
+    ASSERT_TRUE(sheet->showInView(root));
+    EXPECT_TRUE(examine(CheckRule::Dialogs).empty()) << describeAll(examine(CheckRule::Dialogs));
+    // A sheet over a hint is two.
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    clearScreen();
+    root->addSubview(hint);
+    sheet = ui::ActionSheet::create("Photo", nullptr, "Cancel", std::nullopt, {"Library"});
+    ASSERT_TRUE(sheet->showInView(root));
+    findings = examine(CheckRule::Dialogs);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Photo");
 }
 
 TEST_F(ScreenCheckTest, PicturesTheBundleLacksAreNamedOnceAndProbesAreNot) {
@@ -505,6 +714,62 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              t.label("  What a view!", {20, 20, 200, 20});
          },
          CheckRule::Overlap, "Label", "Anna: ", "Label 0/1 text=\"  What a view!\" is drawn over its text"},
+        {"a close button's cross drawn over the end of a pane's title", [](ScreenCheckTest& t) { t.titleWithCross(70); },
+         CheckRule::Overlap, "Label", "Messages (47)", "the picture of Button 0/1 label=\"close\" is drawn over its text"},
+        {"the same cross beside the title", [](ScreenCheckTest& t) { t.titleWithCross(90); }, std::nullopt},
+        {"a title written on a photo",
+         [](ScreenCheckTest& t) {
+             auto photo = ui::ImageView::withImage(roundPicture(gfx::Color::darkGray(), 200));
+             photo->setFrame({0, 0, 200, 200});
+             t.root->addSubview(photo);
+             t.label("Lakes and rails", {20, 90, 150, 20})->textColor = kWhite;
+         },
+         std::nullopt},
+        {"a list's caption slid under an opaque bar with an icon over it",
+         [](ScreenCheckTest& t) {
+             t.captionInList();
+             auto bar = t.overlay({0, 0, 320, 30}, gfx::Color::fromBytes(0, 128, 128));
+             auto icon = ui::ImageView::withImage(roundPicture(kWhite));
+             icon->setFrame({30, 10, 20, 20});
+             bar->addSubview(icon);
+         },
+         std::nullopt},
+        {"a comment count in the clear middle of its bubble's outline drawn over it",
+         [](ScreenCheckTest& t) { t.countUnderBubble(114); }, std::nullopt},
+        {"the same count across the outline", [](ScreenCheckTest& t) { t.countUnderBubble(95); },
+         CheckRule::Overlap, "Label", "3", "the picture of ImageView 0/1 label=\"comments\" is drawn over its text"},
+        {"a hint's picture over the screen's caption, the hint holding the finger over the whole window",
+         [](ScreenCheckTest& t) {
+             t.label("2 likes", {20, 200, 100, 20});
+             auto hint = t.overlay({0, 0, 320, 568});
+             auto arrow = ui::ImageView::withImage(roundPicture(gfx::Color::black(), 40));
+             arrow->setFrame({20, 190, 40, 40});
+             hint->addSubview(arrow);
+             auto dismiss = ui::Button::create({0, 0, 320, 568});
+             dismiss->accessibilityLabel = "dismiss hint";
+             hint->addSubview(dismiss);
+         },
+         std::nullopt},
+        {"a hint's picture over most of the screen, closed by a tap on it",
+         [](ScreenCheckTest& t) {
+             t.label("Kyoto in autumn", {20, 200, 100, 20});
+             auto hint = ui::ImageView::withImage(roundPicture(gfx::Color::darkGray(), 400));
+             hint->setFrame({0, 64, 320, 504});
+             hint->userInteractionEnabled = true;
+             hint->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>());
+             t.root->addSubview(hint);
+         },
+         std::nullopt},
+        {"a line of cities cut at its end under the omission mark that says so",
+         [](ScreenCheckTest& t) { t.citiesWithMark(92); }, std::nullopt},
+        {"the same mark over the middle of the line", [](ScreenCheckTest& t) { t.citiesWithMark(60); },
+         CheckRule::Overlap, "Label", "Tokyo, Kamakura, Hakone, Shizuoka", "label=\"omission\" is drawn over its text"},
+        {"a comment of two lines running past the bottom of its row",
+         [](ScreenCheckTest& t) { t.commentInRow({62, 50, 200, 62}); },
+         CheckRule::Fit, "Label", "A long day of walking by the lake, then a boat back to town",
+         "the text is cut by View 0/0: its lines take"},
+        {"the same comment with room in its row", [](ScreenCheckTest& t) { t.commentInRow({62, 30, 200, 40}); },
+         std::nullopt},
         {"two captions whose frames meet but texts do not",
          [](ScreenCheckTest& t) {
              auto& s = t;
@@ -514,6 +779,36 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          std::nullopt},
     };
     expectFindings(*this, cases, [this] { return examine(); });
+}
+
+TEST_F(ScreenCheckTest, ALoadingAnimationOverATextIsNoOverlap) {
+    check.loadingGrace = 0.1;
+    label("Reviews", {130, 278, 60, 12});
+    auto indicator = RLBlackActivityIndicatorView::shared()->displayInView(root);
+    ASSERT_TRUE(indicator);
+    EXPECT_TRUE(examine(CheckRule::Overlap).empty()) << describeAll(examine(CheckRule::Overlap));
+    // The same picture as a screen's own lies over the text.
+    RLActivityIndicatorView::remove();
+    auto still = ui::ImageView::withImage(roundPicture(gfx::Color::black(), 40));
+    still->setFrame({140, 264, 40, 40});
+    root->addSubview(still);
+    auto findings = examine(CheckRule::Overlap);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Reviews");
+}
+
+TEST_F(ScreenCheckTest, WorkAlreadyPostedRunsBeforeTheLook) {
+    // A grid's first photo has come; its "more" footer, still at the top
+    // under it, moves under the photos on the next turn.
+    auto footer = label("Pull up for more", {20, 80, 100, 20});
+    auto photo = ui::ImageView::withImage(roundPicture(gfx::Color::darkGray(), 150));
+    photo->setFrame({10, 70, 150, 150});
+    root->addSubview(photo);
+    core::RunLoop::main().post([footer] { footer->setFrame({20, 240, 100, 20}); });
+    EXPECT_TRUE(examine(CheckRule::Overlap).empty()) << describeAll(examine(CheckRule::Overlap));
+    // Left there, it is an overlap.
+    footer->setFrame({20, 80, 100, 20});
+    EXPECT_EQ(examine(CheckRule::Overlap).size(), 1u);
 }
 
 TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
