@@ -1,6 +1,7 @@
 #include "app/itineraryscreen/OstraPriceInputView.h"
 
 #include "app/category/UIFont+Gotham.h"
+#include "app/itineraryscreen/Currencies.h"
 #include "app/itineraryscreen/JourneyParts.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
@@ -158,7 +159,7 @@ int OstraPriceInputView::numberOfRowsInComponent(ui::PickerView&, int) { return 
 
 std::optional<std::string> OstraPriceInputView::titleForRow(ui::PickerView&, int row, int) {
     if (row < 0 || static_cast<size_t>(row) >= currencies.size()) return std::nullopt;
-    return currencies[static_cast<size_t>(row)];
+    return Currencies::rowTitle(currencies[static_cast<size_t>(row)]);
 }
 
 void OstraPriceInputView::didSelectRow(ui::PickerView&, int row, int) {

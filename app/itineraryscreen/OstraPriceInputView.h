@@ -3,9 +3,10 @@
 // decimal keyboard and kept as typed; the currency is chosen on a wheel of
 // the lines of the bundle's "currencies.data" (one currency a line, its code
 // before the first ","; a line without "," is its own code; an empty last
-// line is an empty row). Opening the keyboard lifts the delegate's view when
-// this view sits at 150 points or lower; a tap outside puts it back and
-// tells the delegate. A table that is missing or not UTF-8 gives an empty
+// line is an empty row). A row shows its code and the currency's name in the
+// interface's language (Currencies::rowTitle). Opening the keyboard lifts
+// the delegate's view when this view sits at 150 points or lower; a tap
+// outside puts it back and tells the delegate. A table that is missing or not UTF-8 gives an empty
 // wheel. Main loop only; the delegate is not kept.
 #include <memory>
 #include <string>

@@ -14,6 +14,7 @@
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/people/OstraPassportInfo.h"
+#include "app/shell/DialogTurn.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/widgets/RLActionSheet.h"
@@ -210,17 +211,23 @@ void OstraServices::shareNewPassport(const std::shared_ptr<OstraPassportInfo>& p
     std::string message = core::format(
         core::localized(area ? "SHARE_NEW_PASSPORT_PROMPT_AREA" : "SHARE_NEW_PASSPORT_PROMPT_COUNTRY"), passport->name);
     std::weak_ptr<OstraServices> weak = weak_from_this();
-    RLAlertView::showWithTitle(
-        std::nullopt, message, core::localized("LATER"), {core::localized("SHARE_NOW")},
-        [weak, passport, code, area](int index, int firstOther) {
-            auto self = weak.lock();
-            auto user = signedInUser();
-            if (!self || !user || index != firstOther) return;
-            std::string text = core::format(core::localized("SHARE_NEW_PASSPORT_TEXT"), core::localized(area ? "PASSPORT_KIND_AREA" : "PASSPORT_KIND_COUNTRY"),
-                                            passport->name, user->userId);
-            self->openShareText(text, "accounts/share_to_sns/new_passport/", 3, Json{{"code", code}});
-        },
-        nullptr);
+    // Earned by an upload in the background: it waits for whatever dialog
+    // or hint is up (the trip editor's hints) to go.
+    DialogTurn::askWhenClear([weak, message, passport, code, area] {
+        if (!signedInUser()) return;
+        RLAlertView::showWithTitle(
+            std::nullopt, message, core::localized("LATER"), {core::localized("SHARE_NOW")},
+            [weak, passport, code, area](int index, int firstOther) {
+                auto self = weak.lock();
+                auto user = signedInUser();
+                if (!self || !user || index != firstOther) return;
+                std::string text = core::format(core::localized("SHARE_NEW_PASSPORT_TEXT"),
+                                                core::localized(area ? "PASSPORT_KIND_AREA" : "PASSPORT_KIND_COUNTRY"),
+                                                passport->name, user->userId);
+                self->openShareText(text, "accounts/share_to_sns/new_passport/", 3, Json{{"code", code}});
+            },
+            nullptr);
+    });
 }
 
 void OstraServices::showShareSheet(const std::shared_ptr<OstraTrip>& trip, bool finished) {

@@ -81,6 +81,7 @@ struct OstraWaypointEditingNib {
         auto s = self.get();
 
         s->dismissKeyboardView = std::make_shared<DismissKeyboardView>(root->bounds());
+        s->dismissKeyboardView->awakeFromNib();
         root->addSubview(s->dismissKeyboardView);
         s->table = ui::TableView::create(root->bounds());
         s->table->separatorStyle = ui::TableViewCellSeparatorStyle::None;

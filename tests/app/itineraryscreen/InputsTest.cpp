@@ -1,5 +1,8 @@
 // The price field with its currency wheel and the date and time-zone sheet,
 // over the bundle's tables and over broken ones.
+#include <algorithm>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "app/itineraryscreen/OstraDatePickerView.h"
@@ -65,6 +68,8 @@ TEST_F(InputsTest, PriceTextAndCurrencyLines) {
     auto wheel = view->wheel();
     ASSERT_TRUE(wheel);
     EXPECT_EQ(1, wheel->selectedRowInComponent(0));
+    EXPECT_EQ(view->titleForRow(*wheel, 0, 0), std::optional<std::string>("USD,US dollar"))
+        << "a code the strings do not name shows its line whole";
     EXPECT_EQ(504 - 150, wheel->convertRectToView(wheel->bounds(), host->host).origin.y);
     // A line without a comma is its own code; the empty last line empties the unit.
     wheel->spinToRow(2, 0);
@@ -77,6 +82,51 @@ TEST_F(InputsTest, PriceTextAndCurrencyLines) {
     ASSERT_EQ(1u, host->told.size());
     EXPECT_FLOAT_EQ(12.5f, host->told[0].first);
     EXPECT_EQ("USD", host->told[0].second);
+}
+
+// The bundle's wheel speaks the interface's language only: the code and the
+// currency's name, never the other language's name beside it.
+TEST_F(InputsTest, TheCurrencyWheelNamesEachCurrencyInTheInterfacesLanguage) {
+    struct Case {
+        const char* language;
+        std::string swissRow;
+        bool hanExpected;
+    };
+    for (const auto& c : std::vector<Case>{{"en", "CHF  Swiss franc", false}, {"zh-Hans", "CHF  瑞士法郎", true}}) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        auto host = std::make_shared<PriceHost>();
+        auto view = priceView(200, host);
+        view->setUnit("CHF");
+        settle();
+        std::shared_ptr<ui::View> currencyButton;
+        for (const auto& sub : view->subviews())
+            if (sub->accessibilityLabel == "currency") currencyButton = sub;
+        ASSERT_TRUE(currencyButton);
+        ASSERT_TRUE(ui::sim::tap(currencyButton));
+        settle();
+        auto wheel = view->wheel();
+        ASSERT_TRUE(wheel);
+        const int chosen = wheel->selectedRowInComponent(0);
+        EXPECT_EQ(view->titleForRow(*wheel, chosen, 0), std::optional<std::string>(c.swissRow));
+        int named = 0;
+        for (int row = 0; row < wheel->numberOfRowsInComponent(0); ++row) {
+            const std::string title = view->titleForRow(*wheel, row, 0).value_or("");
+            if (title.empty()) continue;  // the table's empty last line
+            ++named;
+            EXPECT_EQ(title.find(','), std::string::npos) << title;
+            const bool han = std::any_of(title.begin(), title.end(), [](char ch) { return (ch & 0x80) != 0; });
+            EXPECT_EQ(han, c.hanExpected) << title;
+            // The name after the code is in the interface's language alone: an
+            // English name in Chinese has Latin letters after the code.
+            const std::string name = title.substr(title.find("  ") + 2);
+            const bool latin = std::any_of(name.begin(), name.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
+            EXPECT_EQ(latin, !c.hanExpected) << title;
+        }
+        EXPECT_GT(named, 1);
+        host->host->removeFromSuperview();
+    }
+    useLanguage("en");
 }
 
 TEST_F(InputsTest, OnlyAFieldLowDownLiftsTheScreen) {

@@ -272,7 +272,7 @@ TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDele
         "OstraLocationPickController",
         {"poi", "coordinate", "defaultCoordinate", "alwaysShowPin", "shouldFollowUserLocation", "delegate"}, &picker);
     registerRecorder<kPlaceSearch>("RLSearchPOIViewController",
-                                   {"trip", "targetTrip", "centerCoord", "waypointDate", "delegate"}, &search);
+                                   {"type", "trip", "targetTrip", "centerCoord", "waypointDate", "delegate"}, &search);
     auto w = storedText();
     addToTrip(w);
     open(w);
@@ -293,11 +293,45 @@ TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDele
     rltest::advance(1);
     ASSERT_TRUE(ui::sim::tap(editor->hotelBtn));
     ASSERT_TRUE(search);
+    EXPECT_EQ(search->keys["type"].get<int>(), std::optional<int>(10)) << "Hotel searches hotels";
     EXPECT_EQ(search->keys["targetTrip"].object<OstraTrip>(), trip);
     auto searchDelegate = search->keys["delegate"].object<OstraSearchPOIDelegate>();
     ASSERT_TRUE(searchDelegate);
     searchDelegate->didSelectPOI(place(11, "Old Tower", {35.7, 139.8}, 12));
     EXPECT_EQ(editor->_waypointPoi->name, "Old Tower");
+}
+
+// While a text is typed, one tap on a category both ends the typing (the
+// text kept) and opens the search of that category.
+TEST_F(WaypointEditorScreenTest, OneTapOnACategoryWhileTypingOpensItsSearch) {
+    std::shared_ptr<RecordingScreen> search;
+    registerRecorder<kPlaceSearch>("RLSearchPOIViewController",
+                                   {"type", "trip", "targetTrip", "centerCoord", "waypointDate", "delegate"}, &search);
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::Button> OstraWaypointEditingViewController::*button;
+        int category;
+    };
+    for (const auto& c : {Case{"Sight", &OstraWaypointEditingViewController::attractionBtn, 11},
+                          Case{"Hotel", &OstraWaypointEditingViewController::hotelBtn, 10},
+                          Case{"Food", &OstraWaypointEditingViewController::resturantBtn, 5},
+                          Case{"Shop", &OstraWaypointEditingViewController::shoppingBtn, 6}}) {
+        SCOPED_TRACE(c.name);
+        search.reset();
+        open(nullptr);
+        ASSERT_TRUE(ui::sim::tap(editor->textView));
+        rltest::advance(1);
+        ASSERT_TRUE(editor->textView->isFirstResponder());
+        ASSERT_TRUE(editor->textView->insertText("Lunch by the lake"));
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        ASSERT_TRUE(ui::sim::tap((*editor).*c.button)) << "the button lies under the finger";
+        rltest::advance(1);
+        ASSERT_TRUE(search) << "one tap opened the search";
+        EXPECT_EQ(nav->topViewController(), search);
+        EXPECT_EQ(search->keys["type"].get<int>(), std::optional<int>(c.category));
+        EXPECT_FALSE(editor->textView->isFirstResponder()) << "and ended the typing";
+        EXPECT_EQ(editor->_waypointText, std::optional<std::string>("Lunch by the lake"));
+    }
 }
 
 TEST_F(WaypointEditorScreenTest, TheDrawnEditorShowsItsRowsTextsAndPrivacy) {
