@@ -1,5 +1,7 @@
 #include "app/itineraryscreen/OstraPriceInputView.h"
 
+#include <algorithm>
+
 #include "app/category/UIFont+Gotham.h"
 #include "app/itineraryscreen/Currencies.h"
 #include "app/itineraryscreen/JourneyParts.h"
@@ -10,6 +12,7 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Window.h"
@@ -139,8 +142,14 @@ bool OstraPriceInputView::textFieldShouldBeginEditing(ui::TextField&) {
     keyboardCover_->accessibilityLabel = "price cover";
     keyboardCover_->addTarget(me, &OstraPriceInputView::priceDone, ui::ControlEventTouchUpInside);
     host->addSubview(keyboardCover_);
-    ui::View::animate(kFadeSeconds,
-                      [host, top] { host->setTransform(gfx::AffineTransform::translation(0, -(top - 100))); });
+    // Up as far as the keyboard needs to leave the field in view, never more
+    // than the field's top less 100, nor so far that the screen's top (the
+    // hotel above the field) leaves the window.
+    const double keyboardTop = ui::Screen::mainScreen().bounds().height() - ui::Keyboard::shared().height();
+    const double fieldBottom = convertRectToView(bounds(), nullptr).maxY();
+    const double hostTop = host->convertRectToView(host->bounds(), nullptr).minY();
+    const double lift = std::clamp(fieldBottom + kKeyboardGap - keyboardTop, 0.0, std::max(0.0, std::min(top - 100, hostTop)));
+    ui::View::animate(kFadeSeconds, [host, lift] { host->setTransform(gfx::AffineTransform::translation(0, -lift)); });
     return true;
 }
 

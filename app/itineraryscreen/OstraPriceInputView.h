@@ -5,8 +5,10 @@
 // before the first ","; a line without "," is its own code; an empty last
 // line is an empty row). A row shows its code and the currency's name in the
 // interface's language (Currencies::rowTitle). Opening the keyboard lifts
-// the delegate's view when this view sits at 150 points or lower; a tap
-// outside puts it back and tells the delegate. A table that is missing or not UTF-8 gives an empty
+// the delegate's view when this view sits at 150 points or lower, as far as
+// the keyboard needs to leave the field in view (kKeyboardGap above it) but
+// never past the window's top; a tap outside puts it back and tells the
+// delegate. A table that is missing or not UTF-8 gives an empty
 // wheel. Main loop only; the delegate is not kept.
 #include <memory>
 #include <string>
@@ -37,6 +39,7 @@ class OstraPriceInputView : public ui::View,
 public:
     static constexpr double kWheelHeight = 150;
     static constexpr double kFadeSeconds = 0.25;
+    static constexpr double kKeyboardGap = 8;
 
     explicit OstraPriceInputView(const ui::Rect& frame);
     // Built and the table read.

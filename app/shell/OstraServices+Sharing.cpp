@@ -265,20 +265,28 @@ void OstraServices::showShareSheet(const std::shared_ptr<OstraTrip>& trip, bool 
 void OstraServices::shareNewMilageWithTrip(const std::shared_ptr<OstraTrip>& trip) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip || !signedInUser()) return;
-    showShareSheet(trip, false);
+    // The upload's answer: after whatever dialog is up.
+    std::weak_ptr<OstraServices> weak = weak_from_this();
+    DialogTurn::askWhenClear([weak, trip] {
+        if (auto self = weak.lock(); self && signedInUser()) self->showShareSheet(trip, false);
+    });
 }
 
 void OstraServices::shareFinishedTrip(const std::shared_ptr<OstraTrip>& trip) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip || !signedInUser()) return;
     std::weak_ptr<OstraServices> weak = weak_from_this();
-    RLAlertView::showWithTitle(
-        std::nullopt, core::format(core::localized("SHARE_TRIP_%@"), trip->name().value_or("")),
-        core::localized("LATER"), {core::localized("SHARE_NOW")},
-        [weak, trip](int index, int firstOther) {
-            if (auto self = weak.lock(); self && index == firstOther) self->showShareSheet(trip, true);
-        },
-        nullptr);
+    // The trip's end comes back from the server: after whatever dialog is up.
+    DialogTurn::askWhenClear([weak, trip] {
+        if (!signedInUser()) return;
+        RLAlertView::showWithTitle(
+            std::nullopt, core::format(core::localized("SHARE_TRIP_%@"), trip->name().value_or("")),
+            core::localized("LATER"), {core::localized("SHARE_NOW")},
+            [weak, trip](int index, int firstOther) {
+                if (auto self = weak.lock(); self && index == firstOther) self->showShareSheet(trip, true);
+            },
+            nullptr);
+    });
 }
 
 // ---- WeChat ----

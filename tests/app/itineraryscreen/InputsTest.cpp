@@ -21,7 +21,8 @@ namespace {
 
 // A host screen for the price field: the view it covers and lifts.
 struct PriceHost : OstraPriceInputViewDelegate {
-    std::shared_ptr<ui::View> host = ui::View::create({0, 0, 320, 504});
+    // Below a bar of 64, as a screen's view lies.
+    std::shared_ptr<ui::View> host = ui::View::create({0, 64, 320, 504});
     std::vector<std::pair<float, std::string>> told;
     void priceViewDidSetPrice(float price, const std::string& unit) override { told.emplace_back(price, unit); }
     std::shared_ptr<ui::View> priceInputHostView() override { return host; }
@@ -129,9 +130,13 @@ TEST_F(InputsTest, TheCurrencyWheelNamesEachCurrencyInTheInterfacesLanguage) {
     useLanguage("en");
 }
 
-TEST_F(InputsTest, OnlyAFieldLowDownLiftsTheScreen) {
+// The keyboard (216 high on a 568 screen, its top at 352) would cover the
+// field: the screen rises just enough to leave the field 8 above it, and
+// never so far that its top leaves the window.
+TEST_F(InputsTest, OnlyAFieldTheKeyboardWouldCoverLiftsTheScreen) {
     ownBundle({{"currencies.data", "CHF,Swiss franc"}});
-    for (const auto& [top, lifted] : std::vector<std::pair<double, double>>{{120, 0}, {149.5, 0}, {200, -100}}) {
+    for (const auto& [top, lifted] : std::vector<std::pair<double, double>>{
+             {120, 0}, {149.5, 0}, {200, 0}, {270, -34}, {400, -64}}) {
         auto host = std::make_shared<PriceHost>();
         auto view = priceView(top, host);
         EXPECT_TRUE(view->textFieldShouldBeginEditing(*view->countLabel));

@@ -146,6 +146,28 @@ TEST_F(Sharing, AStampsQuestionWaitsForTheDialogOnScreen) {
               core::format(core::localized("SHARE_NEW_PASSPORT_PROMPT_COUNTRY"), "Japan"));
 }
 
+// The trip's end and its mileage come back from the server too: each waits
+// its turn behind what is on screen, in the order they came.
+TEST_F(Sharing, TheTripsEndQuestionAndTheMileageSheetWaitTheirTurn) {
+    signIn();
+    auto saved = ui::AlertView::create(std::nullopt, std::string("Saved"), nullptr, std::string("OK"));
+    saved->show();
+    hub->shareFinishedTrip(trip(70, true, Json{{"name", "Alps"}}));
+    hub->shareNewMilageWithTrip(trip(71, true, Json{{"name", "Alps"}}));
+    rltest::advance(3);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+    saved->tapButtonAtIndex(0);
+    rltest::advance(2);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::frontAlert()->message, core::format(core::localized("SHARE_TRIP_%@"), "Alps"));
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "one at a time";
+    ui::AlertView::frontAlert()->tapButtonAtIndex(ui::AlertView::frontAlert()->cancelButtonIndex);
+    rltest::advance(2);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+}
+
 TEST_F(Sharing, NoPassportPromptWhileSignedOut) {
     auto passport = OstraPassportInfo::passportInfoFromDict(Json{{"name", "France"}, {"code", "FR"}});
     hub->shareNewPassport(passport);

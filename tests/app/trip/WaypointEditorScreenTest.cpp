@@ -1,11 +1,14 @@
 // The waypoint editor's screen: rows by screen height, the 500-unit text
 // with its counter, the time-zone buttons of a located map, the pin of a
 // place, removing a place, the stay link, and the drawn screen.
+#include <cmath>
+
 #include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/photo/OstraThumbailImageView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -111,6 +114,32 @@ TEST_F(WaypointEditorScreenTest, NewTextHasFourRowsWithoutARemoveButton) {
     const auto date = editor->dateLabel->convertRectToView(editor->dateLabel->bounds(), editor->view());
     EXPECT_EQ(text.x(), date.x());
     EXPECT_GT(text.maxX(), date.x() + 270) << "and keeps as far from the right edge";
+}
+
+// A long text shows whole lines in the card, in both languages' fonts: the
+// text view ends where a line ends, above the date.
+TEST_F(WaypointEditorScreenTest, ALongTextShowsWholeLinesAboveTheDate) {
+    for (bool chinese : {false, true}) {
+        SCOPED_TRACE(chinese ? "zh" : "en");
+        model->chinese = chinese;
+        core::setPreferredLanguages({chinese ? "zh-Hans" : "en"});
+        auto w = storedText(std::string(chinese ? "湖上的房间，阳台对着少女峰，小火车整天从下面经过。" : "Rooms above the lake. ") +
+                            "The balcony faces the Jungfrau, the little trains pass below all day, and the bakery on "
+                            "the corner opens at six with warm bread and coffee for the walk up the valley.");
+        addToTrip(w);
+        open(w);
+        const auto text = editor->textView;
+        const double line = text->font()->lineHeight();
+        const double shown = text->bounds().height() - text->textContainerInset.top;
+        const double lines = shown / line;
+        EXPECT_NEAR(lines, std::round(lines), 1e-6) << "whole lines, not " << lines;
+        EXPECT_GE(lines, 3);
+        EXPECT_GT(text->sizeThatFits({text->bounds().width(), 0}).height, text->bounds().height()) << "a long text";
+        const auto textFrame = text->convertRectToView(text->bounds(), editor->view());
+        const auto date = editor->dateLabel->convertRectToView(editor->dateLabel->bounds(), editor->view());
+        EXPECT_LE(textFrame.maxY(), date.minY());
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 // While the keyboard is up the list scrolls, also on a tall screen, and its
