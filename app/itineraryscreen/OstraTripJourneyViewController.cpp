@@ -377,7 +377,11 @@ std::shared_ptr<ui::View> OstraTripJourneyViewController::viewForHeaderInSection
     if (auto day = dayAt(section)) {
         std::string date;
         if (day->date) {
-            const auto start = trip ? std::optional<core::Date>(trip->startDate()) : std::nullopt;
+            // The trip's first day: a later day of another year says its year.
+            auto first = dayAt(0);
+            const auto start = first && first->date ? first->date
+                               : trip              ? std::optional<core::Date>(trip->startDate())
+                                                   : std::nullopt;
             date = DateFormat::stringWithDateFormat(*day->date,
                                                     core::localized(TripDayHeader::dateFormatKey(*day->date, start)));
         }
