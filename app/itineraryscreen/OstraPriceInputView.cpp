@@ -5,6 +5,7 @@
 #include "app/category/UIFont+Gotham.h"
 #include "app/itineraryscreen/Currencies.h"
 #include "app/itineraryscreen/JourneyParts.h"
+#include "app/widgets/TapWatcher.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
@@ -137,11 +138,20 @@ bool OstraPriceInputView::textFieldShouldBeginEditing(ui::TextField&) {
     auto host = owner ? owner->priceInputHostView() : nullptr;
     const double top = frame().origin.y;
     if (!host || top < 150) return true;
-    auto me = std::static_pointer_cast<OstraPriceInputView>(shared_from_this());
-    keyboardCover_ = ui::Button::create({0, 0, host->bounds().width(), host->bounds().height()});
-    keyboardCover_->accessibilityLabel = "price cover";
-    keyboardCover_->addTarget(me, &OstraPriceInputView::priceDone, ui::ControlEventTouchUpInside);
-    host->addSubview(keyboardCover_);
+    // A tap anywhere else on the screen ends the price once it has been
+    // answered: the currency, a date or the hotel take their taps as ever.
+    stopWatchingTaps();
+    std::weak_ptr<OstraPriceInputView> weak = std::static_pointer_cast<OstraPriceInputView>(shared_from_this());
+    auto watcher = TapWatcher::create([weak](const std::shared_ptr<ui::View>& touched) {
+        auto self = weak.lock();
+        if (!self || !self->tapWatcher_) return;
+        for (auto v = touched; v; v = v->superview())
+            if (v == self->countLabel) return;
+        self->priceDone();
+    });
+    host->addGestureRecognizer(watcher);
+    tapWatcher_ = watcher;
+    watchedHost_ = host;
     // Up as far as the keyboard needs to leave the field in view, never more
     // than the field's top less 100, nor so far that the screen's top (the
     // hotel above the field) leaves the window.
@@ -153,9 +163,14 @@ bool OstraPriceInputView::textFieldShouldBeginEditing(ui::TextField&) {
     return true;
 }
 
+void OstraPriceInputView::stopWatchingTaps() {
+    if (auto host = watchedHost_.lock(); host && tapWatcher_) host->removeGestureRecognizer(tapWatcher_);
+    tapWatcher_.reset();
+    watchedHost_.reset();
+}
+
 void OstraPriceInputView::priceDone() {
-    if (keyboardCover_) keyboardCover_->removeFromSuperview();
-    keyboardCover_.reset();
+    stopWatchingTaps();
     auto owner = delegate.lock();
     auto host = owner ? owner->priceInputHostView() : nullptr;
     if (!owner || !host) return;

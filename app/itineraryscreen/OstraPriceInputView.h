@@ -7,8 +7,9 @@
 // interface's language (Currencies::rowTitle). Opening the keyboard lifts
 // the delegate's view when this view sits at 150 points or lower, as far as
 // the keyboard needs to leave the field in view (kKeyboardGap above it) but
-// never past the window's top; a tap outside puts it back and tells the
-// delegate. A table that is missing or not UTF-8 gives an empty
+// never past the window's top; a tap elsewhere on that view reaches what it
+// lands on and then ends the price: the view goes back and the delegate is
+// told. A table that is missing or not UTF-8 gives an empty
 // wheel. Main loop only; the delegate is not kept.
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+
+class TapWatcher;
 
 namespace ui {
 class Button;
@@ -77,6 +80,11 @@ public:
 private:
     void prepare();
     float priceValue() const;
-    std::shared_ptr<ui::Button> wheelCover_, keyboardCover_;
+    // Stops ending the price on a tap elsewhere.
+    void stopWatchingTaps();
+    std::shared_ptr<ui::Button> wheelCover_;
+    // While the price is typed: the watcher of taps on the delegate's view.
+    std::shared_ptr<TapWatcher> tapWatcher_;
+    std::weak_ptr<ui::View> watchedHost_;
     std::shared_ptr<ui::PickerView> wheel_;
 };

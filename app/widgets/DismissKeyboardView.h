@@ -9,10 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/View.h"
 
-class DismissKeyboardView : public ui::View, public ui::GestureRecognizerDelegate {
+class TapWatcher;
+
+class DismissKeyboardView : public ui::View {
 public:
     using ui::View::View;
     static std::shared_ptr<DismissKeyboardView> create(const ui::Rect& frame = {}) {
@@ -26,16 +27,12 @@ public:
     void awakeFromNib();
     // The tagged text view resigns when it is the first responder.
     void onTapGesture();
-    // A finger lifted where it came down, on `touched` (the view the tap
-    // reached): unless that is the text view or inside it, the typing ends
-    // once the tap has been answered.
+    // A tap that reached `touched` has been answered: unless that is the
+    // text view or inside it, the typing ends.
     void tapLanded(const std::shared_ptr<ui::View>& touched);
-    // The watcher runs beside every other recogniser: it never takes a tap.
-    bool gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer& recognizer,
-                                                                            ui::GestureRecognizer& other) override;
 
 private:
     // The tagged subview when it is the first responder.
     std::shared_ptr<ui::View> editingTextView();
-    std::weak_ptr<ui::GestureRecognizer> watcher_;
+    std::weak_ptr<TapWatcher> watcher_;
 };

@@ -153,6 +153,44 @@ TEST_F(InputsTest, OnlyAFieldTheKeyboardWouldCoverLiftsTheScreen) {
     }
 }
 
+// While the price is typed, a tap elsewhere on the screen reaches the
+// control it lands on and ends the price: the screen goes back down and the
+// delegate hears the price. A tap on the field itself goes on typing.
+TEST_F(InputsTest, ATapElsewhereWhileThePriceIsTypedReachesItsControlAndEndsThePrice) {
+    ownBundle({{"currencies.data", "CHF,Swiss franc"}});
+    auto host = std::make_shared<PriceHost>();
+    auto view = priceView(270, host);
+    view->setUnit("CHF");
+    int pressed = 0;
+    auto other = ui::Button::create({15, 20, 290, 44});
+    other->addAction([&](const std::shared_ptr<ui::Control>&, const ui::Event*) { ++pressed; },
+                     ui::ControlEventTouchUpInside);
+    host->host->addSubview(other);
+    settle();
+    ASSERT_TRUE(ui::sim::tap(view->countLabel));
+    settle();
+    ASSERT_TRUE(view->countLabel->isFirstResponder());
+    ASSERT_TRUE(view->countLabel->insertText("80"));
+    EXPECT_DOUBLE_EQ(-34, host->host->transform().ty) << "risen above the keyboard";
+    ASSERT_TRUE(ui::sim::tap(view->countLabel));
+    settle();
+    EXPECT_TRUE(view->countLabel->isFirstResponder()) << "a tap on the field goes on typing";
+    EXPECT_TRUE(host->told.empty());
+    ASSERT_TRUE(ui::sim::tap(other)) << "nothing lies over the control";
+    settle();
+    EXPECT_EQ(pressed, 1) << "one tap: the control's";
+    EXPECT_FALSE(view->countLabel->isFirstResponder());
+    EXPECT_DOUBLE_EQ(0, host->host->transform().ty);
+    ASSERT_EQ(host->told.size(), 1u);
+    EXPECT_FLOAT_EQ(80, host->told[0].first);
+    EXPECT_EQ("CHF", host->told[0].second);
+    // The price ended: later taps are the controls' alone.
+    ASSERT_TRUE(ui::sim::tap(other));
+    settle();
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(host->told.size(), 1u);
+}
+
 TEST_F(InputsTest, ABrokenOrMissingCurrencyTableGivesAnEmptyWheel) {
     for (const auto& files : std::vector<std::vector<std::pair<std::string, std::string>>>{
              {}, {{"currencies.data", std::string("CNY,\xff\xfe broken")}}}) {
