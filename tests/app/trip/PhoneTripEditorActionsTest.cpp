@@ -187,7 +187,9 @@ TEST_F(PhoneTripEditorActions, TheGeotagHintNamesTheAppInTheInterfacesLanguage) 
         const std::string name = core::localized("APP_DISPLAY_NAME");
         EXPECT_NE(hint.find(name), std::string::npos) << hint;
         EXPECT_EQ(hint.find("%@"), std::string::npos) << hint;
-        if (model->chinese) EXPECT_EQ(hint.find("Roamlight"), std::string::npos) << hint;
+        if (model->chinese) {
+            EXPECT_EQ(hint.find("Roamlight"), std::string::npos) << hint;
+        }
         editor->geoDismiss();
         recorder->stopTrack();
         root->dismissViewControllerAnimated(false);
