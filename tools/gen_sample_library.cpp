@@ -1,17 +1,23 @@
-// Build-time step: a small photo library for `make run`, so the photo
-// pickers and photo sheets show real photos. Two albums of drawn scenes
-// (Alpine lakes and peaks, city towers by the river), 1024 x 768 JPEGs
-// named IMG_NNNN.JPG, each with an EXIF date, camera and GPS position of
-// the places the stand-in knows, and a file time equal to its date so the
-// library lists them oldest first. The last photo was edited in the library:
-// its edits (a crop and colour changes) are kept in its XMP packet, the
-// pixels are as taken. Nothing is downloaded.
+// A small photo library of drawn scenes, so the photo pickers and photo
+// sheets show real photos. Two albums (Alpine lakes and peaks, city towers
+// by the river), 1024 x 768 JPEGs named IMG_NNNN.JPG, each with an EXIF
+// date, camera and GPS position of the places the stand-in knows, and a file
+// time equal to its date so the library lists them oldest first. The last
+// photo was edited in the library: its edits (a crop and colour changes) are
+// kept in its XMP packet, the pixels are as taken. Nothing is downloaded.
 //
-// Usage: gen_sample_library <output folder>
+// The build draws the fixed library the tests and tours use (June and
+// October 2014). `make run` draws the device's own with --recent: each album
+// moved by whole days so that it ends in the last days (the mountains four
+// days ago, the city yesterday), its times of day and the days between its
+// photos kept, as a phone's library holds what was taken lately.
+//
+// Usage: gen_sample_library [--recent] <output folder>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +36,8 @@ namespace {
 
 struct Shot {
     double lat, lng;
-    const char* local;  // "yyyy:MM:dd HH:mm:ss"
-    const char* utc;  // the same moment in UTC
+    std::string local;  // "yyyy:MM:dd HH:mm:ss"
+    std::string utc;    // the same moment in UTC
     media::AdjustmentChain edits = {};
 };
 
@@ -39,7 +45,43 @@ struct Album {
     const char* name;
     bool city;
     std::vector<Shot> shots;
+    int endsDaysAgo;  // where --recent puts its last photo's day
 };
+
+// The day of a "yyyy:MM:dd ..." text.
+std::optional<std::chrono::sys_days> dayOf(const std::string& text) {
+    int y = 0;
+    unsigned m = 0, d = 0;
+    if (std::sscanf(text.c_str(), "%d:%u:%u", &y, &m, &d) != 3) return std::nullopt;
+    const std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+    if (!day.ok()) return std::nullopt;
+    return std::chrono::sys_days{day};
+}
+
+// The text with its day moved by `days`, its time of day kept.
+std::string movedBy(const std::string& text, std::chrono::days days) {
+    const auto day = dayOf(text);
+    if (!day) return text;
+    const std::chrono::year_month_day moved{*day + days};
+    return core::format("%04d:%02u:%02u", static_cast<int>(moved.year()), static_cast<unsigned>(moved.month()),
+                        static_cast<unsigned>(moved.day())) +
+           text.substr(10);
+}
+
+// Each album moved so that its last photo was taken `endsDaysAgo` days
+// before `today` (UTC days; the local days move alike).
+void moveToRecentDays(std::vector<Album>& albums, std::chrono::sys_days today) {
+    for (auto& album : albums) {
+        if (album.shots.empty()) continue;
+        const auto last = dayOf(album.shots.back().utc);
+        if (!last) continue;
+        const std::chrono::days shift = today - std::chrono::days{album.endsDaysAgo} - *last;
+        for (auto& shot : album.shots) {
+            shot.local = movedBy(shot.local, shift);
+            shot.utc = movedBy(shot.utc, shift);
+        }
+    }
+}
 
 // Deterministic variety: the same library on every build.
 double wave(int i, double a) { return std::sin(i * 1.7 + a) * 0.5 + 0.5; }
@@ -139,7 +181,7 @@ bool writeShot(const fs::path& file, const Album& album, int i, const Shot& shot
     if (!core::writeAtomically(file, *written).ok()) return false;
     // The file time is the photo's time, so the library lists the album in shooting order.
     std::tm tm{};
-    if (!strptime(shot.utc, "%Y:%m:%d %H:%M:%S", &tm)) return false;
+    if (!strptime(shot.utc.c_str(), "%Y:%m:%d %H:%M:%S", &tm)) return false;
     const auto seconds = timegm(&tm);
     std::error_code ec;
     fs::last_write_time(file, fs::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(seconds)), ec);
@@ -149,12 +191,13 @@ bool writeShot(const fs::path& file, const Album& album, int i, const Shot& shot
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_sample_library <output folder>\n");
+    const bool recent = argc == 3 && std::string(argv[1]) == "--recent";
+    if (argc != 2 && !recent) {
+        std::fprintf(stderr, "usage: gen_sample_library [--recent] <output folder>\n");
         return 2;
     }
-    const fs::path out = argv[1];
-    const std::vector<Album> albums = {
+    const fs::path out = argv[argc - 1];
+    std::vector<Album> albums = {
         {"Switzerland",
          false,
          {{47.0517, 8.3075, "2014:06:02 15:41:10", "2014:06:02 13:41:10"},
@@ -165,7 +208,8 @@ int main(int argc, char** argv) {
           {46.5939, 7.9096, "2014:06:05 10:31:07", "2014:06:05 08:31:07"},
           {46.9480, 7.4474, "2014:06:06 14:02:15", "2014:06:06 12:02:15"},
           {46.9487, 7.4480, "2014:06:06 19:33:40", "2014:06:06 17:33:40"},
-          {46.2074, 6.1556, "2014:06:07 16:21:09", "2014:06:07 14:21:09"}}},
+          {46.2074, 6.1556, "2014:06:07 16:21:09", "2014:06:07 14:21:09"}},
+         4},
         {"Shanghai",
          true,
          {{31.2400, 121.4900, "2014:10:02 08:31:44", "2014:10:02 00:31:44"},
@@ -179,8 +223,11 @@ int main(int argc, char** argv) {
            "2014:10:03 01:12:26",
            {{media::Adjustment::Kind::Crop, {0.1, 0.1, 0.8, 0.8}},
             {media::Adjustment::Kind::Contrast, {1.2}},
-            {media::Adjustment::Kind::Saturation, {0.2}}}}}},
+            {media::Adjustment::Kind::Saturation, {0.2}}}}},
+         1},
     };
+    if (recent)
+        moveToRecentDays(albums, std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
     int number = 1;
     for (const auto& album : albums) {
         const fs::path folder = out / album.name;

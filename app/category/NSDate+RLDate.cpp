@@ -30,10 +30,12 @@ bool betweenDate(core::Date self, core::Date a, core::Date b) {
     return (s - x) * (s - y) <= 0;
 }
 
-bool isCurrentYear(core::Date self) {
+bool isCurrentYear(core::Date self) { return isSameYear(self, core::Date::now()); }
+
+bool isSameYear(core::Date self, core::Date other) {
     const core::Calendar calendar = core::Calendar::gregorian();
     return calendar.components(core::CalendarUnitYear, self).year ==
-           calendar.components(core::CalendarUnitYear, core::Date::now()).year;
+           calendar.components(core::CalendarUnitYear, other).year;
 }
 
 std::optional<core::Date> convertDate(core::Date date, const core::TimeZone& from, const core::TimeZone& to) {

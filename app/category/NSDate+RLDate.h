@@ -26,6 +26,8 @@ core::Date day(core::Date self);
 bool betweenDate(core::Date self, core::Date a, core::Date b);
 // True when self falls in the current Gregorian year.
 bool isCurrentYear(core::Date self);
+// True when both fall in the same Gregorian year.
+bool isSameYear(core::Date self, core::Date other);
 
 // The instant whose wall-clock reading in `to` equals the date's reading in
 // `from`, to whole seconds (fractions are dropped); nullopt when the reading

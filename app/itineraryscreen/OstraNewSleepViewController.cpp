@@ -3,6 +3,7 @@
 #include "app/category/NSDate+RLDate.h"
 #include "app/category/NSTimeZone+Location.h"
 #include "app/category/UIFont+Gotham.h"
+#include "app/itineraryscreen/Currencies.h"
 #include "app/itineraryscreen/EditorParts.h"
 #include "app/itineraryscreen/JourneyParts.h"
 #include "app/model/OstraHotelInfo.h"
@@ -205,6 +206,12 @@ void OstraNewSleepViewController::didSelectPOI(const std::shared_ptr<OstraPOI>& 
     if (!picked || !editingSleep) return;
     editingSleep->hotel = OstraHotelInfo::hotelFromPOI(picked);
     if (hotelNameLabel) hotelNameLabel->setText(editingSleep->hotel->name);
+    // A new stay without a price yet takes the money of the hotel's country.
+    if (!originalSleep && priceInput && priceInput->price().empty())
+        if (auto money = Currencies::ofPlace(*picked)) {
+            editingSleep->setCurrency(money);
+            priceInput->setUnit(*money);
+        }
     showDates();
 }
 

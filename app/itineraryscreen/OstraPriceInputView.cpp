@@ -1,7 +1,11 @@
 #include "app/itineraryscreen/OstraPriceInputView.h"
 
+#include <algorithm>
+
 #include "app/category/UIFont+Gotham.h"
+#include "app/itineraryscreen/Currencies.h"
 #include "app/itineraryscreen/JourneyParts.h"
+#include "app/widgets/TapWatcher.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
 #include "platform/core/Format.h"
@@ -9,6 +13,7 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Window.h"
@@ -133,19 +138,39 @@ bool OstraPriceInputView::textFieldShouldBeginEditing(ui::TextField&) {
     auto host = owner ? owner->priceInputHostView() : nullptr;
     const double top = frame().origin.y;
     if (!host || top < 150) return true;
-    auto me = std::static_pointer_cast<OstraPriceInputView>(shared_from_this());
-    keyboardCover_ = ui::Button::create({0, 0, host->bounds().width(), host->bounds().height()});
-    keyboardCover_->accessibilityLabel = "price cover";
-    keyboardCover_->addTarget(me, &OstraPriceInputView::priceDone, ui::ControlEventTouchUpInside);
-    host->addSubview(keyboardCover_);
-    ui::View::animate(kFadeSeconds,
-                      [host, top] { host->setTransform(gfx::AffineTransform::translation(0, -(top - 100))); });
+    // A tap anywhere else on the screen ends the price once it has been
+    // answered: the currency, a date or the hotel take their taps as ever.
+    stopWatchingTaps();
+    std::weak_ptr<OstraPriceInputView> weak = std::static_pointer_cast<OstraPriceInputView>(shared_from_this());
+    auto watcher = TapWatcher::create([weak](const std::shared_ptr<ui::View>& touched) {
+        auto self = weak.lock();
+        if (!self || !self->tapWatcher_) return;
+        for (auto v = touched; v; v = v->superview())
+            if (v == self->countLabel) return;
+        self->priceDone();
+    });
+    host->addGestureRecognizer(watcher);
+    tapWatcher_ = watcher;
+    watchedHost_ = host;
+    // Up as far as the keyboard needs to leave the field in view, never more
+    // than the field's top less 100, nor so far that the screen's top (the
+    // hotel above the field) leaves the window.
+    const double keyboardTop = ui::Screen::mainScreen().bounds().height() - ui::Keyboard::shared().height();
+    const double fieldBottom = convertRectToView(bounds(), nullptr).maxY();
+    const double hostTop = host->convertRectToView(host->bounds(), nullptr).minY();
+    const double lift = std::clamp(fieldBottom + kKeyboardGap - keyboardTop, 0.0, std::max(0.0, std::min(top - 100, hostTop)));
+    ui::View::animate(kFadeSeconds, [host, lift] { host->setTransform(gfx::AffineTransform::translation(0, -lift)); });
     return true;
 }
 
+void OstraPriceInputView::stopWatchingTaps() {
+    if (auto host = watchedHost_.lock(); host && tapWatcher_) host->removeGestureRecognizer(tapWatcher_);
+    tapWatcher_.reset();
+    watchedHost_.reset();
+}
+
 void OstraPriceInputView::priceDone() {
-    if (keyboardCover_) keyboardCover_->removeFromSuperview();
-    keyboardCover_.reset();
+    stopWatchingTaps();
     auto owner = delegate.lock();
     auto host = owner ? owner->priceInputHostView() : nullptr;
     if (!owner || !host) return;
@@ -158,7 +183,7 @@ int OstraPriceInputView::numberOfRowsInComponent(ui::PickerView&, int) { return 
 
 std::optional<std::string> OstraPriceInputView::titleForRow(ui::PickerView&, int row, int) {
     if (row < 0 || static_cast<size_t>(row) >= currencies.size()) return std::nullopt;
-    return currencies[static_cast<size_t>(row)];
+    return Currencies::rowTitle(currencies[static_cast<size_t>(row)]);
 }
 
 void OstraPriceInputView::didSelectRow(ui::PickerView&, int row, int) {

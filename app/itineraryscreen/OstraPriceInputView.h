@@ -3,9 +3,13 @@
 // decimal keyboard and kept as typed; the currency is chosen on a wheel of
 // the lines of the bundle's "currencies.data" (one currency a line, its code
 // before the first ","; a line without "," is its own code; an empty last
-// line is an empty row). Opening the keyboard lifts the delegate's view when
-// this view sits at 150 points or lower; a tap outside puts it back and
-// tells the delegate. A table that is missing or not UTF-8 gives an empty
+// line is an empty row). A row shows its code and the currency's name in the
+// interface's language (Currencies::rowTitle). Opening the keyboard lifts
+// the delegate's view when this view sits at 150 points or lower, as far as
+// the keyboard needs to leave the field in view (kKeyboardGap above it) but
+// never past the window's top; a tap elsewhere on that view reaches what it
+// lands on and then ends the price: the view goes back and the delegate is
+// told. A table that is missing or not UTF-8 gives an empty
 // wheel. Main loop only; the delegate is not kept.
 #include <memory>
 #include <string>
@@ -14,6 +18,8 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+
+class TapWatcher;
 
 namespace ui {
 class Button;
@@ -36,6 +42,7 @@ class OstraPriceInputView : public ui::View,
 public:
     static constexpr double kWheelHeight = 150;
     static constexpr double kFadeSeconds = 0.25;
+    static constexpr double kKeyboardGap = 8;
 
     explicit OstraPriceInputView(const ui::Rect& frame);
     // Built and the table read.
@@ -73,6 +80,11 @@ public:
 private:
     void prepare();
     float priceValue() const;
-    std::shared_ptr<ui::Button> wheelCover_, keyboardCover_;
+    // Stops ending the price on a tap elsewhere.
+    void stopWatchingTaps();
+    std::shared_ptr<ui::Button> wheelCover_;
+    // While the price is typed: the watcher of taps on the delegate's view.
+    std::shared_ptr<TapWatcher> tapWatcher_;
+    std::weak_ptr<ui::View> watchedHost_;
     std::shared_ptr<ui::PickerView> wheel_;
 };

@@ -148,7 +148,8 @@ void RLSearchPOIViewController::prefillResultsFromTrip(const OstraTrip& trip) {
     std::set<uint64_t> ids;
     for (const auto& point : trip.points) {
         auto poi = point ? point->poi() : nullptr;
-        if (poi && poi->verified && ids.insert(poi->id).second) found.push_back(poi);
+        if (!poi || !poi->verified || (type != 0 && poi->type != type)) continue;
+        if (ids.insert(poi->id).second) found.push_back(poi);
     }
     setPrefilledResults(std::move(found));
 }
@@ -214,18 +215,23 @@ std::string OstraSearchPOIViewController::nextPagePath(const std::string& keywor
     return path + escapedLocations();
 }
 
+std::string RLSearchPOIViewController::categoryParameter() const {
+    return type != 0 ? core::format("&category=%d", type) : std::string();
+}
+
 std::string RLSearchPOIViewController::firstPagePath(const std::string& keyword) const {
     const geo::Coordinate c = centerCoord();
     const bool centre = geo::CoordinateIsValid(c);
+    const std::string category = categoryParameter();
     std::string path;
     if (centre && keyword.empty())
-        path = core::format("place/pois/nearby/?keyword=%@&latitude=%f&longitude=%f&count=%d", keyword, c.latitude,
-                            c.longitude, kPageSize);
+        path = core::format("place/pois/nearby/?keyword=%@%@&latitude=%f&longitude=%f&count=%d", keyword, category,
+                            c.latitude, c.longitude, kPageSize);
     else if (centre)
-        path = core::format("place/pois/?keyword=%@&count=%d&latitude=%f&longitude=%f", keyword, kPageSize, c.latitude,
-                            c.longitude);
+        path = core::format("place/pois/?keyword=%@%@&count=%d&latitude=%f&longitude=%f", keyword, category, kPageSize,
+                            c.latitude, c.longitude);
     else
-        path = core::format("place/pois/?keyword=%@&count=%d", keyword, kPageSize);
+        path = core::format("place/pois/?keyword=%@%@&count=%d", keyword, category, kPageSize);
     if (!locations.empty()) path += "&locations=" + core::percentEscapeQueryValue(locations);
     if (targetTrip) path += core::format("&trip_id=%llu", static_cast<unsigned long long>(targetTrip->travelId));
     return path;
@@ -234,9 +240,9 @@ std::string RLSearchPOIViewController::firstPagePath(const std::string& keyword)
 std::string RLSearchPOIViewController::nextPagePath(const std::string& keyword, int start) const {
     const geo::Coordinate c = centerCoord();
     const bool centre = geo::CoordinateIsValid(c);
-    std::string path = core::format(centre && keyword.empty() ? "place/pois/nearby/?keyword=%@&start=%d&count=%d"
-                                                              : "place/pois/?keyword=%@&start=%d&count=%d",
-                                    keyword, start, kPageSize);
+    std::string path = core::format(centre && keyword.empty() ? "place/pois/nearby/?keyword=%@%@&start=%d&count=%d"
+                                                              : "place/pois/?keyword=%@%@&start=%d&count=%d",
+                                    keyword, categoryParameter(), start, kPageSize);
     if (centre) path += core::format("&latitude=%f&longitude=%f", c.latitude, c.longitude);
     if (!locations.empty()) path += "&locations=" + core::percentEscapeQueryValue(locations);
     return path;
@@ -353,7 +359,8 @@ void OstraSearchPOIViewController::viewDidLoad() {
 
 void RLSearchPOIViewController::viewDidLoad() {
     OstraSearchPOIViewController::viewDidLoad();
-    if (field) field->placeholder = core::localized("POI_SEARCH_SITE");
+    // A category's own words ("Search hotels"); every kind otherwise.
+    if (field && field->placeholder.empty()) field->placeholder = core::localized("POI_SEARCH_SITE");
 }
 
 void OstraSearchPOIViewController::viewWillAppear(bool animated) {
@@ -546,5 +553,6 @@ void OstraSearchPOIViewController::openNewPoi() { openPoiEditor(*this, type); }
 
 void RLSearchPOIViewController::openNewPoi() {
     if (field && field->isFirstResponder()) field->resignFirstResponder();
-    openPoiEditor(*this, std::nullopt);
+    // A new place of the category looked for (a hotel from Hotel).
+    openPoiEditor(*this, type != 0 ? std::optional<int>(type) : std::nullopt);
 }

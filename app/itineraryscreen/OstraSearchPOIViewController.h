@@ -26,8 +26,12 @@
 // While the keyboard is up, the list's last rows scroll above it.
 //
 // RLSearchPOIViewController is the waypoint and review editors' variant:
-// no category, "trip_id" on the first page, the trip's verified points
-// prefilled, a hotel from the review editor chosen like any point.
+// "trip_id" on the first page, the trip's verified points prefilled, a
+// hotel from the review editor chosen like any point. Its category is
+// optional: with one (the waypoint editor's Hotel, Sight, Food, Shop) its
+// pages carry "category" after the keyword, the prefill keeps the points of
+// that category, the field asks for that kind and a new place is of it;
+// without one (0) it searches every kind.
 //
 // Keys by name (both classes): "targetTrip"; "trip" (prefill from its
 // waypoints' points); "prefillExistingHotelsFrom" (prefill its hotels; also
@@ -180,6 +184,8 @@ public:
     void viewDidLoad() override;
 
 protected:
+    // "&category=N" when a category is set, else nothing.
+    [[nodiscard]] std::string categoryParameter() const;
     void choosePoi(const std::shared_ptr<OstraPOI>& poi) override;
     void openNewPoi() override;
 };

@@ -27,6 +27,7 @@
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraTripViewController.h"
+#include "app/trip/TripDayHeader.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -376,8 +377,13 @@ std::shared_ptr<ui::View> OstraTripJourneyViewController::viewForHeaderInSection
     if (auto day = dayAt(section)) {
         std::string date;
         if (day->date) {
-            const char* key = RLDate::isCurrentYear(*day->date) ? "DateFormatShort" : "DateFormatLong";
-            date = DateFormat::stringWithDateFormat(*day->date, core::localized(key));
+            // The trip's first day: a later day of another year says its year.
+            auto first = dayAt(0);
+            const auto start = first && first->date ? first->date
+                               : trip              ? std::optional<core::Date>(trip->startDate())
+                                                   : std::nullopt;
+            date = DateFormat::stringWithDateFormat(*day->date,
+                                                    core::localized(TripDayHeader::dateFormatKey(*day->date, start)));
         }
         text = core::format(core::localized("TripDateHeader"), day->dayIndex, date);
     }

@@ -2,6 +2,7 @@
 // the waypoint editor's.
 #include "app/category/NSDate+RLDate.h"
 #include "app/itinerary/OstraNewFlysHotelAPICall.h"
+#include "app/itineraryscreen/Currencies.h"
 #include "app/itineraryscreen/OstraNewSleepViewController.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraModel.h"
@@ -68,7 +69,8 @@ std::shared_ptr<OstraNewSleepViewController> RLRemoteSleepViewController::checkI
     editor->targetTrip = targetTrip;
     editor->poi = poi;
     auto stay = std::make_shared<OstraSleepInfo>();
-    if (targetTrip->defaultCurrency) stay->setCurrency(targetTrip->defaultCurrency);
+    // The money of the hotel's country (CHF in Zürich), else the trip's last.
+    if (auto money = Currencies::forNewStay(poi.get(), targetTrip->defaultCurrency)) stay->setCurrency(money);
     const auto placed = context ? context->get(dateKey).get<core::Date>() : std::nullopt;
     if (placed) {
         stay->setCheckinDate(*placed);

@@ -15,6 +15,7 @@
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/people/OstraPassportInfo.h"
+#include "app/shell/DialogTurn.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/widgets/RLActionSheet.h"
@@ -210,17 +211,23 @@ void OstraServices::shareNewPassport(const std::shared_ptr<OstraPassportInfo>& p
     std::string message = core::format(
         core::localized(area ? "SHARE_NEW_PASSPORT_PROMPT_AREA" : "SHARE_NEW_PASSPORT_PROMPT_COUNTRY"), passport->name);
     std::weak_ptr<OstraServices> weak = weak_from_this();
-    RLAlertView::showWithTitle(
-        std::nullopt, message, core::localized("LATER"), {core::localized("SHARE_NOW")},
-        [weak, passport, code, area](int index, int firstOther) {
-            auto self = weak.lock();
-            auto user = signedInUser();
-            if (!self || !user || index != firstOther) return;
-            std::string text = core::format(core::localized("SHARE_NEW_PASSPORT_TEXT"), core::localized(area ? "PASSPORT_KIND_AREA" : "PASSPORT_KIND_COUNTRY"),
-                                            passport->name, user->userId);
-            self->openShareText(text, "accounts/share_to_sns/new_passport/", 3, Json{{"code", code}});
-        },
-        nullptr);
+    // Earned by an upload in the background: it waits for whatever dialog
+    // or hint is up (the trip editor's hints) to go.
+    DialogTurn::askWhenClear([weak, message, passport, code, area] {
+        if (!signedInUser()) return;
+        RLAlertView::showWithTitle(
+            std::nullopt, message, core::localized("LATER"), {core::localized("SHARE_NOW")},
+            [weak, passport, code, area](int index, int firstOther) {
+                auto self = weak.lock();
+                auto user = signedInUser();
+                if (!self || !user || index != firstOther) return;
+                std::string text = core::format(core::localized("SHARE_NEW_PASSPORT_TEXT"),
+                                                core::localized(area ? "PASSPORT_KIND_AREA" : "PASSPORT_KIND_COUNTRY"),
+                                                passport->name, user->userId);
+                self->openShareText(text, "accounts/share_to_sns/new_passport/", 3, Json{{"code", code}});
+            },
+            nullptr);
+    });
 }
 
 void OstraServices::showShareSheet(const std::shared_ptr<OstraTrip>& trip, bool finished) {
@@ -258,20 +265,28 @@ void OstraServices::showShareSheet(const std::shared_ptr<OstraTrip>& trip, bool 
 void OstraServices::shareNewMilageWithTrip(const std::shared_ptr<OstraTrip>& trip) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip || !signedInUser()) return;
-    showShareSheet(trip, false);
+    // The upload's answer: after whatever dialog is up.
+    std::weak_ptr<OstraServices> weak = weak_from_this();
+    DialogTurn::askWhenClear([weak, trip] {
+        if (auto self = weak.lock(); self && signedInUser()) self->showShareSheet(trip, false);
+    });
 }
 
 void OstraServices::shareFinishedTrip(const std::shared_ptr<OstraTrip>& trip) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip || !signedInUser()) return;
     std::weak_ptr<OstraServices> weak = weak_from_this();
-    RLAlertView::showWithTitle(
-        std::nullopt, core::format(core::localized("SHARE_TRIP_%@"), trip->name().value_or("")),
-        core::localized("LATER"), {core::localized("SHARE_NOW")},
-        [weak, trip](int index, int firstOther) {
-            if (auto self = weak.lock(); self && index == firstOther) self->showShareSheet(trip, true);
-        },
-        nullptr);
+    // The trip's end comes back from the server: after whatever dialog is up.
+    DialogTurn::askWhenClear([weak, trip] {
+        if (!signedInUser()) return;
+        RLAlertView::showWithTitle(
+            std::nullopt, core::format(core::localized("SHARE_TRIP_%@"), trip->name().value_or("")),
+            core::localized("LATER"), {core::localized("SHARE_NOW")},
+            [weak, trip](int index, int firstOther) {
+                if (auto self = weak.lock(); self && index == firstOther) self->showShareSheet(trip, true);
+            },
+            nullptr);
+    });
 }
 
 // ---- WeChat ----

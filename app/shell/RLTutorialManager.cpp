@@ -32,6 +32,11 @@ std::shared_ptr<RLTutorialManager> RLTutorialManager::shared() {
     return slot;
 }
 
+std::shared_ptr<RLTutorialManager> RLTutorialManager::existing() {
+    RL_ASSERT_MAIN_THREAD();
+    return tutorialManagerSlot();
+}
+
 RLTutorialManager::RLTutorialManager() {
     auto defaults = core::UserDefaults::standardUserDefaults();
     hasInstalled_ = defaults->boolForKey(kHasInstalledKey);

@@ -29,6 +29,8 @@ public:
     // before (and records that it has now), and whether a user was ever
     // signed in (a user signed in now counts). Build the app state first.
     static std::shared_ptr<RLTutorialManager> shared();
+    // The instance when one was made, without making it.
+    static std::shared_ptr<RLTutorialManager> existing();
 
     bool hasInstalled() const { return hasInstalled_; }
     bool hasRegistered() const { return hasRegistered_; }

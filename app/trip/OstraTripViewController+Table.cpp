@@ -167,7 +167,7 @@ std::shared_ptr<ui::View> OstraTripViewController::viewForHeaderInSection(ui::Ta
     const size_t index = static_cast<size_t>(section - 1);
     if (index >= days.size()) return nullptr;
     // Opaque: the header stays pinned while the rows scroll under it, and its picture covers only the bar.
-    return TripDayHeader::make(*days[index], kDayHeaderBackground, trip_->datesTimeZone());
+    return TripDayHeader::make(*days[index], kDayHeaderBackground, trip_->datesTimeZone(), trip_->startDate());
 }
 
 std::optional<double> OstraTripViewController::heightForHeaderInSection(ui::TableView&, int section) {

@@ -1,5 +1,7 @@
 #include "app/trip/OstraWaypointEditingCell.h"
 
+#include <algorithm>
+
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIView+Rotation.h"
@@ -40,6 +42,9 @@ void OstraWaypointEditingCell::build() {
     content->setFont(Gotham::gothamBookWithSize(14, true));
     content->setTextColor(kEditingCellDarkText);
     content->label()->lineBreakMode = ui::LineBreakMode::TruncateTail;
+    // A note of up to 500 characters in a card of fixed height: the row shows
+    // its beginning, the trip page all of it.
+    content->label()->fit = ui::LabelFit::MayShortenContent;
     timeLabel = OstraImageLabel::create<OstraTimeLabel>({116, 67, 150, 15});
     timeLabel->removeButton();
     photo = ui::ImageView::create({15, 0, kCardHeight, kCardHeight});
@@ -88,11 +93,9 @@ void OstraWaypointEditingCell::setWaypoint(const std::shared_ptr<OstraWaypoint>&
     // 2. The place.
     const auto poi = w.poi();
     if (poi) {
-        content->label()->numberOfLines = 1;
-        content->setFrame({x, 10, width, 20});
-        timeLabel->setFrame({x, 30, 150, 15});
-        poiView->setHidden(false);
-        renderPoiViewAtX(x, 59, poiWidth);
+        // Two lines of the text, then the time and the place under it.
+        content->label()->numberOfLines = 2;
+        content->setFrame({x, 10, width, kTextWithPlaceHeight});
     } else {
         content->label()->numberOfLines = 0;
         content->setFrame({x, 10, width, 55});
@@ -107,6 +110,12 @@ void OstraWaypointEditingCell::setWaypoint(const std::shared_ptr<OstraWaypoint>&
     } else {
         content->setTextColor(kEditingCellDarkText);
         content->displayText(*w.note, c.width(), c.height());
+    }
+    if (poi) {
+        const double timeTop = std::max(30.0, content->frame().maxY() + 6);
+        timeLabel->setFrame({x, timeTop, 150, 15});
+        poiView->setHidden(false);
+        renderPoiViewAtX(x, std::max(59.0, timeTop + 15 + 4), poiWidth);
     }
     // 4. The time in the waypoint's zone.
     timeLabel->setText(w.date ? DateFormat::stringWithDateFormat(*w.date, "yyyy-MM-dd HH:mm",

@@ -2,8 +2,10 @@
 // The row of one waypoint of the current trip in the phone trip editor: a
 // square photo on the left (none for a text), the text, the time, the place
 // and the upload state (an icon that turns while the waypoint uploads, a
-// thin bar under the photo, a mark once it is uploaded). A tap on the photo
-// opens it full screen. Main loop only.
+// thin bar under the photo, a mark once it is uploaded). A text shows what
+// fits of it: three lines without a place, two with one, the time and the
+// place following under the text. A tap on the photo opens it full screen.
+// Main loop only.
 #include <memory>
 
 #include "platform/ui/TableViewCell.h"
@@ -21,6 +23,8 @@ class ImageView;
 class OstraWaypointEditingCell : public ui::TableViewCell {
 public:
     static constexpr double kCardHeight = 92;
+    // The most the text takes above the time when there is a place (two lines).
+    static constexpr double kTextWithPlaceHeight = 36;
 
     OstraWaypointEditingCell(ui::TableViewCellStyle style, std::string reuseIdentifier);
     // initWithStyle:reuseIdentifier: the cell with its parts.

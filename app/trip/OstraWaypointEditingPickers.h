@@ -12,7 +12,8 @@
 //                                     or "defaultCoordinate" (geo::Coordinate),
 //                                     "alwaysShowPin", "shouldFollowUserLocation"
 //                                     (bool), "delegate"
-//   "RLSearchPOIViewController"       "trip", "targetTrip" (OstraTrip),
+//   "RLSearchPOIViewController"       "type" (int, the category of the
+//                                     button tapped), "trip", "targetTrip" (OstraTrip),
 //                                     "centerCoord" (geo::Coordinate),
 //                                     "waypointDate" (core::Date), "delegate"
 //   "OstraEditWaypointSleepViewController"  "targetTrip", "originalSleep"

@@ -167,11 +167,22 @@ void OstraWaypointEditingViewController::locationPickerRemoveCoordiateWithPOI() 
 
 // ---- Place search, stay link, stay editor ------------------------------------------
 
+int OstraWaypointEditingViewController::categoryOfButton(const std::shared_ptr<ui::Button>& sender) const {
+    if (!sender) return 0;
+    if (sender == attractionBtn) return 11;
+    if (sender == hotelBtn) return 10;
+    if (sender == resturantBtn) return 5;
+    if (sender == shoppingBtn) return 6;
+    return 0;
+}
+
 void OstraWaypointEditingViewController::onPOI(const std::shared_ptr<ui::Button>& sender) {
     if (sender && sender->tag == 100) trackEditorEvent(1);
+    // The button names what is looked for: Hotel lists hotels.
     auto search = ScreenByName::make(
         "RLSearchPOIViewController",
-        {{"trip", ui::Value(_trip)},
+        {{"type", ui::Value(categoryOfButton(sender))},
+         {"trip", ui::Value(_trip)},
          {"targetTrip", ui::Value(_trip)},
          {"centerCoord", ui::Value(_waypointCoordinate)},
          {"waypointDate", ui::Value(waypointDate)},

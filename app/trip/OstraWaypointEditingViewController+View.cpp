@@ -1,6 +1,7 @@
 // The waypoint editor's view: the nib built in code, the appearance steps,
 // the rows of the table, drawing the state and the text input.
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/UIFont+Gotham.h"
@@ -81,6 +82,7 @@ struct OstraWaypointEditingNib {
         auto s = self.get();
 
         s->dismissKeyboardView = std::make_shared<DismissKeyboardView>(root->bounds());
+        s->dismissKeyboardView->awakeFromNib();
         root->addSubview(s->dismissKeyboardView);
         s->table = ui::TableView::create(root->bounds());
         s->table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
@@ -257,6 +259,14 @@ void OstraWaypointEditingViewController::viewDidLoad() {
         textButton->setHidden(true);
         auto d = dateLabel->frame();
         dateLabel->setFrame({22, d.y(), 280, d.height()});
+    }
+    // The card shows whole lines: the text ends with the last line that fits
+    // above the date (more of a long text scrolls into view), never half a line.
+    if (auto font = textView->font()) {
+        const auto f = textView->frame();
+        const double line = font->lineHeight();
+        const double lines = line > 0 ? std::floor((f.height() - textView->textContainerInset.top) / line) : 0;
+        if (lines >= 1) textView->setFrame({f.x(), f.y(), f.width(), textView->textContainerInset.top + lines * line});
     }
     textView->tag = kTextViewTag;
     dismissKeyboardView->textViewTag = kTextViewTag;

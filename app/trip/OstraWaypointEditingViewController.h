@@ -162,7 +162,10 @@ public:
     void doDate();
     void doTimeZone();
     void doMap();
+    // The place search of the category button tapped (sight 11, hotel 10,
+    // restaurant 5, shop 6; any other sender searches every kind).
     void onPOI(const std::shared_ptr<ui::Button>& sender);
+    [[nodiscard]] int categoryOfButton(const std::shared_ptr<ui::Button>& sender) const;
     void doClickPOI();
     void doRemovePOI();
     void answerKeepLocation(bool keep);

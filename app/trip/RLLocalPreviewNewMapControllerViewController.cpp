@@ -119,7 +119,7 @@ void RLLocalPreviewNewMapControllerViewController::registerNib(const std::string
         text->setFont(Gotham::gothamBookWithSize(13));
         text->numberOfLines = 0;
         text->textColor = ui::Color::fromBytes(90, 90, 90);
-        text->setText(core::localized("GEO_TAG_HINT"));
+        text->setText(core::localizedFormat("GEO_TAG_HINT", core::localized("APP_DISPLAY_NAME")));
         hint->addSubview(text);
         auto skip = ui::Button::create({10, 128, 150, 36});
         skip->setImage(ui::imageNamed("geo_skip.png"));

@@ -174,7 +174,8 @@ std::shared_ptr<ui::View> RLPhoneTripEditViewController::dayHeaderFor(int sectio
     const auto& days = smartObj_->daysContainsTipsAndWaypoints();
     if (section < 0 || static_cast<size_t>(section) >= days.size()) return nullptr;
     return TripDayHeader::make(*days[static_cast<size_t>(section)], kHeaderBackground,
-                               trip_ ? trip_->datesTimeZone() : core::TimeZone::defaultTimeZone());
+                               trip_ ? trip_->datesTimeZone() : core::TimeZone::defaultTimeZone(),
+                               trip_ ? std::optional<core::Date>(trip_->startDate()) : std::nullopt);
 }
 
 std::shared_ptr<ui::View> RLPhoneTripEditViewController::viewForHeaderInSection(ui::TableView&, int section) {

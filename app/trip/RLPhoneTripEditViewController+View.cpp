@@ -108,7 +108,7 @@ std::shared_ptr<ui::View> geoHint(const std::shared_ptr<RLPhoneTripEditViewContr
     text->numberOfLines = 0;
     text->textColor = kToolbarText;
     text->setFont(Gotham::defaultWithSize(14));
-    text->setText(core::localized("GEO_TAG_HINT"));
+    text->setText(core::localizedFormat("GEO_TAG_HINT", core::localized("APP_DISPLAY_NAME")));
     card->addSubview(text);
     auto skip = ui::Button::create({16, 116, 228, 28});
     skip->setImage(NoCache::imageNamedWithoutCache("trip_edit_check.png"));

@@ -11,7 +11,13 @@
 
 namespace TripDayHeader {
 
-std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background, const core::TimeZone& tripZone) {
+const char* dateFormatKey(core::Date day, std::optional<core::Date> tripStart) {
+    const bool sameYearAsStart = !tripStart || RLDate::isSameYear(day, *tripStart);
+    return RLDate::isCurrentYear(day) && sameYearAsStart ? "DateFormatShort" : "DateFormatLong";
+}
+
+std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background, const core::TimeZone& tripZone,
+                               std::optional<core::Date> tripStart) {
     auto header = ui::View::create({0, 0, 320, kHeight});
     header->setBackgroundColor(background);
     auto image = ui::ImageView::create(header->bounds());
@@ -19,8 +25,7 @@ std::shared_ptr<ui::View> make(const OstraDay& day, const ui::Color& background,
     header->addSubview(image);
     std::string date;
     if (day.date) {
-        const std::string format =
-            core::localized(RLDate::isCurrentYear(*day.date) ? "DateFormatShort" : "DateFormatLong");
+        const std::string format = core::localized(dateFormatKey(*day.date, tripStart));
         date = DateFormat::stringWithDateFormat(*day.date, format, day.dateZone.value_or(tripZone));
     }
     const std::string text = core::localizedFormat("TripDateHeader", day.dayIndex, date);

@@ -1,16 +1,15 @@
 #include "app/widgets/DismissKeyboardView.h"
 
-#include <typeinfo>
-
-#include "platform/ui/Button.h"
+#include "app/widgets/TapWatcher.h"
 
 void DismissKeyboardView::awakeFromNib() {
+    if (watcher_.lock()) return;
     std::weak_ptr<DismissKeyboardView> weak = sharedAs<DismissKeyboardView>();
-    auto tap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock()) self->onTapGesture();
+    auto watcher = TapWatcher::create([weak](const std::shared_ptr<ui::View>& touched) {
+        if (auto self = weak.lock()) self->tapLanded(touched);
     });
-    tap->delegate = std::static_pointer_cast<ui::GestureRecognizerDelegate>(sharedAs<DismissKeyboardView>());
-    addGestureRecognizer(tap);
+    watcher_ = watcher;
+    addGestureRecognizer(watcher);
 }
 
 std::shared_ptr<ui::View> DismissKeyboardView::editingTextView() {
@@ -23,13 +22,10 @@ void DismissKeyboardView::onTapGesture() {
     if (auto text = editingTextView()) text->resignFirstResponder();
 }
 
-std::shared_ptr<ui::View> DismissKeyboardView::hitTest(ui::Point point, const ui::Event* event) {
-    auto hit = ui::View::hitTest(point, event);
-    // Exactly the plain button class: subclasses are the app's own buttons.
-    if (hit && typeid(*hit) == typeid(ui::Button) && editingTextView()) return sharedAs<ui::View>();
-    return hit;
-}
-
-bool DismissKeyboardView::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch) {
-    return !std::dynamic_pointer_cast<ui::Control>(touch.view.lock());
+void DismissKeyboardView::tapLanded(const std::shared_ptr<ui::View>& touched) {
+    auto text = editingTextView();
+    if (!text) return;
+    for (auto v = touched; v; v = v->superview())
+        if (v == text) return;
+    text->resignFirstResponder();
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # `make run`: starts the stand-in web API on a free loopback port with its
-# data under <build>/run-home/server, fills an empty photo library of the
-# app's home (<build>/run-home/app/Pictures) with the drawn sample albums,
-# then the app runner (tools/roamlight) against it: a phone-sized window
-# when there is a display, else script lines read from the terminal. The
-# stand-in stops when the runner ends.
+# data under <build>/run-home/server, draws the sample albums into the photo
+# library of the app's home (<build>/run-home/app/Pictures), dated in the
+# last days as a phone's photos are (redrawn on the first run of each day;
+# other albums are left alone), then the app runner (tools/roamlight)
+# against it: a phone-sized window when there is a display, else script
+# lines read from the terminal. The stand-in stops when the runner ends.
 # Usage: make-run.sh <build dir> "<stand-in options>" [runner arguments...]
 set -euo pipefail
 build=$1
@@ -19,11 +20,17 @@ case " $* " in *" --list "* | *" --help "* | *" -h "*) exec "$build/tools/roamli
 
 home="$build/run-home"
 mkdir -p "$home/server" "$home/app"
-# The device's photo library: the drawn sample albums, when it is empty.
+# The device's photo library: the sample albums, taken in the last days. A
+# library drawn on an earlier day is drawn again, so a first trip of its
+# photos spans days, not years.
 pictures="$home/app/Pictures"
-if [ -d "$build/resources/sample-library" ] && [ -z "$(ls -A "$pictures" 2>/dev/null)" ]; then
+drawn="$home/sample-library.day"
+today=$(date -u +%F)
+if [ -x "$build/tools/gen_sample_library" ] && [ "$(cat "$drawn" 2>/dev/null)" != "$today" ]; then
     mkdir -p "$pictures"
-    cp -rp "$build/resources/sample-library/." "$pictures/"
+    rm -rf "$pictures/Switzerland" "$pictures/Shanghai"
+    "$build/tools/gen_sample_library" --recent "$pictures"
+    echo "$today" >"$drawn"
 fi
 url_file=$(mktemp)
 # shellcheck disable=SC2086 # the options are words on purpose

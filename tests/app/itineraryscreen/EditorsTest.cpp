@@ -7,6 +7,8 @@
 #include "app/itinerary/RLAirport.h"
 #include "app/itineraryscreen/OstraNewFlyViewController.h"
 #include "app/itineraryscreen/OstraNewSleepViewController.h"
+#include "app/itineraryscreen/OstraSearchPOIViewController.h"
+#include "app/map/RoamlightLocationManager.h"
 #include "app/itineraryscreen/RLFlightInputDialog.h"
 #include "app/model/OstraFlightInfo.h"
 #include "app/model/OstraFlyInfo.h"
@@ -19,6 +21,7 @@
 #include "app/trip/RLTripEditCreateViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -285,6 +288,49 @@ TEST_F(StayEditorTest, EqualStaysMergeAndTheCurrencyCarriesOver) {
     auto free = openStay<OstraNewSleepViewController>(trip->sleeps[0]);
     EXPECT_EQ("", free->priceInput->unit());
     EXPECT_EQ("", free->priceInput->price());
+}
+
+// A hotel chosen for a new stay brings the money of its country, unless a
+// price was typed already (its currency is the user's then).
+TEST_F(StayEditorTest, AHotelChosenForANewStayBringsTheMoneyOfItsCountry) {
+    Json ryokan = hotelJson(80, "Ryokan Yachiyo");
+    ryokan["country"] = {{"type", 1}, {"id", "JP"}};
+    api.on("GET", "/place/pois/", Reply::json({{"items", {ryokan}}, {"more", false}}));
+    trip->defaultCurrency = "CHF";
+    for (const std::string typed : {"", "90"}) {
+        SCOPED_TRACE("price typed: " + typed);
+        auto editor = openStay<OstraNewSleepViewController>(nullptr);
+        ASSERT_EQ(editor->priceInput->unit(), "CHF") << "the trip's last currency before any hotel";
+        if (!typed.empty()) {
+            ASSERT_TRUE(ui::sim::tap(editor->priceInput->countLabel));
+            ASSERT_TRUE(editor->priceInput->countLabel->insertText(typed));
+        }
+        std::shared_ptr<ui::View> hotelBox;
+        editor->view()->visit([&](const std::shared_ptr<ui::View>& v) {
+            if (v->accessibilityLabel == "hotel") hotelBox = v;
+            return !hotelBox;
+        });
+        ASSERT_TRUE(hotelBox);
+        ASSERT_TRUE(ui::sim::tap(hotelBox));
+        settle();
+        auto sheets = ui::ActionSheet::visibleSheets();
+        ASSERT_EQ(sheets.size(), 1u);
+        ASSERT_TRUE(sheets[0]->tapButtonWithTitle(core::localized("CHOOSE_HOTEL")));
+        settle();
+        auto search = std::dynamic_pointer_cast<OstraSearchPOIViewController>(nav->topViewController());
+        ASSERT_TRUE(search);
+        // The device has no position: the search goes on without one.
+        search->locationManagerUpdateFailed(*RoamlightLocationManager::sharedInstance());
+        ASSERT_TRUE(rltest::runUntil([&] { return search->result().has_value(); }));
+        settle();
+        ASSERT_TRUE(rltest::tapRow(search->table, {0, 0}));
+        settle();
+        ASSERT_EQ(nav->topViewController(), editor);
+        EXPECT_EQ(editor->hotelNameLabel->text(), "Ryokan Yachiyo");
+        EXPECT_EQ(editor->priceInput->unit(), typed.empty() ? "JPY" : "CHF");
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(StayEditorTest, RemovalDeletesWhatTheServerHasAndNothingElse) {

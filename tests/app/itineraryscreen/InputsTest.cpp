@@ -1,5 +1,8 @@
 // The price field with its currency wheel and the date and time-zone sheet,
 // over the bundle's tables and over broken ones.
+#include <algorithm>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "app/itineraryscreen/OstraDatePickerView.h"
@@ -18,7 +21,8 @@ namespace {
 
 // A host screen for the price field: the view it covers and lifts.
 struct PriceHost : OstraPriceInputViewDelegate {
-    std::shared_ptr<ui::View> host = ui::View::create({0, 0, 320, 504});
+    // Below a bar of 64, as a screen's view lies.
+    std::shared_ptr<ui::View> host = ui::View::create({0, 64, 320, 504});
     std::vector<std::pair<float, std::string>> told;
     void priceViewDidSetPrice(float price, const std::string& unit) override { told.emplace_back(price, unit); }
     std::shared_ptr<ui::View> priceInputHostView() override { return host; }
@@ -65,6 +69,8 @@ TEST_F(InputsTest, PriceTextAndCurrencyLines) {
     auto wheel = view->wheel();
     ASSERT_TRUE(wheel);
     EXPECT_EQ(1, wheel->selectedRowInComponent(0));
+    EXPECT_EQ(view->titleForRow(*wheel, 0, 0), std::optional<std::string>("USD,US dollar"))
+        << "a code the strings do not name shows its line whole";
     EXPECT_EQ(504 - 150, wheel->convertRectToView(wheel->bounds(), host->host).origin.y);
     // A line without a comma is its own code; the empty last line empties the unit.
     wheel->spinToRow(2, 0);
@@ -79,9 +85,58 @@ TEST_F(InputsTest, PriceTextAndCurrencyLines) {
     EXPECT_EQ("USD", host->told[0].second);
 }
 
-TEST_F(InputsTest, OnlyAFieldLowDownLiftsTheScreen) {
+// The bundle's wheel speaks the interface's language only: the code and the
+// currency's name, never the other language's name beside it.
+TEST_F(InputsTest, TheCurrencyWheelNamesEachCurrencyInTheInterfacesLanguage) {
+    struct Case {
+        const char* language;
+        std::string swissRow;
+        bool hanExpected;
+    };
+    for (const auto& c : std::vector<Case>{{"en", "CHF  Swiss franc", false}, {"zh-Hans", "CHF  瑞士法郎", true}}) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        auto host = std::make_shared<PriceHost>();
+        auto view = priceView(200, host);
+        view->setUnit("CHF");
+        settle();
+        std::shared_ptr<ui::View> currencyButton;
+        for (const auto& sub : view->subviews())
+            if (sub->accessibilityLabel == "currency") currencyButton = sub;
+        ASSERT_TRUE(currencyButton);
+        ASSERT_TRUE(ui::sim::tap(currencyButton));
+        settle();
+        auto wheel = view->wheel();
+        ASSERT_TRUE(wheel);
+        const int chosen = wheel->selectedRowInComponent(0);
+        EXPECT_EQ(view->titleForRow(*wheel, chosen, 0), std::optional<std::string>(c.swissRow));
+        int named = 0;
+        for (int row = 0; row < wheel->numberOfRowsInComponent(0); ++row) {
+            const std::string title = view->titleForRow(*wheel, row, 0).value_or("");
+            if (title.empty()) continue;  // the table's empty last line
+            ++named;
+            EXPECT_EQ(title.find(','), std::string::npos) << title;
+            const bool han = std::any_of(title.begin(), title.end(), [](char ch) { return (ch & 0x80) != 0; });
+            EXPECT_EQ(han, c.hanExpected) << title;
+            // The name after the code is in the interface's language alone: an
+            // English name in Chinese has Latin letters after the code.
+            const std::string name = title.substr(title.find("  ") + 2);
+            const bool latin = std::any_of(name.begin(), name.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
+            EXPECT_EQ(latin, !c.hanExpected) << title;
+        }
+        EXPECT_GT(named, 1);
+        host->host->removeFromSuperview();
+    }
+    useLanguage("en");
+}
+
+// The keyboard (216 high on a 568 screen, its top at 352) would cover the
+// field: the screen rises just enough to leave the field 8 above it, and
+// never so far that its top leaves the window.
+TEST_F(InputsTest, OnlyAFieldTheKeyboardWouldCoverLiftsTheScreen) {
     ownBundle({{"currencies.data", "CHF,Swiss franc"}});
-    for (const auto& [top, lifted] : std::vector<std::pair<double, double>>{{120, 0}, {149.5, 0}, {200, -100}}) {
+    for (const auto& [top, lifted] : std::vector<std::pair<double, double>>{
+             {120, 0}, {149.5, 0}, {200, 0}, {270, -34}, {400, -64}}) {
         auto host = std::make_shared<PriceHost>();
         auto view = priceView(top, host);
         EXPECT_TRUE(view->textFieldShouldBeginEditing(*view->countLabel));
@@ -96,6 +151,44 @@ TEST_F(InputsTest, OnlyAFieldLowDownLiftsTheScreen) {
         EXPECT_FLOAT_EQ(80, host->told[0].first) << top;
         host->host->removeFromSuperview();
     }
+}
+
+// While the price is typed, a tap elsewhere on the screen reaches the
+// control it lands on and ends the price: the screen goes back down and the
+// delegate hears the price. A tap on the field itself goes on typing.
+TEST_F(InputsTest, ATapElsewhereWhileThePriceIsTypedReachesItsControlAndEndsThePrice) {
+    ownBundle({{"currencies.data", "CHF,Swiss franc"}});
+    auto host = std::make_shared<PriceHost>();
+    auto view = priceView(270, host);
+    view->setUnit("CHF");
+    int pressed = 0;
+    auto other = ui::Button::create({15, 20, 290, 44});
+    other->addAction([&](const std::shared_ptr<ui::Control>&, const ui::Event*) { ++pressed; },
+                     ui::ControlEventTouchUpInside);
+    host->host->addSubview(other);
+    settle();
+    ASSERT_TRUE(ui::sim::tap(view->countLabel));
+    settle();
+    ASSERT_TRUE(view->countLabel->isFirstResponder());
+    ASSERT_TRUE(view->countLabel->insertText("80"));
+    EXPECT_DOUBLE_EQ(-34, host->host->transform().ty) << "risen above the keyboard";
+    ASSERT_TRUE(ui::sim::tap(view->countLabel));
+    settle();
+    EXPECT_TRUE(view->countLabel->isFirstResponder()) << "a tap on the field goes on typing";
+    EXPECT_TRUE(host->told.empty());
+    ASSERT_TRUE(ui::sim::tap(other)) << "nothing lies over the control";
+    settle();
+    EXPECT_EQ(pressed, 1) << "one tap: the control's";
+    EXPECT_FALSE(view->countLabel->isFirstResponder());
+    EXPECT_DOUBLE_EQ(0, host->host->transform().ty);
+    ASSERT_EQ(host->told.size(), 1u);
+    EXPECT_FLOAT_EQ(80, host->told[0].first);
+    EXPECT_EQ("CHF", host->told[0].second);
+    // The price ended: later taps are the controls' alone.
+    ASSERT_TRUE(ui::sim::tap(other));
+    settle();
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(host->told.size(), 1u);
 }
 
 TEST_F(InputsTest, ABrokenOrMissingCurrencyTableGivesAnEmptyWheel) {

@@ -146,7 +146,8 @@ TEST_F(JourneyScreenTest, RowsHeadersAndFootersOfTheDays) {
     // Footers: 25 between days, none after the last.
     EXPECT_EQ(25, table().rectForFooterInSection(0).size.height);
     EXPECT_EQ(0, table().rectForFooterInSection(1).size.height);
-    // Headers: the first label sits 2 points higher; dates of this year are short.
+    // Headers: the first label sits 2 points higher; a day of this year in a
+    // trip that began in 2014 says its year too.
     auto labelOf = [&](int section) {
         auto header = table().headerViewForSection(section);
         auto labels = findAll<ui::Label>(header);
@@ -161,7 +162,7 @@ TEST_F(JourneyScreenTest, RowsHeadersAndFootersOfTheDays) {
                                                 core::localized(key));
     };
     EXPECT_EQ(core::format(core::localized("TripDateHeader"), 1, date("2014-06-02", "DateFormatLong")), first->text());
-    EXPECT_EQ(core::format(core::localized("TripDateHeader"), 2, date(thisYear, "DateFormatShort")), second->text());
+    EXPECT_EQ(core::format(core::localized("TripDateHeader"), 2, date(thisYear, "DateFormatLong")), second->text());
     ui::renderToPng(screen->view(), pngPath("journey_rows.png")).ignore();  // for a look only
 }
 

@@ -361,6 +361,53 @@ TEST_F(PoiSearch, TheWaypointSearchNamesTheTripOnItsFirstPageOnlyAndPrefillsVeri
     EXPECT_FALSE(api.lastRequest().queryValue("trip_id"));
 }
 
+// The waypoint editor's Hotel, Sight, Food and Shop: the search of that kind.
+TEST_F(PoiSearch, TheWaypointSearchOfACategoryAsksForItOnEveryPageAndNamesIt) {
+    api.on("GET", "/place/pois/nearby/", Reply::json({{"items", {hotelJson(5, "Server inn")}}, {"more", true}}));
+    api.on("GET", "/place/pois/", Reply::json({{"items", Json::array()}, {"more", false}}));
+    auto trip = tripWithPoints({located(hotelJson(1, "Stayed here"), 47.38, 8.54),
+                                located(poiJson(2, "A sight seen", true, 11), 47.38, 8.54)});
+    struct Case {
+        int category;
+        const char* placeholder;
+        std::vector<std::string> prefilled;
+    };
+    for (const auto& c : std::vector<Case>{{10, "POI_SEARCH_HOTEL", {"Stayed here"}},
+                                           {11, "POI_SEARCH_ATTRACTION", {"A sight seen"}},
+                                           {5, "POI_SEARCH_RESTAURANT", {}},
+                                           {6, "POI_SEARCH_SHOP", {}}}) {
+        SCOPED_TRACE(c.category);
+        const size_t before = api.requestCount();
+        // As the editor makes it by name: the category before the view loads.
+        auto screen = RLSearchPOIViewController::initWithDefaultView();
+        screen->type = c.category;
+        (void)screen->view();
+        screen->prefillResultsFromTrip(*trip);
+        screen->targetTrip = trip;
+        screen->setCenterCoord(kZurich);
+        push(screen);
+        answered(*screen, before + 1);
+        EXPECT_EQ(api.lastRequest().queryValue("category"), std::to_string(c.category));
+        EXPECT_EQ(api.lastRequest().queryValue("trip_id"), "123");
+        auto expected = c.prefilled;
+        expected.push_back("Server inn");
+        EXPECT_EQ(rowNames(*screen), expected);
+        EXPECT_EQ(screen->field->placeholder, core::localized(c.placeholder));
+        screen->loadMore();
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount() == before + 2; }));
+        EXPECT_EQ(api.lastRequest().queryValue("category"), std::to_string(c.category)) << "the next page too";
+        // A name that finds nothing offers a new place of that kind.
+        typeInBarField(screen->field, "Nowhere");
+        ASSERT_TRUE(rltest::runUntil([&] { return screen->currentSearchKey() == std::optional<std::string>("Nowhere"); }));
+        EXPECT_EQ(api.requestsTo("/place/pois/").back().queryValue("category"), std::to_string(c.category));
+        auto add = std::dynamic_pointer_cast<OstraNewPOICell>(screen->table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->poiType, c.category);
+        nav->popToViewController(opener, false);
+        settle();
+    }
+}
+
 TEST_F(PoiSearch, AChosenPointGoesToTheScreenBelowAndTheSearchCloses) {
     api.on("GET", "/place/pois/nearby/", Reply::json({{"items", {poiJson(5, "Sight"), hotelJson(6, "Inn")}}}));
     auto screen = open<RLSearchPOIViewController>([&](RLSearchPOIViewController& s) { s.setCenterCoord(kZurich); });
@@ -394,6 +441,44 @@ TEST_F(PoiSearch, AHotelChosenAwayFromAStayEditorStartsANewStayOnTheWaypointsDay
     const auto& stack = nav->viewControllers();
     ASSERT_GE(stack.size(), 2u);
     EXPECT_EQ(stack[stack.size() - 2], screen);
+}
+
+// A new stay's price is in the money of the hotel's country, else in the
+// trip's last currency, else in the stay's own default.
+TEST_F(PoiSearch, ANewStaysCurrencyFollowsTheHotelsCountry) {
+    struct Case {
+        const char* name;
+        Json country;  // the answer's "country" of the hotel (null: none)
+        std::optional<std::string> tripDefault;
+        std::string shown;
+    };
+    const Json zurich = {{"id", 77}, {"type", 3}, {"name", "Zürich"}};
+    for (const auto& c : std::vector<Case>{{"in Zürich", Json{{"type", 1}, {"id", "CH"}}, "EUR", "CHF"},
+                                           {"in Kyoto", Json{{"type", 1}, {"id", "jp"}}, std::nullopt, "JPY"},
+                                           {"of no country", nullptr, "EUR", "EUR"},
+                                           {"of a country without a table entry", Json{{"type", 1}, {"id", "AQ"}},
+                                            std::nullopt, "CNY"}}) {
+        SCOPED_TRACE(c.name);
+        Json hotel = hotelJson(6, "Inn");
+        hotel["city"] = zurich;
+        if (!c.country.is_null()) hotel["country"] = c.country;
+        api.on("GET", "/place/pois/nearby/", Reply::json({{"items", {hotel}}}));
+        auto trip = tripWithPoints({});
+        trip->defaultCurrency = c.tripDefault;
+        const size_t before = api.requestCount();
+        auto screen = open<RLSearchPOIViewController>([&](RLSearchPOIViewController& s) {
+            s.targetTrip = trip;
+            s.setCenterCoord(kZurich);
+        });
+        answered(*screen, before + 1);
+        ASSERT_TRUE(rltest::tapRow(screen->table, {0, 0}));
+        settle();
+        auto editor = std::dynamic_pointer_cast<OstraNewSleepViewController>(nav->topViewController());
+        ASSERT_TRUE(editor && editor->priceInput);
+        EXPECT_EQ(editor->priceInput->unit(), c.shown);
+        nav->popToViewController(opener, false);
+        settle();
+    }
 }
 
 TEST_F(PoiSearch, TheStayEditorsHotelSearchListsSameNamedHotelsOnce) {

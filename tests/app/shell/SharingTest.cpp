@@ -1,10 +1,13 @@
 // The hub's sharing: the new-passport prompt and its share text, WeChat
 // shares of a trip (scene, report type, thumbnail or none, the time-out) and
 // of the app, the description cut, server-side posts and their retry prompt.
+#include <functional>
 #include <set>
 
 #include "app/net/OstraAppKeys.h"
 #include "app/people/OstraPassportInfo.h"
+#include "app/shell/DialogTurn.h"
+#include "app/shell/RLTutorialManager.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/MailComposer.h"
@@ -81,6 +84,89 @@ INSTANTIATE_TEST_SUITE_P(Codes, PassportShare,
                                            PassportCase{"MO", "SHARE_NEW_PASSPORT_PROMPT_AREA", "area"},
                                            PassportCase{"FR", "SHARE_NEW_PASSPORT_PROMPT_COUNTRY", "country"}),
                          [](const auto& info) { return std::string(info.param.code); });
+
+// A stamp is earned by an upload in the background, whatever is on screen:
+// its question waits for the dialog or hint that is up, then comes alone.
+TEST_F(Sharing, AStampsQuestionWaitsForTheDialogOnScreen) {
+    signIn({}, 42);
+    auto stampAsked = [] {
+        for (const auto& a : ui::AlertView::visibleAlerts())
+            if (a->message == core::format(core::localized("SHARE_NEW_PASSPORT_PROMPT_COUNTRY"), "France")) return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::function<void()>()> show;  // shows the dialog, answers how it goes
+    };
+    const std::vector<Case> cases = {
+        {"an alert",
+         [] {
+             auto alert = ui::AlertView::create(std::nullopt, std::string("Saved"), nullptr, std::string("OK"));
+             alert->show();
+             return std::function<void()>([alert] { alert->tapButtonAtIndex(0); });
+         }},
+        {"an action sheet",
+         [this] {
+             auto sheet = ui::ActionSheet::create(std::nullopt, nullptr, std::string("Cancel"), std::nullopt, {"Share"});
+             EXPECT_TRUE(sheet->showInView(root->view()));
+             return std::function<void()>([sheet] { sheet->tapButtonAtIndex(sheet->cancelButtonIndex); });
+         }},
+        {"a hint",
+         [] {
+             auto hint = ui::View::create({0, 0, 320, 480});
+             RLTutorialManager::shared()->displayTutorialView(hint, nullptr);
+             return std::function<void()>([hint] { RLTutorialManager::shared()->dismissTutorialView(hint); });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto close = c.show();
+        rltest::drain();
+        ASSERT_TRUE(DialogTurn::dialogOnScreen());
+        hub->shareNewPassport(OstraPassportInfo::passportInfoFromDict(Json{{"name", "France"}, {"code", "FR"}}));
+        rltest::advance(3);
+        EXPECT_FALSE(stampAsked()) << "not over " << c.what;
+        close();
+        rltest::advance(2);
+        ASSERT_TRUE(stampAsked()) << "once it has gone";
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+        ui::AlertView::frontAlert()->tapButtonAtIndex(ui::AlertView::frontAlert()->cancelButtonIndex);
+        rltest::drain();
+    }
+    // Two stamps at once: one question, then the other.
+    hub->shareNewPassport(OstraPassportInfo::passportInfoFromDict(Json{{"name", "France"}, {"code", "FR"}}));
+    hub->shareNewPassport(OstraPassportInfo::passportInfoFromDict(Json{{"name", "Japan"}, {"code", "JP"}}));
+    rltest::advance(3);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_TRUE(stampAsked());
+    ui::AlertView::frontAlert()->tapButtonAtIndex(ui::AlertView::frontAlert()->cancelButtonIndex);
+    rltest::advance(2);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::frontAlert()->message,
+              core::format(core::localized("SHARE_NEW_PASSPORT_PROMPT_COUNTRY"), "Japan"));
+}
+
+// The trip's end and its mileage come back from the server too: each waits
+// its turn behind what is on screen, in the order they came.
+TEST_F(Sharing, TheTripsEndQuestionAndTheMileageSheetWaitTheirTurn) {
+    signIn();
+    auto saved = ui::AlertView::create(std::nullopt, std::string("Saved"), nullptr, std::string("OK"));
+    saved->show();
+    hub->shareFinishedTrip(trip(70, true, Json{{"name", "Alps"}}));
+    hub->shareNewMilageWithTrip(trip(71, true, Json{{"name", "Alps"}}));
+    rltest::advance(3);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+    saved->tapButtonAtIndex(0);
+    rltest::advance(2);
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::frontAlert()->message, core::format(core::localized("SHARE_TRIP_%@"), "Alps"));
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "one at a time";
+    ui::AlertView::frontAlert()->tapButtonAtIndex(ui::AlertView::frontAlert()->cancelButtonIndex);
+    rltest::advance(2);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+}
 
 TEST_F(Sharing, NoPassportPromptWhileSignedOut) {
     auto passport = OstraPassportInfo::passportInfoFromDict(Json{{"name", "France"}, {"code", "FR"}});

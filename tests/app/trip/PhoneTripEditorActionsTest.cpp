@@ -8,9 +8,11 @@
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Settings.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/trip/PhoneTripEditorSupport.h"
 
@@ -163,6 +165,37 @@ TEST_F(PhoneTripEditorActions, TheGeotagHintComesFirstAndItsToggleStoresTheSkip)
     EXPECT_EQ(trackEvents(), events);
     EXPECT_EQ(editor->trackButtonClickedTag, 0);
     recorder->stopTrack();
+}
+
+// The hint names the app as the interface's language names it.
+TEST_F(PhoneTripEditorActions, TheGeotagHintNamesTheAppInTheInterfacesLanguage) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        model->chinese = std::string(language) == "zh-Hans";
+        signIn();
+        trip->shouldUpload = true;
+        open();
+        chooseMode(1);
+        ASSERT_TRUE(editor->geoview && editor->geoview->superview());
+        std::string hint;
+        editor->geoview->visit([&](const std::shared_ptr<ui::View>& v) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v); label && label->text().find("GPS") != std::string::npos)
+                hint = label->text();
+            return hint.empty();
+        });
+        const std::string name = core::localized("APP_DISPLAY_NAME");
+        EXPECT_NE(hint.find(name), std::string::npos) << hint;
+        EXPECT_EQ(hint.find("%@"), std::string::npos) << hint;
+        if (model->chinese) {
+            EXPECT_EQ(hint.find("Roamlight"), std::string::npos) << hint;
+        }
+        editor->geoDismiss();
+        recorder->stopTrack();
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(PhoneTripEditorActions, UploadNowStopsARunningPassChecksChangesOrSaysThereIsNothing) {

@@ -1,7 +1,9 @@
 // One trip on its three screens: the trip page, its preview and its editor
 // show the same start, the same day 1 and the same counts of places.
+#include <cmath>
 #include <regex>
 
+#include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraTrip.h"
 #include "app/trip/OstraRemoteTripEditingViewController.h"
 #include "app/trip/RLLocalTripViewController.h"
@@ -116,6 +118,52 @@ TEST_F(TripDates, ThePageItsPreviewAndItsEditorDateOneTripAlike) {
         auto editor = openEditor(page->trip());
         EXPECT_EQ(startText(editor->view()), c.card) << "the editor";
         EXPECT_NE(labelText(editor->viewForHeaderInSection(*editor->table, 0)).find(c.dayOne), std::string::npos);
+        popAll();
+    }
+}
+
+// A trip begun in another year: every day says its year, the newest one
+// (this year's) too, on the page, its preview and its editor alike. A trip
+// of this year alone keeps the short dates.
+TEST_F(TripDates, ADayOfAnotherYearThanTheStartShowsItsYear) {
+    const core::Date now = core::Date::now();
+    const std::string today = DateFormat::stringWithDateFormat(now, "yyyy-MM-dd", core::TimeZone::utc());
+    const auto shown = [](core::Date date, const char* key) {
+        return DateFormat::stringWithDateFormat(date, core::localized(key), core::TimeZone::utc());
+    };
+    struct Case {
+        const char* what;
+        double start;
+        std::string startDay;
+        const char* firstKey;
+    };
+    const double thisMorning = std::floor(now.timeIntervalSince1970() / 86400) * 86400 + 60;
+    // Later in the same day as the morning, whenever the test runs.
+    const double newestTime = std::max(now.timeIntervalSince1970() - 30, thisMorning + 60);
+    for (const Case& c : {Case{"begun in 2014", day(0, 8), "2014-06-02", "DateFormatLong"},
+                          Case{"begun this morning", thisMorning, today, "DateFormatShort"}}) {
+        SCOPED_TRACE(c.what);
+        core::TimeZone::setDefaultTimeZone(core::TimeZone::utc());
+        Json trip = tripJson({{{11, c.start, "Off the night train"}}, {{12, newestTime, "Today"}}},
+                             {{"date_added", c.start}, {"first_timezone", "UTC"}});
+        trip["days"][0]["date"] = c.startDay;
+        trip["days"][1]["date"] = today;
+        serve(trip, trackJson(0));
+        const std::string newestKey = c.firstKey;
+        const std::string first = shown(core::Date(c.start), c.firstKey);
+        const std::string newest = shown(core::Date(newestTime), newestKey.c_str());
+
+        // The newest day is the last section of each screen.
+        const auto newestHeader = [](auto& screen) {
+            return labelText(screen.viewForHeaderInSection(*screen.table, screen.table->numberOfSections() - 1));
+        };
+        auto page = open(false);
+        EXPECT_NE(labelText(page->viewForHeaderInSection(*page->table, 1)).find(first), std::string::npos);
+        EXPECT_NE(newestHeader(*page).find(newest), std::string::npos) << newestHeader(*page);
+        auto preview = openPreview(page->trip());
+        EXPECT_NE(newestHeader(*preview).find(newest), std::string::npos) << newestHeader(*preview);
+        auto editor = openEditor(page->trip());
+        EXPECT_NE(newestHeader(*editor).find(newest), std::string::npos) << newestHeader(*editor);
         popAll();
     }
 }

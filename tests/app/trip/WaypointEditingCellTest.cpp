@@ -53,24 +53,53 @@ TEST_F(WaypointEditingCellTest, ATextWithoutWordsShowsTheGreyHintFromTheLeft) {
     EXPECT_EQ(cell->timeLabel->frame().y(), 67);
 }
 
+// With a place the text keeps two lines (a long one is shortened there),
+// and the time and the place follow under it inside the card.
 TEST_F(WaypointEditingCellTest, APhotoWithAPlaceMovesTheTextRightAndShowsThePlace) {
-    auto w = point(OstraWaypointType::Photo, "Bridge at dusk");
-    w->setImage(gfx::Image::fromColor({0.2, 0.4, 0.6, 1}, 120, 90));
-    auto poi = std::make_shared<OstraPOI>();
-    poi->type = 11;
-    poi->name = "Old Bridge";
-    w->setPoi(poi);
-    cell->setWaypoint(w);
-    EXPECT_FALSE(cell->photo->isHidden());
-    ASSERT_TRUE(cell->photo->image());
-    EXPECT_EQ(cell->content->frame().x(), 116);
-    EXPECT_EQ(cell->content->label()->numberOfLines, 1);
-    EXPECT_EQ(cell->content->label()->text(), "Bridge at dusk");
-    EXPECT_EQ(cell->timeLabel->frame().y(), 30);
-    EXPECT_FALSE(cell->poiView->isHidden());
-    EXPECT_EQ(cell->poiView->frame().x(), 116);
-    EXPECT_EQ(cell->poiView->frame().y(), 59);
-    EXPECT_LE(cell->poiView->frame().width(), 159);
+    struct Case {
+        const char* note;
+        bool twoLines;
+    };
+    const Case cases[] = {
+        {"Bridge at dusk", false},
+        {"Our rooms above the lake: the balcony faces the Jungfrau, the little trains pass below all day, and "
+         "the bakery on the corner opens at six with warm bread.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        auto w = point(OstraWaypointType::Photo, c.note);
+        w->setImage(gfx::Image::fromColor({0.2, 0.4, 0.6, 1}, 120, 90));
+        auto poi = std::make_shared<OstraPOI>();
+        poi->type = 11;
+        poi->name = "Old Bridge";
+        w->setPoi(poi);
+        cell->setWaypoint(w);
+        EXPECT_FALSE(cell->photo->isHidden());
+        ASSERT_TRUE(cell->photo->image());
+        const ui::Rect text = cell->content->frame();
+        const ui::Rect time = cell->timeLabel->frame();
+        const ui::Rect place = cell->poiView->frame();
+        const double line = cell->content->label()->font()->lineHeight();
+        EXPECT_EQ(text.x(), 116);
+        EXPECT_EQ(cell->content->label()->numberOfLines, 2);
+        EXPECT_EQ(cell->content->label()->text(), c.note);
+        EXPECT_EQ(cell->content->label()->fit, ui::LabelFit::MayShortenContent);
+        if (c.twoLines) {
+            EXPECT_GT(text.height(), line) << "a second line";
+            EXPECT_LE(text.height(), 2 * line);
+        } else {
+            EXPECT_LE(text.height(), line);
+            EXPECT_EQ(time.y(), 30);
+            EXPECT_EQ(place.y(), 59);
+        }
+        EXPECT_GE(time.y(), text.maxY()) << "the time under the text";
+        EXPECT_FALSE(cell->poiView->isHidden());
+        EXPECT_EQ(place.x(), 116);
+        EXPECT_GE(place.y(), time.maxY()) << "the place under the time";
+        EXPECT_LE(place.maxY(), OstraWaypointEditingCell::kCardHeight) << "inside the card";
+        EXPECT_LE(place.width(), 159);
+    }
 }
 
 TEST_F(WaypointEditingCellTest, TheUploadStateShowsAsIconAndBar) {

@@ -1,11 +1,14 @@
 // The waypoint editor's screen: rows by screen height, the 500-unit text
 // with its counter, the time-zone buttons of a located map, the pin of a
 // place, removing a place, the stay link, and the drawn screen.
+#include <cmath>
+
 #include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/photo/OstraThumbailImageView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -111,6 +114,32 @@ TEST_F(WaypointEditorScreenTest, NewTextHasFourRowsWithoutARemoveButton) {
     const auto date = editor->dateLabel->convertRectToView(editor->dateLabel->bounds(), editor->view());
     EXPECT_EQ(text.x(), date.x());
     EXPECT_GT(text.maxX(), date.x() + 270) << "and keeps as far from the right edge";
+}
+
+// A long text shows whole lines in the card, in both languages' fonts: the
+// text view ends where a line ends, above the date.
+TEST_F(WaypointEditorScreenTest, ALongTextShowsWholeLinesAboveTheDate) {
+    for (bool chinese : {false, true}) {
+        SCOPED_TRACE(chinese ? "zh" : "en");
+        model->chinese = chinese;
+        core::setPreferredLanguages({chinese ? "zh-Hans" : "en"});
+        auto w = storedText(std::string(chinese ? "湖上的房间，阳台对着少女峰，小火车整天从下面经过。" : "Rooms above the lake. ") +
+                            "The balcony faces the Jungfrau, the little trains pass below all day, and the bakery on "
+                            "the corner opens at six with warm bread and coffee for the walk up the valley.");
+        addToTrip(w);
+        open(w);
+        const auto text = editor->textView;
+        const double line = text->font()->lineHeight();
+        const double shown = text->bounds().height() - text->textContainerInset.top;
+        const double lines = shown / line;
+        EXPECT_NEAR(lines, std::round(lines), 1e-6) << "whole lines, not " << lines;
+        EXPECT_GE(lines, 3);
+        EXPECT_GT(text->sizeThatFits({text->bounds().width(), 0}).height, text->bounds().height()) << "a long text";
+        const auto textFrame = text->convertRectToView(text->bounds(), editor->view());
+        const auto date = editor->dateLabel->convertRectToView(editor->dateLabel->bounds(), editor->view());
+        EXPECT_LE(textFrame.maxY(), date.minY());
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 // While the keyboard is up the list scrolls, also on a tall screen, and its
@@ -272,7 +301,7 @@ TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDele
         "OstraLocationPickController",
         {"poi", "coordinate", "defaultCoordinate", "alwaysShowPin", "shouldFollowUserLocation", "delegate"}, &picker);
     registerRecorder<kPlaceSearch>("RLSearchPOIViewController",
-                                   {"trip", "targetTrip", "centerCoord", "waypointDate", "delegate"}, &search);
+                                   {"type", "trip", "targetTrip", "centerCoord", "waypointDate", "delegate"}, &search);
     auto w = storedText();
     addToTrip(w);
     open(w);
@@ -293,11 +322,45 @@ TEST_F(WaypointEditorScreenTest, PlacePickersOpenByNameAndAnswerThroughTheirDele
     rltest::advance(1);
     ASSERT_TRUE(ui::sim::tap(editor->hotelBtn));
     ASSERT_TRUE(search);
+    EXPECT_EQ(search->keys["type"].get<int>(), std::optional<int>(10)) << "Hotel searches hotels";
     EXPECT_EQ(search->keys["targetTrip"].object<OstraTrip>(), trip);
     auto searchDelegate = search->keys["delegate"].object<OstraSearchPOIDelegate>();
     ASSERT_TRUE(searchDelegate);
     searchDelegate->didSelectPOI(place(11, "Old Tower", {35.7, 139.8}, 12));
     EXPECT_EQ(editor->_waypointPoi->name, "Old Tower");
+}
+
+// While a text is typed, one tap on a category both ends the typing (the
+// text kept) and opens the search of that category.
+TEST_F(WaypointEditorScreenTest, OneTapOnACategoryWhileTypingOpensItsSearch) {
+    std::shared_ptr<RecordingScreen> search;
+    registerRecorder<kPlaceSearch>("RLSearchPOIViewController",
+                                   {"type", "trip", "targetTrip", "centerCoord", "waypointDate", "delegate"}, &search);
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::Button> OstraWaypointEditingViewController::*button;
+        int category;
+    };
+    for (const auto& c : {Case{"Sight", &OstraWaypointEditingViewController::attractionBtn, 11},
+                          Case{"Hotel", &OstraWaypointEditingViewController::hotelBtn, 10},
+                          Case{"Food", &OstraWaypointEditingViewController::resturantBtn, 5},
+                          Case{"Shop", &OstraWaypointEditingViewController::shoppingBtn, 6}}) {
+        SCOPED_TRACE(c.name);
+        search.reset();
+        open(nullptr);
+        ASSERT_TRUE(ui::sim::tap(editor->textView));
+        rltest::advance(1);
+        ASSERT_TRUE(editor->textView->isFirstResponder());
+        ASSERT_TRUE(editor->textView->insertText("Lunch by the lake"));
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        ASSERT_TRUE(ui::sim::tap((*editor).*c.button)) << "the button lies under the finger";
+        rltest::advance(1);
+        ASSERT_TRUE(search) << "one tap opened the search";
+        EXPECT_EQ(nav->topViewController(), search);
+        EXPECT_EQ(search->keys["type"].get<int>(), std::optional<int>(c.category));
+        EXPECT_FALSE(editor->textView->isFirstResponder()) << "and ended the typing";
+        EXPECT_EQ(editor->_waypointText, std::optional<std::string>("Lunch by the lake"));
+    }
 }
 
 TEST_F(WaypointEditorScreenTest, TheDrawnEditorShowsItsRowsTextsAndPrivacy) {

@@ -84,6 +84,15 @@ TEST(ModalCompletionSegue, PresentsAnimatedAndRunsTheCompletionAfterwards) {
 
 class OwnButton : public ui::Button {};
 
+// Moves a view away when the typing ends, as a keyboard going moves the rows
+// above it.
+struct MoveOnEndEditing : ui::TextViewDelegate {
+    std::shared_ptr<ui::View> moved;
+    void textViewDidEndEditing(ui::TextView&) override {
+        if (moved) moved->setFrame(moved->frame().offsetBy(0, 120));
+    }
+};
+
 class KeyboardContainer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,6 +111,12 @@ protected:
                 ui::ControlEventTouchUpInside);
             container->addSubview(b);
         }
+        // A row that answers taps through a recogniser of its own.
+        row = ui::View::create({120, 200, 190, 44});
+        row->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer&) {
+            pressed.push_back(row.get());
+        }));
+        container->addSubview(row);
         container->awakeFromNib();
         window->addSubview(container);
         window->makeKeyAndVisible();
@@ -112,31 +127,64 @@ protected:
     std::shared_ptr<ui::TextView> text;
     std::shared_ptr<ui::Button> plain;
     std::shared_ptr<OwnButton> own;
+    std::shared_ptr<ui::View> row;
     std::vector<const void*> pressed;
 };
 
-TEST_F(KeyboardContainer, WhileEditingAPlainButtonOnlyClosesTheKeyboard) {
-    ASSERT_TRUE(text->becomeFirstResponder());
-    ui::sim::tap(container, ui::Point{60, 222});
-    EXPECT_FALSE(text->isFirstResponder());
-    EXPECT_TRUE(pressed.empty());
-    // Not editing: the plain button takes its tap.
-    ui::sim::tap(plain);
+TEST_F(KeyboardContainer, OneTapWhileTypingReachesWhatItLandsOnAndEndsTheTyping) {
+    struct Case {
+        const char* name;
+        ui::Point at;           // in the container
+        const void* answers;    // what takes the tap (nullptr: nothing)
+        bool typingGoesOn;
+    };
+    const Case cases[] = {
+        {"a plain button", {60, 222}, plain.get(), false},
+        {"a button of the app's own", {60, 322}, own.get(), false},
+        {"a row with a tap recogniser", {200, 222}, row.get(), false},
+        {"an empty area", {200, 420}, nullptr, false},
+        {"the text itself", {100, 50}, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        pressed.clear();
+        ASSERT_TRUE(text->becomeFirstResponder()) << c.name;
+        EXPECT_TRUE(ui::sim::tap(container, c.at)) << c.name;
+        rltest::drain();
+        EXPECT_EQ(pressed, c.answers ? std::vector<const void*>{c.answers} : std::vector<const void*>{}) << c.name;
+        EXPECT_EQ(text->isFirstResponder(), c.typingGoesOn) << c.name;
+    }
+    // Nothing typed: a tap is only the button's.
+    (void)text->resignFirstResponder();
+    pressed.clear();
+    EXPECT_TRUE(ui::sim::tap(plain));
+    rltest::drain();
     EXPECT_EQ(pressed, std::vector<const void*>{plain.get()});
 }
 
-TEST_F(KeyboardContainer, ButtonSubclassesAndEmptyAreasBehaveAsUsual) {
+TEST_F(KeyboardContainer, TheButtonTakesItsTapBeforeTheKeyboardGoingMovesIt) {
+    auto mover = std::make_shared<MoveOnEndEditing>();
+    mover->moved = plain;
+    text->setTextViewDelegate(mover);
     ASSERT_TRUE(text->becomeFirstResponder());
-    ui::sim::tap(own);
-    EXPECT_EQ(pressed, std::vector<const void*>{own.get()});
-    EXPECT_TRUE(text->isFirstResponder());  // the subclass keeps the keyboard up
-    ui::sim::tap(container, ui::Point{200, 420});  // an empty area: the tap closes it
+    EXPECT_TRUE(ui::sim::tap(plain));
+    rltest::drain();
+    EXPECT_EQ(pressed, std::vector<const void*>{plain.get()});
     EXPECT_FALSE(text->isFirstResponder());
-    EXPECT_TRUE(ui::sim::tap(container, ui::Point{200, 420}));  // nothing editing: nothing happens
-    EXPECT_FALSE(text->isFirstResponder());
-    container->textViewTag = 7;  // no such view
+    EXPECT_EQ(plain->frame().y(), 320) << "moved once the typing ended";
+}
+
+TEST_F(KeyboardContainer, ADragOrAnotherTextLeavesTheTypingAlone) {
     ASSERT_TRUE(text->becomeFirstResponder());
-    EXPECT_EQ(container->hitTest({60, 222}, nullptr), plain);
+    EXPECT_TRUE(ui::sim::pan(container, {200, 400}, {200, 300}));
+    rltest::drain();
+    EXPECT_TRUE(text->isFirstResponder()) << "a drag is no tap";
+    // The tag names no view: nothing of the container's is typed into.
+    container->textViewTag = 7;
+    pressed.clear();
+    EXPECT_TRUE(ui::sim::tap(container, ui::Point{200, 420}));
+    rltest::drain();
+    EXPECT_TRUE(text->isFirstResponder());
+    EXPECT_EQ(container->hitTest({60, 222}, nullptr), plain) << "the container never takes a control's tap";
 }
 
 }  // namespace

@@ -440,7 +440,8 @@ TEST_F(RunnerEndToEnd, OpensANewTextPostOfAnUploadedTrip) {
     RunnerRun r = run("wait 2\ntree\nquit\n", {"--open", "OstraRemoteWaypointEditingViewController", "--set",
                                                "tripId=" + std::to_string(kyoto.front().id)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("TextView (15,78 290x86)"), std::string::npos) << r.out;
+    // The quick text's view spans the card, as high as its whole lines.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(TextView \(15,78 290x[0-9.]+\))"))) << r.out;
 }
 
 size_t occurrences(const std::string& text, const std::regex& pattern) {

@@ -134,8 +134,8 @@ TEST_F(RunnerEndToEnd, OnePhotoPickedGoesThroughThePhotoEditorToTheWaypointEdito
     RunnerRun r = run(kToTheSwissAlbum +
                       "tap 0/0/2/0/0\ntap 0/1/1\nwait \"Add a description\"\nwait 1\n"
                       "shot waypoint.png\ntree\n"
-                      // The place search, pushed: its keyword field in the bar.
-                      "tap \"Sight\"\nwait \"Kapellbrücke\"\ntree\ntap \"Search places\"\n"
+                      // The search of sights, pushed: its keyword field in the bar.
+                      "tap \"Sight\"\nwait \"Kapellbrücke\"\ntree\ntap \"Search sights\"\n"
                       "type \"Kapell\"\nkey return\nwait 2\nquit\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
     const size_t search = r.out.find("tap \"Sight\"");
@@ -144,10 +144,12 @@ TEST_F(RunnerEndToEnd, OnePhotoPickedGoesThroughThePhotoEditorToTheWaypointEdito
     for (const char* text : {"text=\"Add a description\"", "text=\"Sight\"", "label=\"Done\""})
         EXPECT_NE(editor.find(text), std::string::npos) << text << "\n" << editor;
     EXPECT_EQ(readFile(home.root() / "shots/waypoint.png").substr(1, 3), "PNG");
-    const auto [x, width] = xAndWidthOf(places, "TextField", "text=\"Search places\"");
+    const auto [x, width] = xAndWidthOf(places, "TextField", "text=\"Search sights\"");
     EXPECT_GT(width, 100) << places;
     EXPECT_LE(x + width, 320) << places;
-    EXPECT_NE(places.find("tap \"Search places\": TextField"), std::string::npos) << places;
+    EXPECT_NE(places.find("tap \"Search sights\": TextField"), std::string::npos) << places;
+    // Sights only: not the hotel beside the photo.
+    EXPECT_EQ(places.find("Hotel Central Luzern"), std::string::npos) << places;
     EXPECT_NE(places.find("key return: TextField"), std::string::npos) << places;
 }
 

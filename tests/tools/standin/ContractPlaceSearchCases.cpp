@@ -91,6 +91,39 @@ std::vector<ContractCase> placeSearchCases() {
             }
         },
         false);
+    // The waypoint editor's Hotel by a photo taken in Interlaken, as the app
+    // asks in either language: hotels only, nearest first, each with its
+    // country (whose money a new stay starts in) and its city in the
+    // language asked.
+    add("GET", "place/pois/nearby/",
+        [](Seeds& s) {
+            return core::format("place/pois/nearby/?keyword=&category=10&latitude=%f&longitude=%f&count=20&trip_id=%llu",
+                                46.6863, 7.8632, static_cast<unsigned long long>(s.openTrip));
+        },
+        nullptr,
+        [](const http::Response& r, Seeds& s) {
+            const geo::Coordinate interlaken{46.6863, 7.8632};
+            Client chinese(s.demo->baseUrl, s.demo->cookies());
+            chinese.headers = {{"Accept-Language", "zh-Hans;q=1, en;q=0.9"}};
+            const auto zhPage = placeSearchPage(jsonOf(chinese.get(r.url.substr(r.url.find("place/pois/")))));
+            for (const auto& page : {placeSearchPage(jsonOf(r)), zhPage}) {
+                ASSERT_GE(page.size(), 10u) << "a page of hotels";
+                double last = 0;
+                for (const auto& poi : page) {
+                    EXPECT_EQ(poi->type, 10) << poi->name;
+                    const double d = geo::distanceBetween(interlaken, poi->coord);
+                    EXPECT_GE(d, last) << poi->name << " is out of order";
+                    last = d;
+                    const OstraPlace* country = poi.get();
+                    while (country && country->placeType() != 1) country = country->parentPlace.get();
+                    ASSERT_TRUE(country && country->code) << poi->name;
+                    EXPECT_EQ(*country->code, "CH") << poi->name;
+                }
+            }
+            ASSERT_TRUE(zhPage.front()->parentPlace);
+            EXPECT_EQ(zhPage.front()->parentPlace->name, "因特拉肯") << "the city in the language asked";
+        },
+        false);
     // By name, whatever its case: the two hotels of one name, each in its city.
     add("GET", "place/pois/",
         [](Seeds&) { return "place/pois/?keyword=" + core::percentEscapeQueryValue("KRONE") + "&category=10&count=20"; },
