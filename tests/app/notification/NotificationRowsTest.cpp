@@ -361,6 +361,16 @@ TEST_F(NotificationRows, TripUpdatesShowUpToThreePhotosAndCountFromFour) {
     EXPECT_TRUE(start->contentLabel->isHidden());
     EXPECT_TRUE(start->singlePhotoContainer->isHidden());
     EXPECT_EQ(start->descriptionLabel->text(), core::localized("START_A_NEW_TRIP"));
+
+    // A long trip name keeps to the rest of the action's line, one line ending in an ellipsis.
+    auto longName = renderAs<RLTripNotificationCell>(
+        notification(8, {{"trip", tripJson("Tokyo to Kyoto on the Tokaido, with every stop of the old road")}}, 10));
+    const auto name = longName->tripnameLabel;
+    EXPECT_DOUBLE_EQ(name->frame().x(), longName->descriptionLabel->frame().maxX() + 5);
+    EXPECT_LE(name->frame().maxX(), 310);
+    EXPECT_EQ(name->numberOfLines, 1);
+    EXPECT_EQ(name->lineBreakMode, gfx::LineBreakMode::TruncateTail);
+    EXPECT_EQ(name->fit, ui::LabelFit::MayShortenContent) << "the screen check reads a cut name as meant";
 }
 
 TEST_F(NotificationRows, ARowFollowsEveryNotificationItIsGiven) {
