@@ -1,6 +1,9 @@
 // The trip page's loading: its requests, the trip answer (and bad ones), the
 // track answer read off the main loop, the start point of the maps, jumping
 // to a waypoint, the reading position, reloading and the prompts on leaving.
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/feed/RLBanner.h"
 #include "app/map/OstraCustomAnnotationMap.h"
 #include "app/model/OstraPOI.h"
@@ -11,6 +14,7 @@
 #include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Button.h"
@@ -139,6 +143,9 @@ TEST_F(TripPageLoading, AFailedTripRequestSaysWhyOverThePageAndItsButtonTriesAga
         const ui::Rect button = note->retryButton->convertRectToView(note->retryButton->bounds(), nullptr);
         EXPECT_GE(button.y(), text.maxY());
         EXPECT_LE(button.maxY(), window->bounds().height() / 2 - 30) << "clear of the centred toast";
+        const char* dir = std::getenv("RL_TRIP_PNG_DIR");
+        const auto png = (dir ? std::filesystem::path(dir) : home.root()) / (std::string("trip-failed-") + c.message + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
 
         // The network is back: the button asks again and the trip shows.
         setOstraAPIBase(api.baseUrl());
