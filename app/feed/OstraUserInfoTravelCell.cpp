@@ -1,5 +1,6 @@
 #include "app/feed/OstraUserInfoTravelCell.h"
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UIView+Rotation.h"
@@ -79,6 +80,9 @@ void OstraUserInfoTravelCell::build() {
     bookmarkLabel->setBackgroundColor(gfx::Color::clear());
     mileageLabel = OstraImageLabel::create<OstraMileageLabel>(ui::Rect(0, 81, 60, 15));
     mileageLabel->setBackgroundColor(gfx::Color::clear());
+    // Counts to read, not to tap: a finger on them opens the trip like the rest of the row.
+    bookmarkLabel->userInteractionEnabled = false;
+    mileageLabel->userInteractionEnabled = false;
     statusImageView = ui::ImageView::create(kStatusFrame);
     statusImageView->setHidden(true);
     statusButton = ui::Control::create(kStatusFrame.inset(
@@ -139,10 +143,12 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
     const int days = trip_->duration();
     duration->setText(core::format("%d%@", days, core::localized(days < 2 ? "DAY" : "DAYS")));
 
-    footprintLabel->setText(core::format("%d", trip_->waypointsCount));
-    bookmarkLabel->setLikeCount(trip_->recommenCount());
+    // Counts with their words: a bare "66" beside a dot says nothing.
+    footprintLabel->setText(Ostra::localizedCount("N_WAYPOINTS_PLURAL", trip_->waypointsCount));
+    bookmarkLabel->setCountText(Ostra::localizedCount("TRIP_BOOKMARKERS_PLURAL", std::max(0, trip_->recommenCount())));
     mileageLabel->setCount(trip_->mileage);
-    // The counts line: each label right after the text before it.
+    // The counts line: the likes right after the waypoints. The distance
+    // follows the trip's length on the line above, where it has room.
     ui::Rect footprint = footprintLabel->frame();
     footprint.size.width = footprintLabel->sizeThatFits(ui::Size(1e6, footprint.height())).width;
     footprintLabel->setFrame(footprint);
@@ -150,7 +156,9 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
     bookmark.origin.x = footprint.x() + footprint.width() + kTravelCellCountGap;
     bookmarkLabel->setFrame(bookmark);
     ui::Rect mileage = mileageLabel->frame();
-    mileage.origin.x = bookmark.x() + bookmark.width() + kTravelCellCountGap;
+    const ui::Rect length = duration->frame();
+    mileage.origin = {length.x() + duration->sizeThatFits(ui::Size(1e6, length.height())).width + kTravelCellCountGap,
+                      length.y()};
     mileageLabel->setFrame(mileage);
 
     auto placeholder = NoCache::imageNamedWithoutCache("photo_placeholder.png");

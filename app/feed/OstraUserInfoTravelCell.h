@@ -1,7 +1,8 @@
 #pragma once
 // The trip row of the older trip lists (a user's trips, the destination
-// search's trips, the offline list): cover, name, start date, length and
-// counts, fixed frames on a 320-point row, and the trip's offline download:
+// search's trips, the offline list): cover, name, start date, length with
+// the distance after it, and the waypoints and likes as counts with their
+// words, fixed frames on a 320-point row, and the trip's offline download:
 // a status icon that starts, pauses or resumes it and spins while it runs.
 // It derives from the swipe-to-delete cell, so a list may let the user
 // delete a row (tableViewCellAction with this row).
@@ -37,8 +38,9 @@ class OstraTrip;
 
 class OstraUserInfoTravelCell : public OstraSwipeCell, public RLOfflineProgressView {
 public:
-    // The row height the lists use.
-    static constexpr double kHeight = 121;
+    // The row height the lists use (the background picture is taller and
+    // is cut at the row's end).
+    static constexpr double kHeight = 106;
     // How long a finished download shows its finish icon.
     static constexpr double kFinishedIconSeconds = 0.5;
     static constexpr const char* kPauseEvent = "离线下载暂停";

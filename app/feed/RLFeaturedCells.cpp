@@ -25,6 +25,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NamedImages.h"
 
@@ -168,6 +169,13 @@ std::shared_ptr<RLFeaturedTripCell> RLFeaturedTripCell::create() {
     // The texts stay readable over a bright cover.
     auto shade = ui::ImageView::withImage(ui::imageNamed("photo_gallery_cover"));
     shade->setFrame(ui::Rect(0, 75, 300, 90));
+    // The same for the author's line along the top: white on a white sky is no text.
+    cell->authorShade = ui::View::create(ui::Rect(0, 0, 300, 52));
+    cell->authorShade->userInteractionEnabled = false;
+    auto topGradient = ui::GradientLayer::layer();
+    topGradient->setFrame(cell->authorShade->bounds());
+    topGradient->colors = {gfx::Color::black().withAlpha(0.5), gfx::Color::black().withAlpha(0)};
+    cell->authorShade->layer()->addSublayer(topGradient);
     cell->userImageView = featuredcells::picture(ui::Rect(10, 10, 30, 30));
     cell->userImageView->layer()->cornerRadius = 15;
     cell->userImageView->layer()->borderWidth = 1.5;
@@ -179,7 +187,7 @@ std::shared_ptr<RLFeaturedTripCell> RLFeaturedTripCell::create() {
     cell->timeLabel = featuredcells::label(ui::Rect(12, 120, 276, 16), gfx::Font::systemFontOfSize(11), gfx::Color::white());
     cell->cityLabel = featuredcells::label(ui::Rect(12, 138, 276, 16), gfx::Font::systemFontOfSize(11), gfx::RGB(200, 240, 246));
     cell->iconImage = ui::ImageView::create(ui::Rect(300, 0, 0, 0));
-    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->tripCoverImageView, shade, cell->userImageView,
+    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->tripCoverImageView, shade, cell->authorShade, cell->userImageView,
                                                                   cell->userNameLabel, cell->tripnameLabel,
                                                                   cell->timeLabel, cell->cityLabel, cell->iconImage})
         content->addSubview(view);

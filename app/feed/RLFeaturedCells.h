@@ -97,6 +97,9 @@ public:
     std::shared_ptr<ui::ImageView> tripCoverImageView;
     std::shared_ptr<ui::ImageView> userImageView;
     std::shared_ptr<ui::Label> userNameLabel;
+    // Darkens the cover's top under the author's white line, as the shade
+    // at the bottom does under the name and dates.
+    std::shared_ptr<ui::View> authorShade;
     std::shared_ptr<ui::LayoutConstraint> iconright, icontop, iconWidthConstraint;
 
     void awakeFromNib() override;

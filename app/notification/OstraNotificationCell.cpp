@@ -197,7 +197,7 @@ double OstraNotificationCellBase::heightForNotification(const OstraNotificationI
     case 22:
     case 23:
     case 24:
-        return 59;
+        return kShortRowHeight;
     case 13:
     case 16:
     case 18:
@@ -528,7 +528,8 @@ void OstraNotificationCellTextWithPhoto::notificationLoaded() {
 
 double OstraNotificationCellTextWithPhoto::heightForNotification(const OstraNotificationInfo& n) {
     const bool picture = n.tripInfo || n.destination || n.coverUrl;
-    return quotedTextHeight(n.message.value_or("")) + 37 + (picture ? 135 : 0);
+    // A one-line message without a picture would cut the avatar.
+    return std::max(kShortRowHeight, quotedTextHeight(n.message.value_or("")) + 37 + (picture ? 135 : 0));
 }
 
 // ---- Factory ----

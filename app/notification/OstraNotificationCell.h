@@ -13,11 +13,12 @@
 //   11 (trip), 18             TripComment            "tripcomment"  t+37+... / 145
 //   16                        PrivateMessage         "messagenoti"  145
 //   17, 19                    NewPassport            "newpassport"  100 + text
-//   20                        TextWithPhoto          "textwithphoto" t+37 (+135 with a picture)
+//   20                        TextWithPhoto          "textwithphoto" t+37 (+135 with a picture), at least 59
 //   25                        TripComment            "storycomment" 145
 //   any other                 Unknow                 "unknowType"   95 Chinese, 121 other
 // t is the height of the quoted comment (or message) in the default font of
-// 12 points, 212 wide.
+// 12 points, 212 wide. No row is shorter than the shortest kind (59), which
+// holds the avatar whole.
 //
 // A row shows the notification it was last given, whole: texts, pictures,
 // hidden parts and the relation button are set from it for new and reused
@@ -48,6 +49,8 @@ public:
     static constexpr double kDateRight = 282;
     static constexpr double kBubbleWidth = 212;
     static constexpr double kBubbleHeight = 82;
+    // The shortest rows' height: the avatar (9.5 to 53.5) and a margin under it.
+    static constexpr double kShortRowHeight = 59;
 
     using ui::TableViewCell::TableViewCell;
     std::string className() const override { return "OstraNotificationCellBase"; }

@@ -77,6 +77,9 @@ void RLTripNotificationCell::registerNib() {
             content->addSubview(cell->descriptionLabel);
             cell->tripnameLabel =
                 tripCellLabel({180, 34, 100, 15}, gfx::Font::systemFontOfSize(12), gfx::RGB(74, 189, 204));
+            // The rest of the action's line: a long trip name ends in an ellipsis.
+            cell->tripnameLabel->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+            cell->tripnameLabel->fit = ui::LabelFit::MayShortenContent;
             content->addSubview(cell->tripnameLabel);
             cell->contentLabel = tripCellLabel({kTripCellContentX, kTripCellContentTop, kTripCellNoteWidth, 15},
                                                gfx::Font::systemFontOfSize(12), gfx::RGB(92, 92, 92));

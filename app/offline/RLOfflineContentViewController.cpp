@@ -208,8 +208,7 @@ int RLOfflineContentViewController::numberOfRowsInSection(ui::TableView&, int) {
 std::optional<double> RLOfflineContentViewController::heightForRowAtIndexPath(ui::TableView&,
                                                                               const ui::IndexPath& indexPath) {
     if (!loadedContents_ || indexPath.row >= int(loadedContents_->size())) return OstraMoreCell::height();
-    // The trip row is drawn at its own height; the route card at the list's.
-    return (*loadedContents_)[size_t(indexPath.row)].trip ? OstraUserInfoTravelCell::kHeight : kRouteRowHeight;
+    return kRowHeight;
 }
 
 std::shared_ptr<ui::TableViewCell> RLOfflineContentViewController::cellForRowAtIndexPath(

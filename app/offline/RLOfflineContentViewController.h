@@ -35,7 +35,8 @@ class RLOfflineContentViewController : public OstraViewControllerBase,
 public:
     static constexpr const char* kClassName = "RLOfflineContentViewController";
     static constexpr const char* kDeleteHintKey = "del_reminder_offline_trip.1";
-    static constexpr double kRouteRowHeight = 106;
+    // Trips and route maps alike: the card (91 high) 15 below the row's top.
+    static constexpr double kRowHeight = 106;
     static std::shared_ptr<RLOfflineContentViewController> initWithDefaultView();
     static void registerClass();
     std::string className() const override { return kClassName; }

@@ -32,8 +32,10 @@ void saveToAlbum(const gfx::Image& image, std::function<void(bool)> done) {
         auto library = media::PhotoLibrary::create();
         library->writeImageToSavedPhotosAlbum(
             *copy, copy->orientation(), [library, done](std::optional<core::Url>, std::optional<core::Error> error) {
-                ui::Toast::show(core::localized(error ? "PHOTO_SAVE_FAILED" : "PHOTO_SAVED"), ui::ToastPosition::Center,
-                                ui::Toast::kDefaultDurationMs);
+                // A save on the way to something else (a share) must not hide
+                // what that tells the user: this toast waits its turn.
+                ui::Toast::showWhenFree(core::localized(error ? "PHOTO_SAVE_FAILED" : "PHOTO_SAVED"),
+                                        ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
                 if (done) done(!error);
             });
     });

@@ -22,7 +22,9 @@ namespace Save {
 
 // Writes the pixels with the image's orientation, then shows a centred
 // toast (2000 ms): PHOTO_SAVED, or PHOTO_SAVE_FAILED when the album refused.
-// `done` (optional) hears whether it worked, after the toast.
+// The toast waits while another shows in the centre (ui::Toast::
+// showWhenFree), so it never replaces what a caller tells meanwhile.
+// `done` (optional) hears whether it worked, when the album answers.
 void saveToAlbum(const gfx::Image& image, std::function<void(bool saved)> done = {});
 // Writes the image with fixOrientationMetadata and, when a location (global
 // datum) is given, fixGPSMetadata applied to `metadata` (none: empty).

@@ -355,15 +355,30 @@ void OstraServices::askForSharingWithFriends() {
     if (core::Device::isPad()) return;
     auto user = servicesSignedInUser();
     if (!user || !user->connectedTo("sina")) return;
+    // Without the service a share cannot work: the question waits for a
+    // later exit with a network, as it does after "Later" for the run.
+    if (shareAppPutOff_ || !RLInterfaceManager::shared()->isOnline()) return;
     auto defaults = core::UserDefaults::standardUserDefaults();
     if (defaults->boolForKey(kShareFriendsKey)) return;
     defaults->setBool(true, kShareFriendsKey);
     defaults->synchronizeOrLog();
-    showAlert(kTagShareApp, std::nullopt, core::localized("SHARE_APP_TO_FRIENDS"), "NO_MORE_PROMPT", "SHARE_NOW");
+    auto alert = ui::AlertView::create(std::nullopt, core::localized("SHARE_APP_TO_FRIENDS"), shared_from_this(),
+                                       core::localized("NO_MORE_PROMPT"),
+                                       {core::localized("SHARE_NOW"), core::localized("LATER")});
+    alert->tag = kTagShareApp;
+    alert->show();
 }
 
 void OstraServices::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
     RL_ASSERT_MAIN_THREAD();
+    if (alert.tag == kTagShareApp && index == alert.firstOtherButtonIndex() + 1) {
+        // "Later": asked again at a later launch.
+        shareAppPutOff_ = true;
+        auto defaults = core::UserDefaults::standardUserDefaults();
+        defaults->setBool(false, kShareFriendsKey);
+        defaults->synchronizeOrLog();
+        return;
+    }
     if (index != alert.firstOtherButtonIndex()) return;
     switch (alert.tag) {
     case kTagCheckVersion:

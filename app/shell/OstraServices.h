@@ -41,7 +41,7 @@
 // 5 version check, 6 cover, 8 push setting, 12 passports share, 13 mileage
 // share, 14 share the app, 25 Sina Weibo, 26 Tencent Weibo, 27 QQ sign-on.
 // Alert tags: 5 new version, 9 rating, 11 sign-up, 12/13 share retry, 14 share
-// the app.
+// the app (its second other button, "Later", puts it off).
 //
 // Threads: main loop only (sharedInstance may be called from any thread; the
 // first call must be on the main loop, where its timer runs). Lives until the
@@ -186,7 +186,10 @@ public:
     void askForSignUp();
     // Nothing once the user chose to rate.
     void askForRating();
-    // Once ever, phone only, for a user linked to Sina Weibo.
+    // Phone only, for a user linked to Sina Weibo, while the service is
+    // reachable (RLInterfaceManager::isOnline; else nothing is asked yet).
+    // "Don't show again" and "Share now" end it for good; "Later" puts it
+    // off to a later launch.
     void askForSharingWithFriends();
     // Phone: compares the server's destination date with the stored one.
     void checkDestinationUpdates();
@@ -329,6 +332,8 @@ private:
     std::string macAddress_;
     std::string advertisingIdentifier_;
     bool deviceIdRead_ = false;
+    // The share-the-app question was put off ("Later") in this run.
+    bool shareAppPutOff_ = false;
     std::shared_ptr<outside::MailComposer> composer_;
     std::weak_ptr<ui::View> splashContainer_;
     std::weak_ptr<ui::Button> splashButton_;

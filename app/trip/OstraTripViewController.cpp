@@ -24,6 +24,7 @@
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/TripTrackRows.h"
 #include "app/widgets/OstraNotificationCenter.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Device.h"
@@ -164,8 +165,10 @@ void OstraTripViewController::succeedCallback(std::shared_ptr<OstraRequest> requ
             core::logWarning(kClassName, "the trip answer is not an object");
             hideWVProgressHUD();
             ui::Toast::show(core::localized(networkErrorMessage));
+            showLoadFailure(false);
             return;
         }
+        hideLoadFailure();
         if (trip_) {
             trip_->changedInServer = false;
             cellHeightCache_.clear();
@@ -202,9 +205,34 @@ void OstraTripViewController::succeedCallback(std::shared_ptr<OstraRequest> requ
 void OstraTripViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
                                            std::shared_ptr<OstraResponse>) {
     if (!request) return;
+    if (request->tag == kTagTrip) showLoadFailure(request->isNetworkProblem());
     if (request->tag == kTagBookmark) bookmarkFailed();
     if (request->tag == kTagCancelBookmark) cancelBookmarkFailed();
     if (request->tag == kTagTrackPoints) trackRequested_ = false;
+}
+
+void OstraTripViewController::showLoadFailure(bool offline) {
+    RL_ASSERT_MAIN_THREAD();
+    if (trip_ || !isViewLoaded()) return;  // a trip shown stays as it is
+    if (!loadFailureView) {
+        loadFailureView = RLLoadFailureView::create(view()->bounds());
+        std::weak_ptr<OstraTripViewController> weak = self();
+        loadFailureView->retryBlock = [weak] {
+            auto page = weak.lock();
+            if (!page) return;
+            page->hideLoadFailure();
+            page->showWVProgressHUD();
+            page->loadModel();
+        };
+    }
+    loadFailureView->setMessage(core::localized(offline ? "TRIP_NOT_READABLE_OFFLINE" : "TRIP_LOAD_FAILED"));
+    loadFailureView->setFrame(view()->bounds());
+    view()->addSubview(loadFailureView);
+    loadFailureView->setHidden(false);
+}
+
+void OstraTripViewController::hideLoadFailure() {
+    if (loadFailureView) loadFailureView->removeFromSuperview();
 }
 
 void OstraTripViewController::parseWaypoints(const Json& answer) {

@@ -18,9 +18,12 @@
 // tips, and the page renders. Then the track request (tag 3) answers the
 // track rows, which are read on the app state's parse queue; the points are
 // handed back to the main loop and the header map draws them. The likes are
-// tags 1 and 2. A failed trip request leaves the page empty (a toast for a
-// network failure); bad JSON gives the header alone; unreadable track rows
-// are skipped.
+// tags 1 and 2. A trip request that fails (a toast for a network failure)
+// or answers something other than a trip, while no trip shows yet, puts a
+// note over the page: without a network, that the trip was not downloaded
+// and cannot be read offline; otherwise that it could not be loaded; its
+// button asks again. A trip already shown stays. Unreadable track rows are
+// skipped.
 //
 // The reading position is kept per trip in the user defaults
 // ("trip_<id>_history") when the page is left half-way, and restored once.
@@ -64,6 +67,7 @@ class OstraTrip;
 class OstraTripSmartDays;
 class OstraWaypoint;
 class GVPhotoBrowser;
+class RLLoadFailureView;
 class GVTripPhotoBrowserSource;
 class RLBanner;
 class RLPhoto;
@@ -298,6 +302,8 @@ public:
     std::shared_ptr<OstraComponentsView> mileageLabel;
     std::shared_ptr<RLAdBannerView> bannerView;
     std::shared_ptr<ui::View> mileageRule;
+    // Over the page while its trip could not be loaded (nullptr before).
+    std::shared_ptr<RLLoadFailureView> loadFailureView;
 
 protected:
     // The table was made afresh (rows and heights asked again).
@@ -310,6 +316,9 @@ private:
     friend class OstraTripViewControllerTest;
     void styleViews();
     void parseTrackPoints(std::shared_ptr<OstraResponse> response);
+    // The note over a page without a trip; `offline`: the request found no network.
+    void showLoadFailure(bool offline);
+    void hideLoadFailure();
     void publishTrackPoints(std::vector<std::shared_ptr<OstraWaypoint>> points, uint64_t forTrip,
                             std::optional<std::string> json);
     void renderHeader();

@@ -42,8 +42,10 @@ void OstraImageLabel::relayout() {
     backgroundBtn_->setFrame({-10, -10, size.width + 20, size.height + 20});
 }
 
-void OstraImageLabel::setCount(int count) {
-    numberLabel_->setText(std::to_string(count));
+void OstraImageLabel::setCount(int count) { setCountText(std::to_string(count)); }
+
+void OstraImageLabel::setCountText(const std::string& text) {
+    numberLabel_->setText(text);
     relayout();
 }
 

@@ -51,6 +51,8 @@ public:
     virtual ui::ImagePtr createImage() { return nullptr; }
     // The count as "%d", then relayout.
     virtual void setCount(int count);
+    // The count's place shows `text` (a count with its words), then relayout.
+    void setCountText(const std::string& text);
     virtual double marginBetweenLabel() const { return 1.0; }
     // The button's action.
     void clicked();

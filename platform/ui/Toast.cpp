@@ -20,6 +20,8 @@ constexpr double kToastWindowLevel = WindowLevelStatusBar + 500;
 struct ToastState {
     std::vector<std::shared_ptr<Toast>> history;
     std::vector<std::shared_ptr<Toast>> visible;
+    // showWhenFree's toasts, in the order they came.
+    std::vector<std::shared_ptr<Toast>> waiting;
     std::shared_ptr<Window> window;
 };
 
@@ -37,16 +39,52 @@ ToastState& toastState() {
 
 }  // namespace
 
-std::shared_ptr<Toast> Toast::show(const std::string& text, ToastPosition position, int durationMs) {
-    RL_ASSERT_MAIN_THREAD();
+std::shared_ptr<Toast> Toast::make(const std::string& text, ToastPosition position, int durationMs) {
     if (text.empty()) return nullptr;
     if (durationMs < 0) durationMs = kDefaultDurationMs;
+    return std::make_shared<Toast>(text, position, durationMs);
+}
+
+std::shared_ptr<Toast> Toast::show(const std::string& text, ToastPosition position, int durationMs) {
+    RL_ASSERT_MAIN_THREAD();
+    auto toast = make(text, position, durationMs);
+    if (!toast) return nullptr;
     auto& s = toastState();
     // A newer message takes the place of one still showing there: two drawn
     // over each other could be read as neither.
+    // What waits for the place waits on, behind this one.
     for (const auto& earlier : std::vector<std::shared_ptr<Toast>>(s.visible))
-        if (earlier->position_ == position) earlier->hide();
-    auto toast = std::make_shared<Toast>(text, position, durationMs);
+        if (earlier->position_ == position) earlier->takeAway(false);
+    toast->display();
+    return toast;
+}
+
+std::shared_ptr<Toast> Toast::showWhenFree(const std::string& text, ToastPosition position, int durationMs) {
+    RL_ASSERT_MAIN_THREAD();
+    auto toast = make(text, position, durationMs);
+    if (!toast) return nullptr;
+    auto& s = toastState();
+    toast->waiting_ = true;
+    s.waiting.push_back(toast);
+    showNextWaiting(position);
+    return toast;
+}
+
+void Toast::showNextWaiting(ToastPosition position) {
+    auto& s = toastState();
+    for (const auto& shown : s.visible)
+        if (shown->position_ == position) return;
+    auto next = std::find_if(s.waiting.begin(), s.waiting.end(),
+                             [position](const auto& toast) { return toast->position_ == position; });
+    if (next == s.waiting.end()) return;
+    auto toast = *next;
+    s.waiting.erase(next);
+    toast->waiting_ = false;
+    toast->display();
+}
+
+void Toast::display() {
+    auto& s = toastState();
     if (!s.window) {
         s.window = Window::create();
         s.window->windowLevel = kToastWindowLevel;
@@ -56,40 +94,49 @@ std::shared_ptr<Toast> Toast::show(const std::string& text, ToastPosition positi
     s.window->setFrame(screen);
     auto font = gfx::Font::systemFontOfSize(15);
     double maxWidth = screen.width() - 60;
-    Size t = gfx::TextMeasurer::current().sizeOfText(text, *font, {maxWidth, 0}, gfx::LineBreakMode::WordWrap);
+    Size t = gfx::TextMeasurer::current().sizeOfText(text_, *font, {maxWidth, 0}, gfx::LineBreakMode::WordWrap);
     double w = std::ceil(t.width) + 24, h = std::ceil(t.height) + 16;
-    double y = position == ToastPosition::Top      ? 64
-               : position == ToastPosition::Bottom ? screen.height() - 80 - h
-                                                   : (screen.height() - h) / 2;
+    double y = position_ == ToastPosition::Top      ? 64
+               : position_ == ToastPosition::Bottom ? screen.height() - 80 - h
+                                                    : (screen.height() - h) / 2;
     auto box = View::create(Rect((screen.width() - w) / 2, y, w, h));
     box->setBackgroundColor(Color::black().withAlpha(0.8));
     box->setCornerRadius(6);
     box->userInteractionEnabled = false;
-    auto label = ChromeLabel::create(text, font, Color::white());
+    auto label = ChromeLabel::create(text_, font, Color::white());
     label->numberOfLines = 0;
     label->setFrame(Rect(12, 8, w - 24, h - 16));
     box->addSubview(label);
-    toast->view_ = box;
-    toast->visible_ = true;
+    view_ = box;
+    visible_ = true;
     s.window->addSubview(box);
     s.window->show();
-    s.history.push_back(toast);
-    s.visible.push_back(toast);
-    std::weak_ptr<Toast> weak = toast;
-    toast->timer_ = core::RunLoop::main().postAfter(durationMs / 1000.0, [weak] {
+    auto self = shared_from_this();
+    s.history.push_back(self);
+    s.visible.push_back(self);
+    std::weak_ptr<Toast> weak = self;
+    timer_ = core::RunLoop::main().postAfter(durationMs_ / 1000.0, [weak] {
         if (auto t = weak.lock()) t->hide();
     });
-    return toast;
 }
 
-void Toast::hide() {
-    if (!visible_) return;
+void Toast::hide() { takeAway(true); }
+
+void Toast::takeAway(bool thenNext) {
     auto self = shared_from_this();
+    auto& s = toastState();
+    if (waiting_) {
+        // Never shown: it leaves the queue.
+        waiting_ = false;
+        s.waiting.erase(std::remove(s.waiting.begin(), s.waiting.end(), self), s.waiting.end());
+        return;
+    }
+    if (!visible_) return;
     visible_ = false;
     if (timer_) core::RunLoop::main().cancel(timer_), timer_ = 0;
     if (view_) view_->removeFromSuperview();
-    auto& s = toastState();
     s.visible.erase(std::remove(s.visible.begin(), s.visible.end(), self), s.visible.end());
+    if (thenNext) showNextWaiting(position_);
     if (s.visible.empty() && s.window) s.window->hide();
 }
 

@@ -1,6 +1,7 @@
 /* Draws the stand-in's country flags into resources/standin/flags/ (our own
  * simplified drawings of the seeded countries' flags, 30 x 20 points at
- * 2x): the country's "icon" that trip pages show in their round badges.
+ * 2x): the country's "icon" that trip pages show in their round badges, and
+ * the areas' (Hong Kong) that only passport stamps show.
  * Run again after changing a drawing:
  *   cc scripts/images/standin_flags.c $(pkg-config --cflags --libs cairo) -lm -o /tmp/flags && /tmp/flags resources/standin/flags
  */
@@ -125,6 +126,29 @@ static void morocco(cairo_t* cr, double w, double h, int v) {
     cairo_stroke(cr);
 }
 
+static void hongKong(cairo_t* cr, double w, double h, int v) {
+    (void)v;
+    rgb(cr, 222, 41, 16, 1);
+    fillRect(cr, 0, 0, w, h);
+    /* Five white petals turning around the centre, each with a red star. */
+    for (int i = 0; i < 5; ++i) {
+        const double a = -M_PI / 2 + i * 2 * M_PI / 5;
+        cairo_save(cr);
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_rotate(cr, a);
+        cairo_translate(cr, h * 0.2, -h * 0.03);
+        cairo_rotate(cr, 0.35);
+        cairo_scale(cr, h * 0.2, h * 0.09);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+        rgb(cr, 255, 255, 255, 1);
+        cairo_fill(cr);
+        rgb(cr, 222, 41, 16, 1);
+        starPath(cr, w / 2 + h * 0.22 * cos(a), h / 2 + h * 0.22 * sin(a), h * 0.045, a);
+        cairo_fill(cr);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc > 1) gDir = argv[1];
     save("flag-CH", 30, 20, switzerland, 0);
@@ -135,5 +159,6 @@ int main(int argc, char** argv) {
     save("flag-TR", 30, 20, turkey, 0);
     save("flag-IS", 30, 20, iceland, 0);
     save("flag-MA", 30, 20, morocco, 0);
+    save("flag-HK", 30, 20, hongKong, 0);
     return 0;
 }

@@ -84,6 +84,14 @@ int relationOf(Service& service, uint64_t viewer, uint64_t user) {
     return 1;
 }
 
+// The flag of a country or area stamp: the seeded country's icon, else the
+// seeded flag of an area that is no country (Hong Kong), else "".
+std::string stampIcon(Service& service, const std::string& code, const Json& country, const Request& request) {
+    if (std::string icon = country.value("icon", ""); !icon.empty()) return icon;
+    const std::string key = "flag-" + core::asciiLowercase(code) + ".png";
+    return service.store.upload(key) ? Service::mediaUrl(request, key) : std::string();
+}
+
 Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Request& request) {
     std::vector<std::string> codes;
     for (const auto& trip : service.store.ownedBy("trip", userId))
@@ -100,7 +108,7 @@ Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Req
     for (const auto& code : codes) {
         auto found = service.store.withField("place", "code", code);
         Json country = found.empty() ? Json::object() : placeDict(service, found.front(), 0, request, Detail::Brief);
-        out.push_back({{"code", code}, {"name", country.value("name", code)}, {"icon", country.value("icon", "")}});
+        out.push_back({{"code", code}, {"name", country.value("name", code)}, {"icon", stampIcon(service, code, country, request)}});
     }
     return out;
 }
@@ -651,7 +659,7 @@ Json notificationDict(Service& service, const Item& notification, const Request&
         Json place = found.empty() ? Json{{"type", 1}, {"code", code}, {"name", text(doc, "passport_name")}}
                                    : placeDict(service, found.front(), viewer, request, Detail::Brief);
         place["code"] = code;
-        out["passport"] = {{"name", place.value("name", code)}, {"icon", place.value("icon", "")}, {"code", code}};
+        out["passport"] = {{"name", place.value("name", code)}, {"icon", stampIcon(service, code, place, request)}, {"code", code}};
     }
     if (uint64_t ext = core::idValue(doc, "ext_user")) out["ext_user"] = userDict(service, ext, viewer, request);
     // The waypoints a trip update added: the first few with their photos, and how many.

@@ -111,6 +111,15 @@ void SeedContent::places(const Json& all) {
         }
         store_.insert("place", 0, 0, 0, doc);
     }
+    // The flags of areas that are no country (a passport stamp's picture).
+    for (const auto& a : core::arrayValue(all, "stamp_areas")) {
+        const std::string code = core::toString(&a);
+        if (auto bytes = core::readData(seedDir_ / "flags" / ("flag-" + code + "@2x.png"))) {
+            const std::string key = "flag-" + core::asciiLowercase(code) + ".png";
+            if (s_.storeUpload(key, bytesText(*bytes), "image/png", 0, KeyUse::OwnOrNew) != Service::Stored::Yes)
+                throw SeedError("cannot write " + key);
+        }
+    }
     int64_t cityIndex = 0;
     for (const auto& c : core::arrayValue(all, "cities")) {
         Json doc = c;

@@ -12,6 +12,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NamedImages.h"
@@ -67,6 +68,34 @@ TEST_F(FeaturedCells, TheTripsTimeLineHasDateDaysAndViews) {
     EXPECT_EQ(line.substr(second + 3), RLNumberFormatter::abbreviationStringWithNumber(12345) + " views");
     EXPECT_NE(line.substr(second + 3), "12345 views") << "views are abbreviated";
     EXPECT_EQ(oneDay->userNameLabel->text(), "by Mia");
+}
+
+// The author's line is white over the cover's top: it lies on a shade
+// drawn over the cover (a white sky would swallow it), dark along its line.
+TEST_F(FeaturedCells, TheAuthorsWhiteLineLiesOnAShadeOverTheCover) {
+    auto cell = made<RLFeaturedTripCell>(ui::Value(OstraTrip::travelInfoFromDict(featuredTrip(1, true, false))));
+    ASSERT_TRUE(cell->authorShade);
+    auto content = cell->contentView();
+    const auto& views = content->subviews();
+    auto indexOf = [&](const std::shared_ptr<ui::View>& view) {
+        return std::find(views.begin(), views.end(), view) - views.begin();
+    };
+    EXPECT_LT(indexOf(cell->tripCoverImageView), indexOf(cell->authorShade));
+    EXPECT_LT(indexOf(cell->authorShade), indexOf(cell->userNameLabel));
+    const ui::Rect name = cell->userNameLabel->frame();
+    const ui::Rect shade = cell->authorShade->frame();
+    EXPECT_EQ(shade.intersection(name), name) << "the whole line lies on the shade";
+    EXPECT_FALSE(cell->authorShade->userInteractionEnabled) << "the avatar's tap goes through";
+    // How dark the shade is along the line's middle.
+    std::shared_ptr<ui::GradientLayer> gradient;
+    for (const auto& layer : cell->authorShade->layer()->sublayers())
+        if (auto g = std::dynamic_pointer_cast<ui::GradientLayer>(layer)) gradient = g;
+    ASSERT_TRUE(gradient);
+    ASSERT_EQ(gradient->colors.size(), 2u);
+    const double t = (name.midY() - shade.y()) / shade.height();
+    const double alpha = gradient->colors[0].a() * (1 - t) + gradient->colors[1].a() * t;
+    EXPECT_GE(alpha, 0.25);
+    EXPECT_LT(gradient->colors[0].r(), 0.2);
 }
 
 TEST_F(FeaturedCells, ProductNameAndPriceSizesAreBounded) {

@@ -4,10 +4,14 @@
 #include <map>
 #include <thread>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/feed/OstraUserInfoTravelCell.h"
 #include "app/model/OstraTrip.h"
 #include "app/widgets/OstraImageLabel.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureSimulator.h"
@@ -91,7 +95,8 @@ TEST_F(TripRow, TheTextsOfATrip) {
     }
     EXPECT_EQ(row->tripName->text(), "Kyoto in autumn");
     EXPECT_EQ(row->day->text(), "2014.06.02");
-    EXPECT_EQ(row->footprintLabel->text(), "7");
+    EXPECT_EQ(row->footprintLabel->text(), "7 waypoints") << "a count says what it counts";
+    EXPECT_EQ(row->bookmarkLabel->numberLabel()->text(), "12 likes");
     EXPECT_EQ(row->tripName->frame(), ui::Rect(118, 20, 160, 25));
     EXPECT_TRUE(row->tripIcon->isHidden());
     EXPECT_EQ(row->cover->frame(), ui::Rect(15, 15, 91, 91));
@@ -101,27 +106,52 @@ TEST_F(TripRow, TheTextsOfATrip) {
     EXPECT_EQ(row->day->text(), "");
 }
 
-TEST_F(TripRow, TheCountsFollowTheWaypointCountsWidth) {
-    std::map<int, double> bookmarkX;
-    for (int count : {7, 12345}) {
-        row->setTrip(tripNamed("Counts", 3, count));
-        const auto footprint = row->footprintLabel->frame();
+// The counts with their words, in both languages: the likes follow the
+// waypoints, the distance follows the trip's length on the line above; all
+// of it whole, left of the accessory.
+TEST_F(TripRow, TheCountsFollowTheWaypointCountsWidthAndStayWhole) {
+    struct Case {
+        const char* language;
+        int days, waypoints;
+    };
+    for (const auto& c : {Case{"en", 3, 7}, Case{"en", 12, 12345}, Case{"zh-Hans", 3, 7}, Case{"zh-Hans", 12, 12345}}) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.waypoints));
+        core::setPreferredLanguages({c.language});
+        auto fresh = OstraUserInfoTravelCell::create("tafdasf");
+        fresh->setTrip(tripNamed("Counts", c.days, c.waypoints));
+        fresh->setFrame({0, 0, 320, OstraUserInfoTravelCell::kHeight});  // as the list sizes its rows
+        fresh->layoutIfNeeded();
+        const auto footprint = fresh->footprintLabel->frame();
         EXPECT_EQ(footprint.x(), 128.5);
-        EXPECT_EQ(footprint.width(), row->footprintLabel->sizeThatFits({1e6, footprint.height()}).width);
-        const auto bookmark = row->bookmarkLabel->frame();
+        EXPECT_EQ(footprint.width(), fresh->footprintLabel->sizeThatFits({1e6, footprint.height()}).width);
+        EXPECT_EQ(fresh->footprintLabel->text(), Ostra::localizedCount("N_WAYPOINTS_PLURAL", c.waypoints));
+        const auto bookmark = fresh->bookmarkLabel->frame();
         EXPECT_EQ(bookmark.x(), footprint.x() + footprint.width() + 17);
-        EXPECT_EQ(row->mileageLabel->frame().x(), bookmark.x() + bookmark.width() + 17);
-        bookmarkX[count] = bookmark.x();
+        const auto length = fresh->duration->frame();
+        const auto mileage = fresh->mileageLabel->frame();
+        EXPECT_EQ(mileage.x(), length.x() + fresh->duration->sizeThatFits({1e6, length.height()}).width + 17);
+        EXPECT_EQ(mileage.y(), length.y());
+        const auto accessoryView = fresh->accessoryView();
+        ASSERT_TRUE(accessoryView);
+        const double accessory = accessoryView->convertRectToView(accessoryView->bounds(), fresh).x();
+        EXPECT_GT(accessory, 250);
+        for (const auto& label : {fresh->footprintLabel, fresh->bookmarkLabel->numberLabel(),
+                                  fresh->mileageLabel->numberLabel()}) {
+            const ui::Rect inRow = label->convertRectToView(label->bounds(), fresh);
+            EXPECT_LE(inRow.maxX(), accessory) << label->text() << " runs into the accessory";
+            EXPECT_GE(inRow.width(), gfx::TextMeasurer::current().lineWidth(label->text(), *label->font()))
+                << label->text() << " is cut";
+        }
     }
-    EXPECT_GT(bookmarkX[12345], bookmarkX[7]) << "a longer count pushes the others right";
+    core::setPreferredLanguages({"en"});
 }
 
 // The row's background picture carries the footprint dot of the counts line, 83.5 to 92 pt from its top and left
-// of the count. The lists give the row 106 pt, the offline list its own 121: in both the picture keeps its size.
+// of the count. The lists give the row 106 pt; in a taller row (the picture's own 121) it keeps its size too.
 TEST_F(TripRow, TheFootprintDotStaysBesideTheCountAndClearOfTheTripsLength) {
     constexpr double kDotTop = 83.5, kDotBottom = 92;
     row->setTrip(tripNamed("Counts", 5, 36));
-    for (double height : {106.0, OstraUserInfoTravelCell::kHeight}) {
+    for (double height : {OstraUserInfoTravelCell::kHeight, 121.0}) {
         SCOPED_TRACE(height);
         row->setFrame({0, 0, 320, height});
         row->layoutIfNeeded();

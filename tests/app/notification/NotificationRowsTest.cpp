@@ -168,7 +168,9 @@ TEST_F(NotificationRows, HeightsFollowTheRuleOfEachType) {
                                                 10},
         {9, {{"waypoints", {{"items", Json::array({photoWaypoint()})}, {"count", 1}}}}, 140},
         {17, {{"passport", {{"code", "JP"}}}}, 100 + wrapped226(core::localized("CONGRATS_NEW_PASSPORT_COUNTRY"))},
-        {20, {{"message", "Hello"}}, quoted("Hello") + 37},
+        // A one-line message without a picture: as high as the shortest rows, which hold the avatar.
+        {20, {{"message", "Hello"}}, 59},
+        {20, {{"message", kLongComment + " " + kLongComment}}, quoted(kLongComment + " " + kLongComment) + 37},
         {20, {{"system_message", {{"content", "Hello"}, {"cover", "http://127.0.0.1:9/c.jpg"}}}}, quoted("Hello") + 37 + 135},
         {0, Json::object(), 121},
         {26, Json::object(), 121},
@@ -182,6 +184,43 @@ TEST_F(NotificationRows, HeightsFollowTheRuleOfEachType) {
     OstraModel::sharedInstance()->chinese = true;
     for (int type : {0, 6, 26})
         EXPECT_DOUBLE_EQ(OstraNotificationCellBase::heightForNotification(*notification(type)), 95) << type;
+}
+
+// Every kind of row, at the height the list gives it, holds its avatar,
+// its name and its time whole.
+TEST_F(NotificationRows, EveryKindHoldsItsAvatarWhole) {
+    const std::pair<int, Json> kinds[] = {
+        {1, {{"waypoint", photoWaypoint()}, {"comment", commentJson("Nice")}}},
+        {2, {{"waypoint", textWaypoint()}, {"comment", commentJson("Nice")}}},
+        {3, {{"trip", tripJson()}}},
+        {4, {{"waypoint", photoWaypoint()}}},
+        {5, {{"waypoint", textWaypoint()}}},
+        {7, Json::object()},
+        {10, {{"trip", tripJson()}}},
+        {11, {{"trip", tripJson()}, {"comment", commentJson("Thanks")}}},
+        {13, Json::object()},
+        {16, {{"message", "Hi"}}},
+        {17, {{"passport", {{"code", "HK"}}}}},
+        {18, {{"trip", tripJson()}, {"comment", commentJson("Lovely")}}},
+        {20, {{"message", "Hello"}}},
+        {20, {{"system_message", {{"content", "Hello"}, {"url", "http://127.0.0.1:9/news/"}}}}},
+        {22, Json::object()},
+        {25, {{"title", "replied"}, {"comment", commentJson("A story")}}},
+        {26, Json::object()},
+    };
+    int id = 100;
+    for (const auto& [type, extra] : kinds) {
+        auto n = notification(type, extra, id++);
+        auto row = std::dynamic_pointer_cast<OstraNotificationCellBase>(render(n));
+        ASSERT_TRUE(row) << "type " << type;
+        const double height = OstraNotificationCellBase::heightForNotification(*n);
+        row->setFrame({0, 0, 320, height});
+        row->layoutIfNeeded();
+        for (const auto& view : std::vector<std::shared_ptr<ui::View>>{row->avatar, row->username, row->dateLabel}) {
+            const ui::Rect inRow = view->convertRectToView(view->bounds(), row);
+            EXPECT_LE(inRow.maxY(), height) << "type " << type << ": " << view->className() << " cut at the row's end";
+        }
+    }
 }
 
 TEST_F(NotificationRows, TextsOfTheRows) {
@@ -215,6 +254,7 @@ TEST_F(NotificationRows, TextsOfTheRows) {
     for (const auto& row : {area, country}) {
         ASSERT_FALSE(row->dateLabel->text().empty());
         EXPECT_LE(row->username->frame().maxX(), row->dateLabel->frame().x()) << "the title stops before the date";
+        EXPECT_LE(row->username->sizeThatFits({1e6, 1e6}).width, row->username->frame().width()) << "the title is cut";
     }
 
     // A trip row names the trip after the action, on the same line.
@@ -321,6 +361,16 @@ TEST_F(NotificationRows, TripUpdatesShowUpToThreePhotosAndCountFromFour) {
     EXPECT_TRUE(start->contentLabel->isHidden());
     EXPECT_TRUE(start->singlePhotoContainer->isHidden());
     EXPECT_EQ(start->descriptionLabel->text(), core::localized("START_A_NEW_TRIP"));
+
+    // A long trip name keeps to the rest of the action's line, one line ending in an ellipsis.
+    auto longName = renderAs<RLTripNotificationCell>(
+        notification(8, {{"trip", tripJson("Tokyo to Kyoto on the Tokaido, with every stop of the old road")}}, 10));
+    const auto name = longName->tripnameLabel;
+    EXPECT_DOUBLE_EQ(name->frame().x(), longName->descriptionLabel->frame().maxX() + 5);
+    EXPECT_LE(name->frame().maxX(), 310);
+    EXPECT_EQ(name->numberOfLines, 1);
+    EXPECT_EQ(name->lineBreakMode, gfx::LineBreakMode::TruncateTail);
+    EXPECT_EQ(name->fit, ui::LabelFit::MayShortenContent) << "the screen check reads a cut name as meant";
 }
 
 TEST_F(NotificationRows, ARowFollowsEveryNotificationItIsGiven) {

@@ -2,11 +2,16 @@
 // follow the link settings, Return sends, failures keep the text) and the
 // map screenshot share (names of the chosen networks, the uploaded size, the
 // sign-in screen when nobody is signed in, the OK button).
+#include <filesystem>
+#include <set>
+
 #include "app/account/OstraOauthLoginViewController.h"
 #include "app/notification/OstraShareScreenViewController.h"
 #include "app/notification/OstraShareTextViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/TextView.h"
 #include "tests/app/notification/SharingStage.h"
 #include "tests/support/ImageSamples.h"
@@ -165,6 +170,14 @@ protected:
         push(screen);
         return screen;
     }
+    static size_t photosInAlbum() {
+        std::error_code error;
+        size_t count = 0;
+        for (auto it = std::filesystem::directory_iterator(media::PhotoLibrary::folder(), error);
+             !error && it != std::filesystem::directory_iterator(); it.increment(error))
+            count += it->is_regular_file();
+        return count;
+    }
 };
 
 TEST_F(ScreenshotShare, PostsTheChosenNetworksAndAPhoto320Wide) {
@@ -210,23 +223,36 @@ TEST_F(ScreenshotShare, BothNetworksAreJoinedByAComma) {
     EXPECT_EQ(screen->textView->text(), "Mine");
 }
 
-TEST_F(ScreenshotShare, AFailureWithoutANetworkIsToldOnce) {
+// The screenshot goes to the album on the way; its toast must not take the
+// place of the failure: the user reads that the share failed, for its whole
+// time, and that the photo was saved.
+TEST_F(ScreenshotShare, AFailureWithoutANetworkIsToldOnceAndTheAlbumSaveDoesNotHideIt) {
     signIn(Json{{"sina", true}, {"tencent", true}});
     api.on("GET", "/accounts/check_sync/", Reply::json({{"sina", true}, {"tencent", true}}));
-    auto screen = OstraShareScreenViewController::initWithDefaultView();
-    screen->tripId = 31;
-    push(screen);
+    auto screen = open();
     ASSERT_TRUE(waitForRequests("/accounts/check_sync/"));
     rltest::drain();
     // Nothing listens there: the post cannot connect.
     setOstraAPIBase("http://127.0.0.1:9");
     const size_t before = ui::Toast::history().size();
+    const size_t albumBefore = photosInAlbum();
     ASSERT_TRUE(ui::sim::tap(screen->toggles.okButton));
     ASSERT_TRUE(rltest::runUntil([] { return toastShown(core::localized("ERROR_SHARE_FAILED")); }, 40));
+    std::shared_ptr<ui::Toast> failure;
+    for (const auto& toast : ui::Toast::history())
+        if (toast->text() == core::localized("ERROR_SHARE_FAILED")) failure = toast;
+    ASSERT_TRUE(failure);
+    // The album answers too, before or after the failure: its photo is written, then it tells.
+    ASSERT_TRUE(rltest::runUntil([&] { return photosInAlbum() > albumBefore; }));
     rltest::drain();
-    std::vector<std::string> shown;
-    for (size_t i = before; i < ui::Toast::history().size(); ++i) shown.push_back(ui::Toast::history()[i]->text());
-    EXPECT_EQ(shown, std::vector<std::string>{core::localized("ERROR_SHARE_FAILED")}) << "the screen's toast alone";
+    rltest::advance(1.9);
+    EXPECT_TRUE(failure->isVisible()) << "the failure keeps its place for its whole time";
+    rltest::advance(0.2);
+    ASSERT_TRUE(rltest::runUntil([] { return toastShown(core::localized("PHOTO_SAVED")); }));
+    std::multiset<std::string> shown;
+    for (size_t i = before; i < ui::Toast::history().size(); ++i) shown.insert(ui::Toast::history()[i]->text());
+    EXPECT_EQ(shown, (std::multiset<std::string>{core::localized("ERROR_SHARE_FAILED"), core::localized("PHOTO_SAVED")}))
+        << "the screen's failure once, and the album's save";
     EXPECT_EQ(nav->topViewController(), screen);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/feed/OstraUserInfoTravelCell.h"
 #include "app/itineraryscreen/ItineraryScreens.h"
 #include "app/itineraryscreen/OstraTripJourneyViewController.h"
@@ -184,6 +185,47 @@ TEST_F(OfflineScreensTest, PagesOfTwentyNewestFirstSkippingWhatIsNoItem) {
     EXPECT_EQ(names.size(), 46u);
     window->layoutIfNeeded();
     ASSERT_TRUE(app->renderScreenToPng(png("offline-list-en.png")).ok());
+}
+
+// Trips and route maps are cards of one height in the list: each 106 pt
+// row holds its cover 15 pt below its top, so the gap between two cards is
+// the same whatever they show. A trip's counts say what they count.
+TEST_F(OfflineScreensTest, TripAndRouteRowsAreCardsOfOneHeight) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        storeTrip(1, 1000);
+        storeRoute(101, 2000);
+        storeTrip(2, 500);
+        auto list = openList();
+        if (!list->deleteTutorialImageView->isHidden()) ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 3);
+        std::vector<double> coverTops;
+        for (int i = 0; i < 3; ++i) {
+            const ui::Rect rowRect = list->tableView->rectForRowAtIndexPath({0, i});
+            EXPECT_DOUBLE_EQ(rowRect.height(), 106) << "row " << i;
+            auto cell = list->tableView->cellForRowAtIndexPath({0, i});
+            ASSERT_TRUE(cell);
+            std::shared_ptr<ui::View> cover;
+            if (auto trip = std::dynamic_pointer_cast<OstraUserInfoTravelCell>(cell)) {
+                cover = trip->cover;
+                EXPECT_EQ(trip->footprintLabel->text(), Ostra::localizedCount("N_WAYPOINTS_PLURAL", trip->trip()->waypointsCount));
+            } else if (auto route = std::dynamic_pointer_cast<RLRouteCell>(cell)) {
+                cover = route->coverImageView;
+            }
+            ASSERT_TRUE(cover) << "row " << i;
+            const ui::Rect inRow = cover->convertRectToView(cover->bounds(), cell);
+            EXPECT_DOUBLE_EQ(inRow.y(), 15) << "row " << i;
+            EXPECT_LE(inRow.maxY(), rowRect.height()) << "row " << i;
+            coverTops.push_back(cover->convertRectToView(cover->bounds(), list->tableView).y());
+        }
+        EXPECT_DOUBLE_EQ(coverTops[1] - coverTops[0], coverTops[2] - coverTops[1]);
+        ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-rows-") + language + ".png")).ok());
+        nav->popViewControllerAnimated(false);
+        rltest::advance(1);
+        rltest::drain();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(OfflineScreensTest, TheDeleteHintShowsOnceEverWithTheRoutePictureWhenARouteIsNewest) {

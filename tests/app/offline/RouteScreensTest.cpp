@@ -289,6 +289,88 @@ TEST_F(RouteScreensTest, TheMapPageDrawsTheRouteFileWithItsLineAndMarkers) {
     EXPECT_EQ(page->mapView->tileSources().size(), 2u);
 }
 
+// A finger on a point's marker opens its callout: the card of the place
+// (cover, name, text) on the popover picture whose anchor sits under the
+// arrow at the marker; a tap on the card opens the place's page, read offline.
+TEST_F(RouteScreensTest, AMarkersCalloutShowsThePlaceAndATapOnItOpensItsPage) {
+    storeRoute(RLRouteStatus::Settled);
+    const std::string text =
+        "Green tea by the water, in a wooden house on stilts. Sit upstairs for the view of the lake and the hills.";
+    route->poiDict = nlohmann::json{
+        {"line", nlohmann::json::array()},
+        {"isolated",
+         {{120.2, 30.25, 120.2, 30.25, "", nullptr,
+           {{"type", 5}, {"id", 950}, {"name", "Tea house"}, {"category", 5}, {"description", text}}}}}};
+    ASSERT_TRUE(store().savePOIDictOfRoute(*route).ok());
+    auto page = RLRouteMapViewController::init();
+    page->setRoute(route);
+    push(page);
+    ASSERT_TRUE(page->mapView);
+    auto map = page->mapView;
+    // The page opens on its point, low enough for the tall card above it.
+    map->layoutIfNeeded();
+    std::shared_ptr<geo::Annotation> marker;
+    for (const auto& a : map->annotations())
+        if (auto tile = std::dynamic_pointer_cast<geo::TileAnnotation>(a);
+            tile && tile->annotationType == RLRouteMapViewController::kPointTag)
+            marker = a;
+    ASSERT_TRUE(marker);
+    auto layer = map->layerForAnnotation(marker);
+    ASSERT_TRUE(layer && layer->canShowCallout);
+
+    ASSERT_TRUE(ui::sim::tap(map, layer->frame().center()));
+    rltest::drain();
+    window->layoutIfNeeded();
+    EXPECT_EQ(map->selectedAnnotation(), marker);
+    auto callout = map->calloutView();
+    ASSERT_TRUE(callout);
+    auto card = std::dynamic_pointer_cast<RLCalloutContentView>(callout->contentView());
+    ASSERT_TRUE(card) << "the page's card, not the plain title";
+    auto background = std::dynamic_pointer_cast<RLCalloutBackgroundView>(callout->backgroundView());
+    ASSERT_TRUE(background) << "the page's popover picture";
+
+    // The card: 208 x 230, the cover above the name, the separator and up to four lines of text.
+    EXPECT_EQ(card->frame(), ui::Rect(9.5, 0, 208, 230));
+    EXPECT_EQ(card->coverView->frame(), ui::Rect(0, 0, 208, 128));
+    EXPECT_TRUE(card->coverView->image()) << "the placeholder until the cover loads";
+    EXPECT_EQ(card->nameLabel->text(), "Tea house");
+    EXPECT_DOUBLE_EQ(card->nameLabel->frame().y(), 137);
+    EXPECT_GE(card->nameLabel->frame().width(), card->nameLabel->sizeThatFits({1e6, 1e6}).width) << "the name is cut";
+    EXPECT_EQ(card->descriptionLabel->text(), text);
+    EXPECT_EQ(card->descriptionLabel->numberOfLines, 4);
+    EXPECT_LE(card->descriptionLabel->frame().maxY(), card->bounds().height());
+
+    // The popover picture fills the callout; its anchor hangs under the arrow, which points at the marker.
+    EXPECT_EQ(background->frame(), callout->bounds());
+    ASSERT_TRUE(background->backgroundImageView->image());
+    EXPECT_EQ(background->backgroundImageView->frame(), background->bounds());
+    ASSERT_TRUE(background->bottomAnchorView->image());
+    EXPECT_DOUBLE_EQ(background->bottomAnchorView->frame().y(), 242);
+    EXPECT_DOUBLE_EQ(background->bottomAnchorView->frame().midX(), std::round(background->arrowPoint().x));
+    const gfx::Point tip = {callout->frame().x() + background->arrowPoint().x,
+                            callout->frame().y() + background->arrowPoint().y};
+    EXPECT_NEAR(tip.x, layer->calloutAnchor().x, 0.5);
+    EXPECT_NEAR(tip.y, layer->calloutAnchor().y, 0.5);
+    const ui::Rect shown = card->convertRectToView(card->bounds(), nullptr);
+    EXPECT_EQ(shown.intersection(window->bounds()), shown) << "the card lies on the screen";
+    ASSERT_TRUE(app->renderScreenToPng(pngPath("route-map-callout.png")).ok());
+
+    // A finger on the card: the callout closes and the place's page opens, offline.
+    ASSERT_TRUE(ui::sim::isHittable(card));
+    ASSERT_TRUE(ui::sim::tap(card));
+    rltest::advance(1);  // the animated push ends
+    rltest::drain();
+    EXPECT_FALSE(map->selectedAnnotation());
+    EXPECT_FALSE(map->calloutView());
+    EXPECT_TRUE(card->delegate.expired()) << "the hidden card tells nobody";
+    auto placePage = std::dynamic_pointer_cast<fakescreens::FakeScreenBase>(nav->topViewController());
+    ASSERT_TRUE(placePage);
+    auto place = placePage->object<OstraPlace>("poi");
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->name, "Tea house");
+    EXPECT_TRUE(place->offlineViewMode);
+}
+
 TEST_F(RouteScreensTest, TheMapPageWithoutItsFileShowsOnlyTheButtonsAndANamelessPlaceGetsASpace) {
     store().setDownloadStatus(RLRouteStatus::UpdateReady, *route);
     route->poiDict = nlohmann::json::parse(R"({"line": [], "isolated": [[1, 2, 1, 2, "", 0, {"type": 5, "id": 3, "category": 5}]]})");

@@ -111,10 +111,32 @@ TEST_F(SaveToAlbumTest, APlainSaveTellsTheUserHowItWent) {
     EXPECT_EQ(savedExif().orientation, 3);
 
     media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Denied);
-    Save::saveToAlbum(photo());
-    ASSERT_TRUE(rltest::runUntil([&] { return ui::Toast::history().size() == 2; }));
+    std::optional<bool> second;
+    Save::saveToAlbum(photo(), [&](bool ok) { second = ok; });
+    ASSERT_TRUE(rltest::runUntil([&] { return second.has_value(); }));
+    EXPECT_FALSE(*second);
+    // The first toast still shows: the second waits for the centre.
+    EXPECT_EQ(ui::Toast::history().size(), 1u);
+    rltest::advance(2.01);
+    ASSERT_EQ(ui::Toast::history().size(), 2u);
     EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("PHOTO_SAVE_FAILED"));
     EXPECT_NE(core::localized("PHOTO_SAVE_FAILED"), "PHOTO_SAVE_FAILED") << "the text is in the string table";
+}
+
+// A save on the way to something else (the map share) must not hide what
+// that tells: a message showing keeps its place, the save's toast follows.
+TEST_F(SaveToAlbumTest, TheSavesToastWaitsForAMessageShowing) {
+    auto message = ui::Toast::show("The share failed");
+    bool answered = false;
+    Save::saveToAlbum(photo(), [&](bool) { answered = true; });
+    ASSERT_TRUE(rltest::runUntil([&] { return answered; }));
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(ui::Toast::history().size(), 1u);
+    rltest::advance(2.01);
+    EXPECT_FALSE(message->isVisible());
+    ASSERT_EQ(ui::Toast::history().size(), 2u);
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("PHOTO_SAVED"));
+    EXPECT_TRUE(ui::Toast::history().back()->isVisible());
 }
 
 }  // namespace

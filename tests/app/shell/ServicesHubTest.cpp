@@ -9,10 +9,12 @@
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
 #include "app/net/OstraServicesHooks.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/http/Reachability.h"
 #include "platform/ui/Application.h"
 #include "tests/app/shell/HubTestSupport.h"
 
@@ -386,6 +388,37 @@ TEST_F(HubTest, SharingWithFriendsIsAskedOnceAndOnlyOfSinaLinkedUsers) {
     rltest::drain();
     hub->askForSharingWithFriends();
     EXPECT_EQ(ui::AlertView::shownAlerts().size(), before + 1);
+}
+
+// A share needs the service: offline the question is not asked (and not
+// used up); online it offers "Later", which puts it off to a later launch.
+TEST_F(HubTest, SharingWithFriendsWaitsForTheNetworkAndLaterPutsItOff) {
+    signIn(Json{{"sina", true}});
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    auto manager = RLInterfaceManager::shared();
+    http::Reachability::setForcedStatus(http::NetworkStatus::NotReachable);
+    ASSERT_TRUE(rltest::runUntil([&] { return !manager->isOnline(); }));
+    const size_t before = ui::AlertView::shownAlerts().size();
+    hub->askForSharingWithFriends();
+    EXPECT_EQ(ui::AlertView::shownAlerts().size(), before) << "asked without a network";
+    EXPECT_FALSE(defaults->boolForKey(OstraServices::kShareFriendsKey)) << "an unasked question is not used up";
+
+    http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
+    ASSERT_TRUE(rltest::runUntil([&] { return manager->isOnline(); }));
+    hub->askForSharingWithFriends();
+    auto alert = lastAlert();
+    ASSERT_EQ(ui::AlertView::shownAlerts().size(), before + 1);
+    EXPECT_EQ(alert->tag, OstraServices::kTagShareApp);
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex), core::localized("NO_MORE_PROMPT"));
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->firstOtherButtonIndex()), core::localized("SHARE_NOW"));
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->firstOtherButtonIndex() + 1), core::localized("LATER"));
+    alert->tapButtonAtIndex(alert->firstOtherButtonIndex() + 1);
+    rltest::drain();
+    EXPECT_FALSE(defaults->boolForKey(OstraServices::kShareFriendsKey)) << "the next launch asks again";
+    EXPECT_EQ(nav->topViewController(), std::static_pointer_cast<ui::ViewController>(root)) << "\"Later\" opens nothing";
+    EXPECT_FALSE(nav->presentedViewController());
+    hub->askForSharingWithFriends();
+    EXPECT_EQ(ui::AlertView::shownAlerts().size(), before + 1) << "not again in this run";
 }
 
 TEST_F(HubTest, RatingComesBackAfterLaterAndNeverAfterRate) {

@@ -1,6 +1,9 @@
 // The trip page's loading: its requests, the trip answer (and bad ones), the
 // track answer read off the main loop, the start point of the maps, jumping
 // to a waypoint, the reading position, reloading and the prompts on leaving.
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/category/UIImage+NoCache.h"
 #include "app/feed/RLBanner.h"
 #include "app/map/OstraCustomAnnotationMap.h"
@@ -9,11 +12,15 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraServicesHooks.h"
 #include "app/trip/OstraTripSmartDays.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "tests/app/trip/TripPageSupport.h"
 
 using namespace trippage;
@@ -117,16 +124,70 @@ TEST_F(TripPageLoading, AnAuthorWithoutAPictureShowsThePlaceholder) {
     }
 }
 
-TEST_F(TripPageLoading, AFailedTripRequestLeavesThePageEmptyWithAToast) {
-    // Nothing listens on port 1: the connection is refused.
-    setOstraAPIBase("http://127.0.0.1:1");
-    auto page = OstraTripViewController::initWithDefaultView();
-    page->setTripId(kTripId);
-    nav->pushViewController(page, false);
-    ASSERT_TRUE(rltest::runUntil([&] { return !ui::Toast::history().empty(); }));
-    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("ERROR_NETWORK_FAIL_1"));
-    EXPECT_FALSE(page->trip());
-    EXPECT_EQ(page->table->numberOfSections(), 0);
+// A trip the page cannot load says why over the page (not a blank header
+// and an empty map) and asks again from its button: without a network it
+// was not downloaded, so it cannot be read offline.
+TEST_F(TripPageLoading, AFailedTripRequestSaysWhyOverThePageAndItsButtonTriesAgain) {
+    struct Case {
+        const char* name;
+        bool noNetwork;
+        Reply reply;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no network", true, Reply::json(Json::object()), "TRIP_NOT_READABLE_OFFLINE"},
+        {"a server error", false, Reply::json({{"error_code", 500}}, 500), "TRIP_LOAD_FAILED"},
+        {"not a trip", false, Reply::json(Json::array({1, 2})), "TRIP_LOAD_FAILED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Nothing listens on port 1: the connection is refused.
+        setOstraAPIBase(c.noNetwork ? std::string("http://127.0.0.1:1") : api.baseUrl());
+        api.on("GET", tripPath(), c.reply);
+        const size_t toasts = ui::Toast::history().size();
+        auto page = OstraTripViewController::initWithDefaultView();
+        page->setTripId(kTripId);
+        nav->pushViewController(page, false);
+        ASSERT_TRUE(rltest::runUntil([&] { return page->loadFailureView && page->loadFailureView->superview(); }));
+        rltest::drain();
+        window->layoutIfNeeded();
+        EXPECT_FALSE(page->trip());
+        EXPECT_EQ(page->table->numberOfSections(), 0);
+        if (c.noNetwork) {
+            ASSERT_GT(ui::Toast::history().size(), toasts);
+            EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("ERROR_NETWORK_FAIL_1"));
+        }
+        // The note covers the page's map and list, under the bar.
+        auto note = page->loadFailureView;
+        EXPECT_EQ(note->messageLabel->text(), core::localized(c.message));
+        const ui::Rect onScreen = note->convertRectToView(note->bounds(), nullptr);
+        const ui::Rect map = page->mapContainerView->convertRectToView(page->mapContainerView->bounds(), nullptr);
+        EXPECT_EQ(onScreen.intersection(map), map);
+        auto hit = window->hitTest(map.center(), nullptr);
+        EXPECT_TRUE(hit && (hit == note || hit->isDescendantOfView(note))) << "the empty map lies under the note";
+        const ui::Rect text = note->messageLabel->convertRectToView(note->messageLabel->bounds(), nullptr);
+        EXPECT_GE(text.height(), note->messageLabel->sizeThatFits({text.width(), 1e6}).height) << "the reason is cut";
+        const ui::Rect button = note->retryButton->convertRectToView(note->retryButton->bounds(), nullptr);
+        EXPECT_GE(button.y(), text.maxY());
+        EXPECT_LE(button.maxY(), window->bounds().height() / 2 - 30) << "clear of the centred toast";
+        const char* dir = std::getenv("RL_TRIP_PNG_DIR");
+        const auto png = (dir ? std::filesystem::path(dir) : home.root()) / (std::string("trip-failed-") + c.message + ".png");
+        ASSERT_TRUE(ui::renderToPng(window, png).ok());
+
+        // The network is back: the button asks again and the trip shows.
+        setOstraAPIBase(api.baseUrl());
+        serve(tripJson(threeDays()));
+        ASSERT_TRUE(ui::sim::tap(note->retryButton));
+        ASSERT_TRUE(rltest::runUntil([&] { return page->isModelLoaded(); }));
+        rltest::drain();
+        EXPECT_FALSE(note->superview());
+        EXPECT_EQ(page->table->numberOfSections(), 4);
+        EXPECT_EQ(page->tripNameLabel->text(), "Three days in Kyoto");
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+        rltest::drain();
+        api.clearRequests();
+    }
 }
 
 TEST_F(TripPageLoading, TrackPointsArePublishedOnTheMainLoopAndTheMapsTakeTheNewRoute) {

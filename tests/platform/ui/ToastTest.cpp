@@ -90,3 +90,65 @@ TEST_F(ToastTest, ANewerToastReplacesTheOneShowingAtItsPosition) {
     rltest::advance(0.6);
     EXPECT_TRUE(ui::Toast::visibleToasts().empty());
 }
+
+// A side note (showWhenFree) never takes the place of a message: it waits
+// until the place is free and then has its whole time. A message shown
+// later still takes the place of whatever shows, the note included.
+TEST_F(ToastTest, ASideNoteWaitsForItsPlaceAndNeverHidesAMessage) {
+    auto failure = ui::Toast::show("The share failed");
+    auto saved = ui::Toast::showWhenFree("Photo saved");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->isWaiting());
+    EXPECT_FALSE(saved->isVisible());
+    EXPECT_EQ(ui::Toast::visibleToasts(), (std::vector<std::shared_ptr<ui::Toast>>{failure}));
+    EXPECT_EQ(ui::Toast::history().size(), 1u) << "a waiting note is not told yet";
+    // Another place is free: a note there shows at once.
+    auto top = ui::Toast::showWhenFree("Synced", ui::ToastPosition::Top);
+    EXPECT_TRUE(top->isVisible());
+    // A newer message takes the failure's place; the note waits on behind it.
+    rltest::advance(1);
+    auto retry = ui::Toast::show("Sharing again");
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_TRUE(saved->isWaiting());
+    rltest::advance(1.99);
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_TRUE(saved->isWaiting());
+    rltest::advance(0.02);
+    EXPECT_FALSE(retry->isVisible());
+    EXPECT_TRUE(saved->isVisible());
+    EXPECT_EQ(ui::Toast::history().back(), saved);
+    // Its own whole time, from when it showed (3 s in).
+    rltest::advance(1.95);
+    EXPECT_TRUE(saved->isVisible());
+    rltest::advance(0.1);
+    EXPECT_TRUE(ui::Toast::visibleToasts().empty());
+    // A note shown alone, then a message: the message takes its place.
+    auto note = ui::Toast::showWhenFree("Photo saved");
+    EXPECT_TRUE(note->isVisible());
+    auto message = ui::Toast::show("The share failed");
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(ui::Toast::showWhenFree(""), nullptr);
+}
+
+TEST_F(ToastTest, NotesWaitInTurnAndAHiddenWaitingNoteNeverShows) {
+    auto message = ui::Toast::show("Uploading");
+    auto first = ui::Toast::showWhenFree("First");
+    auto dropped = ui::Toast::showWhenFree("Dropped");
+    auto last = ui::Toast::showWhenFree("Last", ui::ToastPosition::Center, 500);
+    dropped->hide();
+    EXPECT_FALSE(dropped->isWaiting());
+    message->hide();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(last->isWaiting());
+    rltest::advance(2.01);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(last->isVisible());
+    rltest::advance(0.51);
+    EXPECT_TRUE(ui::Toast::visibleToasts().empty());
+    std::vector<std::string> told;
+    for (const auto& toast : ui::Toast::history()) told.push_back(toast->text());
+    EXPECT_EQ(told, (std::vector<std::string>{"Uploading", "First", "Last"}));
+    EXPECT_FALSE(dropped->isVisible());
+    EXPECT_TRUE(ui::Application::sharedApplication()->windows().empty());
+}

@@ -64,8 +64,16 @@ TEST_F(StandInInbox, TheUnreadOfEveryKindAreCountedPerFilter) {
             EXPECT_EQ(n->updatedWaypointsCount, 5);
             EXPECT_EQ(n->waypoints.size(), 3u);
         }
-        if (n->type == 17) {
-            EXPECT_TRUE(n->passport && n->passport->destination);
+        if (n->type == 17 || n->type == 19) {
+            // Demo's own stamp is Hong Kong, an area; the friend's a country. Each has its flag.
+            ASSERT_TRUE(n->passport && n->passport->destination);
+            ASSERT_TRUE(n->passport->iconUrl) << "type " << n->type;
+            const std::string url = n->passport->iconUrl->absoluteString();
+            const std::string base = api.baseUrl() + "/";
+            ASSERT_EQ(url.rfind(base, 0), 0u) << url;
+            auto flag = demo.get(url.substr(base.size()));
+            EXPECT_EQ(flag.statusCode, 200) << url;
+            EXPECT_EQ(flag.header("Content-Type").value_or(""), "image/png") << url;
         }
         if (n->type == 19) {
             EXPECT_TRUE(n->extUser);
