@@ -94,6 +94,30 @@ protected:
                                      rltest::kWebEngineWait, script));
         rltest::drain();
     }
+    // Tokyo's tab container pushed (the other tabs stand-ins), its details
+    // answered with or without an introduction; its overview page.
+    struct Tabs {
+        std::shared_ptr<OstraPlace> place;
+        std::shared_ptr<RLDestinationPlaceExploreViewController> container;
+        std::shared_ptr<RLPhoneDestinationPlaceOverViewViewController> page;
+    };
+    Tabs openTabs(bool introduced) {
+        for (const char* name : {"RLPhoneDestinationAroundViewController", "RLDestinationPlaceExploreTripViewController",
+                                 "RLDestinationPlaceExploreFeedViewController"})
+            fakescreens::registerStandIn<fakescreens::FakeScreen<90>>(name);
+        api.on("GET", "/destination/place/3/1234/",
+               Reply::json({{"type", 3}, {"id", 1234}, {"name", "东京"}, {"has_introduction", introduced},
+                            {"abstract", Json::array()}}));
+        Tabs tabs;
+        tabs.place = OstraPlace::placeFromDict(Json{{"type", 3}, {"id", 1234}, {"name", "东京"}});
+        tabs.container = std::dynamic_pointer_cast<RLDestinationPlaceExploreViewController>(
+            shell::makeScreen(RLDestinationPlaceExploreViewController::kClassName, {{"place", ui::Value(tabs.place)}}));
+        if (!tabs.container) return tabs;
+        push(tabs.container);
+        tabs.page = std::dynamic_pointer_cast<RLPhoneDestinationPlaceOverViewViewController>(
+            tabs.container->childViewControllers().at(0));
+        return tabs;
+    }
     std::shared_ptr<SegueHost> segueHost;
 };
 
@@ -170,20 +194,10 @@ TEST_F(PlaceWebPages, BeenHereNeedsASignInAndStaysWhereTheUserHasAWaypoint) {
 }
 
 TEST_F(PlaceWebPages, APlaceWithoutIntroductionSlidesToTheSecondTabOnlyTheFirstTime) {
-    for (const char* name : {"RLPhoneDestinationAroundViewController", "RLDestinationPlaceExploreTripViewController",
-                             "RLDestinationPlaceExploreFeedViewController"})
-        fakescreens::registerStandIn<fakescreens::FakeScreen<90>>(name);
-    api.on("GET", "/destination/place/3/1234/",
-           Reply::json({{"type", 3}, {"id", 1234}, {"name", "东京"}, {"has_introduction", false}, {"abstract", Json::array()}}));
     // The host has no introduction of it, as the details say.
     api.on("GET", kIntroPath, Reply::json({{"error_code", 40400}, {"prompt", "No such place"}}, 404));
-    auto place = OstraPlace::placeFromDict(Json{{"type", 3}, {"id", 1234}, {"name", "东京"}});
-    auto container = std::dynamic_pointer_cast<RLDestinationPlaceExploreViewController>(
-        shell::makeScreen(RLDestinationPlaceExploreViewController::kClassName, {{"place", ui::Value(place)}}));
-    ASSERT_TRUE(container);
-    push(container);
-    auto page = std::dynamic_pointer_cast<RLPhoneDestinationPlaceOverViewViewController>(container->childViewControllers().at(0));
-    ASSERT_TRUE(page);
+    auto [place, container, page] = openTabs(false);
+    ASSERT_TRUE(container && page);
     ASSERT_TRUE(rltest::runUntil([&] { return place->detailsLoaded(); }, 10, "the details"));
     rltest::drain();
     EXPECT_EQ(container->selectedIndex, 0);
@@ -206,9 +220,6 @@ TEST_F(PlaceWebPages, APlaceWithoutIntroductionSlidesToTheSecondTabOnlyTheFirstT
 }
 
 TEST_F(PlaceWebPages, InItsContainerTheOverviewIsThePagersHeightAndItsEndScrollsIntoView) {
-    for (const char* name : {"RLPhoneDestinationAroundViewController", "RLDestinationPlaceExploreTripViewController",
-                             "RLDestinationPlaceExploreFeedViewController"})
-        fakescreens::registerStandIn<fakescreens::FakeScreen<90>>(name);
     // A page taller than the pager that tells its height once loaded.
     std::string body;
     for (int i = 0; i < 30; ++i) body += "<p>Note " + std::to_string(i) + "</p>";
@@ -217,17 +228,10 @@ TEST_F(PlaceWebPages, InItsContainerTheOverviewIsThePagersHeightAndItsEndScrolls
                        " location.href = 'app:ready:resetheight:' + document.body.scrollHeight; };</script></head>"
                        "<body style=\"margin:0\">" + body + "<a id=\"map\" href=\"app:jump:place:1234:map\">Map</a></body></html>",
                        "text/html; charset=utf-8"));
-    api.on("GET", "/destination/place/3/1234/",
-           Reply::json({{"type", 3}, {"id", 1234}, {"name", "东京"}, {"has_introduction", true}, {"abstract", Json::array()}}));
     // The place page under it hides the navigation bar, as it draws its own.
     nav->setNavigationBarHidden(true, false);
-    auto place = OstraPlace::placeFromDict(Json{{"type", 3}, {"id", 1234}, {"name", "东京"}});
-    auto container = std::dynamic_pointer_cast<RLDestinationPlaceExploreViewController>(
-        shell::makeScreen(RLDestinationPlaceExploreViewController::kClassName, {{"place", ui::Value(place)}}));
-    ASSERT_TRUE(container);
-    push(container);
-    auto page = std::dynamic_pointer_cast<RLPhoneDestinationPlaceOverViewViewController>(container->childViewControllers().at(0));
-    ASSERT_TRUE(page);
+    auto [place, container, page] = openTabs(true);
+    ASSERT_TRUE(container && page);
     ASSERT_TRUE(rltest::runUntil([&] { return !page->containerView->isHidden() && page->webHeight > 600; },
                                  rltest::kWebEngineWait, "the introduction's height"));
     rltest::drain();
