@@ -152,13 +152,12 @@ std::shared_ptr<RLNewPOICellTableViewCell> RLNewPOICellTableViewCell::create(con
 void RLNewPOICellTableViewCell::build() {
     selectionStyle = ui::TableViewCellSelectionStyle::None;
     setBackgroundColor(gfx::Color::clear());
-    // The button reaches 5 points below the row; it is the list's last row.
-    setClipsToBounds(false);
-    contentView()->setClipsToBounds(false);
     auto content = contentView();
-    notFoundLabel = notFoundLine({0, 15, 200, 20});
+    // Line and button inside the row: it is the list's last row, and a
+    // list's end cuts what reaches past it.
+    notFoundLabel = notFoundLine({0, kNotFoundTop, 200, 20});
     content->addSubview(notFoundLabel);
-    addBtn = ui::Button::create({0, 40, 100, 40});
+    addBtn = ui::Button::create({0, kButtonTopBelowLine, 100, kButtonHeight});
     const gfx::CapInsets caps{0, 55, 0, 20};
     for (auto [name, state] : {std::pair{"add_new_poi_btn_default.png", ui::ControlStateNormal},
                                std::pair{"add_new_poi_btn_selected.png", ui::ControlStateHighlighted}}) {
@@ -202,6 +201,9 @@ void RLNewPOICellTableViewCell::update() {
         font ? gfx::TextMeasurer::current().sizeOfText(title, *font, {0, 0}, gfx::LineBreakMode::Clip, 1).width : 0;
     auto frame = addBtn->frame();
     frame.size.width = std::min(std::ceil(textWidth) + 60, kMaxButtonWidth);
+    // Without the line the button stands in the middle of the row.
+    notFoundLabel->setHidden(!foundNothing);
+    frame.origin.y = foundNothing ? kButtonTopBelowLine : std::floor((height() - kButtonHeight) / 2);
     addBtn->setFrame(frame);
 }
 

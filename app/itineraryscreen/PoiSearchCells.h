@@ -3,7 +3,8 @@
 // icon, name, address or the names of its larger places, arrow), the row
 // that offers a new point after a keyword search (OstraNewPOICell, 88 high:
 // "nothing found" above a white box with the add line), and the tablet's
-// add-button row (RLNewPOICellTableViewCell, 75 high) with its delegate.
+// add-button row (RLNewPOICellTableViewCell, 75 high; "nothing found" only
+// when the list found nothing) with its delegate.
 // Main thread only; cells do not keep their delegates alive.
 #include <memory>
 #include <string>
@@ -77,13 +78,22 @@ public:
     static std::shared_ptr<RLNewPOICellTableViewCell> create(const std::string& reuseIdentifier);
     std::string className() const override { return "RLNewPOICellTableViewCell"; }
 
+    // The "nothing found" line above the button and the button below it,
+    // both inside the row.
+    static constexpr double kNotFoundTop = 8;
+    static constexpr double kButtonTopBelowLine = 32;
+    static constexpr double kButtonHeight = 40;
     int poiType = 0;
     std::string poiName;
+    // Whether the list above found nothing: only then does the row say
+    // "nothing found" (set before update).
+    bool foundNothing = true;
     std::weak_ptr<NewPOICellSelectDelegate> delegate;
     void setPoiType(int type) { poiType = type; }
     void setPoiName(std::string name) { poiName = std::move(name); }
     // The button's title for the category and name; its width follows the
-    // title (+ 60), at most 354.
+    // title (+ 60), at most 354. The line shows only when nothing was
+    // found; without it the button is centred in the row.
     void update();
     // The title update() sets, for a category and a name.
     static std::string titleFor(int poiType, const std::string& name);

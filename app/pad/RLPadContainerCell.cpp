@@ -2,6 +2,7 @@
 
 #include "app/category/UIView+Hierarchy.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
 void RLPadContainerCellCoverView::awakeFromNib() {
@@ -47,3 +48,18 @@ void RLPadContainerCell::updateUI() {
         if (auto tile = tileAt(i)) tile->setHidden(true);
     RLTableViewCell::updateUI();
 }
+
+namespace pad {
+
+std::shared_ptr<RLTableViewCell> dequeueFilledRow(ui::TableView& table, const std::string& identifier,
+                                                  const std::shared_ptr<ui::ViewController>& controller,
+                                                  ui::Value data) {
+    auto cell = std::dynamic_pointer_cast<RLTableViewCell>(table.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) return nullptr;
+    cell->setViewController(controller);
+    cell->data = std::move(data);
+    cell->updateUI();
+    return cell;
+}
+
+}  // namespace pad

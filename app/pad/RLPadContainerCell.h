@@ -16,6 +16,7 @@
 //
 // Main loop only.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/shell/RLTableViewCell.h"
@@ -23,6 +24,7 @@
 
 namespace ui {
 class ImageView;
+class TableView;
 }
 class RLPadContainerCell;
 
@@ -73,3 +75,12 @@ public:
     // The number of rows `count` items make.
     static size_t rowCount(size_t count, size_t perRow) { return perRow == 0 ? 0 : (count + perRow - 1) / perRow; }
 };
+
+namespace pad {
+// A row of `table` dequeued by `identifier` for `controller`, given `data`
+// (a tile row's items, or the one item of a large tile) and filled; nullptr
+// when the table has no such row.
+std::shared_ptr<RLTableViewCell> dequeueFilledRow(ui::TableView& table, const std::string& identifier,
+                                                  const std::shared_ptr<ui::ViewController>& controller,
+                                                  ui::Value data);
+}  // namespace pad

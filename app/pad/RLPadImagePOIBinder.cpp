@@ -347,7 +347,10 @@ void RLPadImagePOIBinderViewController::addPlace(const std::shared_ptr<OstraPOI>
     bindedAssets[keyOf(*place)];
     const ui::IndexPath row{0, static_cast<int>(places.size()) - 1};
     placeTableView->insertRowsAtIndexPaths({row}, ui::TableViewRowAnimation::Automatic);
-    placeTableView->scrollToRowAtIndexPath(row, ui::TableViewScrollPosition::Bottom, true);
+    // Only the user's own place is brought into view: following every place
+    // the server suggests left the list at its end, its first place cut
+    // under the add button.
+    if (selected) placeTableView->scrollToRowAtIndexPath(row, ui::TableViewScrollPosition::Bottom, true);
     if (selected) {
         placeTableView->selectRowAtIndexPath(row, true, ui::TableViewScrollPosition::None);
         didSelectRowAtIndexPath(*placeTableView, row);

@@ -15,6 +15,7 @@
 #include "platform/core/ThreadCheck.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FontFit.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
@@ -29,9 +30,11 @@ constexpr double kPoiTitleHeight = 50;
 constexpr double kPoiFieldTop = 60;
 constexpr double kPoiTabsTop = 104;
 constexpr double kPoiTabsHeight = 36;
-constexpr double kPoiPagesTop = 152;
 constexpr int kPoiToastMs = 2000;
 const gfx::Color kPoiTabTeal = gfx::Color::fromBytes(0, 150, 136);
+constexpr double kPoiTabFontSize = 12;
+// The smallest the tab titles go for the longest of them.
+constexpr double kPoiTabMinimumFontSize = 8;
 
 // Set when a list is made; the first list shown afterwards brings up the
 // progress overlay and clears it.
@@ -67,12 +70,9 @@ void registerPadSearchNib() {
         for (int i = 0; i < S::kTabCount; ++i) {
             auto b = ui::Button::create({w * i, 0, w, kPoiTabsHeight});
             b->tag = S::tabs()[static_cast<size_t>(i)].type;
-            b->titleLabel()->setFont(Gotham::defaultWithSize(12));
-            // "Activities" and "Transport" fit a sixth of the page only a little smaller,
-            // and a margin keeps neighbouring titles from reading as one.
+            b->titleLabel()->setFont(Gotham::defaultWithSize(kPoiTabFontSize));
+            // A margin keeps neighbouring titles from reading as one.
             b->contentEdgeInsets = {0, 4, 0, 4};
-            b->titleLabel()->adjustsFontSizeToFitWidth = true;
-            b->titleLabel()->minimumScaleFactor = 0.7;
             b->setTitleColor(gfx::Color::fromBytes(92, 92, 92));
             tabs->addSubview(b);
             buttons.push_back(b);
@@ -83,7 +83,7 @@ void registerPadSearchNib() {
         arrow->setImage(arrowImage);
         arrow->setBackgroundColor(arrowImage ? gfx::Color::clear() : kPoiTabTeal);
         view->addSubview(arrow);
-        auto pages = ui::ScrollView::create({kPoiSheetInset, kPoiPagesTop, S::kPageWidth, S::kPageHeight});
+        auto pages = ui::ScrollView::create({kPoiSheetInset, S::kPagesTop, S::kPageWidth, S::kPageHeight});
         pages->pagingEnabled = true;
         pages->showsHorizontalScrollIndicator = false;
         view->addSubview(pages);
@@ -217,6 +217,7 @@ void RLPadSearchPOIViewController::viewDidLoad() {
         b->setBackgroundImage(nullptr);
         b->addTarget(self, &RLPadSearchPOIViewController::tabButtonClick, ui::ControlEventTouchUpInside);
     }
+    fitTabTitles();
     if (closeButton) closeButton->addTarget(self, &RLPadSearchPOIViewController::closeBtnClick, ui::ControlEventTouchUpInside);
     if (txtSearchBar) {
         txtSearchBar->returnKeyType = ui::ReturnKeyType::Search;
@@ -226,6 +227,22 @@ void RLPadSearchPOIViewController::viewDidLoad() {
     view()->layer()->cornerRadius = 8;
     automaticallyAdjustsScrollViewInsets = false;
     loadChildViewControllers();
+}
+
+// One size for the six titles: the largest at which the longest fits its
+// tab ("Activities", "Transport"), so no tab reads smaller than its neighbours.
+void RLPadSearchPOIViewController::fitTabTitles() {
+    const std::vector<std::shared_ptr<ui::Button>> buttons{btnViewPoint, btnHotel, btnFood, btnShop, btnAcitivy, btnTraffic};
+    double size = kPoiTabFontSize;
+    for (const auto& b : buttons) {
+        if (!b || !b->titleLabel()->font()) continue;
+        const double width = b->bounds().width() - b->contentEdgeInsets.left - b->contentEdgeInsets.right;
+        auto fitted = ui::fontShrunkToFit(b->currentTitle().value_or(""), b->titleLabel()->font(), width,
+                                          kPoiTabMinimumFontSize);
+        if (fitted) size = std::min(size, fitted->pointSize());
+    }
+    for (const auto& b : buttons)
+        if (b && b->titleLabel()->font()) b->titleLabel()->setFont(b->titleLabel()->font()->fontWithSize(size));
 }
 
 void RLPadSearchPOIViewController::loadChildViewControllers() {
@@ -444,6 +461,7 @@ std::shared_ptr<ui::TableViewCell> RLPadPOIListViewController::cellForRowAtIndex
         cell->delegate = std::static_pointer_cast<NewPOICellSelectDelegate>(sharedAs<RLPadPOIListViewController>());
     }
     cell->setPoiName(shownKey_);
+    cell->foundNothing = shown_.empty();
     cell->update();
     return cell;
 }

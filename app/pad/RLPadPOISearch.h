@@ -7,7 +7,7 @@
 // nobody hears). Closing without a place calls nothing.
 //
 // RLPadSearchPOIViewController: title, search field, six category tabs and a
-// paged area of 354 x 380 pages, one RLPadPOIListViewController per tab
+// paged area of 354 x 425 pages (to the sheet's foot), one RLPadPOIListViewController per tab
 // (types 11, 10, 5, 6, 21, 15). A list's page is added the first time its
 // tab shows, and its first search starts then: at once with a centre, else
 // after the device's first fix (or its failure). Switching tabs with a
@@ -98,7 +98,11 @@ public:
     static constexpr const char* kClassName = "RLPadSearchPOIViewController";
     static constexpr const char* kNibName = "RLPadSearchPOIView";
     static constexpr double kPageWidth = 354;
-    static constexpr double kPageHeight = 380;
+    // The pages start below the tabs and reach 16 points above the sheet's
+    // bottom: no room under the list is left empty while its rows go on.
+    static constexpr double kPagesTop = 152;
+    static constexpr double kPagesBottomMargin = 16;
+    static constexpr double kPageHeight = RLPadAddPOINavigationController::kSheetSize.height - kPagesTop - kPagesBottomMargin;
     static constexpr int kTabCount = 6;
     struct Tab {
         int type;
@@ -152,6 +156,9 @@ public:
     void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool willDecelerate) override;
     // Presents this screen in a picker sheet of its own (the runner's --open).
     void presentModalByViewController(const std::shared_ptr<ui::ViewController>& presenter) override;
+
+    // Every tab title in one size, the largest at which all six fit.
+    void fitTabTitles();
 
 private:
     void pageEnded();

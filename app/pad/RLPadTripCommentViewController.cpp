@@ -57,8 +57,9 @@ void RLPadTripCommentCell::registerNib() {
         cell->usernameLabel = padlayout::addLabel(*content, ui::Rect(62, 10, 120, 16), 13, true, padlayout::kAccent);
         cell->datetimeLabel = padlayout::addLabel(*content, ui::Rect(186, 10, 80, 16), 11, false, kTripCommentGrey);
         cell->commentLabel = padlayout::addLabel(*content, ui::Rect(62, 30, kTextWidth, 20), 14, false, kTripCommentText);
+        // Its height is the text's, set with the row's (layoutUI): grown with
+        // the row as well, a reused row's label ran past the row's bottom.
         cell->commentLabel->numberOfLines = 0;
-        cell->commentLabel->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
         cell->replyImageView = ui::ImageView::create(ui::Rect(width - 36, 12, 16, 12));
         cell->replyImageView->setImage(ui::imageNamed("comment"));
         content->addSubview(cell->replyImageView);
@@ -129,8 +130,11 @@ void RLPadTripCommentCell::layoutUI() {
     usernameLabel->setFrame(name);
     date.origin.x += change;
     datetimeLabel->setFrame(date);
+    // The row's height counts the text's lines a little short of what they
+    // draw: the label takes what its lines need, within the row's margin.
     auto text = commentLabel->frame();
-    text.size.height = std::max(0.0, heightWithData(comment()) - 40);
+    text.size.height = std::max(std::max(0.0, heightWithData(comment()) - 40),
+                                commentLabel->sizeThatFits({text.width(), 1e6}).height);
     commentLabel->setFrame(text);
 }
 
@@ -325,8 +329,9 @@ void RLPadTripCommentViewController::sendComment(const std::shared_ptr<OstraComm
 }
 
 void RLPadTripCommentViewController::removeComment(const std::shared_ptr<OstraCommentInfo>& comment) {
-    updateUIRemoveComment(comment);
     std::weak_ptr<RLPadTripCommentViewController> weak = sharedAs<RLPadTripCommentViewController>();
+    // The delete lowers the trip's count as it starts: the row goes after
+    // that, so the title and the trip page's counter show the new count.
     OstraTrip::deleteComment(
         trip, comment, [](std::shared_ptr<OstraCommentInfo>) {},
         [weak, comment](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
@@ -342,6 +347,7 @@ void RLPadTripCommentViewController::removeComment(const std::shared_ptr<OstraCo
             self->updateUIParentActionButtons();
             self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
+    updateUIRemoveComment(comment);
 }
 
 void RLPadTripCommentViewController::editComment() {

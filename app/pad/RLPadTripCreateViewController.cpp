@@ -20,7 +20,9 @@ namespace {
 
 constexpr double kTripCreateBoxWidth = 420;
 constexpr double kTripCreateBoxHeight = 420;
-const gfx::Color kTripCreateVeil = gfx::Color(0.09, 0.11, 0.13, 0.92);
+// The panel's own ground, opaque: the clear privacy wheel lies on it, and
+// nothing of the page under the panel may show through the wheel's rows.
+const gfx::Color kTripCreateGround = gfx::Color(0.09, 0.11, 0.13);
 
 }  // namespace
 
@@ -30,7 +32,7 @@ void RLPadTripCreateViewController::loadView() {
     RLViewController::loadView();
     auto root = view();
     root->setFrame({0, 0, 1024, 768});
-    root->setBackgroundColor(kTripCreateVeil);
+    root->setBackgroundColor(kTripCreateGround);
     root->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     auto box = std::make_shared<ui::View>(ui::Rect((1024 - kTripCreateBoxWidth) / 2, (768 - kTripCreateBoxHeight) / 2,
                                                    kTripCreateBoxWidth, kTripCreateBoxHeight));

@@ -86,11 +86,47 @@ void registerTripEditNib(double width, double height) {
 
 void RLPadTripEditPOICell::registerNib(double width) { registerTripEditNib<RLPadTripEditPOICell>(width, kHeight); }
 
+namespace {
+
+const gfx::FontPtr& tripEditPOITitleFont() {
+    static const gfx::FontPtr font = gfx::Font::systemFontOfSize(15);
+    return font;
+}
+
+const gfx::FontPtr& tripEditPOICountFont() {
+    static const gfx::FontPtr font = gfx::Font::systemFontOfSize(13);
+    return font;
+}
+
+std::string tripEditPOICount(int count) {
+    return core::pluralString(static_cast<uint64_t>(std::max(count, 0)), core::localized("PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL"));
+}
+
+double tripEditPOICountWidth(const std::string& count) {
+    return std::ceil(gfx::TextMeasurer::current().lineWidth(count, *tripEditPOICountFont()));
+}
+
+// The name's width in a box `inner` wide beside a count `countWidth` wide.
+double tripEditPOITitleWidth(double inner, double countWidth) {
+    return std::max(0.0, inner - kTripEditPOIInset - countWidth - kTripEditPOIGap - kTripEditPOITitleLeft);
+}
+
+}  // namespace
+
+double RLPadTripEditPOICell::heightWithData(const std::string& name, int count, double width) {
+    const double titleWidth = tripEditPOITitleWidth(width - 2 * kBoxInsetX, tripEditPOICountWidth(tripEditPOICount(count)));
+    const double text = std::ceil(gfx::TextMeasurer::current()
+                                      .sizeOfText(name, *tripEditPOITitleFont(), {titleWidth, 0}, gfx::LineBreakMode::WordWrap)
+                                      .height);
+    // A long name takes the lines it needs; the box grows with it.
+    return std::max(kHeight, text + 2 * kBoxInsetY + 2 * kTextPadding);
+}
+
 void RLPadTripEditPOICell::updateUI() {
     if (!containerView) {
         const double width = frame().width();
         selectionStyle = ui::TableViewCellSelectionStyle::None;
-        containerView = std::make_shared<ui::View>(ui::Rect(12, 6, width - 24, kHeight - 12));
+        containerView = std::make_shared<ui::View>(ui::Rect(kBoxInsetX, kBoxInsetY, width - 2 * kBoxInsetX, kHeight - 2 * kBoxInsetY));
         containerView->setCornerRadius(4);
         containerView->layer()->borderWidth = 1;
         containerView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
@@ -99,39 +135,41 @@ void RLPadTripEditPOICell::updateUI() {
         containerView->addSubview(typeImageView);
         titleLabel = padlayout::addLabel(*containerView, ui::Rect(46, 0, width - 24 - 46 - 52, kHeight - 12), 15, false,
                                          tripEditGrey(92));
+        titleLabel->setFont(tripEditPOITitleFont());
+        titleLabel->numberOfLines = 0;
         countLabel = padlayout::addLabel(*containerView, ui::Rect(width - 24 - 50, 0, 42, kHeight - 12), 13, false,
                                          tripEditGrey(153));
+        countLabel->setFont(tripEditPOICountFont());
         countLabel->textAlignment = gfx::TextAlignment::Right;
     }
     const auto row = data.get<OstraTrip::SectionPlace>();
     titleLabel->setText(row && row->place ? row->place->name : std::string());
-    const std::string count = core::pluralString(static_cast<uint64_t>(std::max(row ? row->count : 0, 0)),
-                                                 core::localized("PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL"));
-    countLabel->setText(count);
-    layoutTexts();
+    countLabel->setText(tripEditPOICount(row ? row->count : 0));
+    setNeedsLayout();
+    layoutIfNeeded();
     applyLook(isHighlighted() || isSelected());
     RLTableViewCell::updateUI();
 }
 
 void RLPadTripEditPOICell::layoutSubviews() {
     RLTableViewCell::layoutSubviews();
-    // The row's box follows the row's width, whatever width it was made at.
+    // The row's box follows the row's size, whatever size it was made at.
+    const auto b = contentView()->bounds();
     if (containerView)
-        containerView->setFrame({12, 6, std::max(0.0, contentView()->bounds().width() - 24), kHeight - 12});
+        containerView->setFrame({kBoxInsetX, kBoxInsetY, std::max(0.0, b.width() - 2 * kBoxInsetX),
+                                 std::max(0.0, b.height() - 2 * kBoxInsetY)});
     layoutTexts();
 }
 
 void RLPadTripEditPOICell::layoutTexts() {
     if (!containerView) return;
     // The count takes the width its text needs at the right; the name the rest.
-    const double inner = containerView->bounds().width();
-    const std::string& count = countLabel->text();
-    const double countWidth =
-        countLabel->font() ? std::ceil(gfx::TextMeasurer::current().lineWidth(count, *countLabel->font())) : 0;
-    const double countLeft = inner - kTripEditPOIInset - countWidth;
-    countLabel->setFrame({countLeft, 0, countWidth, kHeight - 12});
-    titleLabel->setFrame({kTripEditPOITitleLeft, 0, std::max(0.0, countLeft - kTripEditPOIGap - kTripEditPOITitleLeft),
-                          kHeight - 12});
+    const auto box = containerView->bounds();
+    const double countWidth = tripEditPOICountWidth(countLabel->text());
+    const double countLeft = box.width() - kTripEditPOIInset - countWidth;
+    countLabel->setFrame({countLeft, 0, countWidth, box.height()});
+    typeImageView->setFrame({10, std::floor((box.height() - 28) / 2), 28, 28});
+    titleLabel->setFrame({kTripEditPOITitleLeft, 0, tripEditPOITitleWidth(box.width(), countWidth), box.height()});
 }
 
 void RLPadTripEditPOICell::applyLook(bool highlighted) {

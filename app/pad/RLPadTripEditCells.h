@@ -44,10 +44,18 @@ class LayoutConstraint;
 class RLPadTripEditPOICell : public RLTableViewCell {
 public:
     static constexpr const char* kClassName = "RLPadTripEditPOICell";
+    // The least height; a name of more lines makes the row taller.
     static constexpr double kHeight = 56;
+    // The box inside the row, and the room above and below the name in it.
+    static constexpr double kBoxInsetX = 12;
+    static constexpr double kBoxInsetY = 6;
+    static constexpr double kTextPadding = 4;
     using RLTableViewCell::RLTableViewCell;
     std::string className() const override { return kClassName; }
     static void registerNib(double width);
+    // The row's height in a list `width` wide for a place `name` with
+    // `count` photos: the whole name, wrapped.
+    static double heightWithData(const std::string& name, int count, double width);
 
     std::shared_ptr<ui::View> containerView;
     std::shared_ptr<ui::Label> titleLabel, countLabel;

@@ -14,6 +14,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FontFit.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -25,8 +26,15 @@ namespace {
 const gfx::Color kTripEditHeaderGrey = gfx::Color::fromBytes(92, 92, 92);
 constexpr double kTripEditHeaderTitleHeight = 44;
 constexpr double kTripEditHeaderTitleSize = 26;
-// The title box's padding around the field.
+// The title box's padding around the field, and the least room beside the box.
 constexpr double kTripEditHeaderBoxPadding = 12;
+constexpr double kTripEditHeaderSideMargin = 16;
+// The smallest a long name is written to fit.
+constexpr double kTripEditHeaderTitleMinimum = 12;
+// The title box's top, the date below it, and the room below a clear top.
+constexpr double kTripEditHeaderBoxTop = 80;
+constexpr double kTripEditHeaderDateGap = 12;
+constexpr double kTripEditHeaderClearGap = 8;
 
 }  // namespace
 
@@ -44,7 +52,7 @@ std::shared_ptr<RLPadTripEditHeaderView> RLPadTripEditHeaderView::create(double 
     header->coverShadowView->userInteractionEnabled = false;
     header->coverContainerView->addSubview(header->coverShadowView);
 
-    const double boxTop = 80;
+    const double boxTop = kTripEditHeaderBoxTop;
     header->inputShadowView = std::make_shared<ui::View>(
         ui::Rect(0, boxTop, kEmptyTitleWidth + 2 * kTripEditHeaderBoxPadding, kTripEditHeaderTitleHeight));
     header->addSubview(header->inputShadowView);
@@ -61,7 +69,7 @@ std::shared_ptr<RLPadTripEditHeaderView> RLPadTripEditHeaderView::create(double 
     header->titleFieldWidthConstraint = ui::LayoutConstraint::constraintWithItem(
         header->titleField, ui::LayoutAttribute::Width, ui::LayoutRelation::Equal, nullptr,
         ui::LayoutAttribute::NotAnAttribute, 1, kEmptyTitleWidth);
-    header->dateLabel = padlayout::addLabel(*header, ui::Rect(0, boxTop + kTripEditHeaderTitleHeight + 12, width, 22),
+    header->dateLabel = padlayout::addLabel(*header, ui::Rect(0, boxTop + kTripEditHeaderTitleHeight + kTripEditHeaderDateGap, width, 22),
                                             16, false, kTripEditHeaderGrey);
     header->dateLabel->textAlignment = gfx::TextAlignment::Center;
     header->coverButton = ui::Button::create(ui::Rect(width - 160, kHeight - 56, 140, 36));
@@ -125,15 +133,30 @@ void RLPadTripEditHeaderView::applyLook(Look look) {
     setNeedsDisplay();
 }
 
+void RLPadTripEditHeaderView::setClearTop(double height) {
+    clearTop_ = std::max(0.0, height);
+    layoutTextField();
+}
+
 void RLPadTripEditHeaderView::layoutTextField() {
     const std::string& text = titleField->text();
-    const double width =
-        text.empty() ? kEmptyTitleWidth : std::ceil(gfx::TextMeasurer::current().lineWidth(text, *titleField->font()));
+    // A name too long for the header is written smaller rather than cut.
+    const double widest =
+        std::max(kEmptyTitleWidth, bounds().width() - 2 * (kTripEditHeaderBoxPadding + kTripEditHeaderSideMargin));
+    static const gfx::FontPtr fullSize = gfx::Font::boldSystemFontOfSize(kTripEditHeaderTitleSize);
+    titleField->setFont(text.empty() ? fullSize : ui::fontShrunkToFit(text, fullSize, widest, kTripEditHeaderTitleMinimum));
+    const double width = text.empty()
+                             ? kEmptyTitleWidth
+                             : std::min(widest, std::ceil(gfx::TextMeasurer::current().lineWidth(text, *titleField->font())));
     titleFieldWidthConstraint->setConstant(width);
     const double box = width + 2 * kTripEditHeaderBoxPadding;
     const double left = std::floor((bounds().width() - box) / 2);
+    // Name and date stand below what lies over the header's top.
+    const double top = std::max(kTripEditHeaderBoxTop, clearTop_ + kTripEditHeaderClearGap);
+    auto date = dateLabel->frame();
+    dateLabel->setFrame({date.origin.x, top + kTripEditHeaderTitleHeight + kTripEditHeaderDateGap, date.width(), date.height()});
     auto frame = inputBorderView->frame();
-    inputBorderView->setFrame({left, frame.origin.y, box, frame.height()});
+    inputBorderView->setFrame({left, top, box, frame.height()});
     inputShadowView->setFrame(inputBorderView->frame());
     titleField->setFrame({kTripEditHeaderBoxPadding, 0, width, frame.height()});
     layoutIfNeeded();

@@ -55,8 +55,14 @@ public:
     void setTrip(const std::shared_ptr<OstraTrip>& value) { trip = value; }
     // Cover, name, date and the look, from the trip.
     void updateUI();
-    // The title box fits the name (kEmptyTitleWidth when empty).
+    // The title box fits the name (kEmptyTitleWidth when empty); a name
+    // wider than the header is written smaller (down to 12 points) rather
+    // than cut. Box and date stand below clearTop.
     void layoutTextField();
+    // A height at the header's top that the name and date keep clear of
+    // (what the screen lays over it there: its tutorial); 0 by default.
+    void setClearTop(double height);
+    double clearTop() const { return clearTop_; }
     // Commits the field's name when valid (trimmed), else shows the trip's again.
     void didEditTripTitle();
     // Trimmed check; a refused name shows the check's text as a toast.
@@ -77,4 +83,5 @@ private:
     void onCover();
     Look look_ = Look::Empty;
     bool wired_ = false;
+    double clearTop_ = 0;
 };

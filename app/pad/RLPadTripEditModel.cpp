@@ -322,6 +322,9 @@ void RLPadTripEditViewController::addImageWaypoints(const std::vector<std::share
         else core::logInfo(kPadEditLog, "a picked photo has no file any more; skipped");
     }
     if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = false;
+    // A trip's first photos leave the list at its top, on the trip's name
+    // and first day; photos added later are followed to the last of them.
+    followsImport_ = sectionedPoints_ && !sectionedPoints_->empty();
     addImageWaypoint(std::move(present), 0);
 }
 
@@ -342,7 +345,7 @@ void RLPadTripEditViewController::addImageWaypoint(std::vector<std::shared_ptr<m
         else
             OstraTrip::tripAddWaypoint(trip_, waypoint);
         reloadDataSync();
-        if (next + 1 == assets.size()) scrollToWaypoint(waypoint);
+        if (next + 1 == assets.size() && followsImport_) scrollToWaypoint(waypoint);
         if (local) {
             if (auto cache = OstraModel::sharedInstance()->localCache) cache->doSaveWork();
             checkSync();

@@ -130,7 +130,8 @@ void RLPadTripEditViewController::viewDidLoad() {
     std::weak_ptr<RLPadTripEditViewController> weak = self();
     item->setLeftBarButtonItem(ui::BarButtonItem::withTitle(core::localized("PAD_EDIT_BACK"), ui::BarButtonItemStyle::Plain,
                                                             [weak](ui::BarButtonItem&) {
-                                                                if (auto me = weak.lock()) me->onBack();
+                                                                auto me = weak.lock();
+                                                                if (me && me->endTyping()) me->onBack();
                                                             }));
     item->setRightBarButtonItem(ui::BarButtonItem::withTitle(core::localized("TRIP_SETTING"), ui::BarButtonItemStyle::Plain,
                                                              [weak](ui::BarButtonItem&) {
@@ -262,7 +263,13 @@ std::shared_ptr<ui::TableViewCell> RLPadTripEditViewController::cellForRowAtInde
 
 std::optional<double> RLPadTripEditViewController::heightForRowAtIndexPath(ui::TableView& table,
                                                                           const ui::IndexPath& indexPath) {
-    if (&table == placeTableView.lock().get()) return RLPadTripEditPOICell::kHeight;
+    if (&table == placeTableView.lock().get()) {
+        if (!places_ || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= places_->size())
+            return RLPadTripEditPOICell::kHeight;
+        const auto& row = (*places_)[static_cast<size_t>(indexPath.row)];
+        const double width = table.bounds().size.width > 0 ? table.bounds().size.width : kPlaceListWidth;
+        return RLPadTripEditPOICell::heightWithData(row.place ? row.place->name : std::string(), row.count, width);
+    }
     auto waypoint = waypointAtIndexPath(indexPath);
     const double width = table.bounds().size.width > 0 ? table.bounds().size.width : kWaypointTableWidth;
     if (!waypoint) return kTextRowHeight;
@@ -349,8 +356,15 @@ void RLPadTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollView
 
 bool RLPadTripEditViewController::isEditingText() { return isViewLoaded() && view()->findFirstResponder() != nullptr; }
 
+bool RLPadTripEditViewController::endTyping() {
+    if (!isEditingText()) return true;
+    // A text that may not end so (emptied) keeps the keyboard and says why itself.
+    (void)view()->endEditing(false);
+    return !isEditingText();
+}
+
 void RLPadTripEditViewController::onSettings() {
-    if (!trip_) return;
+    if (!trip_ || !endTyping()) return;
     stopTutorial();
     // The popover points at the bar's settings button.
     std::shared_ptr<ui::View> anchor;
@@ -547,13 +561,12 @@ void RLPadTripEditViewController::keyboardWillShow(const core::Notification& not
             table->setContentOffset(offset, true);
         }
     }
-    if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = false;
+    // The bar keeps its touches: its buttons end the typing first (endTyping).
     for (auto& weak : {placeTableView, waypointTableView})
         if (auto t = weak.lock()) t->scrollsToTop = false;
 }
 
 void RLPadTripEditViewController::keyboardWillHide(const core::Notification&) {
-    if (auto nav = navigationController()) nav->navigationBar()->userInteractionEnabled = true;
     for (auto& weak : {placeTableView, waypointTableView})
         if (auto t = weak.lock()) t->scrollsToTop = true;
 }
@@ -571,12 +584,19 @@ void RLPadTripEditViewController::startTutorial() {
     if (RLTutorialManager::shared()->hasDisplayed(0, self())) return;
     picture->setAlpha(0);
     picture->setHidden(false);
+    // The trip's name and date move down below the bubble while it shows.
+    if (auto header = std::dynamic_pointer_cast<RLPadTripEditHeaderView>(tripHeaderView.lock())) {
+        view()->layoutIfNeeded();
+        header->setClearTop(picture->convertRectToView(picture->bounds(), header).maxY());
+    }
     ui::View::animate(0.5, [picture] { picture->setAlpha(1); });
 }
 
 void RLPadTripEditViewController::stopTutorial() {
     auto picture = tutorialImageView.lock();
     if (picture) picture->setHidden(true);
+    if (auto header = std::dynamic_pointer_cast<RLPadTripEditHeaderView>(tripHeaderView.lock()); header && header->clearTop() > 0)
+        header->setClearTop(0);
     if (!RLTutorialManager::shared()->hasDisplayed(0, self())) RLTutorialManager::shared()->pageDisplayed(0, self());
 }
 

@@ -171,6 +171,10 @@ public:
     void dismissKeyboard() override;
     // Whether a text of the screen is being edited.
     bool isEditingText();
+    // Ends the typing before a bar button acts (its text is committed as
+    // any ending commits it); false while a text refuses to end, whose own
+    // message then tells why, and the button does nothing.
+    [[nodiscard]] bool endTyping();
     void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
     bool popoverControllerShouldDismissPopover(ui::PopoverController& popover) override;
 
@@ -231,4 +235,6 @@ private:
     std::optional<std::vector<OstraTrip::SectionPlace>> places_;
     std::shared_ptr<media::PhotoLibrary> assetsLibrary_;
     uint64_t loadGeneration_ = 0;
+    // The running photo import scrolls to its last photo (not for a trip's first).
+    bool followsImport_ = true;
 };

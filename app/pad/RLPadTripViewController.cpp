@@ -88,8 +88,12 @@ void RLPadTripViewController::loadView() {
         t->setBackgroundColor(padlayout::kPageBackground);
         t->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     }
-    // The panel slides out from under the side bar.
-    leftPanelEmbedView = padlayout::addLeftPanelContainer(root, kSideBarWidth);
+    // The panel slides out from under the side bar. Hidden until a panel is
+    // opened: the side bar hides while the map is expanded, and the panel's
+    // edge would lie over the replay.
+    auto panel = padlayout::addLeftPanelContainer(root, kSideBarWidth);
+    panel->setHidden(true);
+    leftPanelEmbedView = panel;
     auto bar = ui::View::create(ui::Rect(0, 0, kSideBarWidth, bounds.height()));
     bar->autoresizingMask = ui::ViewAutoresizingFlexibleHeight;
     bar->setBackgroundColor(gfx::Color::white());
@@ -234,6 +238,11 @@ void RLPadTripViewController::updateUIActionButtons() {
     comment->setTitle(tripPageCountTitle(trip ? trip->replyCount() : 0));
     RoamlightLayout::setVerticalAlignmentWithPadding(like, 5);
     RoamlightLayout::setVerticalAlignmentWithPadding(comment, 5);
+}
+
+void RLPadTripViewController::updateUICounts() {
+    updateUIHeader();
+    updateUIActionButtons();
 }
 
 std::shared_ptr<RLPadMapReplayViewController> RLPadTripViewController::replay() const {
@@ -515,13 +524,13 @@ void RLPadTripViewController::likeTrip() {
     OstraTrip::like(
         trip,
         [weak](std::shared_ptr<OstraTrip>) {
-            if (auto self = weak.lock()) self->updateUIActionButtons();
+            if (auto self = weak.lock()) self->updateUICounts();
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             auto self = weak.lock();
             if (!self) return;
             // The like call has put the count back: shown again at once.
-            self->updateUIActionButtons();
+            self->updateUICounts();
             self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
 }

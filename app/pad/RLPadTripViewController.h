@@ -92,6 +92,9 @@ public:
     void updateUI() override;
     void updateUIHeader();
     void updateUIActionButtons();
+    // The trip's counts where the page shows them: the header's and the side
+    // bar's, which move together.
+    void updateUICounts();
     void updateUIMap();
     void updateUIDirectAccess();
     std::shared_ptr<RLPadMapReplayViewController> replay() const;

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr double kTripsGridGap = 16;
-constexpr double kTripsTileCoverHeight = 190;
 constexpr double kTripsTopCoverWidthShare = 0.62;
 constexpr const char* kTripsCoverPlaceholder = "place_holder_big.png";
 constexpr const char* kTripsAvatarPlaceholder = "avatar_placeholder.png";
@@ -56,17 +55,24 @@ void RLPadTripTileOutlets::build(ui::View& tile, gfx::Size size, double coverHei
     const double w = size.width;
     // The owner's white name lies on the cover; while the cover loads (or
     // after it failed) its container is hidden and this dark ground shows.
+    // Everything follows the tile's width: a list may show its rows wider
+    // than their nib.
+    const auto widthFollows = ui::ViewAutoresizingFlexibleWidth;
     auto coverGround = std::make_shared<ui::View>(ui::Rect(0, 0, w, coverHeight));
     coverGround->setBackgroundColor(gfx::Color::fromBytes(86, 86, 86));
+    coverGround->autoresizingMask = widthFollows;
     tile.addSubview(coverGround);
     tripCoverContainerView = std::make_shared<ui::View>(ui::Rect(0, 0, w, coverHeight));
     tripCoverContainerView->setClipsToBounds(true);
+    tripCoverContainerView->autoresizingMask = widthFollows;
     tile.addSubview(tripCoverContainerView);
     tripCoverImageView = ui::ImageView::create(ui::Rect(0, 0, w, coverHeight));
     tripCoverImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
+    tripCoverImageView->autoresizingMask = widthFollows;
     tripCoverContainerView->addSubview(tripCoverImageView);
 
     userInfoContainerView = std::make_shared<ui::View>(ui::Rect(10, coverHeight - 44, w - 20, 40));
+    userInfoContainerView->autoresizingMask = widthFollows;
     tile.addSubview(userInfoContainerView);
     userAvatarImageView = ui::ImageView::create(ui::Rect(0, 0, 40, 40));
     userAvatarImageView->setCornerRadius(20);
@@ -74,13 +80,16 @@ void RLPadTripTileOutlets::build(ui::View& tile, gfx::Size size, double coverHei
     userAvatarImageView->accessibilityIdentifier = "avatar";
     userInfoContainerView->addSubview(userAvatarImageView);
     userNameLabel = padlayout::addLabel(*userInfoContainerView, ui::Rect(48, 12, w - 68, 18), 14, true, gfx::Color::white());
+    userNameLabel->autoresizingMask = widthFollows;
 
     tripInfoContainerView = std::make_shared<ui::View>(ui::Rect(0, coverHeight, w, size.height - coverHeight));
     tripInfoContainerView->setBackgroundColor(gfx::Color::white());
+    tripInfoContainerView->autoresizingMask = widthFollows;
     tile.addSubview(tripInfoContainerView);
     tripNameLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 10, w - 24, 20), 16, true,
                                gfx::Color::fromBytes(51, 51, 51));
     tripNameLabel->numberOfLines = 2;
+    tripNameLabel->autoresizingMask = widthFollows;
     tripNameLabel->fit = ui::LabelFit::MayShortenContent;
     // The tight fit then leaves room for the second line's descenders, so a
     // two-line name shows both lines from the same top as a one-line name.
@@ -89,6 +98,9 @@ void RLPadTripTileOutlets::build(ui::View& tile, gfx::Size size, double coverHei
     tripDateLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 36, 90, 16), 12, false, grey);
     tripDurationLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(104, 36, 90, 16), 12, false, grey);
     tripLocationLabel = padlayout::addLabel(*tripInfoContainerView, ui::Rect(12, 56, w - 24, 16), 12, false, grey);
+    tripLocationLabel->autoresizingMask = widthFollows;
+    // The trip's places are the owner's: a long list ends in an ellipsis.
+    tripLocationLabel->fit = ui::LabelFit::MayShortenContent;
 }
 
 void RLPadTripTileOutlets::fill(const std::shared_ptr<OstraTrip>& trip, const std::weak_ptr<ui::View>& holder) {
@@ -140,9 +152,9 @@ void RLPadTripTileOutlets::layout() {
     auto nameFrame = tripNameLabel->frame();
     nameFrame.size.height += change;
     tripNameLabel->setFrame(nameFrame);
-    auto info = tripInfoContainerView->frame();
-    info.size.height += change;
-    tripInfoContainerView->setFrame(info);
+    // The info block keeps filling the tile under the cover: grown with a
+    // two-line name it would lie over the next row. Its texts have room for
+    // the second line.
     for (auto& below : {tripDateLabel, tripDurationLabel, tripLocationLabel}) {
         auto frame = below->frame();
         frame.origin.y += change;
@@ -152,29 +164,39 @@ void RLPadTripTileOutlets::layout() {
 
 // ---- Large tile ----
 
+void RLPadTripsTopCell::buildLargeTile(double width, double height, double infoHeight, const ui::EdgeInsets& margins) {
+    setFrame({0, 0, width, height});
+    // The content view takes the row's size at layout: laid out first, the
+    // tile follows it when a list shows the row at another width.
+    layoutIfNeeded();
+    auto content = contentView();
+    const double tileWidth = width - margins.left - margins.right;
+    const double tileHeight = height - margins.top - margins.bottom;
+    auto tile = std::make_shared<ui::View>(ui::Rect(margins.left, margins.top, tileWidth, tileHeight));
+    tile->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    content->addSubview(tile);
+    build(*tile, {tileWidth, tileHeight}, tileHeight - infoHeight);
+    // The summary bubble sits at the cover's right, its right edge fixed.
+    const double right = tileWidth * kTripsTopCoverWidthShare + 260;
+    tripSummaryContainerView = std::make_shared<ui::View>(ui::Rect(right - 240, 40, 240, 120));
+    tripSummaryContainerView->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
+    tile->addSubview(tripSummaryContainerView);
+    tripSummaryBGImageView = ui::ImageView::create(ui::Rect(0, 0, 240, 120));
+    tripSummaryBGImageView->setBackgroundColor(gfx::Color(0, 0, 0, 0.55));
+    tripSummaryBGImageView->setCornerRadius(6);
+    tripSummaryContainerView->addSubview(tripSummaryBGImageView);
+    tripSummaryLabel = padlayout::addLabel(*tripSummaryContainerView, ui::Rect(8, 8, 224, 104), 15, false,
+                                           gfx::Color::white());
+    tripSummaryLabel->numberOfLines = 5;
+    tripSummaryLabel->accessibilityIdentifier = "summary";
+    selectionStyle = ui::TableViewCellSelectionStyle::None;
+}
+
 void RLPadTripsTopCell::registerNib(double width) {
     if (ui::Nib::exists(kClassName)) return;
     ui::Nib::registerNib(kClassName, [width](const ui::Value&) -> std::vector<ui::Value> {
         auto cell = std::make_shared<RLPadTripsTopCell>(ui::TableViewCellStyle::Default, kClassName);
-        cell->setFrame({0, 0, width, kHeight});
-        auto content = cell->contentView();
-        const double tileWidth = width - 2 * kTripsGridGap;
-        auto tile = std::make_shared<ui::View>(ui::Rect(kTripsGridGap, kTripsGridGap, tileWidth, kHeight - kTripsGridGap));
-        content->addSubview(tile);
-        cell->build(*tile, {tileWidth, kHeight - kTripsGridGap}, kHeight - kTripsGridGap - 96);
-        // The summary bubble sits at the cover's right, its right edge fixed.
-        const double right = tileWidth * kTripsTopCoverWidthShare + 260;
-        cell->tripSummaryContainerView = std::make_shared<ui::View>(ui::Rect(right - 240, 40, 240, 120));
-        tile->addSubview(cell->tripSummaryContainerView);
-        cell->tripSummaryBGImageView = ui::ImageView::create(ui::Rect(0, 0, 240, 120));
-        cell->tripSummaryBGImageView->setBackgroundColor(gfx::Color(0, 0, 0, 0.55));
-        cell->tripSummaryBGImageView->setCornerRadius(6);
-        cell->tripSummaryContainerView->addSubview(cell->tripSummaryBGImageView);
-        cell->tripSummaryLabel = padlayout::addLabel(*cell->tripSummaryContainerView, ui::Rect(8, 8, 224, 104), 15, false,
-                                            gfx::Color::white());
-        cell->tripSummaryLabel->numberOfLines = 5;
-        cell->tripSummaryLabel->accessibilityIdentifier = "summary";
-        cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+        cell->buildLargeTile(width, kHeight, kInfoHeight, {kTripsGridGap, kTripsGridGap, 0, kTripsGridGap});
         cell->awakeFromNib();
         return {ui::Value(cell)};
     });
@@ -191,8 +213,7 @@ void RLPadTripsTopCell::awakeFromNib() {
 }
 
 void RLPadTripsTopCell::onUser() {
-    auto grid = std::dynamic_pointer_cast<RLPadTripsViewController>(viewController());
-    if (grid) grid->openUser(trip());
+    if (auto controller = viewController()) RLPadTripsViewController::openUser(*controller, trip());
 }
 
 void RLPadTripsTopCell::updateUI() {
@@ -225,9 +246,14 @@ void RLPadTripsTopCell::layoutUI() {
 
 // ---- Tile ----
 
+void RLPadTripsContainerCellCoverView::buildTile(double infoHeight) {
+    const auto size = frame().size;
+    build(*this, size, std::max(0.0, size.height - infoHeight));
+}
+
 std::shared_ptr<RLPadTripsContainerCellCoverView> RLPadTripsContainerCellCoverView::create(const ui::Rect& frame) {
     auto tile = std::make_shared<RLPadTripsContainerCellCoverView>(frame);
-    tile->build(*tile, frame.size, kTripsTileCoverHeight);
+    tile->buildTile(kInfoHeight);
     tile->awakeFromNib();
     return tile;
 }
@@ -243,11 +269,11 @@ void RLPadTripsContainerCellCoverView::awakeFromNib() {
 }
 
 void RLPadTripsContainerCellCoverView::onCover() {
-    if (auto grid = std::dynamic_pointer_cast<RLPadTripsViewController>(rowController())) grid->openTrip(trip());
+    if (auto controller = rowController()) RLPadTripsViewController::openTrip(*controller, trip());
 }
 
 void RLPadTripsContainerCellCoverView::onUser() {
-    if (auto grid = std::dynamic_pointer_cast<RLPadTripsViewController>(rowController())) grid->openUser(trip());
+    if (auto controller = rowController()) RLPadTripsViewController::openUser(*controller, trip());
 }
 
 void RLPadTripsContainerCellCoverView::updateUI() {
@@ -387,29 +413,28 @@ void RLPadTripsViewController::performSegueWithIdentifier(const std::string& ide
     RLRefreshLoadMoreTableViewController::performSegueWithIdentifier(identifier, sender);
 }
 
-void RLPadTripsViewController::openTrip(const std::shared_ptr<OstraTrip>& trip) {
+void RLPadTripsViewController::openTrip(ui::ViewController& controller, const std::shared_ptr<OstraTrip>& trip) {
     if (!trip) return;
     auto target = std::make_shared<RLPadTripTarget>();
     target->trip = trip;
-    performSegueWithIdentifier(pad::kSegueToTrip, ui::Value(target));
+    controller.performSegueWithIdentifier(pad::kSegueToTrip, ui::Value(target));
 }
 
-void RLPadTripsViewController::openUser(const std::shared_ptr<OstraTrip>& trip) {
+void RLPadTripsViewController::openUser(ui::ViewController& controller, const std::shared_ptr<OstraTrip>& trip) {
     if (!trip || !trip->userInfo) return;
-    performSegueWithIdentifier(pad::kSegueToUser, ui::Value(trip->userInfo));
+    controller.performSegueWithIdentifier(pad::kSegueToUser, ui::Value(trip->userInfo));
 }
+
+void RLPadTripsViewController::openTrip(const std::shared_ptr<OstraTrip>& trip) { openTrip(*this, trip); }
+
+void RLPadTripsViewController::openUser(const std::shared_ptr<OstraTrip>& trip) { openUser(*this, trip); }
 
 int RLPadTripsViewController::numberOfRowsInSection(ui::TableView&, int) { return rowCount(); }
 
 std::shared_ptr<ui::TableViewCell> RLPadTripsViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                   const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<RLTableViewCell>(
-        table.dequeueReusableCellWithIdentifier(reuseIdentifierForRow(indexPath.row)));
-    if (!cell) return nullptr;
-    cell->setViewController(sharedAs<ui::ViewController>());
-    cell->data = dataForRow(indexPath.row);
-    cell->updateUI();
-    return cell;
+    return pad::dequeueFilledRow(table, reuseIdentifierForRow(indexPath.row), sharedAs<ui::ViewController>(),
+                                 dataForRow(indexPath.row));
 }
 
 std::optional<double> RLPadTripsViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {

@@ -14,7 +14,8 @@
 // listed trip except the one the page opened from here shows.
 //
 // The tiles are also the bases of the user page's trip tiles, which
-// override the virtual hooks.
+// override the virtual hooks: a tile asks whatever list owns its row to
+// open the trip or the owner.
 //
 // Main loop only. Made from its scene (pad::makeScreen).
 #include <memory>
@@ -54,10 +55,13 @@ struct RLPadTripTileOutlets {
     void layout();
 };
 
+// The large tile: its `data` is one OstraTrip (not a row of them).
 class RLPadTripsTopCell : public RLTableViewCell, public RLPadTripTileOutlets {
 public:
     static constexpr const char* kClassName = "RLPadTripsTopCell";
     static constexpr double kHeight = 385;
+    // The info block under the cover.
+    static constexpr double kInfoHeight = 96;
     static constexpr double kSummaryMinWidth = 50;
     static constexpr double kSummaryMaxWidth = 800;
     using RLTableViewCell::RLTableViewCell;
@@ -71,25 +75,41 @@ public:
     static int dataCount() { return 1; }
     std::shared_ptr<OstraTrip> trip() const;
     void awakeFromNib() override;
+    // The owner's page, asked of the row's controller ("RLPadPushSegueToUser").
     virtual void onUser();
     void updateUI() override;
     void layoutUI() override;
     // The nib "RLPadTripsTopCell" for a row `width` wide.
     static void registerNib(double width);
+
+protected:
+    // Builds the tile's views into this row of `width` x `height`, the tile
+    // `margins` in from the row's edges, with an info block `infoHeight` high
+    // under the cover (subclasses add theirs, then call awakeFromNib).
+    void buildLargeTile(double width, double height, double infoHeight, const ui::EdgeInsets& margins);
 };
 
 class RLPadTripsContainerCellCoverView : public RLPadContainerCellCoverView, public RLPadTripTileOutlets {
 public:
+    // The info block under the cover.
+    static constexpr double kInfoHeight = 111;
     explicit RLPadTripsContainerCellCoverView(const ui::Rect& frame) : RLPadContainerCellCoverView(frame) {}
     std::string className() const override { return "RLPadTripsContainerCellCoverView"; }
     static std::shared_ptr<RLPadTripsContainerCellCoverView> create(const ui::Rect& frame);
 
     std::shared_ptr<OstraTrip> trip() const;
     void awakeFromNib() override;
+    // The trip page, asked of the row's controller ("RLPadPushSegueToTrip").
     void onCover() override;
+    // The owner's page, asked of the row's controller ("RLPadPushSegueToUser").
     virtual void onUser();
     void updateUI() override;
     void layoutUI() override;
+
+protected:
+    // Builds the tile's views for its frame, with an info block `infoHeight`
+    // high under the cover (subclasses add theirs, then call awakeFromNib).
+    void buildTile(double infoHeight);
 };
 
 class RLPadTripsContainerCell : public RLPadContainerCell {
@@ -134,6 +154,9 @@ public:
     void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
     void openTrip(const std::shared_ptr<OstraTrip>& trip);
     void openUser(const std::shared_ptr<OstraTrip>& trip);
+    // The same, asked of any list `controller` that shows trip tiles.
+    static void openTrip(ui::ViewController& controller, const std::shared_ptr<OstraTrip>& trip);
+    static void openUser(ui::ViewController& controller, const std::shared_ptr<OstraTrip>& trip);
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;

@@ -15,11 +15,11 @@ std::shared_ptr<RLPadUserDetailsTitleView> RLPadUserDetailsTitleView::create(dou
     auto view = std::make_shared<RLPadUserDetailsTitleView>(ui::Rect(0, 0, width, kHeight));
     view->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     view->setBackgroundColor(padlayout::kPanelBackground);
-    view->titleBGView = ui::View::create(ui::Rect(56, 24, width - 112, 32));
+    view->titleBGView = ui::View::create(ui::Rect(kButtonRoom, 24, width - 2 * kButtonRoom, 32));
     view->titleBGView->setBackgroundColor(gfx::Color::fromBytes(241, 239, 234));
     view->titleBGView->layer()->cornerRadius = 4;
     view->addSubview(view->titleBGView);
-    view->titleLabel = ui::Label::create(ui::Rect(56, 20, width - 112, 40));
+    view->titleLabel = ui::Label::create(ui::Rect(kButtonRoom, 20, width - 2 * kButtonRoom, 40));
     view->titleLabel->setFont(gfx::Font::boldSystemFontOfSize(18));
     view->titleLabel->textAlignment = gfx::TextAlignment::Center;
     view->addSubview(view->titleLabel);
@@ -57,26 +57,37 @@ void RLPadUserDetailsTitleView::updateUI() {
     layoutUI();
 }
 
+void RLPadUserDetailsTitleView::layoutSubviews() {
+    ui::View::layoutSubviews();
+    // The bar follows its pane's width (a pane is often built wider than the
+    // panel that shows it): the title is centred again for the width shown.
+    layoutUI();
+}
+
 void RLPadUserDetailsTitleView::layoutUI() {
     const bool shown = !title.empty();
     titleLabel->setHidden(!shown);
     titleBGView->setHidden(!shown);
     if (shown) {
-        // Centred in the superview (the pane), whatever the bar's own origin.
-        auto host = superview();
-        const double hostWidth = host ? host->bounds().width() : bounds().width();
-        const double originX = host ? frame().x() : 0;
+        const double width = bounds().width();
         const double textWidth = std::ceil(gfx::TextMeasurer::current().lineWidth(title, *titleLabel->font()));
         // The label never runs under the back and close buttons.
-        const double labelWidth = std::min(textWidth, std::max(0.0, bounds().width() - 2 * 56 - 32));
-        auto label = titleLabel->frame();
-        label.size.width = labelWidth;
-        label.origin.x = (hostWidth - labelWidth) / 2 - originX;
-        titleLabel->setFrame(label);
+        const double labelWidth = std::min(textWidth, std::max(0.0, width - 2 * kButtonRoom - 2 * kPlatePadding));
+        const double plateWidth = labelWidth + 2 * kPlatePadding;
+        // Centred in the superview (the pane), whatever the bar's own origin,
+        // but always between the buttons.
+        auto host = superview();
+        const double centre = host ? host->bounds().width() / 2 - frame().x() : width / 2;
+        const double plateX =
+            std::clamp(centre - plateWidth / 2, kButtonRoom, std::max(kButtonRoom, width - kButtonRoom - plateWidth));
         auto plate = titleBGView->frame();
-        plate.size.width = labelWidth + 32;
-        plate.origin.x = (hostWidth - plate.width()) / 2 - originX;
+        plate.origin.x = plateX;
+        plate.size.width = plateWidth;
         titleBGView->setFrame(plate);
+        auto label = titleLabel->frame();
+        label.origin.x = plateX + kPlatePadding;
+        label.size.width = labelWidth;
+        titleLabel->setFrame(label);
     }
     auto line = lineView->frame();
     line.origin.x = backButtonHidden ? 24 : 54;

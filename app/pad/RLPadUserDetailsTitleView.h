@@ -1,6 +1,7 @@
 #pragma once
 // The title bar of a detail pane of the tablet user page: a title on a
-// plate that hugs it, centred in the bar's superview, a back button (hidden
+// plate that hugs it, centred in the bar's superview but never under the
+// buttons, laid out again whenever the bar changes width, a back button (hidden
 // on a pane's first page) and a close button, over a line that starts after
 // the back button when it shows. An empty title shows neither label nor
 // plate. The pane sets the actions. Main loop only.
@@ -18,6 +19,10 @@ class Label;
 class RLPadUserDetailsTitleView : public ui::View {
 public:
     static constexpr double kHeight = 64;
+    // Kept clear at each end for the back and close buttons.
+    static constexpr double kButtonRoom = 56;
+    // The plate's margin on each side of the title.
+    static constexpr double kPlatePadding = 16;
     static std::shared_ptr<RLPadUserDetailsTitleView> create(double width);
     std::string className() const override { return "RLPadUserDetailsTitleView"; }
 
@@ -36,6 +41,7 @@ public:
     // Shows the title and the back button as set, and lays them out.
     void updateUI();
     void layoutUI();
+    void layoutSubviews() override;
 
     explicit RLPadUserDetailsTitleView(const ui::Rect& frame) : ui::View(frame) {}
 };

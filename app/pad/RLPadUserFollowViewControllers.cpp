@@ -11,6 +11,7 @@
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadAuthHost.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
+#include "app/widgets/KeyboardInset.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/shell/RLViewController.h"
 #include "platform/core/Bundle.h"
@@ -219,7 +220,12 @@ void RLPadUserFollowingViewController::loadView() {
 void RLPadUserFollowingViewController::viewDidLoad() {
     RLPadUserFollowCell::registerNib();
     RLLoadMoreTableViewController::viewDidLoad();
-    if (auto t = table()) RLTableViewCell::registerTableView<RLPadUserFollowCell>(t);
+    if (auto t = table()) {
+        RLTableViewCell::registerTableView<RLPadUserFollowCell>(t);
+        // The search's results lie partly under the keyboard while the field
+        // is edited: they must scroll above it.
+        KeyboardInset::keepLastRowAboveKeyboard(t);
+    }
     core::NotificationCenter::defaultCenter()->addObserver(sharedAs<RLPadUserFollowingViewController>(),
                                                            &RLPadUserFollowingViewController::relationshipDidChange,
                                                            VNOTIFICATION_USER_RELATION_CHANGED);

@@ -1,9 +1,9 @@
 #include "app/pad/RLPadUserTripsViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/NSString+Ostra.h"
-#include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -28,26 +28,17 @@
 namespace {
 
 constexpr double kTripsRowWidth = 884;
-constexpr double kTripsPaneWidth = 320;
 constexpr double kTileGap = 10;
+// How far right of the waypoint count the favourite count starts.
+constexpr double kTileCountsGap = 24;
+constexpr double kTopCountsGap = 30;
 const gfx::Color kTripTileText = gfx::Color::fromBytes(92, 92, 92);
 
-std::shared_ptr<ui::Label> tripTileLabel(const std::shared_ptr<ui::View>& parent, const ui::Rect& frame, double size,
-                                         bool bold) {
-    auto label = ui::Label::create(frame);
-    label->setFont(bold ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::systemFontOfSize(size));
-    label->textColor = kTripTileText;
-    label->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin;
-    parent->addSubview(label);
-    return label;
-}
-
-std::shared_ptr<ui::Button> tripCountButton(const std::shared_ptr<ui::View>& parent, const ui::Rect& frame) {
+std::shared_ptr<ui::Button> tripCountButton(ui::View& parent, const ui::Rect& frame) {
     auto button = ui::Button::create(frame);
     button->setTitleColor(kTripTileText);
     button->titleLabel()->setFont(gfx::Font::systemFontOfSize(12));
-    button->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin;
-    parent->addSubview(button);
+    parent.addSubview(button);
     return button;
 }
 
@@ -59,15 +50,6 @@ void fitToTitle(const std::shared_ptr<ui::Button>& button) {
         std::ceil(gfx::TextMeasurer::current().lineWidth(button->titleForState(ui::ControlStateNormal).value_or(""),
                                                          *button->titleLabel()->font()));
     button->setFrame(frame);
-}
-
-// As the hot-trips tiles: the start date, then the length in days.
-std::string tripDates(const OstraTrip& trip) {
-    auto start = trip.storedStartDate();
-    const int days = const_cast<OstraTrip&>(trip).duration();  // worked out once, then kept
-    const std::string length = Ostra::localizedCount("PAD_N_DAYS_TRIP_PLURAL", std::max(0, days));
-    if (!start) return length;
-    return core::format("%@   %@", DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd"), length);
 }
 
 }  // namespace
@@ -110,12 +92,8 @@ void registerTileRowNib(const char* name, double width, double height, int count
 std::shared_ptr<RLPadContainerCell> tileRow(ui::TableView& table, const std::string& identifier,
                                             const std::shared_ptr<ui::ViewController>& controller,
                                             std::vector<ui::Value> items) {
-    auto cell = std::dynamic_pointer_cast<RLPadContainerCell>(table.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) return nullptr;
-    cell->setViewController(controller);
-    cell->setItems(std::move(items));
-    cell->updateUI();
-    return cell;
+    return std::dynamic_pointer_cast<RLPadContainerCell>(
+        pad::dequeueFilledRow(table, identifier, controller, ui::Value(std::move(items))));
 }
 
 std::shared_ptr<RLPadUserDetailsTitleView> addPaneTitle(const std::shared_ptr<ui::View>& root,
@@ -146,106 +124,96 @@ bool forwardToParent(ui::ViewController& list, const std::string& identifier, co
 
 // ---- Tiles ----
 
-void RLPadUserTripTileView::build() {
-    const auto bounds = this->bounds();
-    setBackgroundColor(gfx::Color::white());
-    auto cover = ui::View::create(ui::Rect(0, 0, bounds.width(), bounds.height() - 86));
-    cover->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    cover->setClipsToBounds(true);
-    addSubview(cover);
-    coverContainerView = cover;
-    coverImage = ui::ImageView::create(cover->bounds());
-    coverImage->setContentMode(ui::ContentMode::ScaleAspectFill);
-    coverImage->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
-    cover->addSubview(coverImage);
-    coverImageView = coverImage;
-    const double top = bounds.height() - 82;
-    ownerButton = ui::Button::create(ui::Rect(10, top, 36, 36));
-    ownerButton->accessibilityLabel = "owner";
-    ownerButton->layer()->cornerRadius = 18;
-    ownerButton->setClipsToBounds(true);
-    ownerButton->autoresizingMask = ui::ViewAutoresizingFlexibleTopMargin;
-    addSubview(ownerButton);
-    nameLabel = tripTileLabel(sharedAs<ui::View>(), ui::Rect(54, top, bounds.width() - 64, 20), 15, true);
-    dateLabel = tripTileLabel(sharedAs<ui::View>(), ui::Rect(54, top + 20, bounds.width() - 64, 16), 11, false);
-    locationLabel = tripTileLabel(sharedAs<ui::View>(), ui::Rect(10, top + 42, bounds.width() - 20, 16), 11, false);
-    // A trip's name and places are the owner's: a long one ends in an ellipsis in the tile.
-    nameLabel->fit = ui::LabelFit::MayShortenContent;
-    locationLabel->fit = ui::LabelFit::MayShortenContent;
-    waypointCount = tripCountButton(sharedAs<ui::View>(), ui::Rect(10, top + 60, 80, 18));
-    favCount = tripCountButton(sharedAs<ui::View>(), ui::Rect(110, top + 60, 80, 18));
-    awakeFromNib();
-    ownerButton->addTarget(sharedAs<RLPadUserTripTileView>(), &RLPadUserTripTileView::onOwner,
-                           ui::ControlEventTouchUpInside);
+void RLPadUserTripCounts::addCounts(ui::View& info) {
+    waypointCount = tripCountButton(info, ui::Rect(12, 78, 80, 18));
+    waypointCount->accessibilityIdentifier = "waypointCount";
+    favCount = tripCountButton(info, ui::Rect(116, 78, 80, 18));
+    favCount->accessibilityIdentifier = "favCount";
 }
 
-std::shared_ptr<OstraTrip> RLPadUserTripTileView::trip() const { return data.object<OstraTrip>(); }
-
-void RLPadUserTripTileView::onCover() {
-    auto shown = trip();
-    auto controller = rowController();
-    if (!shown || !controller) return;
-    auto target = std::make_shared<RLPadTripTarget>();
-    target->trip = shown;
-    controller->performSegueWithIdentifier(pad::kSegueToTrip, ui::Value(target));
+void RLPadUserTripCounts::fillCounts(const OstraTrip& trip) {
+    waypointCount->setTitle(Ostra::localizedCount("N_WAYPOINTS_PLURAL", trip.waypointsCount));
+    favCount->setTitle(Ostra::localizedCount("N_BOOKMARKS_PLURAL", trip.recommenCount()));
 }
 
-void RLPadUserTripTileView::onOwner() {
-    auto shown = trip();
-    auto controller = rowController();
-    if (!shown || !shown->userInfo || !controller) return;
-    controller->performSegueWithIdentifier(pad::kSegueToUser, ui::Value(shown->userInfo));
+void RLPadUserTripCounts::layoutCounts(const ui::View& placeLine, double gap) {
+    fitToTitle(waypointCount);
+    fitToTitle(favCount);
+    // Under the place, which moves down when the name takes two lines.
+    const double top = placeLine.frame().maxY() + 6;
+    auto first = waypointCount->frame();
+    first.origin.y = top;
+    waypointCount->setFrame(first);
+    auto second = favCount->frame();
+    second.origin = {first.maxX() + gap, top};
+    favCount->setFrame(second);
 }
 
-void RLPadUserTripTileView::updateUI() {
-    auto shown = trip();
-    const auto placeholder = ui::imageNamed("place_holder_big.png");
-    const auto avatarPlaceholder = ui::imageNamed("avatar_placeholder.png");
-    if (shown) {
-        if (shown->coverUrl)
-            ZQNetworking::setImageWithURL(coverImage, shown->coverUrl->absoluteString(), placeholder);
-        else
-            coverImage->setImage(placeholder);
-        nameLabel->setText(shown->name().value_or(""));
-        dateLabel->setText(tripDates(*shown));
-        locationLabel->setText(shown->mainLocationString.value_or(""));
-        ownerButton->setImage(avatarPlaceholder);
-        if (shown->userInfo && shown->userInfo->avatar_m)
-            if (auto image = ownerButton->imageView())
-                ZQNetworking::setImageWithURL(image, shown->userInfo->avatar_m->absoluteString(), avatarPlaceholder);
-        if (auto b = waypointCount.lock())
-            b->setTitle(Ostra::localizedCount("N_WAYPOINTS_PLURAL", shown->waypointsCount));
-        if (auto b = favCount.lock())
-            b->setTitle(Ostra::localizedCount("N_BOOKMARKS_PLURAL", shown->recommenCount()));
-    }
-    RLPadContainerCellCoverView::updateUI();
+std::shared_ptr<RLPadUserTripsContainerCellCoverView> RLPadUserTripsContainerCellCoverView::create(const ui::Rect& frame) {
+    auto tile = std::make_shared<RLPadUserTripsContainerCellCoverView>(frame);
+    tile->buildWithCounts();
+    tile->awakeFromNib();
+    return tile;
 }
 
-void RLPadUserTripTileView::layoutUI() {
-    auto waypoints = waypointCount.lock();
-    auto favourites = favCount.lock();
-    fitToTitle(waypoints);
-    fitToTitle(favourites);
-    if (waypoints && favourites) {
-        auto frame = favourites->frame();
-        frame.origin.x = waypoints->frame().maxX() + favCountGap();
-        favourites->setFrame(frame);
-    }
+void RLPadUserTripsContainerCellCoverView::buildWithCounts() {
+    buildTile(kInfoHeight);
+    addCounts(*tripInfoContainerView);
+}
+
+void RLPadUserTripsContainerCellCoverView::updateUI() {
+    if (auto shown = trip()) fillCounts(*shown);
+    RLPadTripsContainerCellCoverView::updateUI();
+}
+
+void RLPadUserTripsContainerCellCoverView::layoutUI() {
+    RLPadTripsContainerCellCoverView::layoutUI();
+    layoutCounts(*tripLocationLabel, kTileCountsGap);
+}
+
+std::shared_ptr<RLPadUserFavCellCoverView> RLPadUserFavCellCoverView::create(const ui::Rect& frame) {
+    auto tile = std::make_shared<RLPadUserFavCellCoverView>(frame);
+    tile->buildWithCounts();
+    auto label = ui::Label::create(ui::Rect(frame.width() - 110, 8, 100, 22));
+    label->setFont(gfx::Font::boldSystemFontOfSize(12));
+    label->textColor = gfx::Color::white();
+    label->setBackgroundColor(gfx::Color(0, 0, 0, 0.45));
+    label->textAlignment = gfx::TextAlignment::Center;
+    label->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
+    tile->addSubview(label);
+    tile->tripFavoritesLabel = label;
+    tile->awakeFromNib();
+    return tile;
 }
 
 void RLPadUserFavCellCoverView::updateUI() {
-    RLPadUserTripTileView::updateUI();
-    if (!tripFavoritesLabel) {
-        tripFavoritesLabel = ui::Label::create(ui::Rect(bounds().width() - 110, 8, 100, 22));
-        tripFavoritesLabel->setFont(gfx::Font::boldSystemFontOfSize(12));
-        tripFavoritesLabel->textColor = gfx::Color::white();
-        tripFavoritesLabel->setBackgroundColor(gfx::Color(0, 0, 0, 0.45));
-        tripFavoritesLabel->textAlignment = gfx::TextAlignment::Center;
-        tripFavoritesLabel->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
-        addSubview(tripFavoritesLabel);
-    }
+    RLPadUserTripsContainerCellCoverView::updateUI();
     if (auto shown = trip())
         tripFavoritesLabel->setText(Ostra::localizedCount("N_BOOKMARKS_PLURAL", shown->recommenCount()));
+}
+
+void RLPadUserTripsTopCell::registerNib(double width) {
+    if (ui::Nib::exists(kClassName)) return;
+    ui::Nib::registerNib(kClassName, [width](const ui::Value&) -> std::vector<ui::Value> {
+        auto cell = std::make_shared<RLPadUserTripsTopCell>(ui::TableViewCellStyle::Default, kClassName);
+        // In line with the tile rows under it.
+        cell->buildLargeTile(width, kRowHeight, RLPadUserTripsContainerCellCoverView::kInfoHeight,
+                             {kTileGap / 2, kTileGap, kTileGap / 2, kTileGap});
+        cell->addCounts(*cell->tripInfoContainerView);
+        cell->awakeFromNib();
+        cell->setBackgroundColor(gfx::Color::clear());
+        return {ui::Value(cell)};
+    });
+}
+
+void RLPadUserTripsTopCell::updateUI() {
+    if (auto shown = trip()) fillCounts(*shown);
+    RLPadTripsTopCell::updateUI();
+}
+
+void RLPadUserTripsTopCell::layoutUI() {
+    RLPadTripsTopCell::layoutUI();
+    layoutCounts(*tripLocationLabel, kTopCountsGap);
 }
 
 // ---- Rows ----
@@ -253,28 +221,20 @@ void RLPadUserFavCellCoverView::updateUI() {
 namespace {
 
 template <class Cell, class Tile>
-void registerTripRow(double width, int count) {
+void registerTripRow(double width) {
     paduser::registerTileRowNib(
-        Cell::kClassName, width, Cell::kRowHeight, count,
+        Cell::kClassName, width, Cell::kRowHeight, Cell::kTilesPerRow,
         [] { return ui::Value(std::make_shared<Cell>(ui::TableViewCellStyle::Default, Cell::kClassName)); },
-        [](const ui::Rect& frame) {
-            auto tile = std::make_shared<Tile>(frame);
-            tile->build();
-            return tile;
-        });
+        [](const ui::Rect& frame) { return Tile::create(frame); });
 }
 
 }  // namespace
 
-void RLPadUserTripsTopCell::registerNib() { registerTripRow<RLPadUserTripsTopCell, RLPadUserTripsTopCellCoverView>(kTripsRowWidth, 1); }
-
-void RLPadUserTripsContainerCell::registerNib() {
-    registerTripRow<RLPadUserTripsContainerCell, RLPadUserTripsContainerCellCoverView>(kTripsRowWidth, kTilesPerRow);
+void RLPadUserTripsContainerCell::registerNib(double width) {
+    registerTripRow<RLPadUserTripsContainerCell, RLPadUserTripsContainerCellCoverView>(width);
 }
 
-void RLPadUserFavCell::registerNib() {
-    registerTripRow<RLPadUserFavCell, RLPadUserFavCellCoverView>(kTripsPaneWidth, kTilesPerRow);
-}
+void RLPadUserFavCell::registerNib(double width) { registerTripRow<RLPadUserFavCell, RLPadUserFavCellCoverView>(width); }
 
 // ---- Trips list ----
 
@@ -304,9 +264,11 @@ void RLPadUserTripsViewController::loadView() {
 }
 
 void RLPadUserTripsViewController::viewDidLoad() {
-    RLPadUserTripsTopCell::registerNib();
-    RLPadUserTripsContainerCell::registerNib();
-    RLPadUserFavCell::registerNib();
+    // Laid out for the widths the page and the pane give; rows shown wider
+    // or narrower follow.
+    RLPadUserTripsTopCell::registerNib(kTripsRowWidth);
+    RLPadUserTripsContainerCell::registerNib(kTripsRowWidth);
+    RLPadUserFavCell::registerNib(padlayout::kDetailPanelWidth);
     RLLoadMoreTableViewController::viewDidLoad();
     if (auto t = table()) {
         RLTableViewCell::registerTableView<RLPadUserTripsTopCell>(t);
@@ -394,25 +356,28 @@ int RLPadUserTripsViewController::rowCount() const {
     return n == 0 ? 0 : 1 + static_cast<int>(RLPadContainerCell::rowCount(n - 1, RLPadUserTripsContainerCell::kTilesPerRow));
 }
 
-double RLPadUserTripsViewController::heightForRow(int) const { return RLPadUserTripsTopCell::kRowHeight; }
+double RLPadUserTripsViewController::heightForRow(int row) const {
+    return row == 0 ? RLPadUserTripsTopCell::height() : RLPadUserTripsContainerCell::height();
+}
 
 std::string RLPadUserTripsViewController::reuseIdentifierForRow(int row) const {
     return row == 0 ? RLPadUserTripsTopCell::kClassName : RLPadUserTripsContainerCell::kClassName;
 }
 
-std::vector<ui::Value> RLPadUserTripsViewController::dataForRow(int row) const {
+ui::Value RLPadUserTripsViewController::dataForRow(int row) const {
     if (!trips || trips->empty() || row < 0) return {};
-    if (row == 0) return {ui::Value((*trips)[0])};
+    if (row == 0) return ui::Value(trips->front());
     const Trips rest(trips->begin() + 1, trips->end());
-    return RLPadContainerCell::rowItems(rest, static_cast<size_t>(row - 1), RLPadUserTripsContainerCell::kTilesPerRow);
+    return ui::Value(
+        RLPadContainerCell::rowItems(rest, static_cast<size_t>(row - 1), RLPadUserTripsContainerCell::kTilesPerRow));
 }
 
 int RLPadUserTripsViewController::numberOfRowsInSection(ui::TableView&, int) { return rowCount(); }
 
 std::shared_ptr<ui::TableViewCell> RLPadUserTripsViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& indexPath) {
-    return paduser::tileRow(table, reuseIdentifierForRow(indexPath.row), sharedAs<ui::ViewController>(),
-                            dataForRow(indexPath.row));
+    return pad::dequeueFilledRow(table, reuseIdentifierForRow(indexPath.row), sharedAs<ui::ViewController>(),
+                                 dataForRow(indexPath.row));
 }
 
 std::optional<double> RLPadUserTripsViewController::heightForRowAtIndexPath(ui::TableView&,
@@ -440,11 +405,11 @@ int RLPadUserFavViewController::rowCount() const {
     return static_cast<int>(RLPadContainerCell::rowCount(trips ? trips->size() : 0, RLPadUserFavCell::kTilesPerRow));
 }
 
-double RLPadUserFavViewController::heightForRow(int) const { return RLPadUserFavCell::kRowHeight; }
+double RLPadUserFavViewController::heightForRow(int) const { return RLPadUserFavCell::height(); }
 
 std::string RLPadUserFavViewController::reuseIdentifierForRow(int) const { return RLPadUserFavCell::kClassName; }
 
-std::vector<ui::Value> RLPadUserFavViewController::dataForRow(int row) const {
+ui::Value RLPadUserFavViewController::dataForRow(int row) const {
     if (!trips || row < 0) return {};
-    return RLPadContainerCell::rowItems(*trips, static_cast<size_t>(row), RLPadUserFavCell::kTilesPerRow);
+    return ui::Value(RLPadContainerCell::rowItems(*trips, static_cast<size_t>(row), RLPadUserFavCell::kTilesPerRow));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/pad/RLPadContainerCell.h"
+#include "app/pad/RLPadTripsViewController.h"
 #include "app/shell/RLLoadMoreTableViewController.h"
 
 namespace ui {
@@ -29,85 +30,84 @@ class OstraTrip;
 class OstraUserInfo;
 class RLPadUserDetailsTitleView;
 
-// A trip tile: cover, name, dates, place, owner avatar, waypoint and
-// favourite counts. Its `data` is an OstraTrip. A tap on the owner avatar
-// opens the owner, anywhere else the trip.
-class RLPadUserTripTileView : public RLPadContainerCellCoverView {
+// The tiles are the hot-trips grid's (cover, name, dates, place, owner,
+// and the large tile's summary bubble), with the trip's waypoint and
+// favourite counts added under the place; the favourite tile also shows the
+// favourite count over its cover. A tap on the owner's avatar opens the
+// owner, anywhere else the trip.
+
+// The counts the user page's trip tiles add: `waypointCount` and, `gap`
+// points right of it, `favCount`, both as wide as their titles, in a line
+// just under the place line.
+struct RLPadUserTripCounts {
+    std::shared_ptr<ui::Button> waypointCount;
+    std::shared_ptr<ui::Button> favCount;
+
+    // Adds both to `info` (the tile's info block).
+    void addCounts(ui::View& info);
+    void fillCounts(const OstraTrip& trip);
+    void layoutCounts(const ui::View& placeLine, double gap);
+};
+
+class RLPadUserTripsContainerCellCoverView : public RLPadTripsContainerCellCoverView, public RLPadUserTripCounts {
 public:
-    explicit RLPadUserTripTileView(const ui::Rect& frame) : RLPadContainerCellCoverView(frame) {}
-    std::string className() const override { return "RLPadUserTripTileView"; }
-
-    std::shared_ptr<ui::ImageView> coverImage;
-    std::shared_ptr<ui::Label> nameLabel;
-    std::shared_ptr<ui::Label> dateLabel;
-    std::shared_ptr<ui::Label> locationLabel;
-    std::shared_ptr<ui::Button> ownerButton;
-    std::weak_ptr<ui::Button> waypointCount;
-    std::weak_ptr<ui::Button> favCount;
-
-    // Builds the tile's views for `frame`.
-    void build();
-    std::shared_ptr<OstraTrip> trip() const;
-    void onCover() override;
-    void onOwner();
+    // Room for a two-line name above the counts' line.
+    static constexpr double kInfoHeight = 131;
+    using RLPadTripsContainerCellCoverView::RLPadTripsContainerCellCoverView;
+    std::string className() const override { return "RLPadUserTripsContainerCellCoverView"; }
+    static std::shared_ptr<RLPadUserTripsContainerCellCoverView> create(const ui::Rect& frame);
     void updateUI() override;
     void layoutUI() override;
-    // How far right of the waypoint count the favourite count starts.
-    virtual double favCountGap() const { return 24; }
+
+protected:
+    void buildWithCounts();
 };
 
-class RLPadUserTripsContainerCellCoverView : public RLPadUserTripTileView {
+class RLPadUserFavCellCoverView : public RLPadUserTripsContainerCellCoverView {
 public:
-    using RLPadUserTripTileView::RLPadUserTripTileView;
-    std::string className() const override { return "RLPadUserTripsContainerCellCoverView"; }
-};
-
-// The large tile of the first trip.
-class RLPadUserTripsTopCellCoverView : public RLPadUserTripTileView {
-public:
-    using RLPadUserTripTileView::RLPadUserTripTileView;
-    std::string className() const override { return "RLPadUserTripsTopCellCoverView"; }
-    double favCountGap() const override { return 30; }
-};
-
-class RLPadUserFavCellCoverView : public RLPadUserTripTileView {
-public:
-    using RLPadUserTripTileView::RLPadUserTripTileView;
+    using RLPadUserTripsContainerCellCoverView::RLPadUserTripsContainerCellCoverView;
     std::string className() const override { return "RLPadUserFavCellCoverView"; }
+    static std::shared_ptr<RLPadUserFavCellCoverView> create(const ui::Rect& frame);
     std::shared_ptr<ui::Label> tripFavoritesLabel;
     void updateUI() override;
 };
 
-class RLPadUserTripsTopCell : public RLPadContainerCell {
+// The large tile of the first trip, with the trip's summary bubble.
+class RLPadUserTripsTopCell : public RLPadTripsTopCell, public RLPadUserTripCounts {
 public:
     static constexpr const char* kClassName = "RLPadUserTripsTopCell";
     static constexpr double kRowHeight = 317;
-    using RLPadContainerCell::RLPadContainerCell;
+    using RLPadTripsTopCell::RLPadTripsTopCell;
     std::string className() const override { return kClassName; }
-    int dataCount() const override { return 1; }
-    static void registerNib();
+    static double height() { return kRowHeight; }
+    void updateUI() override;
+    void layoutUI() override;
+    static void registerNib(double width);
 };
 
-class RLPadUserTripsContainerCell : public RLPadContainerCell {
+class RLPadUserTripsContainerCell : public RLPadTripsContainerCell {
 public:
     static constexpr const char* kClassName = "RLPadUserTripsContainerCell";
     static constexpr double kRowHeight = 317;
+    // Two whatever the orientation.
     static constexpr int kTilesPerRow = 2;
-    using RLPadContainerCell::RLPadContainerCell;
+    using RLPadTripsContainerCell::RLPadTripsContainerCell;
     std::string className() const override { return kClassName; }
+    static double height() { return kRowHeight; }
     int dataCount() const override { return kTilesPerRow; }
-    static void registerNib();
+    static void registerNib(double width);
 };
 
-class RLPadUserFavCell : public RLPadContainerCell {
+class RLPadUserFavCell : public RLPadTripsContainerCell {
 public:
     static constexpr const char* kClassName = "RLPadUserFavCell";
     static constexpr double kRowHeight = 276;
     static constexpr int kTilesPerRow = 2;
-    using RLPadContainerCell::RLPadContainerCell;
+    using RLPadTripsContainerCell::RLPadTripsContainerCell;
     std::string className() const override { return kClassName; }
+    static double height() { return kRowHeight; }
     int dataCount() const override { return kTilesPerRow; }
-    static void registerNib();
+    static void registerNib(double width);
 };
 
 class RLPadUserTripsViewController : public RLLoadMoreTableViewController {
@@ -148,7 +148,8 @@ public:
     virtual int rowCount() const;
     virtual double heightForRow(int row) const;
     virtual std::string reuseIdentifierForRow(int row) const;
-    virtual std::vector<ui::Value> dataForRow(int row) const;
+    // Row 0 of the trips list: the first trip; other rows: an array of trips.
+    virtual ui::Value dataForRow(int row) const;
     // Whether the list shows the pane's title bar with a close button.
     virtual bool isPane() const { return false; }
 
@@ -172,7 +173,7 @@ public:
     int rowCount() const override;
     double heightForRow(int row) const override;
     std::string reuseIdentifierForRow(int row) const override;
-    std::vector<ui::Value> dataForRow(int row) const override;
+    ui::Value dataForRow(int row) const override;
     bool isPane() const override { return true; }
 };
 

@@ -83,8 +83,10 @@ struct Request {
     // the answer a part came from (its strong ETag, else its Last-Modified)
     // is kept beside the part (resumeValidatorPath) and sent with the rest's
     // request as "If-Range": a server whose file changed since answers the
-    // whole new file, which replaces the part. Answers that are not 2xx stay
-    // in Response::body and leave the file alone.
+    // whole new file, which replaces the part. A part without a validator
+    // (its answer named neither) starts again: the rest of a file that may
+    // have changed cannot be told from the rest of the same file. Answers
+    // that are not 2xx stay in Response::body and leave the file alone.
     std::optional<std::filesystem::path> downloadDestinationPath;
     std::optional<std::filesystem::path> temporaryFileDownloadPath;
     bool allowResumeForFileDownloads = false;

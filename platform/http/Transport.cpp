@@ -103,6 +103,18 @@ uint64_t fileSize(const fs::path& p) {
     return ec ? 0 : s;
 }
 
+// The validator kept beside a resumable part, when it can be sent.
+std::optional<std::string> keptResumeValidator(const fs::path& temp) {
+    auto validator = core::readText(resumeValidatorPath(temp));
+    if (!validator || validator->empty() || hasLineBreakOrNul(*validator)) return std::nullopt;
+    return validator;
+}
+
+// The bytes of a part that may be continued: only one whose answer named
+// its version, as the rest of a file that changed since cannot be told from
+// the rest of the same file.
+uint64_t resumableBytes(const fs::path& temp) { return keptResumeValidator(temp) ? fileSize(temp) : 0; }
+
 Transport::AnswerObserver& answerObserver() {
     static Transport::AnswerObserver observer;
     return observer;
@@ -353,7 +365,7 @@ void Transport::begin(const std::shared_ptr<Transfer::State>& st) {
 
     if (st->isFileDownload()) {
         fs::path temp = r.effectiveTemporaryPath();
-        if (r.allowResumeForFileDownloads) st->resumeOffset = fileSize(temp);
+        if (r.allowResumeForFileDownloads) st->resumeOffset = resumableBytes(temp);
         // A part that will not go is truncated when the fresh download opens it.
         else
             removePartialDownload(temp).ignore();
@@ -493,8 +505,7 @@ void Transport::launch(const std::shared_ptr<Transfer::State>& st) {
     if (st->isFileDownload() && st->resumeOffset > 0 && st->isGet()) {
         list = curl_slist_append(list, ("Range: bytes=" + std::to_string(st->resumeOffset) + "-").c_str());
         // The rest only of the file the part came from; another file comes whole.
-        auto validator = core::readText(resumeValidatorPath(r.effectiveTemporaryPath()));
-        if (validator && !validator->empty() && !hasLineBreakOrNul(*validator))
+        if (auto validator = keptResumeValidator(r.effectiveTemporaryPath()))
             list = curl_slist_append(list, ("If-Range: " + *validator).c_str());
     }
     list = curl_slist_append(list, "Expect:");  // no 100-continue round trip
@@ -521,7 +532,8 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
         if (st->timeoutRetries < kRetriesAfterTimeout && repeatIsHarmless(st->currentMethod, st->easy)) {
             ++st->timeoutRetries;
             if (st->isFileDownload()) {
-                if (r.allowResumeForFileDownloads && wroteFile) st->resumeOffset = fileSize(r.effectiveTemporaryPath());
+                if (r.allowResumeForFileDownloads && wroteFile)
+                    st->resumeOffset = resumableBytes(r.effectiveTemporaryPath());
                 else if (!r.allowResumeForFileDownloads) st->resumeOffset = 0;
             }
             return launch(st);

@@ -84,11 +84,10 @@ int relationOf(Service& service, uint64_t viewer, uint64_t user) {
     return 1;
 }
 
-Json passportDicts(Service& service, uint64_t userId, const Request& request) {
-    // One stamp per country the user's trips visited.
+Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Request& request) {
     std::vector<std::string> codes;
     for (const auto& trip : service.store.ownedBy("trip", userId))
-        for (const auto& wp : service.store.children("waypoint", trip.id)) {
+        for (const auto& wp : visibleWaypoints(service, trip, viewer)) {
             std::string code = text(wp.doc, "country");
             if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
         }
@@ -173,9 +172,9 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
     if (detail == Detail::Brief) return out;
 
     auto target = std::to_string(userId);
-    double mileage = 0;
-    for (const auto& trip : service.store.ownedBy("trip", userId)) mileage += core::doubleValue(trip.doc, "mileage");
-    mileage += core::doubleValue(doc, "extra_mileage");
+    double mileage = core::doubleValue(doc, "extra_mileage");
+    for (const auto& trip : service.store.ownedBy("trip", userId))
+        if (canReadTrip(service, trip, viewer)) mileage += tripMileage(service, trip, viewer);
     out.update(Json{
         {"bio", text(doc, "bio")},
         {"trips", readableTrips(service, userId, viewer)},
@@ -186,7 +185,7 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
         {"recommendations", service.store.countMarksBy(kLikeTrip, userId)},
         {"wish_to_go_count", service.store.countMarksBy(kWish, userId)},
         {"mileage", std::round(mileage)},
-        {"passports", passportDicts(service, userId, request)},
+        {"passports", passportDicts(service, userId, viewer, request)},
         {"sns_sync", core::objectValue(doc, "sns_sync")},
         {"experience", experienceDict(core::intValue(doc, "level", 1), core::intValue(doc, "points"))},
     });
@@ -196,13 +195,16 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
     return out;
 }
 
-double refreshTripContent(Service& service, uint64_t tripId) {
+namespace {
+
+// Kilometres along the trip's track and these of its waypoints, in time order.
+double kilometresAlong(Service& service, uint64_t tripId, const std::vector<Item>& waypoints) {
     struct P {
         double t, lat, lng;
     };
     std::vector<P> points;
     for (const auto& tp : service.store.trackPoints(tripId)) points.push_back({tp.time, tp.latitude, tp.longitude});
-    for (const auto& wp : service.store.children("waypoint", tripId))
+    for (const auto& wp : waypoints)
         if (located(wp.doc))
             points.push_back({core::doubleValue(wp.doc, "time"), core::doubleValue(wp.doc, "lat"),
                               core::doubleValue(wp.doc, "lng")});
@@ -210,12 +212,34 @@ double refreshTripContent(Service& service, uint64_t tripId) {
     double km = 0;
     for (size_t i = 1; i < points.size(); ++i)
         km += kilometresBetween(points[i - 1].lat, points[i - 1].lng, points[i].lat, points[i].lng);
+    return km;
+}
+
+double tenths(double km) { return std::round(km * 10) / 10; }
+
+// Whether the trip's kept content (made of every waypoint) is the viewer's to see.
+bool seesKeptContent(Service& service, const Item& trip, uint64_t viewer) {
+    const Json* kept = core::field(trip.doc, "content");
+    if (!kept || !kept->is_object() || !core::hasKey(*kept, "most_private")) return false;
+    const Privacy mostPrivate = privacyFromNumber(core::intValue(*kept, "most_private"));
+    return mayRead(service, trip.owner, std::max(mostPrivate, privacyOf(trip)), viewer);
+}
+
+}  // namespace
+
+double refreshTripContent(Service& service, uint64_t tripId) {
+    const double km = kilometresAlong(service, tripId, service.store.children("waypoint", tripId));
     if (auto trip = service.store.item("trip", tripId)) {
-        trip->doc["mileage"] = std::round(km * 10) / 10;
+        trip->doc["mileage"] = tenths(km);
         trip->doc["content"] = tripContent(service, tripId);
         service.store.update("trip", tripId, trip->doc);
     }
     return km;
+}
+
+double tripMileage(Service& service, const Item& trip, uint64_t viewer, const std::vector<Item>* points) {
+    if (seesKeptContent(service, trip, viewer)) return core::doubleValue(trip.doc, "mileage");
+    return tenths(kilometresAlong(service, trip.id, points ? *points : visibleWaypoints(service, trip, viewer)));
 }
 
 Json countryDict(Service& service, const std::string& code, uint64_t viewer, const Request& request) {
@@ -419,11 +443,7 @@ namespace {
 // What the trip's lists show to the viewer: as the writers keep it when the
 // viewer may see every waypoint, else worked out from those they may see.
 Json contentFor(Service& service, const Item& trip, uint64_t viewer, const std::vector<Item>* points) {
-    const Json* kept = core::field(trip.doc, "content");
-    if (kept && kept->is_object() && core::hasKey(*kept, "most_private")) {
-        const Privacy mostPrivate = privacyFromNumber(core::intValue(*kept, "most_private"));
-        if (mayRead(service, trip.owner, std::max(mostPrivate, privacyOf(trip)), viewer)) return *kept;
-    }
+    if (seesKeptContent(service, trip, viewer)) return *core::field(trip.doc, "content");
     return points ? tripContent(service, *points) : tripContent(service, visibleWaypoints(service, trip, viewer));
 }
 
@@ -468,7 +488,7 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
         {"waypoints", core::intValue(content, "count")},
         {"privacy", core::intValue(doc, "privacy")},
         {"wifi_sync", core::intValue(doc, "wifi_sync")},
-        {"mileage", core::doubleValue(doc, "mileage")},
+        {"mileage", tripMileage(service, trip, viewer, points)},
         {"summary", text(doc, "summary")},
         {"is_hot_trip", core::boolValue(doc, "hot")},
         {"is_featured_trip", core::boolValue(doc, "featured")},

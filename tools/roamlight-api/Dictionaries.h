@@ -76,7 +76,9 @@ Json notificationDict(Service& service, const Item& notification, const Request&
 Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& request);
 Json flightDict(Service& service, const Item& flight);
 Json hotelDict(Service& service, const Item& hotel, const Request& request);
-Json passportDicts(Service& service, uint64_t userId, const Request& request);
+// One stamp per country of the user's waypoints the viewer may see (and the
+// seeded stamps of trips the stand-in does not hold).
+Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Request& request);
 // The cities (places) of the user's waypoints the viewer may see, each
 // once, in trip order.
 std::vector<Item> citiesOf(Service& service, uint64_t userId, uint64_t viewer);
@@ -99,6 +101,10 @@ TripStart tripStart(Service& service, const Item& trip, uint64_t viewer, const s
 // answer) and its content, and keeps both in the trip's document ("mileage",
 // "content"); whatever changes a trip's waypoints or track calls it.
 double refreshTripContent(Service& service, uint64_t tripId);
+// The trip's mileage as the viewer may see it: the kept one when the viewer
+// sees every waypoint, else the track and the waypoints they see (`points`
+// as tripDict takes them).
+double tripMileage(Service& service, const Item& trip, uint64_t viewer, const std::vector<Item>* points = nullptr);
 
 // The parent of the messages between two users, whichever way they go.
 inline uint64_t conversationId(uint64_t a, uint64_t b) { return (a < b ? a : b) << 32 | (a < b ? b : a); }

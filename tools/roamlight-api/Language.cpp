@@ -13,8 +13,8 @@ namespace standin {
 
 namespace {
 
-bool startsChinese(std::string_view tag) {
-    tag = core::trimSpacesAndTabs(tag);
+bool startsChinese(std::string_view untrimmed) {
+    const std::string tag = core::trimSpacesAndTabs(untrimmed);
     return tag.size() >= 2 && (tag[0] == 'z' || tag[0] == 'Z') && (tag[1] == 'h' || tag[1] == 'H') &&
            (tag.size() == 2 || tag[2] == '-' || tag[2] == '_' || tag[2] == ';');
 }

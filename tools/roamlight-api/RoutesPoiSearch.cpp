@@ -2,11 +2,13 @@
 // near photo locations, and the points users add or change.
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "platform/core/Strings.h"
 #include "platform/geo/Location.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Input.h"
+#include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -47,16 +49,75 @@ geo::Coordinate poiCoordinate(const Item& poi) {
     return {core::doubleValue(poi.doc, "lat"), core::doubleValue(poi.doc, "lng")};
 }
 
+// Every spelling a reader may see of a text: as stored, and as the answer
+// says it in either language.
+void addSpellings(std::vector<std::string>& out, const std::string& text) {
+    if (text.empty()) return;
+    out.push_back(text);
+    for (Language language : {Language::English, Language::Chinese}) out.push_back(phrasebook().say(text, language));
+}
+
+// Whether a point's name, address or city, in any spelling, holds the
+// (lowercased) keyword: a row shows them in the reader's language, so a
+// name read there finds the place in either interface. City names are
+// looked up once per search.
+class KeywordMatch {
+public:
+    KeywordMatch(Service& service, std::string keyword) : service_(service), keyword_(std::move(keyword)) {}
+    bool operator()(const Item& poi) {
+        if (keyword_.empty()) return true;
+        std::vector<std::string> texts;
+        for (const char* key : {"name", "name_en", "address"}) addSpellings(texts, core::stringValue(poi.doc, key));
+        for (const auto& name : cityNames(core::idValue(poi.doc, "city_id"))) addSpellings(texts, name);
+        return std::any_of(texts.begin(), texts.end(), [this](const std::string& text) {
+            return core::asciiLowercase(text).find(keyword_) != std::string::npos;
+        });
+    }
+
+private:
+    const std::vector<std::string>& cityNames(uint64_t id) {
+        auto found = cities_.find(id);
+        if (found != cities_.end()) return found->second;
+        std::vector<std::string> names;
+        if (auto city = id ? service_.store.item("place", id) : std::nullopt)
+            for (const char* key : {"name", "name_en"}) names.push_back(core::stringValue(city->doc, key));
+        return cities_.emplace(id, std::move(names)).first->second;
+    }
+    Service& service_;
+    std::string keyword_;
+    std::map<uint64_t, std::vector<std::string>> cities_;
+};
+
+// A point as a search row: its address without the parts its name already
+// says ("Riverside, Interlaken" at "Riverside, Interlaken, Interlaken"), each
+// part once. An address with nothing left goes empty, and the row names the
+// larger places instead; the stored address stays as it is.
+Json searchRow(Service& service, const Item& poi, const Request& req) {
+    Json row = placeDict(service, poi, req.userId, req, Detail::Brief);
+    const auto address = row.find("address");
+    if (address == row.end() || !address->is_string() || *address == "<null>") return row;
+    const auto nameParts = core::split(core::stringValue(poi.doc, "name"), ", ");
+    std::vector<std::string> kept;
+    for (const auto& part : core::split(address->get<std::string>(), ", ")) {
+        const std::string trimmed = core::trimSpacesAndTabs(part);
+        if (trimmed.empty() || std::find(nameParts.begin(), nameParts.end(), trimmed) != nameParts.end() ||
+            std::find(kept.begin(), kept.end(), trimmed) != kept.end())
+            continue;
+        kept.push_back(trimmed);
+    }
+    *address = core::join(kept, ", ");
+    return row;
+}
+
 // Points of the category (0: any) whose name holds the keyword, nearest the
 // centre first when there is one; one page of them. `withDistance`: each
 // carries its "distance" from the centre in km.
 Json poiPage(Service& service, const Request& req, const PoiQuery& q, bool withDistance = false) {
     std::vector<Item> found;
+    KeywordMatch matches(service, q.keyword);
     for (auto& poi : service.store.withField("place", "type", 5)) {
         if (q.category != 0 && core::intValue(poi.doc, "category") != q.category) continue;
-        if (!q.keyword.empty() &&
-            core::asciiLowercase(core::stringValue(poi.doc, "name")).find(q.keyword) == std::string::npos)
-            continue;
+        if (!matches(poi)) continue;
         found.push_back(std::move(poi));
     }
     if (q.centre) {
@@ -67,7 +128,7 @@ Json poiPage(Service& service, const Request& req, const PoiQuery& q, bool withD
     }
     Json items = Json::array();
     for (size_t i = q.start; i < found.size() && items.size() < q.count; ++i) {
-        Json item = placeDict(service, found[i], req.userId, req, Detail::Brief);
+        Json item = searchRow(service, found[i], req);
         if (withDistance && q.centre)
             item["distance"] = std::round(geo::distanceBetween(*q.centre, poiCoordinate(found[i])) / 10) / 100;
         items.push_back(std::move(item));
@@ -146,7 +207,7 @@ void addPoiSearchRoutes(Router& router, Service& service) {
             const bool near = std::any_of(points->begin(), points->end(), [at](const geo::Coordinate& p) {
                 return geo::distanceBetween(p, at) <= kPhotoNearbyMetres;
             });
-            if (near) out.push_back(placeDict(service, poi, req.userId, req, Detail::Brief));
+            if (near) out.push_back(searchRow(service, poi, req));
         }
         return Answer::json(out);
     });

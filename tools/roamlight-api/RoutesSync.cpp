@@ -65,7 +65,7 @@ Json newPassport(Service& service, uint64_t user, uint64_t waypointId, const std
     for (const auto& trip : service.store.ownedBy("trip", user))
         for (const auto& wp : service.store.children("waypoint", trip.id))
             if (wp.id != waypointId && core::stringValue(wp.doc, "country") == code) return nullptr;
-    for (const auto& stamp : passportDicts(service, user, req))
+    for (const auto& stamp : passportDicts(service, user, user, req))
         if (core::stringValue(stamp, "code") == code) return stamp;
     return nullptr;
 }
@@ -240,7 +240,7 @@ void addSyncRoutes(Router& router, Service& service) {
         Owned o = ownTrip(service, req, *id);
         if (o.refusal) return *o.refusal;
         service.store.transaction([&] {
-            for (const char* kind : {"waypoint", "flight", "hotel", "comment"})
+            for (const char* kind : {"waypoint", "flight", "hotel", "tip", "comment"})
                 for (const auto& child : service.store.children(kind, *id)) service.store.remove(kind, child.id);
             service.store.remove("trip", *id);
         });

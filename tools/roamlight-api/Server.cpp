@@ -104,7 +104,7 @@ struct Limits {
     int readTimeoutMs = 0;
     int requestTimeoutMs = 0;
     int slowAfterMs = 0;
-    int writeTimeoutMs = 5000;
+    int writeTimeoutMs = 0;
     int keepAliveMs = 0;  // from the options, as the fields above
     size_t keepAliveRequests = 100;
     int connectionsPerClient = 0;
@@ -127,6 +127,23 @@ private:
     int limit_ = 0;
 };
 
+// The bytes of the bodies being read or served at once, at most `limit`.
+class BodyBudget {
+public:
+    void setLimit(size_t limit) { limit_ = limit; }
+    bool take(size_t bytes) {
+        size_t used = used_.load();
+        while (used + bytes <= limit_)
+            if (used_.compare_exchange_weak(used, used + bytes)) return true;
+        return false;
+    }
+    void give(size_t bytes) { used_ -= bytes; }
+
+private:
+    std::atomic<size_t> used_{0};
+    size_t limit_ = 0;
+};
+
 // One request's connection as the library reads and writes it, on a worker.
 // It starts with the bytes the park read (the headers whole, perhaps some
 // of the body); reads count against maxHeaderBytes until the headers are
@@ -134,23 +151,30 @@ private:
 // maxBodyBytes. Each wait for bytes is bounded by the read time-out, the
 // whole request by requestTimeoutMs from its first byte, and a request
 // still arriving slowAfterMs after it must take a place of the slow share
-// or end: any of these fails the read, which says why (failure()).
+// or end: any of these fails the read, which says why (failure()). Body
+// bytes are taken from the body budget as they arrive (Busy when it has
+// none left) and given back when the connection's request is done. Its
+// answer is written within requestTimeoutMs of its first byte, and one that
+// must wait for its client slowAfterMs after that takes a slow place too.
 class Connection final : public httplib::Stream {
 public:
-    enum class Failure { None, TimedOut, HeadersTooLarge, BodyTooLarge };
+    enum class Failure { None, TimedOut, HeadersTooLarge, BodyTooLarge, Busy };
 
-    Connection(int sock, const Limits& limits, SlowShare& slow, std::string start, Clock::time_point firstByte)
-        : sock_(sock), limits_(limits), slow_(slow), buffer_(start.begin(), start.end()), end_(buffer_.size()) {
+    Connection(int sock, const Limits& limits, SlowShare& slow, BodyBudget& budget, std::string start,
+               Clock::time_point firstByte)
+        : sock_(sock), limits_(limits), slow_(slow), budget_(budget), buffer_(start.begin(), start.end()),
+          end_(buffer_.size()) {
         deadline_ = firstByte + std::chrono::milliseconds(limits.requestTimeoutMs);
         headerDeadline_ = firstByte + std::chrono::milliseconds(limits.readTimeoutMs);
         slowAt_ = firstByte + std::chrono::milliseconds(limits.slowAfterMs);
     }
     ~Connection() override {
         if (slowPlace_) slow_.give();
+        budget_.give(bodyBytes_);
     }
 
     bool is_readable() const override { return pos_ < end_ || awaitBytes(); }
-    bool is_writable() const override { return waitFor(sock_, POLLOUT, writeWait()); }
+    bool is_writable() const override { return awaitRoom(); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (pos_ == end_) {
@@ -169,6 +193,10 @@ public:
             failure_ = headersDone_ ? Failure::BodyTooLarge : Failure::HeadersTooLarge;
             return -1;
         }
+        if (headersDone_ && !budget_.take(n)) {
+            failure_ = Failure::Busy;
+            return -1;
+        }
         counted += n;
         std::memcpy(ptr, buffer_.data() + pos_, n);
         pos_ += n;
@@ -179,8 +207,12 @@ public:
         // Headers that were not read whole are answered by serve(), not by the library.
         if (failure_ != Failure::None && !headersDone_) return -1;
         // The answer, however slowly its client reads it, is written within the request's time.
-        if (!answerDeadline_) answerDeadline_ = Clock::now() + std::chrono::milliseconds(limits_.requestTimeoutMs);
-        if (!is_writable()) return -1;
+        if (!answerDeadline_) {
+            const auto now = Clock::now();
+            answerDeadline_ = now + std::chrono::milliseconds(limits_.requestTimeoutMs);
+            answerSlowAt_ = now + std::chrono::milliseconds(limits_.slowAfterMs);
+        }
+        if (!awaitRoom()) return -1;
         ssize_t n;
         do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
         while (n < 0 && errno == EINTR);
@@ -246,15 +278,36 @@ private:
         return answerDeadline_ ? std::min(limits_.writeTimeoutMs, millisecondsUntil(*answerDeadline_))
                                : limits_.writeTimeoutMs;
     }
+    // Waits until the socket takes bytes; false when a whole write wait
+    // passed without room, the answer's time ran out, or its client, slow
+    // by now, finds no place of the slow share.
+    bool awaitRoom() const {
+        while (true) {
+            if (answerDeadline_ && Clock::now() >= *answerDeadline_) return false;
+            const bool judged = !answerDeadline_ || slowPlace_;
+            if (!judged && Clock::now() >= answerSlowAt_) {
+                if (waitFor(sock_, POLLOUT, 0)) return true;
+                if (!slow_.take()) return false;
+                slowPlace_ = true;
+                continue;
+            }
+            const int whole = writeWait();
+            const int wait = judged ? whole : std::min(whole, millisecondsUntil(answerSlowAt_));
+            if (waitFor(sock_, POLLOUT, wait)) return true;
+            if (wait == whole) return false;
+        }
+    }
 
     int sock_;
     const Limits& limits_;
     SlowShare& slow_;
+    BodyBudget& budget_;
     mutable bool slowPlace_ = false;
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     Clock::time_point deadline_, headerDeadline_, slowAt_;
     std::optional<Clock::time_point> answerDeadline_;
+    Clock::time_point answerSlowAt_;
     bool headersDone_ = false;
     bool closeAfter_ = false;
     size_t headerBytes_ = 0, bodyBytes_ = 0;
@@ -292,8 +345,9 @@ public:
     void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
     // The workers and the park, before the first connection is accepted.
-    void startServing(size_t workers, int slowRequests, const ConnectionPark::Limits& parkLimits) {
+    void startServing(size_t workers, int slowRequests, size_t bodyBudget, const ConnectionPark::Limits& parkLimits) {
         slow_.setLimit(slowRequests);
+        budget_.setLimit(bodyBudget);
         pool_ = std::make_unique<httplib::ThreadPool>(workers);
         park_ = std::make_unique<ConnectionPark>(parkLimits, [this](ParkedConnection c) { admit(std::move(c)); });
     }
@@ -393,7 +447,8 @@ private:
     void serve(ParkedConnection c) {
         bool keep = false, linger = false;
         {
-            Connection connection(c.sock, limits, slow_, std::move(c.bytes), c.firstByte.value_or(Clock::now()));
+            Connection connection(c.sock, limits, slow_, budget_, std::move(c.bytes),
+                                  c.firstByte.value_or(Clock::now()));
             t_connection = &connection;
             bool closed = false;
             const bool last = c.served + 1 >= limits.keepAliveRequests;
@@ -447,6 +502,7 @@ private:
     std::unique_ptr<httplib::ThreadPool> pool_;
     std::unique_ptr<ConnectionPark> park_;
     SlowShare slow_;
+    BodyBudget budget_;
     std::mutex mutex_;
     std::map<std::string, int> perClient_;
     std::map<std::string, std::deque<ParkedConnection>> waiting_;
@@ -506,7 +562,8 @@ struct Server::Impl {
     std::mutex mutex;
     bool running = false;
 
-    Request convert(const httplib::Request& req) const {
+    // Takes the request's body, parts and form from the library's request.
+    Request convert(httplib::Request& req) const {
         Request r;
         r.method = req.method;
         r.path = trimmedPath(req.path);
@@ -517,14 +574,18 @@ struct Server::Impl {
         }
         if (req.has_header("Cookie")) r.cookies = http::cookieHeaderPairs(req.get_header_value("Cookie"));
         if (req.is_multipart_form_data()) {
-            for (const auto& [name, part] : req.files) {
-                if (part.filename.empty()) r.form.emplace_back(part.name, part.content);
-                else r.files.push_back(UploadPart{part.name, part.filename, part.content_type, part.content});
+            for (auto& [name, part] : req.files) {
+                if (part.filename.empty())
+                    r.form.emplace_back(part.name, std::move(part.content));
+                else
+                    r.files.push_back(
+                        UploadPart{part.name, part.filename, part.content_type, std::move(part.content)});
             }
-        } else if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+        } else if (isUrlEncoded(req)) {
             r.form = http::formDecode(req.body);
+            std::string().swap(req.body);
         } else {
-            r.body = req.body;
+            r.body = std::move(req.body);
         }
         r.clientAddress = clientKey(req.remote_addr);
         // Never the request's "Host": a client would choose the addresses others are answered.
@@ -565,28 +626,38 @@ struct Server::Impl {
         }
     }
 
+    // The request is the library's own, not a constant: its body moves into ours.
     void handle(const httplib::Request& req, httplib::Response& res) {
+        auto& own = const_cast<httplib::Request&>(req);
         // The library would cut every body a "Range" header names, whatever its
         // status; ranges are answered here, for files only (withRange).
-        const_cast<httplib::Request&>(req).ranges.clear();
-        Request r = convert(req);
+        own.ranges.clear();
+        Request r = convert(own);
         Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"), r.header("If-Range"));
         if (options.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
-        res.set_content(a.body, a.contentType);
+        // Moved, not copied: a file's answer may be large.
+        res.set_content(std::string(), a.contentType);
+        res.body = std::move(a.body);
         if (options.logRequests)
             core::logInfo("roamlight-api", r.method + " /" + r.path + " -> " + std::to_string(a.status));
     }
 
+    static bool isUrlEncoded(const httplib::Request& req) {
+        return req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+    }
+
     // Bodies are read through the reader: the library's own reading refuses
     // URL-encoded forms above 8 KB (track point batches are larger). Bytes
-    // are counted by the connection; parts here.
+    // are counted by the connection; parts and fields here, each refused as
+    // soon as it passes its bound.
     void handleWithBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         const_cast<httplib::Request&>(req).ranges.clear();  // as in handle()
         httplib::Request full = req;
-        bool tooManyParts = false;
+        bool tooManyParts = false, fieldTooLarge = false;
         bool read = false;
+        const size_t maxField = options.maxFieldBytes;
         if (req.is_multipart_form_data()) {
             httplib::MultipartFormDataItems items;
             read = reader(
@@ -600,12 +671,31 @@ struct Server::Impl {
                 },
                 [&](const char* data, size_t length) {
                     if (items.empty()) return false;
-                    items.back().content.append(data, length);
+                    auto& item = items.back();
+                    if (item.filename.empty() && item.content.size() + length > maxField) {
+                        fieldTooLarge = true;
+                        return false;
+                    }
+                    item.content.append(data, length);
                     return true;
                 });
-            for (auto& item : items) full.files.emplace(item.name, item);
+            for (auto& item : items) full.files.emplace(item.name, std::move(item));
         } else {
+            const bool fields = isUrlEncoded(req);
+            size_t fieldBytes = 0;  // of the field being read, since its "&"
             read = reader([&](const char* data, size_t length) {
+                for (size_t at = 0; fields && at < length;) {
+                    const auto* amp = static_cast<const char*>(std::memchr(data + at, '&', length - at));
+                    const size_t upto = amp ? static_cast<size_t>(amp - data) : length;
+                    fieldBytes += upto - at;
+                    if (fieldBytes > maxField) {
+                        fieldTooLarge = true;
+                        return false;
+                    }
+                    if (!amp) break;
+                    fieldBytes = 0;
+                    at = upto + 1;
+                }
                 full.body.append(data, length);
                 return true;
             });
@@ -614,8 +704,11 @@ struct Server::Impl {
             const auto failure = t_connection ? t_connection->failure() : Connection::Failure::None;
             Answer refusal = Answer::error(400, kErrorBadRequest, "The request body could not be read");
             if (tooManyParts) refusal = Answer::error(413, kErrorTooLarge, "The request has too many parts");
+            else if (fieldTooLarge) refusal = Answer::error(413, kErrorTooLarge, "A field of the request is too large");
             else if (failure == Connection::Failure::BodyTooLarge)
                 refusal = Answer::error(413, kErrorTooLarge, "The request is too large");
+            else if (failure == Connection::Failure::Busy)
+                refusal = Answer::error(503, kErrorTooMany, "The server is busy with other uploads; try again");
             else if (failure == Connection::Failure::TimedOut)
                 refusal = Answer::error(408, kErrorTooSlow, "The request body did not arrive in time");
             res.status = refusal.status;
@@ -688,6 +781,7 @@ core::Status Server::start() {
     s.http.limits.maxHeaderBytes = o.maxHeaderBytes;
     s.http.limits.maxBodyBytes = o.maxBodyBytes;
     s.http.limits.readTimeoutMs = o.readTimeoutMs;
+    s.http.limits.writeTimeoutMs = o.writeTimeoutMs;
     s.http.limits.requestTimeoutMs = o.requestTimeoutMs;
     s.http.limits.slowAfterMs = o.slowAfterMs;
     s.http.limits.connectionsPerClient = o.connectionsPerClient;
@@ -746,7 +840,7 @@ core::Status Server::start() {
     park.headerTimeoutMs = std::min(o.readTimeoutMs, o.requestTimeoutMs);
     park.idleMs = s.http.limits.keepAliveMs;
     s.http.startServing(static_cast<size_t>(workers), o.slowRequests > 0 ? o.slowRequests : std::max(1, workers / 4),
-                        park);
+                        std::max(o.maxBodiesInFlightBytes, o.maxBodyBytes), park);
     s.thread = std::thread([this] { impl_->http.listen_after_bind(); });
     while (!s.http.is_running()) std::this_thread::yield();
     std::lock_guard lock(s.mutex);

@@ -18,9 +18,15 @@
 // within requestTimeoutMs (408 each); a request still arriving after
 // slowAfterMs takes a place of the slow share (slowRequests) or is answered
 // 408 at once, so slow clients never hold more than that share of the
-// workers. A body above maxBodyBytes (by its Content-Length at once, else
-// as it arrives) answers 413, as does a multipart form of more than
-// maxParts parts. One client address (every loopback address is one: this
+// workers. An answer whose client still has not taken it slowAfterMs after
+// its first byte was written, and makes the server wait, takes a place of
+// the same share or ends there, so slow readers hold no more than that share
+// either. A body above maxBodyBytes (by its Content-Length at once, else
+// as it arrives) answers 413, as do a multipart form of more than
+// maxParts parts and a form field (not an uploaded file) above
+// maxFieldBytes, as soon as it passes that; the bodies read at once hold at
+// most maxBodiesInFlightBytes together (a body that would pass it answers
+// 503), so many large bodies at once cost bounded memory. One client address (every loopback address is one: this
 // machine) is served on at most connectionsPerClient workers at once (more
 // wait for their turn without a worker; far more are refused with 503).
 // Addresses in answers are built from `host` and the port, never from the
@@ -60,7 +66,12 @@ struct ServerOptions {
     size_t maxBodyBytes = 24 * 1024 * 1024;  // after the headers, as sent (multipart and chunk framing count)
     size_t maxHeaderBytes = 64 * 1024;      // the request line and headers
     size_t maxParts = 256;                  // parts of a multipart form
+    // A form field's text as sent: far above what any route takes (a list of
+    // a thousand track points, a photo's EXIF), far below a body.
+    size_t maxFieldBytes = 4 * 1024 * 1024;
+    size_t maxBodiesInFlightBytes = 48 * 1024 * 1024;  // the bodies of all requests being read or served
     int readTimeoutMs = 2000;               // the headers whole; each wait for body bytes
+    int writeTimeoutMs = 5000;              // each wait for the client to take more of its answer
     // The request whole from its first byte (however steadily it drips), and its answer written.
     int requestTimeoutMs = 30000;
     // A request still arriving this long after its first byte is slow; slow

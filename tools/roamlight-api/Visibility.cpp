@@ -52,7 +52,8 @@ bool canReadTip(Service& service, const Item& tip, uint64_t viewer) { return can
 bool canReadTripPart(Service& service, const Item& part, uint64_t viewer) {
     if (part.parent == 0) return true;
     auto trip = service.store.item("trip", part.parent);
-    return !trip || canReadTrip(service, *trip, viewer);
+    // A part left behind by a removed trip may have been private: its writer's alone.
+    return trip ? canReadTrip(service, *trip, viewer) : mayRead(service, part.owner, Privacy::Owner, viewer);
 }
 
 Answer refusedChange(bool mayReadIt, std::string missing, std::string notYours) {

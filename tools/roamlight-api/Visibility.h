@@ -5,7 +5,7 @@
 // A privacy of 0 is everyone's, 1 the owner's and the users the owner made
 // friends, 2 the owner's alone. A waypoint is as private as the more private
 // of itself and its trip (the app sends a privacy per waypoint); a tip
-// written in a trip is as private as the trip; a trip's or a waypoint's
+// written in a trip is as private as the trip (and goes when the trip goes); a trip's or a waypoint's
 // comments, likes and likers go with it. Whoever may not see an item is
 // answered as for an item that is not there (404), lists leave it out, and
 // liking or commenting on it is refused in the same way, notifying nobody.
@@ -33,9 +33,11 @@ bool canReadTrip(Service& service, const Item& trip, uint64_t viewer);
 // `trip`: the waypoint's own trip.
 Privacy waypointPrivacy(const Item& waypoint, const Item& trip);
 bool canReadWaypoint(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer);
-// A tip outside any trip (or of a trip removed since) is everyone's.
+// A tip outside any trip is everyone's; one of a trip is as the trip.
 bool canReadTip(Service& service, const Item& tip, uint64_t viewer);
-// A flight, stay or tip of a trip: as the trip (none, or removed since: everyone's).
+// A flight, stay or tip of a trip: as the trip (none: everyone's; removed
+// since, with the part left behind: its writer's alone, as the trip may have
+// been private).
 bool canReadTripPart(Service& service, const Item& part, uint64_t viewer);
 // The refusal of a change to an item by a user who does not own it: as for
 // an item that is not there (404, `missing`) when they may not even see it,

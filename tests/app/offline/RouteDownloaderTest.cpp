@@ -176,8 +176,7 @@ TEST_F(RouteDownloaderTest, EqualStampsGiveNoUpdateAndLeaveTheStatus) {
 
 TEST_F(RouteDownloaderTest, AStopInTheMapStageResumesFromThePartialFileWithoutCountingItTwice) {
     server.onSequence("GET", "/maps/42.mbtiles",
-                      {Reply::text(routes.map, "application/octet-stream").truncatedAfter(routes.map.size() / 2),
-                       Reply::text(routes.map, "application/octet-stream").ranges()});
+                      {routes.mapReply().truncatedAfter(routes.map.size() / 2), routes.mapReply()});
     bool stopped = false;
     receiver->onReceived = [&](int64_t) {
         int stage = store().currentDownloadEntryTypeOfRoute(*route);

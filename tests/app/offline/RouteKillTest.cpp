@@ -62,8 +62,7 @@ TEST(RouteKill, AKilledMapDownloadResumesFromItsPartialFile) {
     RouteServer routes(server, home.root());
     routes.serve(served);
     server.onSequence("GET", "/maps/42.mbtiles",
-                      {Reply::text(routes.map, "application/octet-stream").truncatedAfter(routes.map.size() / 2),
-                       Reply::text(routes.map, "application/octet-stream").ranges()});
+                      {routes.mapReply().truncatedAfter(routes.map.size() / 2), routes.mapReply()});
     {
         rltest::ChildProcess child("DISABLED_RouteKillChildEntry.*", kRouteKillSay,
                                    {{kRouteKillHome, home.root().string()},

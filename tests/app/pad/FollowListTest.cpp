@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Storyboard.h"
@@ -387,6 +388,62 @@ TEST_F(FollowListTest, TheSearchRunsOnlyForTextAndShowsWhenItFoundNobody) {
     EXPECT_TRUE(empty->isHidden());
     EXPECT_FALSE(list->hasMoreData());
     EXPECT_EQ(rowSizes(list), (std::vector<int>{3, 1}));
+}
+
+// Found users stay within a finger's reach while the search is typed again:
+// the list scrolls its last row's counts and Follow buttons above the keyboard.
+TEST_F(FollowListTest, TheSearchResultsScrollAboveTheKeyboard) {
+    auto me = signIn(1);
+    serve("/users/1/", padtest::userJson(1, "user1", 5));
+    serve("/users/search/", {{"users", usersJson(30, 6)}, {"user_count", 6}});
+    holder = pad::makeScreen<RLPadUserPageViewController>();
+    ASSERT_TRUE(holder);
+    holder->setUser(me);
+    push(holder);
+    settle();
+    auto children = holder->childViewControllers();
+    auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    ASSERT_TRUE(ui::sim::tap(page->inviteButton.lock())) << "the invite button takes the finger";
+    settle();
+    auto list = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
+        pad::topOf(page->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(list) << "the search pane is open";
+    auto field = list->searchBar.lock()->searchField;
+    ASSERT_TRUE(ui::sim::tap(field)) << "the search field takes the finger";
+    settle(ui::Keyboard::kAnimationDuration);
+    ASSERT_TRUE(field->insertText("user"));
+    ASSERT_TRUE(field->pressReturn());
+    ASSERT_TRUE(loaded(list, 6));
+    settle(ui::Keyboard::kAnimationDuration);
+    // The search typed again: the keyboard comes up over the two rows found.
+    ASSERT_TRUE(ui::sim::tap(field));
+    settle(ui::Keyboard::kAnimationDuration);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    const double keyboardTop = ui::Keyboard::shared().frame().minY();
+    auto table = list->table();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+    // A finger drags the list as far up as it goes.
+    table->setContentOffset(table->maximumContentOffset(), false);
+    table->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<RLPadUserFollowCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(row) << "the last row on screen";
+    for (int i = 0; i < RLPadUserFollowCell::kTilesPerRow; ++i) {
+        SCOPED_TRACE(i);
+        auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(i));
+        ASSERT_TRUE(tile && !tile->isHidden());
+        for (const auto& part : {std::static_pointer_cast<ui::View>(tile->followingLabel),
+                                 std::static_pointer_cast<ui::View>(tile->followerLabel),
+                                 std::static_pointer_cast<ui::View>(tile->relationButtonView)}) {
+            const auto shown = part->convertRectToView(part->bounds(), nullptr);
+            EXPECT_LE(shown.maxY(), keyboardTop + 0.5) << part->className() << " lies under the keyboard";
+        }
+        EXPECT_TRUE(ui::sim::isHittable(tile->relationButtonView)) << "the Follow button takes a finger";
+    }
+    field->resignFirstResponder();
+    settle(ui::Keyboard::kAnimationDuration);
 }
 
 TEST_F(FollowListTest, TheSearchFieldSitsBesideItsIconOrCentredWhenIdle) {

@@ -9,6 +9,7 @@
 #include "app/pad/RLPadPOISearch.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
@@ -106,6 +107,38 @@ TEST_F(ImagePOIBinderTest, PlacesComeFromNearbyAndTheTripListedOnce) {
         stack->dismissViewControllerAnimated(false);
         settle();
     }
+}
+
+// More suggested places than the column shows: it opens on its first place,
+// whole below the add button; a place the user adds is brought into view.
+TEST_F(ImagePOIBinderTest, TheColumnOpensOnItsFirstPlaceAndFollowsOnlyTheUsersOwn) {
+    Json many = Json::array();
+    for (uint64_t id = 1; id <= 14; ++id) many.push_back(pickPoiJson(id, "Place " + std::to_string(id)));
+    api.on("GET", "/trips/pois/nearby/", Reply::json(many));
+    auto binder = open(photos(2, geo::Coordinate{47.3769, 8.5417}));
+    ASSERT_TRUE(binder);
+    ASSERT_EQ(binder->places.size(), 14u);
+    auto table = binder->placeTableView;
+    table->layoutIfNeeded();
+    ASSERT_GT(table->contentSize().height, table->bounds().height()) << "the places fill more than the column";
+    auto onScreen = [](const std::shared_ptr<ui::View>& v, const ui::Rect& r) { return v->convertRectToView(r, nullptr); };
+    const auto first = onScreen(table, table->rectForRowAtIndexPath({0, 0}));
+    const auto button = onScreen(binder->addPlaceButton, binder->addPlaceButton->bounds());
+    EXPECT_GE(first.minY(), button.maxY()) << "the first place lies under the add button";
+    EXPECT_GE(first.minY(), onScreen(table, table->bounds()).minY()) << "the first place is cut";
+    // The user's own place, from the place search: added at the end, it comes into view.
+    ASSERT_TRUE(ui::sim::tap(binder->addPlaceButton)) << "the add button takes the finger";
+    settle(0.5);
+    auto sheet = std::dynamic_pointer_cast<RLPadAddPOINavigationController>(binder->presentedViewController());
+    ASSERT_TRUE(sheet);
+    sheet->didSelectPlace(place(99, "Our cafe"));
+    settle(0.5);
+    ASSERT_EQ(binder->places.size(), 15u);
+    const auto added = onScreen(table, table->rectForRowAtIndexPath({0, 14}));
+    const auto column = onScreen(table, table->bounds());
+    EXPECT_GE(added.minY(), column.minY());
+    EXPECT_LE(added.maxY(), column.maxY());
+    renderPng(stack->view(), "pad_binder_many_places.png");
 }
 
 TEST_F(ImagePOIBinderTest, WithoutPlacesATapOpensTheSearchWhoseChoiceIsAddedAndSelected) {

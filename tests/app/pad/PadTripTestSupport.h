@@ -6,10 +6,14 @@
 #include <string>
 
 #include "app/model/OstraTrip.h"
+#include "app/pad/RLPadTripCommentViewController.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadTripsViewController.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/TableView.h"
 #include "tests/app/pad/PadTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace padtriptest {
 
@@ -47,6 +51,26 @@ inline Json waypointJson(uint64_t id, int w, int h, const std::string& text, con
 
 inline Json dayJson(int day, const std::string& date, Json waypoints) {
     return {{"day", day}, {"date", date}, {"waypoints", std::move(waypoints)}};
+}
+
+// A finger on comment `row` of the trip's comments panel.
+[[nodiscard]] inline ::testing::AssertionResult tapComment(const std::shared_ptr<RLPadTripCommentViewController>& panel,
+                                                           int row) {
+    return rltest::tapRow(panel->table(), ui::IndexPath::forRow(row, 0));
+}
+
+// A finger swiping comment `row` of the panel to show its delete button.
+[[nodiscard]] inline ::testing::AssertionResult swipeComment(const std::shared_ptr<RLPadTripCommentViewController>& panel,
+                                                             int row) {
+    auto table = panel->table();
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Middle, false);
+    table->layoutIfNeeded();
+    auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+    if (!cell) return ::testing::AssertionFailure() << "comment " << row << " has no cell on screen";
+    if (!ui::sim::swipe(cell, ui::SwipeDirectionLeft))
+        return ::testing::AssertionFailure() << "another view takes the swipe on comment " << row;
+    rltest::drain();
+    return ::testing::AssertionSuccess();
 }
 
 class PadTripTest : public padtest::PadTest {

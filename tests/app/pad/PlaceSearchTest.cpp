@@ -71,8 +71,22 @@ TEST_F(PlaceSearchTest, TabsMatchTheirTypesTitlesAndPlaceholders) {
         EXPECT_TRUE(buttons[static_cast<size_t>(i)]->isSelected());
         EXPECT_EQ(search->tabBackground->frame().x(), buttons[static_cast<size_t>(i)]->frame().x() - 2);
     }
-    EXPECT_EQ(search->scrollView->contentSize(), (ui::Size{6 * 354, 380}));
-    EXPECT_EQ(search->scrollView->frame().size, (ui::Size{354, 380}));
+    // The six titles in one size, each whole in its tab.
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b->currentTitle().value_or(""));
+        b->layoutIfNeeded();
+        EXPECT_EQ(b->titleLabel()->font()->pointSize(), buttons[0]->titleLabel()->font()->pointSize());
+        EXPECT_FALSE(b->titleLabel()->adjustsFontSizeToFitWidth) << "a tab's own shrinking would set it apart";
+        EXPECT_GE(b->titleLabel()->frame().width(), b->titleLabel()->sizeThatFits({1e4, 1e4}).width);
+        EXPECT_LE(b->titleLabel()->frame().maxX(), b->bounds().width());
+    }
+    const double pageHeight = RLPadSearchPOIViewController::kPageHeight;
+    EXPECT_EQ(search->scrollView->contentSize(), (ui::Size{6 * 354, pageHeight}));
+    EXPECT_EQ(search->scrollView->frame().size, (ui::Size{354, pageHeight}));
+    // The pages reach down to the sheet's foot, leaving only a margin.
+    const auto pages = search->scrollView->convertRectToView(search->scrollView->bounds(), sheet->view());
+    EXPECT_LE(pages.maxY(), sheet->view()->bounds().height());
+    EXPECT_GE(pages.maxY(), sheet->view()->bounds().height() - 20);
     EXPECT_EQ(sheet->view()->frame().size, (ui::Size{434, 593}));
     EXPECT_EQ(search->titleView->text(), core::localized("POI_SELECT_PAGE_TITLE"));
     // Only the first page is placed until another tab shows.
@@ -90,7 +104,7 @@ TEST_F(PlaceSearchTest, SwipingToThePageOfFoodSearchesRestaurantsNearby) {
     EXPECT_EQ(search->selectedIndex, 2);
     EXPECT_EQ(search->txtSearchBar->placeholder, core::localized("POI_SEARCH_RESTAURANT"));
     auto food = search->lists()[2];
-    EXPECT_EQ(food->view()->frame(), (ui::Rect{708, 0, 354, 380}));
+    EXPECT_EQ(food->view()->frame(), (ui::Rect{708, 0, 354, RLPadSearchPOIViewController::kPageHeight}));
     ASSERT_TRUE(waitRows(2, 5 + 1));
     const auto sent = api.requestsTo("/place/pois/nearby/").back();
     EXPECT_EQ(sent.queryValue("category"), "5");
@@ -170,6 +184,7 @@ TEST_F(PlaceSearchTest, TheLastRowLoadsMoreOrOffersANewPlace) {
     EXPECT_EQ(row->poiType, 10);
     EXPECT_EQ(row->poiName, "");
     EXPECT_EQ(hotels->table->rectForRowAtIndexPath(at(3)).height(), RLNewPOICellTableViewCell::height());
+    EXPECT_TRUE(row->notFoundLabel->isHidden()) << "places were found above it";
     // A keyword that finds nothing: only the new-place row, named after it.
     search->txtSearchBar->setText("nowhere");
     EXPECT_TRUE(search->textFieldShouldReturn(*search->txtSearchBar));
@@ -178,6 +193,8 @@ TEST_F(PlaceSearchTest, TheLastRowLoadsMoreOrOffersANewPlace) {
     row = std::dynamic_pointer_cast<RLNewPOICellTableViewCell>(hotels->table->cellForRowAtIndexPath(at(0)));
     ASSERT_TRUE(row);
     EXPECT_EQ(row->poiName, "nowhere");
+    EXPECT_FALSE(row->notFoundLabel->isHidden()) << "nothing was found";
+    EXPECT_EQ(row->notFoundLabel->text(), core::localized("POI_NO_FOUND"));
     renderPng(sheet->view(), "pad_place_search_new_place.png");
     // Choosing the last row does nothing by itself.
     ASSERT_TRUE(rltest::tapRow(hotels->table, at(0)));
@@ -310,26 +327,34 @@ TEST_F(PlaceSearchTest, TheNewPlaceButtonShowsItsWholeTitleWhereItHasRoom) {
     for (const char* language : {"en", "zh-Hans"}) {
         core::setPreferredLanguages({language});
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << language << " " << c.type << " " << c.keyword);
+          for (bool foundNothing : {true, false}) {
+            SCOPED_TRACE(testing::Message() << language << " " << c.type << " " << c.keyword
+                                            << (foundNothing ? ", nothing found" : ", places found"));
             auto row = RLNewPOICellTableViewCell::create("new");
             row->setFrame({0, 0, RLPadSearchPOIViewController::kPageWidth, RLNewPOICellTableViewCell::height()});
             row->poiType = c.type;
             row->poiName = c.keyword;
+            row->foundNothing = foundNothing;
             row->update();
             row->layoutIfNeeded();
             row->addBtn->layoutIfNeeded();
             const auto button = row->addBtn->frame();
             const auto title = row->addBtn->titleLabel()->frame();
             EXPECT_LE(button.maxX(), RLNewPOICellTableViewCell::kMaxButtonWidth);
-            // The button reaches below the row: the row must not cut it off.
-            EXPECT_TRUE(button.maxY() <= RLNewPOICellTableViewCell::height() ||
-                        (!row->clipsToBounds() && !row->contentView()->clipsToBounds()));
+            // Line and button lie inside the row, the line above the button.
+            EXPECT_GE(button.minY(), 0);
+            EXPECT_LE(button.maxY(), RLNewPOICellTableViewCell::height());
+            EXPECT_EQ(row->notFoundLabel->isHidden(), !foundNothing);
+            if (foundNothing) {
+                EXPECT_LE(row->notFoundLabel->frame().maxY(), button.minY());
+            }
             EXPECT_GE(title.minX(), 45);
             EXPECT_LE(title.maxX(), button.width());
             if (button.width() < RLNewPOICellTableViewCell::kMaxButtonWidth) {
                 EXPECT_GE(title.width(), row->addBtn->titleLabel()->sizeThatFits({1e4, 1e4}).width)
                     << row->addBtn->titleLabel()->text();
             }
+          }
         }
     }
     core::setPreferredLanguages({"en"});

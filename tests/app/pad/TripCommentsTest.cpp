@@ -28,6 +28,8 @@
 namespace {
 
 using padtest::Reply;
+using padtriptest::swipeComment;
+using padtriptest::tapComment;
 
 Json commentJson(uint64_t id, uint64_t author, const std::string& name, const std::string& text) {
     return {{"id", id}, {"comment", text}, {"date_added", 1388711100}, {"user", padtest::userJson(author, name)}};
@@ -69,24 +71,6 @@ protected:
         }
         return panel;
     }
-    // A finger on comment `row` of `panel`.
-    [[nodiscard]] static ::testing::AssertionResult tapComment(const std::shared_ptr<RLPadTripCommentViewController>& panel,
-                                                               int row) {
-        return rltest::tapRow(panel->table(), ui::IndexPath::forRow(row, 0));
-    }
-    // A finger swiping comment `row` of `panel` to show its delete button.
-    [[nodiscard]] static ::testing::AssertionResult swipeComment(
-        const std::shared_ptr<RLPadTripCommentViewController>& panel, int row) {
-        auto table = panel->table();
-        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::Middle, false);
-        table->layoutIfNeeded();
-        auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
-        if (!cell) return ::testing::AssertionFailure() << "comment " << row << " has no cell on screen";
-        if (!ui::sim::swipe(cell, ui::SwipeDirectionLeft))
-            return ::testing::AssertionFailure() << "another view takes the swipe on comment " << row;
-        rltest::drain();
-        return ::testing::AssertionSuccess();
-    }
     std::shared_ptr<OstraTrip> trip;
 };
 
@@ -117,6 +101,41 @@ TEST_F(TripCommentPanelTest, RowHeightsAreTheRoundedTextHeightPlus40) {
                                                       ui::Rect(0, 0, 203, 1e7), {0, 1}, 0)
                              .height;
         EXPECT_EQ(RLPadTripCommentCell::heightWithData(comment), std::round(h + 40)) << text.size();
+    }
+}
+
+// However long a comment, its row shows all of it: the text lies inside the
+// row and has the height its lines need, also in a row reused from a longer
+// or a shorter comment.
+TEST_F(TripCommentPanelTest, EveryCommentShowsWholeInItsRow) {
+    const std::string words = "The light on the lake at dawn was worth the early start, and the boat was nearly empty. ";
+    const std::vector<std::string> texts = {"Lovely", words, words + words + words, "Nice", words + words, "ok",
+                                            words + words + words + words + words, words, "Thanks", words + words};
+    Json list = Json::array();
+    for (size_t i = 0; i < texts.size(); ++i)
+        list.push_back(commentJson(i + 1, 7 + i, "user" + std::to_string(i), texts[i]));
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", list}}));
+    auto panel = open(static_cast<int>(texts.size()));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == texts.size(); }, 10, "the comments"));
+    settle();
+    auto table = panel->table();
+    // Down the list and back up, so rows are reused for texts of other lengths.
+    std::vector<int> order;
+    for (int row = 0; row < static_cast<int>(texts.size()); ++row) order.push_back(row);
+    for (int row = static_cast<int>(texts.size()) - 1; row >= 0; --row) order.push_back(row);
+    for (int row : order) {
+        SCOPED_TRACE(texts[static_cast<size_t>(row)].size());
+        const auto path = ui::IndexPath::forRow(row, 0);
+        table->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
+        table->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<RLPadTripCommentCell>(table->cellForRowAtIndexPath(path));
+        ASSERT_TRUE(cell) << "row " << row << " on screen";
+        ASSERT_EQ(cell->commentLabel->text(), texts[static_cast<size_t>(row)]);
+        const auto label = cell->commentLabel->frame();
+        EXPECT_LE(label.maxY(), cell->bounds().height()) << "row " << row << ": the text runs past the row's bottom";
+        const auto needed = cell->commentLabel->sizeThatFits({label.width(), 1e6});
+        EXPECT_GE(label.height() + 0.5, needed.height) << "row " << row << ": the text is cut";
     }
 }
 

@@ -70,6 +70,10 @@ TEST_F(TripCreateTest, TheTripTabShowsThePanelOverTheRoot) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->view()->superview(), root->view());
     EXPECT_EQ(panel->view()->frame(), root->view()->bounds());
+    // Its own ground: nothing of the root under it shows through the clear wheel.
+    ASSERT_TRUE(panel->view()->backgroundColor());
+    EXPECT_EQ(panel->view()->backgroundColor()->a(), 1.0);
+    EXPECT_EQ(panel->view()->alpha(), 1.0);
     EXPECT_FALSE(panel->privacySelector->isHidden()) << "the wheel shows once the fade has ended";
     ASSERT_EQ(panel->privacySelector->numberOfRowsInComponent(0), 3);
     const char* keys[] = {"PUBLIC_PRIVACY", "FRIEND_ONLY", "PRIVATE"};

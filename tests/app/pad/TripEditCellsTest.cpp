@@ -375,6 +375,20 @@ TEST_F(TripEditCellsTest, SectionHeaderAndPlaceRowTexts) {
     header->updateUI();
     EXPECT_EQ(header->titleLabel->text(), core::format(core::localized("TRIP_DAY_ORDINAL"), 3));
 
+    // One list writes a day one way, with a place or without, in both languages.
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        header->data = ui::Value(OstraWaypointSection{{}, 3, place});
+        header->updateUI();
+        const std::string placed = header->titleLabel->text();
+        header->data = ui::Value(OstraWaypointSection{{}, 3, nullptr});
+        header->updateUI();
+        const std::string bare = header->titleLabel->text();
+        EXPECT_EQ(placed.rfind(bare, 0), 0u) << "\"" << placed << "\" beside \"" << bare << "\"";
+    }
+    core::setPreferredLanguages({"en"});
+
     auto row = ui::Nib::loadObject<RLPadTripEditPOICell>(RLPadTripEditPOICell::kClassName);
     ASSERT_TRUE(row);
     row->data = ui::Value(OstraTrip::SectionPlace{place, 2, 3});

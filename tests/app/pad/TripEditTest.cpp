@@ -19,20 +19,25 @@
 #include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadTripCells.h"
 #include "app/pad/RLPadTripEditCells.h"
+#include "app/pad/RLPadTripEditHeader.h"
 #include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadUserViewController.h"
 #include "app/widgets/OstraNotificationCenter.h"
+#include "app/shell/RLTutorialManager.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/media/Asset.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -44,6 +49,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Toast.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTestSupport.h"
 #include "tests/support/Fingers.h"
 #include "tests/support/ImageSamples.h"
@@ -129,6 +135,37 @@ protected:
         ASSERT_TRUE(rltest::runUntil([&] { return editor->places().has_value(); }));
         window->layoutIfNeeded();
     }
+    // "+ Photos" by a finger, then the album "Alps" (after the camera roll):
+    // its photo grid, or nullptr with the step that failed.
+    std::shared_ptr<RLPadPhotoPickerViewController> alpsByTaps() {
+        if (!ui::sim::tap(editor->addImageButton.lock())) {
+            ADD_FAILURE() << "the photo button takes no finger";
+            return nullptr;
+        }
+        settle(0.5);
+        auto picker = std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController());
+        if (!picker) {
+            ADD_FAILURE() << "no picker over the editor";
+            return nullptr;
+        }
+        core::waitGlobalIdle();
+        settle(0.5);
+        auto albums = std::dynamic_pointer_cast<RLPadAlbumPickerViewController>(picker->viewControllers().front());
+        if (!albums || albums->assetGroups.size() != 2u || !rltest::tapItem(albums->collectionView, {0, 1})) {
+            ADD_FAILURE() << "no camera roll and Alps to tap";
+            return nullptr;
+        }
+        core::waitGlobalIdle();
+        settle(0.5);
+        return std::dynamic_pointer_cast<RLPadPhotoPickerViewController>(picker->viewControllers().back());
+    }
+    // Takes the editor away at once, as a test that opens it again needs.
+    void closeEditor() {
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
+        editor.reset();
+    }
     std::vector<std::string> sectionKeys() const {
         std::vector<std::string> keys;
         for (const auto& [key, section] : *editor->sectionedPoints()) keys.push_back(key);
@@ -176,6 +213,42 @@ TEST_F(TripEditTest, SectionsGoByDayThenNoPlaceThenPlacesByTheirFirstTime) {
         EXPECT_GE(cell->countLabel->frame().width(), cell->countLabel->sizeThatFits({1e4, 1e4}).width);
     }
     renderPng(editorNav->view(), "trip_edit.png");
+}
+
+// The place column shows each place's whole name: a long one wraps and its
+// row grows; the count keeps its place at the right.
+TEST_F(TripEditTest, ThePlaceColumnShowsWholeNames) {
+    const std::vector<std::string> names{"Pier", "Hotel Central Luzern",
+                                         "Hotel Schweizerhof Zürich am Bahnhofplatz beim Hauptbahnhof und am See"};
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        trip = std::make_shared<OstraTrip>();
+        trip->travelId = 77;
+        for (size_t i = 0; i < names.size(); ++i)
+            trip->points.push_back(textPoint(kDay1 + static_cast<double>(i) * kHour, "at " + names[i],
+                                             place(20 + i, names[i])));
+        makeRemote();
+        open();
+        ASSERT_EQ(placeList()->numberOfRowsInSection(0), 3);
+        for (int row = 0; row < 3; ++row) {
+            auto cell = std::dynamic_pointer_cast<RLPadTripEditPOICell>(placeList()->cellForRowAtIndexPath({0, row}));
+            ASSERT_TRUE(cell);
+            cell->layoutIfNeeded();
+            SCOPED_TRACE(cell->titleLabel->text());
+            const auto title = cell->titleLabel->frame();
+            const auto needed = cell->titleLabel->sizeThatFits({title.width(), 1e4});
+            EXPECT_LE(needed.height, title.height()) << "the name is cut";
+            EXPECT_LE(title.maxX(), cell->countLabel->frame().minX());
+            EXPECT_LE(cell->containerView->frame().maxY(), placeList()->rectForRowAtIndexPath({0, row}).height());
+            EXPECT_GE(cell->countLabel->frame().width(), cell->countLabel->sizeThatFits({1e4, 1e4}).width);
+        }
+        EXPECT_GT(placeList()->rectForRowAtIndexPath({0, 2}).height(), RLPadTripEditPOICell::kHeight)
+            << "the longest name's row grew";
+        renderPng(editorNav->view(), std::string("trip_edit_long_places_") + language + ".png");
+        closeEditor();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(TripEditTest, TheEditorDrawsInBothLanguages) {
@@ -266,10 +339,7 @@ TEST_F(TripEditTest, APlaceColumnWithoutPlacesSaysWhereTheyComeFrom) {
                     << "the whole line shows";
                 renderPng(editorNav->view(), std::string("trip_edit_no_place_") + language + ".png");
             }
-            root->dismissViewControllerAnimated(false);
-            rltest::drain();
-            OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-            editor.reset();
+            closeEditor();
         }
     }
     core::setPreferredLanguages({"en"});
@@ -475,10 +545,7 @@ TEST_F(TripEditTest, PlusTextOpensANewRowForWritingAndOnlyAWrittenTextStays) {
                 EXPECT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/trips/77/add_waypoint/").empty(); }, 10))
                     << "the sync service sends the written text";
             }
-            root->dismissViewControllerAnimated(false);
-            rltest::drain();
-            OstraNotificationCenter::sharedInstance()->removeListener(editor.get());
-            editor.reset();
+            closeEditor();
             api.clearRequests();
         }
     }
@@ -640,19 +707,7 @@ TEST_F(TripEditTest, PlusPhotosByTapsShowsTheNewPhotoRowAndSendsIt) {
     }
     api.on("POST", "/trips/77/add_waypoint/", Reply::json({{"id", 556}}));
     open();
-    ASSERT_TRUE(ui::sim::tap(editor->addImageButton.lock()));
-    settle(0.5);
-    auto picker = std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController());
-    ASSERT_TRUE(picker) << "the picker comes up over the editor";
-    core::waitGlobalIdle();
-    settle(0.5);
-    auto albums = std::dynamic_pointer_cast<RLPadAlbumPickerViewController>(picker->viewControllers().front());
-    ASSERT_TRUE(albums);
-    ASSERT_EQ(albums->assetGroups.size(), 2u) << "the camera roll and Alps";
-    ASSERT_TRUE(rltest::tapItem(albums->collectionView, {0, 1}));
-    core::waitGlobalIdle();
-    settle(0.5);
-    auto photos = std::dynamic_pointer_cast<RLPadPhotoPickerViewController>(picker->viewControllers().back());
+    auto photos = alpsByTaps();
     ASSERT_TRUE(photos);
     ASSERT_EQ(photos->assets.size(), 1u);
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 0}));
@@ -680,6 +735,59 @@ TEST_F(TripEditTest, PlusPhotosByTapsShowsTheNewPhotoRowAndSendsIt) {
     bool jpeg = false;
     for (const auto& part : sent.parts) jpeg |= part.bytes.size() > 2 && part.bytes.compare(0, 2, "\xFF\xD8") == 0;
     EXPECT_TRUE(jpeg) << "with the picture itself";
+}
+
+// Photos picked by taps: a trip's first photos leave the list on the trip's
+// name (the editor a new trip opens on); photos added to a trip that has
+// moments already are followed to the last of them.
+TEST_F(TripEditTest, AnImportKeepsAFirstTripOnItsNameAndFollowsLaterPhotos) {
+    media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Authorized);
+    for (int i = 0; i < 4; ++i) {
+        const auto file = media::PhotoLibrary::folder() / "Alps" / ("lake" + std::to_string(i) + ".jpg");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        out << rltest::sampleJpeg(64, 48);
+    }
+    for (bool hadMoments : {false, true}) {
+        SCOPED_TRACE(hadMoments ? "a trip with moments" : "a new trip");
+        trip = std::make_shared<OstraTrip>();
+        trip->travelId = 77;
+        trip->setName("Lakes and rails");
+        if (hadMoments)
+            for (int day = 0; day < 6; ++day) trip->points.push_back(textPoint(kDay1 + day * kDay, "day " + std::to_string(day + 1)));
+        makeCurrent();
+        open();
+        auto photos = alpsByTaps();
+        ASSERT_TRUE(photos);
+        auto picker = std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController());
+        ASSERT_TRUE(picker);
+        ASSERT_EQ(photos->assets.size(), 4u);
+        // Two photos, through the place binder.
+        ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 0}));
+        ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 1}));
+        ASSERT_TRUE(ui::sim::tap(photos->nextButton));
+        settle(0.6);
+        auto binder = picker->viewControllers().back();
+        ASSERT_NE(binder, photos) << "two photos pass the place binder";
+        ASSERT_TRUE(padtest::tapButton(binder->view(), core::localized("DONE"))) << "done without places";
+        settle(0.6);
+        ASSERT_TRUE(rltest::runUntil([&] { return !editorNav->presentedViewController() && trip->points.size() == (hadMoments ? 8u : 2u); }, 10));
+        settle(0.5);
+        auto t = waypoints();
+        const ui::Rect shown(t->contentOffset(), t->bounds().size);
+        auto header = std::dynamic_pointer_cast<RLPadTripEditHeaderView>(t->tableHeaderView());
+        ASSERT_TRUE(header);
+        const auto name = header->inputBorderView->convertRectToView(header->inputBorderView->bounds(), t);
+        const int lastSection = t->numberOfSections() - 1;
+        const auto last = t->rectForRowAtIndexPath({lastSection, t->numberOfRowsInSection(lastSection) - 1});
+        if (hadMoments) {
+            EXPECT_TRUE(shown.intersects(last)) << "the last new photo is in view";
+        } else {
+            EXPECT_EQ(shown.intersection(name), name) << "the trip's name is in view";
+            EXPECT_EQ(t->contentOffset().y, -t->contentInset().top);
+        }
+        closeEditor();
+    }
 }
 
 TEST_F(TripEditTest, AFailedUploadOfANewPhotoRemovesItWithAToast) {
@@ -829,16 +937,158 @@ TEST_F(TripEditTest, TheDatePickerRunsInTheWaypointsZoneAndTheRowChangesOnlyWhen
     EXPECT_EQ(chosen, *point->date);
 }
 
-TEST_F(TripEditTest, TheBarTakesNoTouchesWhileTheKeyboardIsUp) {
-    makeCurrent();
-    open();
-    auto bar = editor->navigationController()->navigationBar();
-    editor->keyboardWillShow(core::Notification{});
-    EXPECT_FALSE(bar->userInteractionEnabled);
-    EXPECT_FALSE(waypoints()->scrollsToTop);
-    editor->keyboardWillHide(core::Notification{});
-    EXPECT_TRUE(bar->userInteractionEnabled);
-    EXPECT_TRUE(placeList()->scrollsToTop);
+// While a text is typed the bar still answers: its button ends the typing
+// (committing what was typed, as any ending does) and does what it names. A
+// text that may not end (a written one emptied) keeps the keyboard, says
+// why, and the button does nothing.
+TEST_F(TripEditTest, TheBarAnswersWhileATextIsTyped) {
+    enum class Typing { NewText, TripName, EmptiedText };
+    enum class Bar { Back, Settings };
+    struct Case {
+        const char* what;
+        Typing typing;
+        Bar bar;
+        bool acts;
+    };
+    const Case cases[] = {
+        {"back while a new text is written", Typing::NewText, Bar::Back, true},
+        {"settings while a new text is written", Typing::NewText, Bar::Settings, true},
+        {"settings while the trip's name is typed", Typing::TripName, Bar::Settings, true},
+        {"back while the trip's name is typed", Typing::TripName, Bar::Back, true},
+        {"back while a written text is emptied", Typing::EmptiedText, Bar::Back, false},
+        {"settings while a written text is emptied", Typing::EmptiedText, Bar::Settings, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        trip = std::make_shared<OstraTrip>();
+        trip->travelId = 77;
+        trip->setName("Lakes");
+        auto written = textPoint(kDay1, "one");
+        trip->points.push_back(written);
+        makeCurrent();
+        exits.clear();
+        open();
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(editorNav);
+        ASSERT_TRUE(nav);
+        switch (c.typing) {
+        case Typing::NewText:
+            ASSERT_TRUE(ui::sim::tap(editor->addTextButton.lock()));
+            settle(0.7);
+            break;
+        case Typing::TripName: {
+            auto header = std::dynamic_pointer_cast<RLPadTripEditHeaderView>(waypoints()->tableHeaderView());
+            ASSERT_TRUE(header);
+            ASSERT_TRUE(ui::sim::tap(header->titleField)) << "the name takes the finger";
+            break;
+        }
+        case Typing::EmptiedText: {
+            auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath({0, 0}));
+            ASSERT_TRUE(row);
+            ASSERT_TRUE(ui::sim::tap(row->textView)) << "the row's text takes the finger";
+            break;
+        }
+        }
+        settle();
+        auto input = ui::Responder::currentFirstResponder();
+        ASSERT_TRUE(input) << "a text is being typed";
+        ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+        if (auto text = std::dynamic_pointer_cast<ui::TextView>(input)) {
+            if (c.typing == Typing::EmptiedText)
+                while (!text->text().empty()) ASSERT_TRUE(text->deleteBackward());
+            else
+                ASSERT_TRUE(text->insertText("Tea by the lake"));
+        } else if (auto field = std::dynamic_pointer_cast<ui::TextField>(input)) {
+            ASSERT_TRUE(field->insertText(" and rails"));
+        }
+        const size_t alerts = ui::AlertView::shownAlerts().size();
+        auto item = c.bar == Bar::Back ? editor->navigationItem()->leftBarButtonItem()
+                                       : editor->navigationItem()->rightBarButtonItem();
+        auto button = nav->navigationBar()->viewForItem(item);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(ui::sim::tap(button)) << "the bar's button takes the finger while the keyboard is up";
+        settle(0.6);
+        if (!c.acts) {
+            EXPECT_TRUE(ui::Responder::currentFirstResponder()) << "the emptied text is still typed";
+            ASSERT_EQ(ui::AlertView::shownAlerts().size(), alerts + 1) << "and the user is told why";
+            EXPECT_EQ(ui::AlertView::shownAlerts().back()->title.value_or(""), core::localized("ERROR_WAYPOINT_TEXT_EMPTY"));
+            EXPECT_TRUE(exits.empty());
+            EXPECT_TRUE(ui::PopoverController::visiblePopovers().empty());
+            EXPECT_EQ("one", written->note.value_or(""));
+            ASSERT_TRUE(padtest::tapAlertButton(ui::AlertView::shownAlerts().back(), 0));
+            settle();
+        } else {
+            EXPECT_FALSE(ui::Responder::currentFirstResponder()) << "the typing ended";
+            EXPECT_EQ(ui::AlertView::shownAlerts().size(), alerts);
+            // What was typed is kept.
+            if (c.typing == Typing::NewText) {
+                ASSERT_EQ(2u, trip->points.size());
+                bool kept = false;
+                for (size_t i = 0; i < trip->points.size(); ++i)
+                    kept = kept || trip->points.objectAt(i)->note.value_or("") == "Tea by the lake";
+                EXPECT_TRUE(kept);
+            } else {
+                EXPECT_EQ("Lakes and rails", trip->name().value_or(""));
+            }
+            if (c.bar == Bar::Back) {
+                EXPECT_EQ(exits, (std::vector<std::string>{"back"})) << "the editor closed";
+            } else {
+                EXPECT_TRUE(exits.empty());
+                EXPECT_EQ(1u, ui::PopoverController::visiblePopovers().size()) << "the settings opened";
+            }
+        }
+        for (const auto& popover : ui::PopoverController::visiblePopovers()) popover->dismissPopoverAnimated(false);
+        if (ui::Responder::currentFirstResponder()) (void)editor->view()->endEditing(true);
+        closeEditor();
+    }
+}
+
+// The bubble lies under the add buttons, over the header's top: the trip's
+// name and date move below it while it shows, a long name written smaller
+// rather than cut, and come back when it goes.
+TEST_F(TripEditTest, TheTutorialLeavesTheTripsNameAndDateInView) {
+    std::string fiftyHan;
+    for (int i = 0; i < 25; ++i) fiftyHan += "湖山";
+    for (const std::string& name : {std::string("Lakes"), std::string("Lakes and rails by the Gotthard line"),
+                                   std::string(50, 'W'), fiftyHan}) {
+        SCOPED_TRACE(name);
+        core::UserDefaults::standardUserDefaults()->removeObjectForKey(
+            RLTutorialManager::pageKey(Editor::kClassName, 0));  // a new installation for each name
+        trip = std::make_shared<OstraTrip>();
+        trip->travelId = 77;
+        trip->setName(name);
+        makeCurrent();
+        open();
+        auto header = std::dynamic_pointer_cast<RLPadTripEditHeaderView>(waypoints()->tableHeaderView());
+        ASSERT_TRUE(header);
+        auto onScreen = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+        const auto centred = onScreen(header->inputBorderView);
+        // As a new trip's editor comes up: its album picker opens over it,
+        // and is left without photos.
+        editor->performSegueWithIdentifier(Editor::kSegueImagePicker, ui::Value(std::static_pointer_cast<ui::ViewController>(editor)));
+        settle(0.6);
+        ASSERT_TRUE(editorNav->presentedViewController());
+        ASSERT_TRUE(padtest::tapButton(editorNav->presentedViewController()->view(), core::localized("PAD_PICKER_BACK")));
+        settle(0.6);
+        ASSERT_FALSE(editorNav->presentedViewController());
+        ASSERT_TRUE(editor->isTutorialShown());
+        const auto bubble = onScreen(editor->tutorialImageView.lock());
+        const auto box = onScreen(header->inputBorderView);
+        const auto date = onScreen(header->dateLabel);
+        EXPECT_FALSE(box.intersects(bubble)) << "the name's box lies under the bubble";
+        EXPECT_FALSE(date.intersects(bubble)) << "the date lies under the bubble";
+        EXPECT_GE(box.minX(), onScreen(header).minX());
+        EXPECT_LE(date.maxY(), onScreen(header).maxY()) << "the date stays on the header";
+        // The whole name shows in its field.
+        const double needed = gfx::TextMeasurer::current().lineWidth(name, *header->titleField->font());
+        EXPECT_LE(needed, header->titleField->bounds().width() + 1);
+        EXPECT_GE(date.width(), header->dateLabel->sizeThatFits({1e4, 1e4}).width);
+        renderPng(editorNav->view(), "trip_edit_tutorial.png");
+        ASSERT_TRUE(ui::sim::tap(editor->addImageButton.lock()));
+        settle();
+        EXPECT_FALSE(editor->isTutorialShown());
+        EXPECT_EQ(onScreen(header->inputBorderView), centred) << "the name is back where it was";
+        closeEditor();
+    }
 }
 
 TEST_F(TripEditTest, TheTutorialShowsOnceAndOnlyOnAnEmptyTrip) {

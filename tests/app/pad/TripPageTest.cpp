@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UILabel+Multiline.h"
 #include "app/category/UITableView+Cell.h"
 #include "app/model/OstraUserInfo.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTripTestSupport.h"
 #include "tests/support/ReplyGate.h"
 
@@ -80,6 +82,17 @@ protected:
         page->setTrip(trip);
         push(page);
         return page;
+    }
+    // The page of trip `id`, answered with `answer` at the trip's own address
+    // (so no cached answer of another trip comes first).
+    std::shared_ptr<RLPadTripViewController> openServedTrip(uint64_t id, Json answer) {
+        answer["id"] = id;
+        const std::string base = "/trips/" + std::to_string(id) + "/";
+        api.on("GET", base + "waypoints/", Reply::json(answer));
+        api.on("GET", base + "trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        return openPage(trip);
     }
     bool loaded(const std::shared_ptr<RLPadTripViewController>& page) {
         return rltest::runUntil([&] { return page->trip->userInfo != nullptr; }, 10, "the trip");
@@ -466,6 +479,173 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     const auto foldedMap = header->mapContainerView->convertRectToView(header->mapContainerView->bounds(), nullptr);
     EXPECT_DOUBLE_EQ(foldedMap.minX(), RLPadTripViewController::kSideBarWidth) << "beside the side bar again";
     EXPECT_DOUBLE_EQ(foldedMap.maxX(), window->bounds().maxX());
+}
+
+// The views painted after `target` (so over it) that draw something and
+// cover part of `area` (window coordinates), its own views aside.
+std::vector<std::shared_ptr<ui::View>> viewsDrawnOver(const std::shared_ptr<ui::View>& root,
+                                                      const std::shared_ptr<ui::View>& target, const ui::Rect& area) {
+    std::vector<std::shared_ptr<ui::View>> over;
+    bool passed = false;
+    std::function<void(const std::shared_ptr<ui::View>&)> walk = [&](const std::shared_ptr<ui::View>& v) {
+        if (!v || v->isHidden() || v->alpha() < 0.01) return;
+        if (v == target) {
+            passed = true;
+            return;
+        }
+        if (passed) {
+            const auto background = v->backgroundColor();
+            auto label = std::dynamic_pointer_cast<ui::Label>(v);
+            auto image = std::dynamic_pointer_cast<ui::ImageView>(v);
+            const bool draws = (background && background->a() > 0.01) || (label && !label->text().empty()) ||
+                               (image && image->image());
+            if (draws && v->convertRectToView(v->bounds(), nullptr).intersects(area)) over.push_back(v);
+        }
+        for (const auto& sub : v->subviews()) walk(sub);
+    };
+    walk(root);
+    return over;
+}
+
+// Expanded, the replay fills the page: nothing of the page lies over any of
+// it (its left edge, where the map's logo is, included), whether a side
+// panel was opened before or not.
+TEST_F(TripPageTest, NothingLiesOverTheExpandedMap) {
+    serveTrip(tripAnswer(twoDays()));
+    api.on("GET", "/trips/42/comments/", Reply::json({{"comments", Json::array()}}));
+    signIn(1);
+    for (bool panelFirst : {false, true}) {
+        SCOPED_TRACE(panelFirst ? "after the comments panel was opened and closed" : "no panel opened before");
+        auto page = openPage();
+        ASSERT_TRUE(loaded(page));
+        settle();
+        if (panelFirst) {
+            ASSERT_TRUE(ui::sim::tap(page->commentButton.lock()));
+            settle(0.5);
+            ASSERT_TRUE(page->isLeftPanelShown());
+            auto cover = page->coverView();
+            ASSERT_TRUE(cover);
+            ASSERT_TRUE(ui::sim::tap(cover, ui::Point{cover->bounds().width() - 20, 300})) << "beside the panel";
+            settle(0.5);
+            ASSERT_FALSE(page->isLeftPanelShown());
+        }
+        ASSERT_TRUE(ui::sim::tap(page->header->expandButton));
+        settle(0.5);
+        ASSERT_TRUE(page->header->isExpanded());
+        auto replay = page->replay();
+        ASSERT_TRUE(replay);
+        const auto map = replay->view()->convertRectToView(replay->view()->bounds(), nullptr);
+        for (const auto& v : viewsDrawnOver(window, replay->view(), map))
+            ADD_FAILURE() << v->className() << " \"" << v->accessibilityIdentifier << "\" lies over the replay at "
+                          << v->convertRectToView(v->bounds(), nullptr).x();
+        // A finger anywhere along its left edge reaches the map.
+        for (double y : {map.minY() + 100, map.midY(), map.maxY() - 10})
+            for (double x : {2.0, RLPadTripViewController::kSideBarWidth / 2, RLPadTripViewController::kSideBarWidth - 2})
+                EXPECT_TRUE(ui::sim::isHittable(replay->view(), replay->view()->convertPointFromView({x, y}, nullptr)))
+                    << x << "," << y;
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+// A count the page shows twice moves in both places: the trip's likes in the
+// header and on the side bar's like button, at the tap and after the answer.
+TEST_F(TripPageTest, ALikeMovesTheHeaderAndTheSideBarTogether) {
+    api.on("POST", "/recommendations/add/", Reply::json(Json::object()));
+    api.on("POST", "/recommendations/delete/", Reply::json(Json::object()));
+    struct Case {
+        const char* name;
+        bool likedBefore;
+        int countBefore;
+        int countAfter;
+        const char* path;
+    };
+    const Case cases[] = {{"liked", false, 2, 3, "/recommendations/add/"},
+                          {"unliked", true, 5, 4, "/recommendations/delete/"}};
+    signIn();
+    uint64_t id = 700;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        Json answer = tripAnswer(twoDays());
+        answer["recommendations"] = c.countBefore;
+        answer["recommended"] = c.likedBefore;
+        auto page = openServedTrip(id, answer);
+        ASSERT_TRUE(loaded(page));
+        settle();
+        auto like = page->likeButton.lock();
+        auto shows = [&](int count, bool liked) {
+            EXPECT_EQ(like->isSelected(), liked);
+            EXPECT_EQ(like->currentTitle().value_or(""), std::to_string(count));
+            EXPECT_EQ(page->header->tripLikeCountLabel->text(), Ostra::localizedCount("N_LIKES_PLURAL", count));
+        };
+        shows(c.countBefore, c.likedBefore);
+        ASSERT_TRUE(ui::sim::tap(like));
+        shows(c.countAfter, !c.likedBefore);
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(c.path) == 1; }, 10, c.path));
+        settle();
+        shows(c.countAfter, !c.likedBefore);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+// The trip's comment count shows on the panel's title and on the side bar's
+// comment button: a comment deleted from the panel moves both at once, and a
+// refused delete brings both back.
+TEST_F(TripPageTest, ADeletedCommentMovesThePanelTitleAndTheSideBarTogether) {
+    struct Case {
+        const char* name;
+        int status;
+        int after;
+    };
+    const Case cases[] = {{"deleted", 200, 1}, {"refused", 500, 2}};
+    uint64_t id = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        Json answer = tripAnswer(twoDays());
+        answer["comment_count"] = 2;
+        Json mine = {{"id", 1}, {"comment", "mine"}, {"date_added", 1388711100}, {"user", padtest::userJson(1, "me")}};
+        Json theirs = {{"id", 2}, {"comment", "theirs"}, {"date_added", 1388711200}, {"user", padtest::userJson(8, "bo")}};
+        api.on("GET", "/trips/" + std::to_string(id) + "/comments/", Reply::json({{"comments", {mine, theirs}}}));
+        api.on("POST", "/comments/delete/", Reply::json({{"prompt", "no"}}, c.status));
+        signIn(1);
+        auto page = openServedTrip(id, answer);
+        ASSERT_TRUE(loaded(page));
+        settle();
+        auto comments = page->commentButton.lock();
+        EXPECT_EQ(comments->currentTitle().value_or(""), "2");
+        ASSERT_TRUE(ui::sim::tap(comments));
+        settle(0.5);
+        auto panel = std::dynamic_pointer_cast<RLPadTripCommentViewController>(
+            pad::topOf(page->leftPanelContentViewController.lock()));
+        ASSERT_TRUE(panel) << "the comments panel is open";
+        ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 2; }, 10, "the comments"));
+        settle();
+        auto title = [&] { return panel->countLabel.lock()->text(); };
+        auto counted = [](int n) { return Ostra::pluralStringForNumber(static_cast<uint64_t>(n), core::localized("TRIP_N_COMMENTS_PLURAL")); };
+        EXPECT_EQ(title(), counted(2));
+        ASSERT_TRUE(padtriptest::swipeComment(panel, 0));
+        settle(1);
+        auto cell = std::dynamic_pointer_cast<RLPadTripCommentCell>(panel->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(cell && cell->inEditing());
+        ASSERT_TRUE(ui::sim::tap(cell->deleteButton));
+        ASSERT_TRUE(padtest::tapAlertButton(ui::AlertView::frontAlert(), ui::AlertView::frontAlert()->firstOtherButtonIndex()));
+        // At once, before the server answers.
+        EXPECT_EQ(title(), counted(1));
+        EXPECT_EQ(comments->currentTitle().value_or(""), "1");
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestsTo("/comments/delete/").size() == 1; }, 10, "the delete"));
+        ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == static_cast<size_t>(c.after); }, 10, "the answer"));
+        settle();
+        EXPECT_EQ(title(), counted(c.after));
+        EXPECT_EQ(comments->currentTitle().value_or(""), std::to_string(c.after));
+        page->hideLeftPanel(false);
+        settle(0.5);
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+        api.clearRequests();
+    }
 }
 
 // The buttons of a waypoint's row act once per tap, and what they open lies

@@ -85,15 +85,18 @@ protected:
         rltest::drain();
         window->layoutIfNeeded();
     }
-    // How many tiles each row shows.
-    template <class Cell>
+    // How many tiles each row shows (the large tile is a row of one).
     static std::vector<int> rowSizes(const std::shared_ptr<RLTableViewController>& list) {
         std::vector<int> sizes;
         auto table = list->table();
         const int rows = list->numberOfRowsInSection(*table, 0);
         for (int r = 0; r < rows; ++r) {
-            auto cell = std::dynamic_pointer_cast<RLPadContainerCell>(
-                list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(r, 0)));
+            auto shownRow = list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(r, 0));
+            if (std::dynamic_pointer_cast<RLPadUserTripsTopCell>(shownRow)) {
+                sizes.push_back(1);
+                continue;
+            }
+            auto cell = std::dynamic_pointer_cast<RLPadContainerCell>(shownRow);
             int shown = 0;
             for (int i = 0; cell && i < cell->dataCount(); ++i)
                 if (cell->tileAt(i) && !cell->tileAt(i)->isHidden()) ++shown;
@@ -119,7 +122,7 @@ TEST_F(UserListsTest, TripRowsAreOneLargeTileThenPairs) {
         auto list = open<RLPadUserTripsViewController>(id);
         ASSERT_TRUE(rltest::runUntil([&] { return list->trips.has_value() && list->titleText != ""; }, 10, "trips"));
         rltest::drain();
-        EXPECT_EQ(rowSizes<RLPadUserTripsContainerCell>(list), c.rows);
+        EXPECT_EQ(rowSizes(list), c.rows);
         if (c.trips > 0) {
             auto table = list->table();
             EXPECT_TRUE(std::dynamic_pointer_cast<RLPadUserTripsTopCell>(
@@ -158,8 +161,8 @@ TEST_F(UserListsTest, TripTilesShowTheStartDateTheLengthAndCountsInTheirForms) {
     collectTexts(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(1, 0)), texts);
     auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
     const std::string day = DateFormat::stringWithDateFormat(core::Date(june2), "yyyy.MM.dd");
-    EXPECT_TRUE(has(day + "   1 day")) << core::join(texts, " | ");
-    EXPECT_TRUE(has(day + "   3 days")) << core::join(texts, " | ");
+    for (const char* text : {"1 day", "3 days"}) EXPECT_TRUE(has(text)) << text << " in " << core::join(texts, " | ");
+    EXPECT_TRUE(has(day)) << core::join(texts, " | ");
     for (const char* count : {"1 waypoint", "12 waypoints", "36 waypoints", "1 bookmark", "4 bookmarks", "0 bookmarks"})
         EXPECT_TRUE(has(count)) << count << " in " << core::join(texts, " | ");
     const std::regex relative("ago|minute|hour|[0-9]{2}:[0-9]{2}");
@@ -172,13 +175,13 @@ TEST_F(UserListsTest, FavouritesMakeRowsOfTwoWithTheirCounts) {
     auto list = open<RLPadUserFavViewController>(7);
     ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "favourites"));
     rltest::drain();
-    EXPECT_EQ(rowSizes<RLPadUserFavCell>(list), (std::vector<int>{2, 1}));
+    EXPECT_EQ(rowSizes(list), (std::vector<int>{2, 1}));
     auto table = list->table();
     auto row = std::dynamic_pointer_cast<RLPadUserFavCell>(list->cellForRowAtIndexPath(*table, ui::IndexPath::forRow(0, 0)));
     auto tile = std::dynamic_pointer_cast<RLPadUserFavCellCoverView>(row->tileAt(0));
     ASSERT_TRUE(tile && tile->tripFavoritesLabel);
     EXPECT_EQ(tile->tripFavoritesLabel->text(), "4 bookmarks");
-    EXPECT_EQ(tile->favCount.lock()->frame().x(), tile->waypointCount.lock()->frame().maxX() + 24);
+    EXPECT_EQ(tile->favCount->frame().x(), tile->waypointCount->frame().maxX() + 24);
     auto title = list->titleView.lock();
     EXPECT_FALSE(title->isHidden());
     EXPECT_EQ(title->title, core::format(core::localized("PAD_USER_DETAILS_FAV_TITLE"), 3));
@@ -237,9 +240,10 @@ TEST_F(UserListsTest, TileTapsGoToTheUserPage) {
     table->layoutIfNeeded();
     auto row = std::dynamic_pointer_cast<RLPadContainerCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(row);
-    auto tile = std::dynamic_pointer_cast<RLPadUserTripTileView>(row->tileAt(1));
+    auto tile = std::dynamic_pointer_cast<RLPadUserTripsContainerCellCoverView>(row->tileAt(1));
+    ASSERT_TRUE(tile);
     ASSERT_TRUE(ui::sim::tap(tile));
-    ASSERT_TRUE(ui::sim::tap(tile->ownerButton));
+    ASSERT_TRUE(ui::sim::tap(tile->userAvatarImageView));
     ASSERT_TRUE(rltest::tapRow(table, ui::IndexPath::forRow(0, 0)));
     ASSERT_EQ(parent->segues.size(), 3u);
     EXPECT_EQ(parent->segues[0].first, pad::kSegueToTrip);
@@ -271,7 +275,7 @@ TEST_F(UserListsTest, LikesPageByTheirCursorUntilItIsNull) {
         ASSERT_TRUE(rltest::runUntil([&] { return list->waypoints && list->waypoints->size() == 4; }, 10, "likes"));
         rltest::drain();
         EXPECT_EQ(list->hasMoreData(), c.more);
-        EXPECT_EQ(rowSizes<RLPadUserLikeCell>(list), (std::vector<int>{3, 1}));
+        EXPECT_EQ(rowSizes(list), (std::vector<int>{3, 1}));
         EXPECT_TRUE(api.requestsTo(path).front().queryValue("last_modified").value_or("").empty())
             << "the first page has no cursor";
     }

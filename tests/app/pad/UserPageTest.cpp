@@ -104,45 +104,126 @@ TEST_F(UserPageTest, APageWithoutAUserShowsTheSignedInUserWithoutMessageAndRelat
     EXPECT_EQ(trips->view()->superview(), page->tripsEmbedView.lock());
 }
 
+// Every visible label and button under `view`, with its frame in `in`'s coordinates.
+void collectTexts(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& in,
+                  std::vector<std::pair<std::shared_ptr<ui::View>, ui::Rect>>& out) {
+    if (!view || view->isHidden()) return;
+    if (std::dynamic_pointer_cast<ui::Label>(view) || std::dynamic_pointer_cast<ui::Button>(view)) {
+        out.emplace_back(view, view->convertRectToView(view->bounds(), in));
+        return;
+    }
+    for (const auto& sub : view->subviews()) collectTexts(sub, in, out);
+}
+
+class UserPageTripsTest : public UserPageTest {
+protected:
+    // The own page in the window, its trips list loaded with `trips`.
+    // (Each its own user: no cached page of another comes first.)
+    std::shared_ptr<RLPadUserTripsViewController> openOwnTrips(uint64_t me, const Json& trips) {
+        signIn(me, "demo");
+        const std::string path = "/users/" + std::to_string(me) + "/";
+        api.on("GET", path, Reply::json(profileJson(me, 5)));
+        api.on("GET", path + "trips/", Reply::json({{"trips", trips}, {"trip_count", trips.size()}}));
+        auto page = pad::makeScreen<RLPadUserViewController>();
+        if (!page) return nullptr;
+        push(page);
+        settle();
+        auto list = page->tripsViewController.lock();
+        if (!list || !rltest::runUntil([&] { return list->trips && list->trips->size() == trips.size(); }, 10, "trips"))
+            return nullptr;
+        settle();
+        window->layoutIfNeeded();
+        return list;
+    }
+    static Json tripJson(uint64_t id, const std::string& name, const std::string& summary = "") {
+        return {{"id", id}, {"name", name}, {"summary", summary}, {"waypoints", 33}, {"recommendations", 5},
+                {"user", padtest::userJson(1, "demo")}};
+    }
+};
+
 // The trips list is laid out at its row width before the page gives it its
 // own: every tile and its texts must still lie inside the row shown.
-TEST_F(UserPageTest, TheEmbeddedTripTilesFitTheirRows) {
-    auto me = signIn(1, "demo");
-    api.on("GET", "/users/1/", Reply::json(profileJson(1, 5)));
+TEST_F(UserPageTripsTest, TheEmbeddedTripTilesFitTheirRows) {
     Json trips = Json::array();
-    for (uint64_t id = 100; id < 103; ++id)
-        trips.push_back({{"id", id}, {"name", "trip" + std::to_string(id)}, {"waypoints", 33},
-                         {"recommendations", 5}, {"user", padtest::userJson(1, "demo")}});
-    api.on("GET", "/users/1/trips/", Reply::json({{"trips", trips}, {"trip_count", 3}}));
-    auto page = pad::makeScreen<RLPadUserViewController>();
-    ASSERT_TRUE(page);
-    push(page);
-    settle();
-    auto list = page->tripsViewController.lock();
+    // A long name takes two lines and pushes the rest of the tile's info down.
+    trips.push_back(tripJson(100, "A long walk along the shores of three lakes and over two passes", "Summer"));
+    trips.push_back(tripJson(101, "From the old town over the bridges to the lake and back by boat"));
+    for (uint64_t id = 102; id < 104; ++id) trips.push_back(tripJson(id, "trip" + std::to_string(id)));
+    auto list = openOwnTrips(1, trips);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "trips"));
-    settle();
-    window->layoutIfNeeded();
     auto table = list->table();
     ASSERT_TRUE(table);
     const auto cells = table->visibleCells();
-    ASSERT_FALSE(cells.empty());
+    ASSERT_GE(cells.size(), 2u) << "the large tile and a row of tiles";
     for (const auto& cell : cells) {
-        auto row = std::dynamic_pointer_cast<RLPadContainerCell>(cell);
-        ASSERT_TRUE(row);
-        const ui::Rect bounds = row->contentView()->bounds();
-        for (int i = 0; i < row->dataCount(); ++i) {
-            auto tile = row->tileAt(i);
-            if (!tile || tile->isHidden()) continue;
-            const ui::Rect f = tile->frame();
-            SCOPED_TRACE(row->className() + " tile " + std::to_string(i));
-            EXPECT_GE(f.x(), 0);
-            EXPECT_LE(f.maxX(), bounds.width());
-            for (const auto& sub : tile->subviews()) {
-                if (!std::dynamic_pointer_cast<ui::Label>(sub)) continue;
-                EXPECT_LE(sub->frame().maxX(), f.width()) << "a text of the tile runs past its edge";
-            }
+        SCOPED_TRACE(cell->className());
+        const ui::Rect bounds = cell->contentView()->bounds();
+        std::vector<std::pair<std::shared_ptr<ui::View>, ui::Rect>> texts;
+        collectTexts(cell->contentView(), cell->contentView(), texts);
+        ASSERT_FALSE(texts.empty());
+        for (const auto& [view, frame] : texts) {
+            SCOPED_TRACE(view->className() + " " + view->accessibilityIdentifier);
+            EXPECT_GE(frame.x(), 0);
+            EXPECT_LE(frame.maxX(), bounds.width()) << "a text of the tile runs past the row's edge";
+            EXPECT_LE(frame.maxY(), bounds.height()) << "a text of the tile runs past the row's bottom";
         }
+        if (auto row = std::dynamic_pointer_cast<RLPadContainerCell>(cell))
+            for (int i = 0; i < row->dataCount(); ++i)
+                if (auto tile = row->tileAt(i); tile && !tile->isHidden()) {
+                    EXPECT_GE(tile->frame().x(), 0);
+                    EXPECT_LE(tile->frame().maxX(), bounds.width()) << "tile " << i;
+                    // Nothing of a tile (its info block grown by a long name) reaches past it.
+                    for (const auto& part : tile->subviews())
+                        EXPECT_EQ(tile->bounds().intersection(part->frame()), part->frame())
+                            << "tile " << i << ": " << part->className() << " runs past the tile";
+                }
+    }
+}
+
+// The first trip's large tile is the hot-trips grid's: it shows the trip's
+// summary in its bubble on the cover, or no bubble without one; its counts lie
+// under its place line.
+TEST_F(UserPageTripsTest, TheFirstTripsLargeTileShowsItsSummary) {
+    struct Case {
+        const char* summary;
+        bool bubble;
+    };
+    const Case cases[] = {{"Three lakes, two passes and a week of sun.", true}, {"", false}};
+    uint64_t me = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.summary);
+        ++me;
+        Json trips = Json::array({tripJson(100 + me, "Lakes", c.summary), tripJson(200 + me, "Passes")});
+        auto list = openOwnTrips(me, trips);
+        ASSERT_TRUE(list);
+        auto table = list->table();
+        auto top = std::dynamic_pointer_cast<RLPadUserTripsTopCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(top) << "the first row is the large tile, on screen";
+        auto bubble = top->tripSummaryContainerView;
+        EXPECT_EQ(!bubble->isHidden() && bubble->window() != nullptr, c.bubble);
+        if (c.bubble) {
+            EXPECT_EQ(top->tripSummaryLabel->text(), c.summary);
+            const auto shown = bubble->convertRectToView(bubble->bounds(), top->contentView());
+            EXPECT_EQ(top->contentView()->bounds().intersection(shown), shown) << "the bubble lies inside the tile";
+            const auto cover = top->tripCoverContainerView->convertRectToView(top->tripCoverContainerView->bounds(),
+                                                                             top->contentView());
+            EXPECT_LE(shown.maxY(), cover.maxY()) << "on the cover, not over the trip's texts";
+        }
+        EXPECT_EQ(top->waypointCount->currentTitle().value_or(""), "33 waypoints");
+        EXPECT_EQ(top->favCount->currentTitle().value_or(""), "5 bookmarks");
+        EXPECT_GE(top->waypointCount->frame().minY(), top->tripLocationLabel->frame().maxY());
+        EXPECT_EQ(top->favCount->frame().minX(), top->waypointCount->frame().maxX() + 30);
+        // A finger on the large tile opens its trip.
+        ASSERT_TRUE(rltest::tapRow(table, ui::IndexPath::forRow(0, 0)));
+        settle(0.5);
+        auto opened = std::dynamic_pointer_cast<padtest::TripPageStandIn>(nav->topViewController());
+        ASSERT_TRUE(opened) << "the trip page is pushed";
+        auto target = opened->object<OstraTrip>("trip");
+        ASSERT_TRUE(target);
+        EXPECT_EQ(target->travelId, 100 + me);
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+        nav.reset();
     }
 }
 
@@ -374,6 +455,48 @@ TEST_F(UserPageTest, PanesOpenFromTheirControlsSwitchAndCloseOnTheCover) {
     std::sort(all.begin(), all.end());
     std::sort(reached.begin(), reached.end());
     EXPECT_EQ(reached, all) << "every pane is reached";
+}
+
+// A pane's title lies on its plate between the pane's back and close buttons,
+// centred in the pane, whatever width the pane was built at: the inbox's
+// "Messages (47)" in both languages.
+TEST_F(UserPageTest, TheInboxPanesTitleLiesBetweenItsButtons) {
+    Json profile = profileJson(1, 5);
+    profile["notifications_count"] = 47;
+    api.on("GET", "/users/1/", Reply::json(profile));
+    api.on("GET", "/message/ipad/", Reply::text("<html><body>inbox</body></html>", "text/html"));
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        signIn(1);
+        OstraModel::sharedInstance()->setNotification_count(47);
+        auto page = openPage(OstraModel::sharedInstance()->currentUserInfo());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                     "the profile"));
+        ASSERT_TRUE(ui::sim::tap(page->inboxUnreadButton.lock())) << "the unread badge takes the finger";
+        settle(0.5);
+        ASSERT_EQ(paneTitle(page), paduser::kPaneInbox);
+        auto pane = std::dynamic_pointer_cast<RLPadUserPaneWebViewController>(pad::topOf(page->leftPanelContentViewController.lock()));
+        ASSERT_TRUE(pane);
+        auto bar = pane->titleView.lock();
+        ASSERT_TRUE(bar && !bar->isHidden());
+        const std::string expected = core::format(core::localized("PAD_USER_DETAILS_NOTIFICATION_TITLE"), 47);
+        EXPECT_EQ(bar->titleLabel->text(), expected);
+        auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+        const auto panel = inWindow(page->leftPanelEmbedView.lock());
+        const auto label = inWindow(bar->titleLabel);
+        const auto plate = inWindow(bar->titleBGView);
+        const auto close = inWindow(bar->closeButton);
+        EXPECT_TRUE(plate.minX() <= label.minX() && label.maxX() <= plate.maxX()) << "the title on its plate";
+        EXPECT_LE(plate.maxX(), close.minX()) << "the plate runs under the close button";
+        EXPECT_GE(plate.minX(), panel.minX() + RLPadUserDetailsTitleView::kButtonRoom);
+        EXPECT_NEAR(plate.midX(), panel.midX(), 1) << "centred in the pane";
+        EXPECT_GE(label.width() + 0.5, bar->titleLabel->sizeThatFits({1e6, label.height()}).width) << "the title shows whole";
+        page->hideLeftPanel(false);
+        settle(0.5);
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 // The map of the header is one button: a finger on it opens the achievements.

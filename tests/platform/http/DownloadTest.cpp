@@ -30,7 +30,14 @@ protected:
         return r;
     }
 
-    void putPartial(const std::string& bytes) { ASSERT_TRUE(core::writeAtomically(partial, bytes).ok()); }
+    // A part kept from an earlier answer that named its version `validator`.
+    void putPartial(const std::string& bytes, const std::string& validator = kVersion) {
+        ASSERT_TRUE(core::writeAtomically(partial, bytes).ok());
+        ASSERT_TRUE(core::writeAtomically(http::resumeValidatorPath(partial), validator).ok());
+    }
+    // The file as a server answers it that names its version.
+    Reply versioned(const std::string& bytes) { return Reply::text(bytes, "application/zip").header("ETag", kVersion); }
+    static constexpr const char* kVersion = "\"v1\"";
     std::string read(const std::filesystem::path& p) { return core::readText(p).value_or("<missing>"); }
 };
 
@@ -52,7 +59,7 @@ TEST_F(Download, WritesTheFileWholeAndReportsTheTotal) {
 }
 
 TEST_F(Download, ContinuesFromTheBytesAlreadyThere) {
-    api.on("GET", "/trip.zip", Reply::text(file, "application/zip").ranges());
+    api.on("GET", "/trip.zip", versioned(file).ranges());
     putPartial(file.substr(0, 100 * 1024));
     std::vector<http::Progress> progress;
     http::TransferCallbacks cb;
@@ -78,8 +85,7 @@ TEST_F(Download, StartsOverWhenTheServerCannotContinue) {
     };
     const std::vector<Case> cases = {
         {"server ignores the range", Reply::text(file, "application/zip"), std::string(5000, 'x'), 1},
-        {"range past the end (the file changed)", Reply::text(file, "application/zip").ranges(),
-         std::string(file.size() + 10, 'x'), 2},
+        {"range past the end (the file changed)", versioned(file).ranges(), std::string(file.size() + 10, 'x'), 2},
         {"resume not allowed", Reply::text(file, "application/zip").ranges(), std::string(5000, 'x'), 1},
     };
     for (const auto& c : cases) {
@@ -106,9 +112,7 @@ TEST_F(Download, ErrorAnswerLeavesThePartialFileAlone) {
 }
 
 TEST_F(Download, DroppedDownloadIsResumedByTheNextRequest) {
-    api.onSequence(
-        "GET", "/trip.zip",
-        {Reply::text(file, "application/zip").truncatedAfter(120000), Reply::text(file, "application/zip").ranges()});
+    api.onSequence("GET", "/trip.zip", {versioned(file).truncatedAfter(120000), versioned(file).ranges()});
     Response first = fetch(download());
     ASSERT_TRUE(first.failed());
     EXPECT_EQ(first.error->code, http::kConnectionLost);
@@ -128,7 +132,7 @@ TEST_F(Download, TheRestIsAskedForOnlyOfTheFileThePartCameFrom) {
         Pairs firstHeaders;            // of the answer that was cut
         Pairs laterHeaders;            // of the answer to the resume
         std::string laterFile;
-        std::optional<std::string> ifRange;
+        std::optional<std::string> ifRange;  // none: the file is asked for whole again
     };
     const Case cases[] = {
         {"same ETag: the rest", {{"ETag", "\"v1\""}}, {{"ETag", "\"v1\""}}, file, "\"v1\""},
@@ -136,7 +140,8 @@ TEST_F(Download, TheRestIsAskedForOnlyOfTheFileThePartCameFrom) {
         {"weak ETag: the date instead",
          {{"ETag", "W/\"v1\""}, {"Last-Modified", "Tue, 01 Jun 2027 10:00:00 GMT"}},
          {{"Last-Modified", "Wed, 02 Jun 2027 10:00:00 GMT"}}, changed, "Tue, 01 Jun 2027 10:00:00 GMT"},
-        {"no validator: the range alone", {}, {}, file, std::nullopt},
+        {"no validator, the same file: whole again", {}, {}, file, std::nullopt},
+        {"no validator, a changed file: the new one whole", {}, {}, changed, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,7 +157,8 @@ TEST_F(Download, TheRestIsAskedForOnlyOfTheFileThePartCameFrom) {
 
         Response second = fetch(download());
         ASSERT_FALSE(second.failed()) << second.error->message;
-        EXPECT_EQ(api.lastRequest().header("Range"), "bytes=120000-");
+        EXPECT_EQ(api.lastRequest().header("Range"),
+                  c.ifRange ? std::optional<std::string>("bytes=120000-") : std::nullopt);
         EXPECT_EQ(api.lastRequest().header("If-Range"), c.ifRange);
         EXPECT_EQ(read(dest), c.laterFile);
         EXPECT_FALSE(core::fileExists(partial));

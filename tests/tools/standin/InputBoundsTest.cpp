@@ -2,12 +2,15 @@
 // million elements is refused without the stand-in building it (its memory
 // peaks no higher than for a plain text of the same size), and texts longer
 // than the app lets its users write are refused with a prompt the app shows,
-// storing nothing.
+// storing nothing; many huge bodies at once cost bounded memory.
 #include <malloc.h>
 
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,61 @@ TEST(StandInInputBounds, TextsLongerThanTheAppLetsUsersWriteAreRefused) {
     auto answer = raw.readAnswer();
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(core::stringValue(jsonOf(answer.body), "prompt"), "评论最多 500 个字。");
+}
+
+TEST(StandInInputBounds, ManyHugeBodiesAtOnceCostBoundedMemory) {
+    ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);  // as above: a peak is what the requests cost
+    rltest::TempHome home;
+    StandIn api;
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    const std::string session = sessionOf(demo);
+    const std::string trip = std::to_string(core::idValue(jsonOf(demo.get("accounts/trips/resumable/")), "trip_id"));
+    // Just under the largest body taken (24 MiB), so only what is inside refuses it.
+    const std::string huge(23 * 1024 * 1024, 'x');
+    const std::string boundary = "b0undary";
+    struct Case {
+        const char* what;
+        std::string path, contentType, body;
+    };
+    const std::vector<Case> cases = {
+        {"a URL-encoded field", "comments/add/", "application/x-www-form-urlencoded",
+         "id=" + trip + "&type=0&comment=" + huge},
+        {"a multipart field", "comments/add/", "multipart/form-data; boundary=" + boundary,
+         multipartBody(boundary, {{"id", trip}, {"type", "0"}, {"comment", huge}})},
+        {"a multipart file", "accounts/upload_avatar/", "multipart/form-data; boundary=" + boundary,
+         "--" + boundary + "\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"a.jpg\"\r\n" +
+             "Content-Type: image/jpeg\r\n\r\n" + huge + "\r\n--" + boundary + "--\r\n"},
+    };
+    constexpr int kAtOnce = 32;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string head = "POST /" + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: sessionid=" + session +
+                                 "\r\nContent-Type: " + c.contentType +
+                                 "\r\nContent-Length: " + std::to_string(c.body.size()) + "\r\n\r\n";
+        ASSERT_TRUE(resetPeakMemory());
+        const long baseline = peakMemoryKiB();
+        std::vector<int> statuses(kAtOnce, -1);
+        std::vector<std::thread> senders;
+        for (int i = 0; i < kAtOnce; ++i)
+            senders.emplace_back([&, i] {
+                RawClient raw(api.server().port(), "127.0.1." + std::to_string(2 + i));
+                // A refused body may end the connection before it is all sent.
+                raw.send(head);
+                raw.send(c.body);
+                statuses[static_cast<size_t>(i)] = raw.readAnswer(60).status;
+            });
+        for (auto& t : senders) t.join();
+        // Refused by its field's bound, the bodies' budget, the slow share or the photo's check; or
+        // cut off while it was still sending.
+        for (int status : statuses)
+            EXPECT_TRUE(status == 0 || status == 400 || status == 408 || status == 413 || status == 503) << status;
+        std::cout << c.what << ": " << (peakMemoryKiB() - baseline) / 1024 << " MiB\n";
+        EXPECT_LT(peakMemoryKiB() - baseline, 400 * 1024) << "the bodies were held whole";
+        EXPECT_EQ(demo.get("trips/hot/?start=0&count=3").statusCode, 200);
+    }
+    // A body within every bound is still taken.
+    EXPECT_EQ(demo.post("comments/add/", {{"id", trip}, {"type", "0"}, {"comment", "Still taken"}}).statusCode, 200);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tablet place picker's content around Zürich: every tab has places,
 // the two kinds of missing address read as missing, and a place the demo
 // adds is found by the next search. Read with the app's own point reader.
+#include <algorithm>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,83 @@ TEST(StandInPlacePicker, APostedPlaceIsFoundByTheNextSearch) {
     bool nearby = false;
     for (const auto& p : pickerPage(jsonOf(demo.get(pickerNearbyPath(21))))) nearby = nearby || p->id == poi->id;
     EXPECT_TRUE(nearby);
+}
+
+// A keyword finds a place by any name its row shows, in either interface:
+// its own name, and its city's in either language.
+TEST(StandInPlacePicker, AKeywordFindsPlacesByTheNamesTheirRowsShow) {
+    rltest::TempHome home;
+    StandIn api;
+    const Pairs chinese{{"Accept-Language", "zh-Hans;q=1, en;q=0.9"}};
+    const Pairs english{{"Accept-Language", "en"}};
+    auto sightsFor = [&](const Pairs& headers, const std::string& keyword) {
+        Client reader(api.baseUrl());
+        reader.headers = headers;
+        std::set<uint64_t> ids;
+        const Json answer = jsonOf(reader.get(
+            core::format("place/pois/?keyword=%@&category=11&count=100", core::percentEscapeQueryValue(keyword))));
+        for (const auto& item : core::arrayValue(answer, "items")) ids.insert(core::idValue(item, "id"));
+        return ids;
+    };
+    // Lucerne's sights, told by the city each row names.
+    std::set<uint64_t> lucerne;
+    {
+        Client reader(api.baseUrl());
+        reader.headers = english;
+        // Nearest Lucerne first: every sight of the city is on the page.
+        const Json page = jsonOf(reader.get("place/pois/?keyword=&category=11&count=100&latitude=47.05&longitude=8.31"));
+        for (const auto& item : core::arrayValue(page, "items"))
+            if (item.contains("city") && core::stringValue(item["city"], "name") == "Luzern")
+                lucerne.insert(core::idValue(item, "id"));
+    }
+    ASSERT_GE(lucerne.size(), 2u) << "the seeds hold sights in Lucerne";
+    struct Case {
+        const char* what;
+        Pairs headers;
+        std::string keyword;
+    };
+    for (const auto& c : {Case{"its Chinese name, Chinese interface", chinese, "卢塞恩"},
+                          Case{"its English name, English interface", english, "Luzern"},
+                          Case{"its English name in small letters, Chinese interface", chinese, "luzern"},
+                          Case{"its Chinese name, English interface", english, "卢塞恩"}}) {
+        SCOPED_TRACE(c.what);
+        const auto found = sightsFor(c.headers, c.keyword);
+        for (uint64_t id : lucerne) EXPECT_TRUE(found.count(id)) << "sight " << id << " of Lucerne is not found";
+    }
+    // A place's own name, and nothing for a name no row shows.
+    const auto kapell = sightsFor(chinese, "kapellbr");
+    EXPECT_TRUE(std::any_of(kapell.begin(), kapell.end(), [&](uint64_t id) { return lucerne.count(id) > 0; }));
+    EXPECT_TRUE(sightsFor(chinese, "没有这个地方").empty());
+}
+
+// A row's subtitle says where the place lies: never the name again, never a
+// part twice ("Riverside, Interlaken, Interlaken" was the seeded address).
+TEST(StandInPlacePicker, ARowsSubtitleNeverRepeatsItsNameOrItself) {
+    rltest::TempHome home;
+    StandIn api;
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        Client reader(api.baseUrl());
+        reader.headers = {{"Accept-Language", language}};
+        size_t read = 0;
+        for (const char* keyword : {"riverside", "hotel central"}) {
+            const Json answer = jsonOf(reader.get(
+                core::format("place/pois/?keyword=%@&category=0&count=100", core::percentEscapeQueryValue(keyword))));
+            for (const auto& item : core::arrayValue(answer, "items")) {
+                auto poi = OstraPOI::poiFromDict(item);
+                ASSERT_TRUE(poi);
+                ++read;
+                const std::string subtitle = RLPadPOICell::descriptionOf(poi);
+                SCOPED_TRACE(poi->name + " / " + subtitle);
+                EXPECT_FALSE(subtitle.empty()) << "a row always says where the place lies";
+                EXPECT_EQ(subtitle.find(poi->name), std::string::npos) << "the subtitle says the name again";
+                std::set<std::string> seen;
+                for (const auto& part : core::split(subtitle, ", "))
+                    EXPECT_TRUE(seen.insert(part).second) << "\"" << part << "\" twice";
+            }
+        }
+        EXPECT_GT(read, 0u) << "the seeds hold such places";
+    }
 }
 
 }  // namespace

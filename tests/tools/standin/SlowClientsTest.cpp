@@ -2,8 +2,9 @@
 // everybody else: a connection waits for its request's headers without a
 // worker, a request must arrive whole within its time however steadily it
 // drips, requests still arriving after a while share a quarter of the
-// workers (the others are answered 408 at once), and every loopback address
-// is one client: this machine.
+// workers (the others are answered 408 at once), so do answers whose
+// clients read them slowly, and every loopback address is one client: this
+// machine.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -14,15 +15,18 @@
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Server.h"
+#include "tools/roamlight-api/Service.h"
 
 namespace standintest {
 namespace {
 
-// No single wait for bytes ends a request here: what ends one is its total
-// time or the slow share.
+// No single wait for bytes ends a request or its answer here: what ends one
+// is its total time or the slow share.
 standin::ServerOptions patientWaits() {
     standin::ServerOptions options;
     options.readTimeoutMs = 60000;
+    options.writeTimeoutMs = 60000;
     options.requestTimeoutMs = 60000;
     return options;
 }
@@ -114,6 +118,32 @@ TEST(StandInSlowClients, FortySlowClientsLeaveTheOthersServed) {
         EXPECT_EQ(answer.status, 408) << answer.head;
     }
     for (const auto& c : headers) EXPECT_FALSE(c->heardFrom());
+}
+
+TEST(StandInSlowClients, FortySlowReadersOfALargeFileLeaveTheOthersServed) {
+    rltest::TempHome home;
+    standin::ServerOptions options = patientWaits();
+    options.slowAfterMs = 200;
+    StandIn api(options);
+    const size_t share = static_cast<size_t>(options.workers / 4);
+    // Far more than the sockets between a reader and the stand-in hold.
+    const std::string key = "large_photo.jpg";
+    ASSERT_EQ(api.server().service().storeUpload(key, std::string(8 * 1024 * 1024, 'p'), "image/jpeg", 1,
+                                                 standin::KeyUse::NewOnly),
+              standin::Service::Stored::Yes);
+    // Forty readers on this machine, one client to the stand-in, ask for it and take none of it.
+    constexpr int kReaders = 40;
+    std::vector<std::unique_ptr<RawClient>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<RawClient>(api.server().port()));
+        ASSERT_TRUE(readers.back()->send("GET /media/" + key + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    }
+    // Once slow, only the slow share keeps its worker and its place; the others' answers end.
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() <= share; }, 30,
+                                 "the slow readers beyond the share let go"));
+    Client other(api.baseUrl());
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(other.get("trips/hot/?start=0&count=3").statusCode, 200);
+    EXPECT_GT(api.server().servedConnections(), 0u) << "the share's readers are still served";
 }
 
 TEST(StandInSlowClients, SilentAndIdleConnectionsHoldNoWorker) {

@@ -11,6 +11,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Http.h"
+#include "tools/roamlight-api/Server.h"
+#include "tools/roamlight-api/Service.h"
 
 namespace standintest {
 namespace {
@@ -131,6 +133,164 @@ TEST(StandInVisibility, EveryReadOfATripAnswersAsItsPrivacySays) {
                       readable);
         }
     }
+}
+
+
+// Whether an answer holds this text anywhere.
+bool holdsText(const Json& answer, const std::string& text) {
+    if (answer.is_string()) return answer.get<std::string>() == text;
+    if (answer.is_array() || answer.is_object())
+        for (const auto& item : answer)
+            if (holdsText(item, text)) return true;
+    return false;
+}
+
+// The seeded point of interest tips are written on here.
+uint64_t somePoi(StandIn& api) {
+    auto pois = api.server().service().store.children("place", 0);
+    for (const auto& place : pois)
+        if (core::intValue(place.doc, "type") == 5) return place.id;
+    return 0;
+}
+
+TEST(StandInVisibility, ATripsTipsGoWithItAndStayHiddenFromOthers) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto users = seedUsers();
+    const SeedUser owner = users.at(0), stranger = users.at(3);
+    Client ownerClient(api.baseUrl()), strangerClient(api.baseUrl()), anonymous(api.baseUrl());
+    ASSERT_EQ(ownerClient.signIn(owner.name, owner.password).statusCode, 200);
+    ASSERT_EQ(strangerClient.signIn(stranger.name, stranger.password).statusCode, 200);
+    const uint64_t poi = somePoi(api);
+    ASSERT_NE(poi, 0u);
+
+    for (int privacy : {1, 2}) {
+        SCOPED_TRACE("privacy " + std::to_string(privacy));
+        const TripFixture trip = makeTrip(ownerClient, privacy);
+        const std::string content = "Kept to the trip's readers, privacy " + std::to_string(privacy);
+        const uint64_t tip = core::idValue(
+            jsonOf(ownerClient.post("tips/add/", {{"trip_id", idText(trip.trip)},
+                                                  {"target_type", "5"},
+                                                  {"target_id", idText(poi)},
+                                                  {"rating", "4"},
+                                                  {"content", content}})),
+            "id");
+        ASSERT_NE(tip, 0u);
+        const std::vector<std::string> tipReads = {"destination/place/5/" + idText(poi) + "/tips/",
+                                                   "users/" + idText(owner.id) + "/tips/",
+                                                   "place/pois/" + idText(poi) + "/"};
+        ASSERT_TRUE(holdsText(jsonOf(ownerClient.get(tipReads[1])), content));
+        ASSERT_EQ(ownerClient.post("trips/delete/", {{"id", idText(trip.trip)}}).statusCode, 200);
+
+        for (Client* reader : {&anonymous, &strangerClient, &ownerClient})
+            for (const auto& path : tipReads) EXPECT_FALSE(holdsText(jsonOf(reader->get(path)), content)) << path;
+        EXPECT_EQ(strangerClient.post("tips/" + idText(tip) + "/liked/").statusCode, 404);
+    }
+}
+
+TEST(StandInVisibility, APartLeftBehindByARemovedTripIsItsWritersAlone) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto users = seedUsers();
+    const SeedUser owner = users.at(0), stranger = users.at(3);
+    const uint64_t poi = somePoi(api);
+    ASSERT_NE(poi, 0u);
+    // As data kept from before trips took their tips along: a tip whose trip is gone.
+    const std::string content = "Written in a trip removed long ago";
+    api.server().service().store.insert("tip", 987654, owner.id, 1500000000,
+                                        Json{{"content", content}, {"rating", 3}, {"poi_id", poi}});
+    Client ownerClient(api.baseUrl()), strangerClient(api.baseUrl()), anonymous(api.baseUrl());
+    ASSERT_EQ(ownerClient.signIn(owner.name, owner.password).statusCode, 200);
+    ASSERT_EQ(strangerClient.signIn(stranger.name, stranger.password).statusCode, 200);
+    const std::string tips = "users/" + idText(owner.id) + "/tips/";
+    EXPECT_TRUE(holdsText(jsonOf(ownerClient.get(tips)), content));
+    EXPECT_FALSE(holdsText(jsonOf(strangerClient.get(tips)), content));
+    EXPECT_FALSE(holdsText(jsonOf(anonymous.get(tips)), content));
+    EXPECT_FALSE(holdsText(jsonOf(anonymous.get("destination/place/5/" + idText(poi) + "/tips/")), content));
+}
+
+// What a user's and a trip's counts and sums answer to one reader.
+struct Figures {
+    Json passports, mileage, tripMileage, countriesCount, countryNames, achievementMileage;
+    bool operator==(const Figures&) const = default;
+};
+
+Figures figuresOf(Client& reader, uint64_t user, uint64_t trip) {
+    const Json profile = jsonOf(reader.get("users/" + idText(user) + "/"));
+    const Json achievement = jsonOf(reader.get("users/" + idText(user) + "/achievement/"));
+    const Json page = jsonOf(reader.get("trips/" + idText(trip) + "/waypoints/"));
+    return {core::arrayValue(profile, "passports"), profile.value("mileage", Json()), page.value("mileage", Json()),
+            achievement.value("countries_count", Json()), achievement.value("country_names", Json()),
+            achievement.value("mileage", Json())};
+}
+
+TEST(StandInVisibility, CountsAndSumsAreMadeOfWhatTheReaderMaySee) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto users = seedUsers();
+    const SeedUser owner = users.at(0), friendOfOwner = users.at(1), stranger = users.at(3);
+    Client ownerClient(api.baseUrl()), friendClient(api.baseUrl()), strangerClient(api.baseUrl()),
+        anonymous(api.baseUrl());
+    ASSERT_EQ(ownerClient.signIn(owner.name, owner.password).statusCode, 200);
+    ASSERT_EQ(friendClient.signIn(friendOfOwner.name, friendOfOwner.password).statusCode, 200);
+    ASSERT_EQ(strangerClient.signIn(stranger.name, stranger.password).statusCode, 200);
+    const TripFixture bern = makeTrip(ownerClient, 0);
+    const std::string bernBase = "trips/" + idText(bern.trip) + "/";
+
+    struct Reader {
+        const char* who;
+        Client* client;
+        bool seesFriends;
+    };
+    const std::vector<Reader> readers = {
+        {"anonymous", &anonymous, false}, {"another user", &strangerClient, false}, {"a friend", &friendClient, true}};
+    std::map<std::string, Figures> before;
+    for (const auto& r : readers) before[r.who] = figuresOf(*r.client, owner.id, bern.trip);
+    const Figures ownerBefore = figuresOf(ownerClient, owner.id, bern.trip);
+
+    // Far from Bern: a waypoint for friends in the public trip, then a
+    // private one, then a private trip.
+    auto addFarAway = [&](const std::string& base, int privacy, const char* time, const char* lat, const char* lon,
+                          const char* country) {
+        return ownerClient
+            .post(base + "add_waypoint/", {{"time", time},
+                                           {"timezone", "UTC"},
+                                           {"text", "Far away"},
+                                           {"lat", lat},
+                                           {"lon", lon},
+                                           {"country", country},
+                                           {"privacy", std::to_string(privacy)}})
+            .statusCode;
+    };
+    ASSERT_EQ(addFarAway(bernBase, 1, "1500000300", "-41.29", "174.78", "NZ"), 200);
+    std::map<std::string, Figures> friendsOnly;
+    for (const auto& r : readers) {
+        SCOPED_TRACE(std::string("friends-only waypoint, ") + r.who);
+        friendsOnly[r.who] = figuresOf(*r.client, owner.id, bern.trip);
+        const Figures& now = friendsOnly[r.who];
+        if (!r.seesFriends) {
+            EXPECT_EQ(now, before[r.who]);
+        } else {
+            EXPECT_TRUE(holdsText(now.passports, "NZ"));
+            EXPECT_GT(now.tripMileage.get<double>(), 18000);
+        }
+    }
+    ASSERT_EQ(addFarAway(bernBase, 2, "1500000200", "-34.60", "-58.38", "AR"), 200);
+    const uint64_t privateTrip = makeTrip(ownerClient, 2).trip;
+    ASSERT_EQ(addFarAway("trips/" + idText(privateTrip) + "/", 0, "1500000400", "-33.45", "-70.67", "CL"), 200);
+    for (const auto& r : readers) {
+        SCOPED_TRACE(std::string("private waypoint and trip, ") + r.who);
+        EXPECT_EQ(figuresOf(*r.client, owner.id, bern.trip), friendsOnly[r.who]);
+    }
+    // The owner sees all of it: the new stamps, and the way by Buenos Aires.
+    const Figures ownerNow = figuresOf(ownerClient, owner.id, bern.trip);
+    for (const char* code : {"NZ", "AR", "CL"}) {
+        EXPECT_TRUE(holdsText(ownerNow.passports, code)) << code;
+        EXPECT_FALSE(holdsText(ownerBefore.passports, code)) << code;
+    }
+    EXPECT_EQ(ownerNow.countriesCount.get<int>(), ownerBefore.countriesCount.get<int>() + 3);
+    EXPECT_GT(ownerNow.tripMileage.get<double>(), friendsOnly["a friend"].tripMileage.get<double>() + 1000);
+    EXPECT_GT(ownerNow.mileage.get<double>(), friendsOnly["a friend"].mileage.get<double>() + 1000);
 }
 
 }  // namespace
