@@ -13,6 +13,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -89,6 +90,12 @@ void RLDestinationPlaceExploreViewController::viewDidLoad() {
 int RLDestinationPlaceExploreViewController::firstSelectedIndex() {
     if (place && (place->placeType() == 4 || place->placeType() == 5)) return 1;
     return RLTabBarController::firstSelectedIndex();
+}
+
+ui::Rect RLDestinationPlaceExploreViewController::contentFrame() const {
+    if (scrollView && scrollView->bounds().height() > 0)
+        return ui::Rect(0, 0, scrollView->bounds().width(), scrollView->bounds().height());
+    return RLTabBarController::contentFrame();
 }
 
 void RLDestinationPlaceExploreViewController::loadChildViewControllers() {

@@ -1,6 +1,8 @@
 #include "app/destination/RLDestinationPlacePageCells.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "app/category/NSString+Ostra.h"
 #include "app/feed/RLFeaturedCells.h"
@@ -156,6 +158,12 @@ void RLDestinationPlaceHeaderCell::updateUI() {
         photoCountLabel->setText(core::format("%d", photos));
     }
     accessibilityLabel = nameLabel->text();
+}
+
+void RLDestinationPlaceHeaderCell::keepTextsClearOf(double barBottom) {
+    for (const auto& view : std::vector<std::shared_ptr<ui::View>>{nameLabel, beenLabel, wantLabel, photoIcon,
+                                                                  photoCountLabel})
+        view->setAlpha(std::clamp((view->frame().minY() - barBottom) / kBarFade, 0.0, 1.0));
 }
 
 // ---- Tool button ----

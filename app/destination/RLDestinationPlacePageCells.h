@@ -11,7 +11,8 @@
 // place: name (the English name outside the Chinese interface when there is
 // one), "<abbreviated visits> PHONE_DEST_BEEN_THERE", "<abbreviated wishes>
 // LIKE"; the photo count hidden below 100, abbreviated for en_US above 1000,
-// the count shown as it is from 100 to 1000.
+// the count shown as it is from 100 to 1000. Its texts fade out before they
+// reach the page's floating bar (keepTextsClearOf).
 // RLDestinationPlaceButtonCell (74 x 82): `data` a tool {"type", "url"}:
 // the icon "dest_place_toolbar_icon_<type>"; a tool other than 2, 3 and 6
 // without a usable url (missing, null, empty, "<null>") shows its
@@ -75,6 +76,11 @@ public:
     std::shared_ptr<ui::ImageView> photoIcon;
     std::shared_ptr<ui::Label> photoCountLabel;
     void updateUI() override;
+    // Scrolled up, the texts slide under the page's floating bar, whose lower
+    // edge lies at `barBottom` (the cell's coordinates): each fades out over
+    // the last kBarFade points before it, so none is drawn under the bar.
+    static constexpr double kBarFade = 16;
+    void keepTextsClearOf(double barBottom);
     // The counters open the users who have been there (tab 0) or want to go (tab 1).
     void openUsers(int tab);
 };

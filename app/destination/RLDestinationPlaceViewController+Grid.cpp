@@ -100,6 +100,7 @@ std::shared_ptr<ui::CollectionViewCell> RLDestinationPlaceViewController::cellFo
     cell->data = section && section->type <= kPlaceHotSection ? dataOfIndexPath(indexPath) : ui::Value();
     cell->setViewController(sharedAs<ui::ViewController>());
     cell->updateUI();
+    if (auto header = std::dynamic_pointer_cast<RLDestinationPlaceHeaderCell>(cell)) keepHeaderClearOfBar(header);
     return cell;
 }
 

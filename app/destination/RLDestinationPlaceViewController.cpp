@@ -292,6 +292,11 @@ void RLDestinationPlaceViewController::onBookmark() {
         auto self = weak.lock();
         if (!self) return;
         self->updateBookmarkButtonUI();
+        // The header's want-to-go count moves with the mark.
+        if (auto header = self->visibleHeader()) {
+            header->updateUI();
+            self->keepHeaderClearOfBar();
+        }
         self->RLViewController::trackEvent("我想去", removing ? "关闭" : "打开", Json());
         ui::Toast::show(core::localizedFormat(removing ? "REMOVED_FROM_WISHLIST" : "ADDED_TO_WISHLIST", marked->name),
                         ui::ToastPosition::Center, 2000);
@@ -308,6 +313,27 @@ void RLDestinationPlaceViewController::onBookmark() {
 void RLDestinationPlaceViewController::scrollViewDidScroll(ui::ScrollView&) {
     updateToolbarBackgroundViewOffsets();
     updateCoverView();
+    keepHeaderClearOfBar();
+}
+
+std::shared_ptr<RLDestinationPlaceHeaderCell> RLDestinationPlaceViewController::visibleHeader() const {
+    auto grid = collection();
+    const auto* first = sectionAt(0);
+    if (!grid || !first || first->type != 0) return nullptr;
+    return std::dynamic_pointer_cast<RLDestinationPlaceHeaderCell>(
+        grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0)));
+}
+
+void RLDestinationPlaceViewController::keepHeaderClearOfBar(std::shared_ptr<RLDestinationPlaceHeaderCell> header) {
+    if (!header) header = visibleHeader();
+    auto grid = collection();
+    auto bar = bgToolbar.lock();
+    if (!header || !grid || !bar || !bar->superview()) return;
+    auto attributes = grid->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+    if (!attributes) return;
+    // The bar's lower edge in the grid's content, then in the header's own coordinates.
+    const double barBottom = grid->convertPointFromView(ui::Point(0, bar->frame().maxY()), bar->superview()).y;
+    header->keepTextsClearOf(barBottom - attributes->frame.minY());
 }
 
 void RLDestinationPlaceViewController::updateToolbarBackgroundViewOffsets() {

@@ -15,7 +15,9 @@
 // place's name and toolbar and title fade in over 64 points, at 223 and
 // beyond the toolbar is opaque, at 0 and above the title empties and the
 // toolbar is clear; pulled down the cover grows to 223 - y, and a drag
-// released below -80 opens the photo wall.
+// released below -80 opens the photo wall. The header's texts fade out
+// before they reach the toolbar, so none is drawn under it; a want-to-go
+// mark moves the header's count.
 //
 // Taps: the header opens the photo wall; a tool opens the route list (6),
 // a place's trips (3), its points of interest (2) or, with a usable "url",
@@ -108,6 +110,11 @@ public:
     void updateBookmarkButtonUI();
     void updateToolbarBackgroundViewOffsets();
     void updateCoverView();
+    // The header item while it is on screen (nullptr otherwise).
+    std::shared_ptr<RLDestinationPlaceHeaderCell> visibleHeader() const;
+    // Fades the header's texts (`header`, else the one on screen) as they
+    // near the toolbar's lower edge.
+    void keepHeaderClearOfBar(std::shared_ptr<RLDestinationPlaceHeaderCell> header = nullptr);
     void onBookmark();
     void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
 

@@ -7,6 +7,7 @@
 #include "app/destination/DestinationScenes.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/RLPlaceSubitem.h"
+#include "app/widgets/OstraSwipeCell.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
@@ -154,6 +155,11 @@ std::shared_ptr<ui::TableViewCell> RLPhoneDestPOIListTableViewController::cellFo
     auto& registry = ui::ClassRegistry::shared();
     if (!cell && registry.isRegistered(kPOIPageRow)) cell = registry.make<ui::TableViewCell>(kPOIPageRow);
     if (cell && registry.isRegistered(kPOIPageRow)) {
+        // The row asks its list for the sort key and the sign-in: it knows the list before its place.
+        auto self = sharedAs<ui::ViewController>();
+        if (auto row = std::dynamic_pointer_cast<OstraSwipeCell>(cell)) row->setViewController(self);
+        core::logIfFailed(registry.setValueForKey(cell, "controller", ui::Value(self)), kClassName,
+                          "handing over the list");
         core::logIfFailed(registry.setValueForKey(cell, "place", ui::Value(entry)), kClassName, "handing over place");
     } else {
         // The plain name row standing in.

@@ -8,8 +8,10 @@
 // Re-sorting empties the rows and asks again from cursor 0. A failed page
 // keeps the rows, hides the indicator and shows the network toast.
 //
-// Rows are dequeued as "RLPOITabListViewCell" (key "place"); a plain name
-// row stands in while that class is not registered. A tap opens the entry
+// Rows are dequeued as "RLPOITabListViewCell", given the list (as their
+// viewController and under "controller": its sort key, its sign-in prompt)
+// and then their place ("place"); a plain name row stands in while that
+// class is not registered. A tap opens the entry
 // and records "POI列表点击" with its name.
 //
 // Keys "subItem", "place", "type". Scene of "RLDestinationStoryboard"; main

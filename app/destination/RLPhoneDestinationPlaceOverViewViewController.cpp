@@ -35,6 +35,8 @@ constexpr const char* kOverviewMapSegue = "ToPlaceMapView";
 constexpr const char* kOverviewWishes = "RLPlaceWishesListViewController";
 const gfx::Color kOverviewMarked = gfx::RGB(252, 93, 123);
 const gfx::Color kOverviewUnmarked = gfx::RGB(75, 189, 204);
+// Between a counter and the mark or title beside it.
+constexpr double kCounterGap = 4;
 
 // The leading number of a text ("80.5" -> 80.5); nullopt when it has none.
 std::optional<double> overviewHeightOf(const std::string& text) {
@@ -147,6 +149,14 @@ void RLPhoneDestinationPlaceOverViewViewController::buildContainer() {
         containerView->addSubview(webView);
     }
     progressIndicator = ui::ImageView::withImage(ui::imageNamed("place_holder_cell"));
+    noIntroductionLabel = ui::Label::create(ui::Rect(20, kWebTop + 20, width - 40, 40));
+    noIntroductionLabel->setFont(gfx::Font::systemFontOfSize(14));
+    noIntroductionLabel->textColor = gfx::RGB(120, 120, 120);
+    noIntroductionLabel->textAlignment = ui::TextAlignment::Center;
+    noIntroductionLabel->numberOfLines = 0;
+    noIntroductionLabel->setText(core::localized("PLACE_NO_INTRODUCTION"));
+    noIntroductionLabel->setHidden(true);
+    containerView->addSubview(noIntroductionLabel);
 }
 
 void RLPhoneDestinationPlaceOverViewViewController::viewDidLoad() {
@@ -166,6 +176,8 @@ void RLPhoneDestinationPlaceOverViewViewController::viewDidLoad() {
         auto frame = webView->frame();
         frame.size.height = std::max(webHeight, view()->bounds().height() - kWebTop);
         webView->setFrame(frame);
+        // Until the page tells its height, the container scrolls to the end of the view as it is.
+        containerView->setContentSize(ui::Size(view()->bounds().width(), frame.maxY()));
     }
 }
 
@@ -221,23 +233,42 @@ void RLPhoneDestinationPlaceOverViewViewController::setupUI() {
         webView->scrollView()->showsVerticalScrollIndicator = false;
         webView->scrollView()->scrollEnabled = false;
     }
+    // Without an introduction the host has no page to show (its error would read as one).
+    const bool introduced = !place || !place->detailsLoaded() || place->hasDescription;
+    if (webView) webView->setHidden(!introduced);
+    if (noIntroductionLabel) {
+        noIntroductionLabel->setHidden(introduced);
+        if (!introduced && containerView)
+            containerView->setContentSize(ui::Size(view()->bounds().width(), noIntroductionLabel->frame().maxY() + 20));
+    }
 }
 
-// Each half of the row: the button as wide as its picture and title, its counter right after
-// it, both within the half (a counter laid over the button's title would read as one word).
+// Each half of the row: the button as wide as its picture and title, its counter beside the
+// title, both within the half (a counter laid over the button's title would read as one word).
+// In Chinese the number comes first, as on the place page ("0 人去过"): between the mark and
+// the title, which moves aside for it; elsewhere it follows the title.
 void RLPhoneDestinationPlaceOverViewViewController::layoutCounters() {
     if (!containerView || !beenButton || !wishButton) return;
+    const bool numberFirst = OstraModel::sharedInstance()->chinese;
     const double half = containerView->bounds().width() / 2;
     const std::pair<std::shared_ptr<ui::Button>, std::shared_ptr<ui::Label>> pairs[] = {{beenButton, beenLabel},
                                                                                          {wishButton, wishLabel}};
     double left = 0;
     for (const auto& [button, label] : pairs) {
         const double counter = label->text().empty() ? 0 : std::ceil(label->sizeThatFits({0, 0}).width);
-        const double room = std::max(0.0, half - 20 - counter);
-        const double width = std::min(std::ceil(button->sizeThatFits({0, 0}).width) + 8, room);
-        const double x = left + std::floor((half - width - counter) / 2);
+        const double inside = numberFirst && counter > 0 ? counter + kCounterGap : 0;
+        const double after = numberFirst ? 0 : counter;
+        button->titleEdgeInsets = ui::EdgeInsets{0, inside, 0, -inside};
+        const double room = std::max(0.0, half - 20 - after);
+        const double width = std::min(std::ceil(button->sizeThatFits({0, 0}).width) + 8 + inside, room);
+        const double x = left + std::floor((half - width - after) / 2);
         button->setFrame(ui::Rect(x, 190, width, 40));
-        label->setFrame(ui::Rect(x + width, 190, counter, 40));
+        if (numberFirst) {
+            const ui::Rect mark = button->imageRectForContentRect(button->contentRectForBounds(button->bounds()));
+            label->setFrame(ui::Rect(x + mark.maxX() + kCounterGap / 2, 190, counter, 40));
+        } else {
+            label->setFrame(ui::Rect(x + width, 190, counter, 40));
+        }
         left += half;
     }
 }
@@ -356,7 +387,8 @@ void RLPhoneDestinationPlaceOverViewViewController::doJumpToWishView() {
 
 void RLPhoneDestinationPlaceOverViewViewController::updateUIWithWebView(double offsetHeight) {
     webHeight = std::max(kMinimumWebHeight, offsetHeight);
-    if (!webView || !containerView) return;
+    // A hidden page (a place without an introduction) sizes nothing.
+    if (!webView || !containerView || webView->isHidden()) return;
     auto frame = webView->frame();
     frame.size.height = webHeight;
     webView->setFrame(frame);

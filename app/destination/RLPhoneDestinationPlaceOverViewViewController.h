@@ -14,8 +14,11 @@
 //
 // A place without an introduction moves the container to its second tab
 // 0.8 s after the details first arrive (only the first time) and fills the
-// page 1.1 s after them. Counters: Chinese below 100000 as is, else "<n>万";
-// other languages " <n>" below 10000, else " <n>k" (whole thousands).
+// page 1.1 s after them; where the page would be it says that the place has
+// no introduction ("PLACE_NO_INTRODUCTION"), whatever the web host answered.
+// Counters: Chinese below 100000 as is, else "<n>万", shown before the
+// button's title as the place page puts the number first; other languages
+// " <n>" below 10000, else " <n>k" (whole thousands), after it.
 // Been-here and want-to-go need a signed-in user (else the sign-in prompt);
 // a been-here mark with the user's waypoint there cannot be cancelled
 // ("CANNOT_CANCEL_BEEN_HERE"). Key "place". Main loop only.
@@ -55,6 +58,8 @@ public:
     std::shared_ptr<ui::Button> beenButton, wishButton;
     std::shared_ptr<ui::Label> beenLabel, wishLabel;
     std::shared_ptr<ui::ImageView> progressIndicator;
+    // Shown instead of the page for a place without an introduction.
+    std::shared_ptr<ui::Label> noIntroductionLabel;
     // The web view's height (the layout constraint of the scene).
     double webHeight = kMinimumWebHeight;
 

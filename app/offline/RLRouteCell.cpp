@@ -1,5 +1,8 @@
 #include "app/offline/RLRouteCell.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIView+Rotation.h"
 #include "app/model/OstraModel.h"
@@ -20,6 +23,9 @@ namespace {
 constexpr double kRouteCardX = 15, kRouteCardY = 15, kRouteCardWidth = 290, kRouteCardHeight = 91;
 constexpr double kRouteBadgeSide = 26, kRouteBadgeTouchMargin = 30;
 constexpr double kRouteTextX = 103, kRouteOfflineNameX = 121;
+constexpr double kRouteNameWidth = 160, kRouteOfflineNameWidth = 142, kRouteNameHeight = 25;
+// The subtitle's width, one line of it, and the shadow line under the texts.
+constexpr double kRouteSubtitleWidth = 177, kRouteSubtitleLine = 15, kRouteTextBottom = 66;
 // What shows where the cover is missing: the card's own sand colour.
 const auto kRouteNoCoverColor = gfx::Color::fromBytes(229, 222, 205);
 const auto kRouteSubtitleColor = gfx::Color::fromBytes(120, 120, 120);
@@ -64,17 +70,20 @@ void RLRouteCell::build() {
     nameLabel = ui::Label::create({kRouteTextX, 6, 160, 25});
     nameLabel->setFont(gfx::Font::boldSystemFontOfSize(18));
     nameLabel->textColor = nameColor();
-    // The route's name on one line of the card: a long one ends in an ellipsis.
+    // A name too long for one line takes two (layoutText); only a longer one ends in an ellipsis.
+    nameLabel->numberOfLines = 2;
     nameLabel->fit = ui::LabelFit::MayShortenContent;
     cardView->addSubview(nameLabel);
 
-    subtitleLabel = ui::Label::create({kRouteTextX, 31, 177, 32});
+    subtitleLabel = ui::Label::create({kRouteTextX, 31, kRouteSubtitleWidth, 32});
     subtitleLabel->setFont(gfx::Font::systemFontOfSize(12));
     subtitleLabel->textColor = kRouteSubtitleColor;
     subtitleLabel->numberOfLines = 2;
+    // Under a name of two lines the subtitle has one: a long one ends in an ellipsis there.
+    subtitleLabel->fit = ui::LabelFit::MayShortenContent;
     cardView->addSubview(subtitleLabel);
 
-    auto shadow = ui::ImageView::create({kRouteTextX, 66, 177, 1});
+    auto shadow = ui::ImageView::create({kRouteTextX, kRouteTextBottom, kRouteSubtitleWidth, 1});
     shadow->setImage(ui::imageNamed("route_shadow_line"));
     cardView->addSubview(shadow);
 
@@ -153,19 +162,34 @@ void RLRouteCell::updateUI() {
                                                          ui::imageNamed("route_nocover"));
     nameLabel->setText(route_->name);
     subtitleLabel->setText(route_->subtitle.empty() ? core::localized("ROUTE_NO_SUBTITLE") : route_->subtitle);
-    const double nameShift = OstraModel::sharedInstance()->chinese ? 0 : 4;
     routeIconView->setHidden(!offlineMode_);
-    if (offlineMode_) {
-        nameLabel->setFrame({kRouteOfflineNameX, 6 + nameShift, 142, 25});
-    } else {
-        nameLabel->setFrame({kRouteTextX, 6 + nameShift, 160, 25});
-    }
+    layoutText();
     downloadIconView->setHidden(!showDownloadCount_);
     downloadCountLabel->setHidden(!showDownloadCount_);
     if (showDownloadCount_) downloadCountLabel->setText(Ostra::localizedCount("N_DOWNLOADS_PLURAL", route_->downloads_count));
     const bool badge = offlineMode_ || rowStore()->downloadStatusOfRoute(*route_) != RLRouteStatus::None;
     statusImageView->setHidden(!badge);
     statusButton->setHidden(!badge);
+}
+
+void RLRouteCell::layoutText() {
+    const double x = offlineMode_ ? kRouteOfflineNameX : kRouteTextX;
+    const double width = offlineMode_ ? kRouteOfflineNameWidth : kRouteNameWidth;
+    const double twoLines = std::ceil(nameLabel->sizeThatFits({width, kRouteTextBottom}).height);
+    if (twoLines <= kRouteNameHeight) {
+        // One line: the name where it always sat (4 lower in English), the subtitle's two lines under it.
+        const double nameShift = OstraModel::sharedInstance()->chinese ? 0 : 4;
+        nameLabel->setFrame({x, 6 + nameShift, width, kRouteNameHeight});
+        subtitleLabel->numberOfLines = 2;
+        subtitleLabel->setFrame({kRouteTextX, 31, kRouteSubtitleWidth, 32});
+        return;
+    }
+    // Two lines of name from the card's top; the subtitle keeps the one line left above the shadow.
+    const double top = 4;
+    const double subtitleTop = top + std::min(twoLines, kRouteTextBottom - top - kRouteSubtitleLine);
+    nameLabel->setFrame({x, top, width, subtitleTop - top});
+    subtitleLabel->numberOfLines = 1;
+    subtitleLabel->setFrame({kRouteTextX, subtitleTop, kRouteSubtitleWidth, kRouteTextBottom - subtitleTop});
 }
 
 void RLRouteCell::updateStatus() {

@@ -1,6 +1,7 @@
 #pragma once
 // The route row of the route list (online) and of the offline list: a
-// white card with the route's cover, name, subtitle and download count,
+// white card with the route's cover, name (a second line when one does not
+// hold it; the subtitle then keeps one), subtitle and download count,
 // and a status badge on the card's left edge that follows the route's
 // download (downloading spins; 3 turns into 4 half a second after it
 // shows) and pauses or resumes it when tapped. The row is a progress
@@ -68,6 +69,8 @@ public:
 private:
     void build();
     void leaveRoute();
+    // Name and subtitle frames for the name's length and the mode.
+    void layoutText();
     std::shared_ptr<OstraPlaceRoute> route_;
     bool offlineMode_ = false;
     bool showDownloadCount_ = true;

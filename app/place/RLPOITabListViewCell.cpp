@@ -4,11 +4,13 @@
 
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
+#include "app/destination/RLPhoneDestFilterProcotol.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/RLReview.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/place/PlaceMarks.h"
+#include "app/shell/OstraViewControllerBase.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -38,6 +40,9 @@ void RLPOITabListViewCell::registerClass() {
     static const bool done = [] {
         ui::ClassRegistry::shared()
             .registerClass<RLPOITabListViewCell, ui::TableViewCell>(kClassName, [] { return create(kClassName); })
+            .receive<std::shared_ptr<ui::ViewController>>(
+                "controller",
+                [](RLPOITabListViewCell& cell, std::shared_ptr<ui::ViewController> list) { cell.controller = list; })
             .receive<std::shared_ptr<OstraPlace>>(
                 "place", [](RLPOITabListViewCell& cell, std::shared_ptr<OstraPlace> place) { cell.setPlace(place); });
         return true;
@@ -163,8 +168,7 @@ void RLPOITabListViewCell::configBeenLabel() {
             : core::format("%@ %@", visitedCountText(place_->visitedCount, Gotham::chineseInterface()),
                            core::localized("DEST_BEEN_HERE"));
     gfx::AttributedText title;
-    auto* list = owner();
-    if (list && list->sortStr() == "distance" && place_->distanceInKM >= 0) {
+    if (listSortKey() == "distance" && place_->distanceInKM >= 0) {
         title.push_back({core::localizedFormat("DESTINATION_PLACE_POI_DISTANCE", RLPOIDistanceString(place_->distanceInKM)),
                          font, grey, std::nullopt});
         title.push_back({" / ", font, grey, 1.0});
@@ -174,16 +178,15 @@ void RLPOITabListViewCell::configBeenLabel() {
     btnBeen->setAttributedTitle(title, ui::ControlStateHighlighted);
 }
 
-RLPOITabListOwner* RLPOITabListViewCell::owner() const {
-    return dynamic_cast<RLPOITabListOwner*>(viewController().get());
+std::string RLPOITabListViewCell::listSortKey() const {
+    auto* list = dynamic_cast<RLPhoneDestFilterProcotol*>(viewController().get());
+    return list ? list->sortStr() : std::string();
 }
 
 void RLPOITabListViewCell::askForSignIn() {
-    auto list = controller.lock();
-    if (!dynamic_cast<RLPOITabListOwner*>(list.get())) return;
-    core::dispatchMain([list] {
-        if (auto* asked = dynamic_cast<RLPOITabListOwner*>(list.get())) asked->showLoginPrompt();
-    });
+    auto list = std::dynamic_pointer_cast<OstraViewControllerBase>(controller.lock());
+    if (!list) return;
+    core::dispatchMain([list] { list->showLoginPrompt(); });
 }
 
 void RLPOITabListViewCell::onWish() {

@@ -3,11 +3,13 @@
 // name, one line of description, rating and review count (points of
 // interest only), the recommended mark, and the signed-in user's been-here
 // and want-to-go buttons. Registered by class name "RLPOITabListViewCell"
-// (key "place") for the lists that dequeue it; 100 points high.
+// (keys "controller" and "place") for the lists that dequeue it; 100 points high.
 //
-// The owning list (the base's viewController) answers sortStr through
-// RLPOITabListOwner; `controller`, the same list as a rule, shows the
-// sign-in prompt. A failed mark changes nothing on the row.
+// The owning list hands itself over twice before the place: as the base's
+// viewController, whose sort key (RLPhoneDestFilterProcotol) puts the
+// distance before the been-here text when it is "distance", and as
+// `controller` (key "controller"), a screen that shows the sign-in prompt
+// when a signed-out user taps a mark. A failed mark changes nothing on the row.
 //
 // Main loop only. Make rows with create().
 #include <memory>
@@ -26,15 +28,6 @@ class OstraPlace;
 // " 1M", "250M", " 3KM": the ceiling of the metres below 1 km, else of the
 // kilometres, at least two positions wide.
 std::string RLPOIDistanceString(double km);
-
-// What the row asks of the list it is in.
-class RLPOITabListOwner {
-public:
-    virtual ~RLPOITabListOwner() = default;
-    // The list's sort key ("distance" puts the distance before the been-here text).
-    virtual std::string sortStr() const = 0;
-    virtual void showLoginPrompt() = 0;
-};
 
 class RLPOITabListViewCell : public RLTableViewCell {
 public:
@@ -79,7 +72,8 @@ public:
 
 private:
     void build();
-    RLPOITabListOwner* owner() const;
+    // The list's sort key; "" outside a sorting list.
+    std::string listSortKey() const;
     void askForSignIn();
     std::shared_ptr<OstraPlace> place_;
 };

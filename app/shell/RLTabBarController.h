@@ -65,8 +65,9 @@ public:
     virtual int firstSelectedIndex() { return defaultSelectedIndex; }
     // Performs each tab's embed segue that exists and is not refused.
     virtual void loadChildViewControllers();
-    // The screen less the status bar, the navigation bar and the tab bar.
-    ui::Rect contentFrame() const;
+    // The frame of one page: the screen less the status bar, the navigation
+    // bar and the tab bar (a subclass may replace it).
+    virtual ui::Rect contentFrame() const;
     void resetScrollView();
     void loadChildViews(int index);
     void addChildviewWithIndex(int index);

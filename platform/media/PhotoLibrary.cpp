@@ -8,6 +8,7 @@
 #include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Exif.h"
 
@@ -21,7 +22,8 @@ struct Settings {
     std::mutex mutex;
     AuthorizationStatus status = AuthorizationStatus::NotDetermined;
     AuthorizationStatus answer = AuthorizationStatus::Authorized;
-    std::string savedPhotosName = "Camera Roll";
+    // Empty: the device's own name in its language.
+    std::string savedPhotosName;
     std::function<void(const std::string&)> groupNameObserver;  // main loop only
 };
 
@@ -32,7 +34,7 @@ Settings& settings() {
             std::lock_guard<std::mutex> lock(st->mutex);
             st->status = AuthorizationStatus::NotDetermined;
             st->answer = AuthorizationStatus::Authorized;
-            st->savedPhotosName = "Camera Roll";
+            st->savedPhotosName.clear();
             st->groupNameObserver = nullptr;
         });
         return st;
@@ -91,7 +93,9 @@ void PhotoLibrary::setSavedPhotosName(std::string name) {
 
 std::string PhotoLibrary::savedPhotosName() {
     std::lock_guard<std::mutex> lock(settings().mutex);
-    return settings().savedPhotosName;
+    if (!settings().savedPhotosName.empty()) return settings().savedPhotosName;
+    // The device names its own album in the language it speaks.
+    return core::prefersChinese() ? "相机胶卷" : "Camera Roll";
 }
 
 void PhotoLibrary::setGroupNameObserver(std::function<void(const std::string& name)> observer) {

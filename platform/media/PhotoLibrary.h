@@ -1,7 +1,7 @@
 #pragma once
 // The device photo library, as a folder of real photos: AppHome::root() /
 // "Pictures". Photos directly in it and in its sub-folders form the
-// saved-photos group ("Camera Roll" unless renamed); every sub-folder is also
+// saved-photos group ("Camera Roll", "相机胶卷" in Chinese, unless renamed); every sub-folder is also
 // an album of its own. Results and failures reach the caller on the main
 // loop, a turn later, as on the phone. Access follows the authorisation
 // status, which tests and the runner set; "not determined" turns into the
@@ -52,7 +52,9 @@ public:
     static void setAuthorizationStatus(AuthorizationStatus status);
     // What "not determined" becomes when the app first uses the library (default: authorised).
     static void setAnswerWhenAsked(AuthorizationStatus answer);
-    static void setSavedPhotosName(std::string name);  // default "Camera Roll"
+    // Default (and after an empty name): "Camera Roll", or "相机胶卷" on a device
+    // whose first language is Chinese.
+    static void setSavedPhotosName(std::string name);
     static std::string savedPhotosName();
     // Called on the main loop with the name of every group the library
     // hands the app (the runner counts them as the user's content); nullptr

@@ -304,11 +304,14 @@ Json placeDict(Service& service, const Item& place, uint64_t viewer, const Reque
         out["address"] = address != doc.end() && address->is_string() ? *address : Json("");
         out["tel"] = text(doc, "tel");
         out["verified"] = core::boolValue(doc, "verified", true);
-        // The stars come with reviews: a point nobody has reviewed yet has none.
-        const int reviews = static_cast<int>(
-            visibleTips(service, service.store.withField("tip", "poi_id", place.id), viewer).size());
-        out["rating"] = reviews > 0 ? core::doubleValue(doc, "rating") : 0.0;
-        out["rating_users"] = reviews > 0 ? core::intValue(doc, "rating_users") : 0;
+        // The stars are the mean of the reviews the reader sees, so a new review moves them; a
+        // point nobody has reviewed yet has none.
+        const auto tips = visibleTips(service, service.store.withField("tip", "poi_id", place.id), viewer);
+        const int reviews = static_cast<int>(tips.size());
+        double stars = 0;
+        for (const auto& tip : tips) stars += core::doubleValue(tip.doc, "rating");
+        out["rating"] = reviews > 0 ? std::round(stars / reviews * 100) / 100 : 0.0;
+        out["rating_users"] = reviews;
         // Brief too: a tile that shows the stars says how many reviews gave them.
         out["tips_count"] = reviews;
         out["opening_time"] = text(doc, "opening_time");

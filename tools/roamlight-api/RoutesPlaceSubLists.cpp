@@ -6,13 +6,12 @@
 // position.
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <optional>
 
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Language.h"
+#include "tools/roamlight-api/Places.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
 
@@ -39,10 +38,12 @@ std::string placeNameFor(const Json& place, bool chinese) {
     return chinese ? (own.empty() ? english : own) : (english.empty() ? own : english);
 }
 
+// The body's space is padding, not margin: the height a page tells the app
+// (document.body.scrollHeight) then holds all of it, its last line included.
 std::string subListPage(const std::string& title, const std::string& script, const std::string& body) {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
            "<title>" + title + "</title><script>" + script +
-           "</script><style>body{font-family:sans-serif;margin:16px;background:#fbf7ed}a{color:#2a9dab}</style>"
+           "</script><style>body{font-family:sans-serif;margin:0;padding:16px;background:#fbf7ed}a{color:#2a9dab}</style>"
            "</head><body><h3>" + title + "</h3>" + body + "</body></html>";
 }
 
@@ -86,21 +87,7 @@ void addPlaceSubListRoutes(Router& router, Service& service) {
     router.get("destination/place/{type}/{name}/photos/", Access::Public, [&service](Request& req) {
         auto place = placeOfPath(service, req.params[0], req.params[1]);
         if (!place) return noSubListPlace();
-        const auto type = core::intValue(place->doc, "type");
-        // The photos the viewer may see, with their trips; pages count those alone.
-        std::vector<std::pair<Item, Item>> photos;
-        std::map<uint64_t, std::optional<Item>> trips;
-        if (type >= 3)
-            for (auto& waypoint : service.store.withField("waypoint", type == 3 ? "city_id" : "poi_id", place->id)) {
-                if (core::stringValue(waypoint.doc, "photo_key").empty()) continue;
-                auto [trip, fresh] = trips.try_emplace(waypoint.parent);
-                if (fresh) trip->second = service.store.item("trip", waypoint.parent);
-                if (trip->second && canReadWaypoint(service, waypoint, *trip->second, req.userId))
-                    photos.emplace_back(std::move(waypoint), *trip->second);
-            }
-        std::stable_sort(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
-            return core::doubleValue(a.first.doc, "time") > core::doubleValue(b.first.doc, "time");
-        });
+        const auto photos = visiblePhotosAt(service, *place, req.userId);
         const size_t start = idField(req, "start").value_or(0);
         Json items = Json::array();
         for (size_t i = start; i < photos.size() && i < start + kPhotoWallPage; ++i)

@@ -1,4 +1,8 @@
 // Destinations: place pages, points of interest, wishes and visits.
+#include <algorithm>
+#include <map>
+#include <optional>
+
 #include "platform/core/Format.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/RouteMaps.h"
@@ -7,6 +11,7 @@
 #include "tools/roamlight-api/RoutesPOIPage.h"
 #include "tools/roamlight-api/RoutesPlacePage.h"
 #include "tools/roamlight-api/Service.h"
+#include "tools/roamlight-api/Visibility.h"
 
 namespace standin {
 
@@ -21,6 +26,24 @@ std::vector<Item> poisIn(Service& service, const Item& place) {
         if (inside) out.push_back(std::move(poi));
     }
     return out;
+}
+
+std::vector<std::pair<Item, Item>> visiblePhotosAt(Service& service, const Item& place, uint64_t viewer) {
+    std::vector<std::pair<Item, Item>> photos;
+    const auto type = core::intValue(place.doc, "type");
+    if (type < 3) return photos;
+    std::map<uint64_t, std::optional<Item>> trips;
+    for (auto& waypoint : service.store.withField("waypoint", type == 3 ? "city_id" : "poi_id", place.id)) {
+        if (core::stringValue(waypoint.doc, "photo_key").empty()) continue;
+        auto [trip, fresh] = trips.try_emplace(waypoint.parent);
+        if (fresh) trip->second = service.store.item("trip", waypoint.parent);
+        if (trip->second && canReadWaypoint(service, waypoint, *trip->second, viewer))
+            photos.emplace_back(std::move(waypoint), *trip->second);
+    }
+    std::stable_sort(photos.begin(), photos.end(), [](const auto& a, const auto& b) {
+        return core::doubleValue(a.first.doc, "time") > core::doubleValue(b.first.doc, "time");
+    });
+    return photos;
 }
 
 std::string markTarget(const Item& place) {
@@ -71,6 +94,15 @@ void addPlaceRoutes(Router& router, Service& service) {
         add("mall", malls);
         add("hotel", hotels);
         page["abstract"] = abstract;
+        const auto photos = visiblePhotosAt(service, *place, req.userId);
+        page["photo_count"] = static_cast<int>(photos.size());
+        // A point of interest holds no places: its newest photos are its hot list (the first its cover).
+        if (core::intValue(place->doc, "type") >= 4)
+            for (size_t i = 0; i < photos.size() && hottest.size() < 6; ++i) {
+                Json entry = waypointDict(service, photos[i].first, photos[i].second, req.userId, req);
+                entry["content_type"] = "waypoint";
+                hottest.push_back(std::move(entry));
+            }
         page["hottest_places"] = hottest;
         addPlacePageParts(service, *place, page, req);
         if (core::intValue(place->doc, "type") == 5) addPOIPageParts(service, *place, page, req);

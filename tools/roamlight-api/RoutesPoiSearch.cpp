@@ -1,6 +1,7 @@
 // The place searches: points of interest near a centre or by name, points
 // near photo locations, and the points users add or change.
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/core/Strings.h"
@@ -109,8 +110,9 @@ Json searchRow(Service& service, const Item& poi, const Request& req) {
 }
 
 // Points of the category (0: any) whose name holds the keyword, nearest the
-// centre first when there is one; one page of them.
-Json poiPage(Service& service, const Request& req, const PoiQuery& q) {
+// centre first when there is one; one page of them. `withDistance`: each
+// carries its "distance" from the centre in km.
+Json poiPage(Service& service, const Request& req, const PoiQuery& q, bool withDistance = false) {
     std::vector<Item> found;
     KeywordMatch matches(service, q.keyword);
     for (auto& poi : service.store.withField("place", "type", 5)) {
@@ -125,8 +127,12 @@ Json poiPage(Service& service, const Request& req, const PoiQuery& q) {
         });
     }
     Json items = Json::array();
-    for (size_t i = q.start; i < found.size() && items.size() < q.count; ++i)
-        items.push_back(searchRow(service, found[i], req));
+    for (size_t i = q.start; i < found.size() && items.size() < q.count; ++i) {
+        Json item = searchRow(service, found[i], req);
+        if (withDistance && q.centre)
+            item["distance"] = std::round(geo::distanceBetween(*q.centre, poiCoordinate(found[i])) / 10) / 100;
+        items.push_back(std::move(item));
+    }
     return {{"items", items}, {"more", q.start + q.count < found.size()}};
 }
 
@@ -175,7 +181,7 @@ void addPoiSearchRoutes(Router& router, Service& service) {
         PoiQuery q = poiQueryOf(req);
         if (!q.centre)
             return Answer::error(400, kErrorBadRequest, "A nearby search needs a latitude and a longitude on the globe.");
-        return Answer::json(poiPage(service, req, q));
+        return Answer::json(poiPage(service, req, q, true));
     });
     router.get("place/pois/", Access::Public, [&service](Request& req) {
         return Answer::json(poiPage(service, req, poiQueryOf(req)));

@@ -139,6 +139,33 @@ TEST_F(PlacePageTest, ScrollingFadesTheToolbarAndStretchesTheCover) {
     }
 }
 
+TEST_F(PlacePageTest, ScrolledUpTheHeadersTextsFadeBeforeTheyReachTheToolbar) {
+    auto page = open(placePageJson());
+    ASSERT_TRUE(page);
+    auto grid = page->collection();
+    auto header = page->visibleHeader();
+    ASSERT_TRUE(header);
+    const double barBottom = page->bgToolbar.lock()->frame().maxY();
+    const std::vector<std::shared_ptr<ui::View>> texts = {header->nameLabel, header->beenLabel, header->wantLabel,
+                                                          header->photoCountLabel};
+    // A finger drags the page up from its top to each offset, and back down at the end.
+    for (double y : {60.0, 95.0, 110.0, 150.0, 191.0, 215.0, 0.0}) {
+        SCOPED_TRACE(y);
+        grid->drag(ui::Point(0, grid->contentOffset().y - y));
+        grid->finishDecelerating();
+        ASSERT_DOUBLE_EQ(grid->contentOffset().y, y);
+        for (const auto& text : texts) {
+            const double top = text->convertRectToView(text->bounds(), nullptr).minY();
+            if (top < barBottom) {
+                EXPECT_LE(text->alpha(), 0.01) << text->accessibilityLabel << " at " << top << " is drawn under the bar";
+            } else if (top >= barBottom + RLDestinationPlaceHeaderCell::kBarFade) {
+                EXPECT_DOUBLE_EQ(text->alpha(), 1) << "well below the bar it shows whole";
+            }
+        }
+    }
+    for (const auto& text : texts) EXPECT_DOUBLE_EQ(text->alpha(), 1) << "back at the top every text shows";
+}
+
 TEST_F(PlacePageTest, PullingDownPastEightyPointsOpensThePhotoWall) {
     auto page = open(placePageJson());
     ASSERT_TRUE(page);
@@ -291,8 +318,12 @@ TEST_F(PlacePageTest, WantToGoMarksAndUnmarksForASignedInUser) {
     api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/add/", Reply::json({{"ok", true}}));
     api.on("POST", "/tinysites/v2/sites/3/1234/wish_to_go/remove/", Reply::withStatus(500));
     ASSERT_TRUE(ui::sim::tap(page->btnBookmark.lock()));
+    auto header = page->visibleHeader();
+    ASSERT_TRUE(header);
+    EXPECT_NE(header->wantLabel->text().find("99"), std::string::npos) << header->wantLabel->text();
     ASSERT_TRUE(rltest::runUntil([&] { return button->isSelected(); }));
     EXPECT_EQ(page->place->wishCount, 100);
+    EXPECT_NE(header->wantLabel->text().find("100"), std::string::npos) << "the header's count moves with the mark";
     EXPECT_EQ(outside::Analytics::events("我想去").back().label, "打开");
     ASSERT_FALSE(ui::Toast::history().empty());
     EXPECT_NE(ui::Toast::history().back()->text().find("Beijing"), std::string::npos);

@@ -12,9 +12,13 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/net/OstraAPIBase.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/WebView.h"
 #include "app/shell/ScreenOpening.h"
 #include "tests/app/shell/FakeScreens.h"
@@ -89,6 +93,30 @@ protected:
         ASSERT_TRUE(rltest::runUntil([&] { return page->webView->navigations().size() > before; },
                                      rltest::kWebEngineWait, script));
         rltest::drain();
+    }
+    // Tokyo's tab container pushed (the other tabs stand-ins), its details
+    // answered with or without an introduction; its overview page.
+    struct Tabs {
+        std::shared_ptr<OstraPlace> place;
+        std::shared_ptr<RLDestinationPlaceExploreViewController> container;
+        std::shared_ptr<RLPhoneDestinationPlaceOverViewViewController> page;
+    };
+    Tabs openTabs(bool introduced) {
+        for (const char* name : {"RLPhoneDestinationAroundViewController", "RLDestinationPlaceExploreTripViewController",
+                                 "RLDestinationPlaceExploreFeedViewController"})
+            fakescreens::registerStandIn<fakescreens::FakeScreen<90>>(name);
+        api.on("GET", "/destination/place/3/1234/",
+               Reply::json({{"type", 3}, {"id", 1234}, {"name", "东京"}, {"has_introduction", introduced},
+                            {"abstract", Json::array()}}));
+        Tabs tabs;
+        tabs.place = OstraPlace::placeFromDict(Json{{"type", 3}, {"id", 1234}, {"name", "东京"}});
+        tabs.container = std::dynamic_pointer_cast<RLDestinationPlaceExploreViewController>(
+            shell::makeScreen(RLDestinationPlaceExploreViewController::kClassName, {{"place", ui::Value(tabs.place)}}));
+        if (!tabs.container) return tabs;
+        push(tabs.container);
+        tabs.page = std::dynamic_pointer_cast<RLPhoneDestinationPlaceOverViewViewController>(
+            tabs.container->childViewControllers().at(0));
+        return tabs;
     }
     std::shared_ptr<SegueHost> segueHost;
 };
@@ -166,18 +194,10 @@ TEST_F(PlaceWebPages, BeenHereNeedsASignInAndStaysWhereTheUserHasAWaypoint) {
 }
 
 TEST_F(PlaceWebPages, APlaceWithoutIntroductionSlidesToTheSecondTabOnlyTheFirstTime) {
-    for (const char* name : {"RLPhoneDestinationAroundViewController", "RLDestinationPlaceExploreTripViewController",
-                             "RLDestinationPlaceExploreFeedViewController"})
-        fakescreens::registerStandIn<fakescreens::FakeScreen<90>>(name);
-    api.on("GET", "/destination/place/3/1234/",
-           Reply::json({{"type", 3}, {"id", 1234}, {"name", "东京"}, {"has_introduction", false}, {"abstract", Json::array()}}));
-    auto place = OstraPlace::placeFromDict(Json{{"type", 3}, {"id", 1234}, {"name", "东京"}});
-    auto container = std::dynamic_pointer_cast<RLDestinationPlaceExploreViewController>(
-        shell::makeScreen(RLDestinationPlaceExploreViewController::kClassName, {{"place", ui::Value(place)}}));
-    ASSERT_TRUE(container);
-    push(container);
-    auto page = std::dynamic_pointer_cast<RLPhoneDestinationPlaceOverViewViewController>(container->childViewControllers().at(0));
-    ASSERT_TRUE(page);
+    // The host has no introduction of it, as the details say.
+    api.on("GET", kIntroPath, Reply::json({{"error_code", 40400}, {"prompt", "No such place"}}, 404));
+    auto [place, container, page] = openTabs(false);
+    ASSERT_TRUE(container && page);
     ASSERT_TRUE(rltest::runUntil([&] { return place->detailsLoaded(); }, 10, "the details"));
     rltest::drain();
     EXPECT_EQ(container->selectedIndex, 0);
@@ -186,11 +206,71 @@ TEST_F(PlaceWebPages, APlaceWithoutIntroductionSlidesToTheSecondTabOnlyTheFirstT
     EXPECT_EQ(container->selectedIndex, 1) << "slid to the second tab";
     rltest::advance(RLPhoneDestinationPlaceOverViewViewController::kShowDelay - RLPhoneDestinationPlaceOverViewViewController::kSwitchDelay);
     EXPECT_FALSE(page->containerView->isHidden());
+    // Where the introduction would be, the page says there is none: never the host's error.
+    EXPECT_TRUE(page->webView->isHidden());
+    ASSERT_TRUE(page->noIntroductionLabel);
+    EXPECT_FALSE(page->noIntroductionLabel->isHidden());
+    EXPECT_EQ(page->noIntroductionLabel->text(), core::localized("PLACE_NO_INTRODUCTION"));
+    EXPECT_LE(page->noIntroductionLabel->frame().maxY(), page->containerView->contentSize().height);
 
     container->tabBarDidSelectIndex(*container->tabBar, 0);
     page->modelDidLoad();
     rltest::advance(2);
     EXPECT_EQ(container->selectedIndex, 0) << "only the first time";
+}
+
+TEST_F(PlaceWebPages, InItsContainerTheOverviewIsThePagersHeightAndItsEndScrollsIntoView) {
+    // A page taller than the pager that tells its height once loaded.
+    std::string body;
+    for (int i = 0; i < 30; ++i) body += "<p>Note " + std::to_string(i) + "</p>";
+    api.on("GET", kIntroPath,
+           Reply::text("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><script>window.onload = function () {"
+                       " location.href = 'app:ready:resetheight:' + document.body.scrollHeight; };</script></head>"
+                       "<body style=\"margin:0\">" + body + "<a id=\"map\" href=\"app:jump:place:1234:map\">Map</a></body></html>",
+                       "text/html; charset=utf-8"));
+    // The place page under it hides the navigation bar, as it draws its own.
+    nav->setNavigationBarHidden(true, false);
+    auto [place, container, page] = openTabs(true);
+    ASSERT_TRUE(container && page);
+    ASSERT_TRUE(rltest::runUntil([&] { return !page->containerView->isHidden() && page->webHeight > 600; },
+                                 rltest::kWebEngineWait, "the introduction's height"));
+    rltest::drain();
+    window->layoutIfNeeded();
+    const auto pager = container->scrollView;
+    EXPECT_DOUBLE_EQ(page->view()->frame().height(), pager->bounds().height()) << "the page is the pager's height";
+    // A finger drags the overview to its end: the page's last line shows inside the pager.
+    auto scroller = page->containerView;
+    scroller->drag(ui::Point(0, -5000));
+    scroller->finishDecelerating();
+    rltest::drain();
+    const ui::Rect seen = pager->convertRectToView(pager->bounds(), nullptr);
+    const ui::Rect web = page->webView->convertRectToView(page->webView->bounds(), nullptr);
+    EXPECT_LE(web.maxY(), seen.maxY() + 0.5) << "the introduction's end is out of reach";
+    EXPECT_GE(web.maxY(), seen.maxY() - 0.5) << "and the overview ends there";
+}
+
+TEST_F(PlaceWebPages, InChineseTheCountersPutTheNumberBeforeTheWords) {
+    core::setPreferredLanguages({"zh-Hans"});
+    OstraModel::sharedInstance()->chinese = true;
+    auto page = host(city({{"visited_count", 25}, {"wish_to_go_count", 3}}));
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->containerView->isHidden());
+    window->layoutIfNeeded();
+    const std::pair<std::shared_ptr<ui::Button>, std::shared_ptr<ui::Label>> counters[] = {
+        {page->beenButton, page->beenLabel}, {page->wishButton, page->wishLabel}};
+    for (const auto& [button, label] : counters) {
+        SCOPED_TRACE(label->text());
+        const ui::Rect mark = button->imageView()->convertRectToView(button->imageView()->bounds(), nullptr);
+        const ui::Rect words = button->titleLabel()->convertRectToView(button->titleLabel()->bounds(), nullptr);
+        const ui::Rect number = label->convertRectToView(label->bounds(), nullptr);
+        EXPECT_GE(number.x(), mark.maxX()) << "after the mark";
+        EXPECT_LE(number.maxX(), words.x()) << "before the words";
+        EXPECT_GE(label->frame().width(), label->sizeThatFits({0, 0}).width) << "the number reads whole";
+        EXPECT_GE(button->titleLabel()->frame().width(), button->titleLabel()->sizeThatFits({0, 0}).width);
+    }
+    EXPECT_EQ(page->beenLabel->text(), "25");
+    core::setPreferredLanguages({"en"});
+    OstraModel::sharedInstance()->chinese = false;
 }
 
 TEST_F(PlaceWebPages, TheExperiencePageShowsAPlaceOrWhatIsNearAPosition) {

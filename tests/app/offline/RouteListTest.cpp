@@ -2,6 +2,9 @@
 // the status badge of every download status, its taps (pause, resume, an
 // update from the stage of its mask), a reused row's receiver, and the
 // list opened by name and drawn to PNG.
+#include <cmath>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 #include "app/category/UIView+Rotation.h"
@@ -295,6 +298,66 @@ TEST_F(RouteListTest, AReusedRowFollowsOnlyItsNewRoute) {
     EXPECT_FALSE(Rotation::isRotating(row->statusImageView));
     ASSERT_TRUE(runDownload(route));
     ASSERT_TRUE(runDownload(other));
+}
+
+TEST_F(RouteListTest, ANameTooLongForOneLineTakesASecondAndTheSubtitleKeepsOneAboveTheShadow) {
+    const char* names[] = {"Bern in a day", "Zürich old town walk", "Lake Lucerne by boat",
+                           "From the lakes of the middle lands over the high passes to the southern valleys"};
+    server.on("GET", "/destination/place/1/CH/route_maps/", [this, names](const rltest::RecordedRequest&) {
+        nlohmann::json items = nlohmann::json::array();
+        for (size_t i = 0; i < std::size(names); ++i) {
+            ServedRoute one;
+            one.id = std::to_string(200 + i);
+            auto dict = routes.routeDict(one);
+            dict.erase("type");
+            dict["name"] = names[i];
+            dict["subtitle"] = "Paddle steamers from Luzern to Flüelen and back by train";
+            items.push_back(dict);
+        }
+        return Reply::json({{"items", items}});
+    });
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
+        auto screen = openList();
+        ASSERT_TRUE(screen);
+        for (bool offline : {false, true}) {
+            for (int i = 0; i < static_cast<int>(std::size(names)); ++i) {
+                SCOPED_TRACE(std::string(language) + (offline ? " offline " : " online ") + names[i]);
+                auto row = rowAt(screen, i);
+                ASSERT_TRUE(row);
+                row->setOfflineMode(offline);
+                const auto name = row->nameLabel->frame(), subtitle = row->subtitleLabel->frame();
+                // The name's height on as many lines as it takes.
+                auto measure = ui::Label::create(name);
+                measure->setFont(row->nameLabel->font());
+                measure->numberOfLines = 0;
+                measure->setText(row->nameLabel->text());
+                const double whole = measure->sizeThatFits({name.width(), 1000}).height;
+                // The name reads whole up to two lines; the last one is longer and shortens.
+                if (i < 3) {
+                    EXPECT_LE(std::ceil(whole), name.height()) << "the name is cut";
+                } else {
+                    EXPECT_GT(whole, name.height());
+                }
+                EXPECT_LE(name.height(), i == 0 ? 25.0 : 50.0);
+                if (i > 0) EXPECT_GE(subtitle.y(), name.maxY()) << "the subtitle lies under the two lines";
+                EXPECT_LE(subtitle.maxY(), 66) << "and above the shadow line";
+                const double line = row->subtitleLabel->font()->lineHeight();
+                EXPECT_GE(subtitle.height(), line) << "at least one line of subtitle shows";
+                EXPECT_EQ(row->subtitleLabel->numberOfLines, i == 0 ? 2 : 1);
+            }
+        }
+        if (std::string(language) == "en") {
+            const char* dir = std::getenv("RL_ROUTE_PNG_DIR");
+            const auto png = dir ? std::string(dir) + "/route-names.png" : (home.root() / "route-names.png").string();
+            ASSERT_TRUE(app->renderScreenToPng(png).ok());
+        }
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+    core::setPreferredLanguages({"en"});
+    OstraModel::sharedInstance()->chinese = false;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 // The place map page (location, span, asking again) and the nearby grid
 // cells (texts, shadow, covers of reused cells).
+#include <iterator>
+
+#include "app/destination/RLDestinationNearbyGrids.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/place/RLDestNearByCell.h"
 #include "platform/geo/MapView.h"
@@ -188,6 +191,37 @@ TEST_F(NearByCellTest, TheShadowWaitsForACoverAndALateCoverOfAnotherPointIsDropp
     (void)rltest::runUntil([] { return false; }, 0.3);
     rltest::drain();
     EXPECT_TRUE(cell->shadowImageView->isHidden());
+}
+
+// The near-me grid (its cells are these): every cell shows the distance the
+// search answers for its point.
+TEST_F(NearByCellTest, TheNearMeGridShowsTheDistanceOfEveryPoint) {
+    RLPhoneDestinationMyNearbyCollectionViewController::registerClass();
+    const std::pair<double, const char*> distances[] = {{0.25, "250m"}, {1.2, " 2km"}, {12.0, "12km"}};
+    Json items = Json::array();
+    for (size_t i = 0; i < std::size(distances); ++i) {
+        Json item = poiJson(700 + i, "Point " + std::to_string(i), 11);
+        item["distance"] = distances[i].first;
+        items.push_back(item);
+    }
+    api.on("GET", "/place/pois/nearby/", Reply::json({{"items", items}, {"more", false}}));
+    auto grid = std::dynamic_pointer_cast<RLPhoneDestinationMyNearbyCollectionViewController>(
+        shell::makeScreen(RLPhoneDestinationMyNearbyCollectionViewController::kClassName,
+                          {{"centerCoord", ui::Value(geo::Coordinate{47.37, 8.54})}, {"type", ui::Value(11)}}));
+    ASSERT_TRUE(grid);
+    push(grid);
+    ASSERT_TRUE(rltest::runUntil([&] { return grid->result().has_value(); }, 10, "the first page"));
+    settle();
+    for (int i = 0; i < static_cast<int>(std::size(distances)); ++i) {
+        SCOPED_TRACE(i);
+        const auto path = ui::IndexPath::forItem(i, 0);
+        grid->colView->scrollToItemAtIndexPath(path, ui::CollectionViewScrollPositionCenteredVertically, false);
+        grid->colView->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<RLDestNearByCell>(grid->colView->cellForItemAtIndexPath(path));
+        ASSERT_TRUE(cell);
+        EXPECT_FALSE(cell->btnDistance->isHidden());
+        EXPECT_EQ(cell->btnDistance->titleForState(ui::ControlStateNormal), distances[i].second);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The place rows: distance and count texts, the description line, the
-// type icons of a reused row, and the been-here and want-to-go buttons
-// against the fixture server.
+// type icons of a reused row, and, inside the list that shows them, the
+// distance when sorted so and the been-here and want-to-go buttons against
+// the fixture server.
+#include "app/destination/RLPhoneDestPOIListTableViewController.h"
+#include "app/destination/RLPhoneDestinationPOITabs.h"
+#include "app/model/RLPlaceSubitem.h"
 #include "app/place/OstraWishCell.h"
 #include "app/place/RLPOITabListViewCell.h"
 #include "app/model/RLReview.h"
@@ -13,31 +17,17 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/geo/LocationSource.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/place/PlaceTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace placetest {
 namespace {
 
-// The list a POI row sits in: its sort key, and whether it was asked to
-// show the sign-in.
-class RowOwnerList : public FakeScreen<75>, public RLPOITabListOwner {
-public:
-    std::string sort = "hot";
-    int prompts = 0;
-    std::string sortStr() const override { return sort; }
-    void showLoginPrompt() override { ++prompts; }
-};
-
 class PlaceRows : public PlaceScreenTest {
 protected:
-    // The row on its list's screen in the window, so its buttons take a finger.
-    void showOnScreen(const std::shared_ptr<RowOwnerList>& list, const std::shared_ptr<RLPOITabListViewCell>& row) {
-        push(list);
-        row->setFrame(ui::Rect(0, 64, 320, RLPOITabListViewCell::kHeight));
-        list->view()->addSubview(row);
-        window->layoutIfNeeded();
-    }
     std::shared_ptr<OstraPlace> poi(int category, const std::string& name = "Kornhauskeller") {
         Json json = poiJson(12, name, category);
         json["visited_count"] = 3;
@@ -47,6 +37,58 @@ protected:
     static std::string plainTitle(const std::shared_ptr<ui::Button>& button) {
         auto title = button->attributedTitleForState(ui::ControlStateNormal);
         return title ? gfx::plainText(*title) : "";
+    }
+};
+
+// The rows inside the list that shows them: a city's points of interest
+// ("all"), opened with the city's details as the server sends them, at a
+// position in Zürich.
+class PlaceRowsInTheirList : public PlaceRows {
+protected:
+    static constexpr const char* kAll = "/destination/place/3/7/pois/all/";
+    void SetUp() override {
+        PlaceRows::SetUp();
+        RLPhoneDestinationPOITabListViewController::registerClass();
+        geo::LocationSource::shared()->setAuthorizationStatus(geo::AuthorizationStatus::AuthorizedWhenInUse);
+    }
+    // A page of the list: the server adds each point's distance when it is told the position.
+    static Json pointsPage() {
+        Json items = Json::array();
+        const std::pair<const char*, double> points[] = {{"Kornhauskeller", 0.25}, {"Zytglogge", 2.1}};
+        uint64_t id = 12;
+        for (const auto& [name, km] : points) {
+            Json point = poiJson(id++, name);
+            point["visited_count"] = 12345;
+            point["wish_to_go_count"] = 1;
+            point["distance"] = km;
+            items.push_back(point);
+        }
+        return {{"items", items}, {"next_start", nullptr}};
+    }
+    std::shared_ptr<RLPhoneDestinationPOITabListViewController> openList() {
+        auto zurich = OstraPlace::placeDetailFromDict(
+            {{"type", 3}, {"id", 7}, {"name", "Zürich"}, {"abstract", Json::array({Json{{"type", "restaurant"}, {"count", 2}}})}});
+        auto screen = std::dynamic_pointer_cast<RLPhoneDestinationPOITabListViewController>(
+            shell::makeScreen(RLPhoneDestinationPOITabListViewController::kClassName,
+                              {{"place", ui::Value(zurich)}, {"selectedSubItemIndex", ui::Value(0)}}));
+        if (!screen) return nullptr;
+        api.on("GET", kAll, Reply::json(pointsPage()));
+        push(screen);
+        geo::LocationSource::shared()->pushLocation(geo::Location({47.37, 8.54}, 10, core::Date::now()));
+        EXPECT_TRUE(rltest::runUntil(
+            [&] {
+                auto page = shownPage(*screen);
+                return page && page->subItem && page->subItem->list.size() == 2;
+            },
+            10, "the first page of points"));
+        settle();
+        return screen;
+    }
+    static std::shared_ptr<RLPhoneDestPOIListTableViewController> shownPage(const RLPhoneDestinationPOITabListViewController& screen) {
+        return std::dynamic_pointer_cast<RLPhoneDestPOIListTableViewController>(screen.selectedViewController());
+    }
+    static std::shared_ptr<RLPOITabListViewCell> row(const RLPhoneDestPOIListTableViewController& page, int index) {
+        return std::dynamic_pointer_cast<RLPOITabListViewCell>(cellAt(*page.tableView, index));
     }
 };
 
@@ -112,33 +154,117 @@ TEST_F(PlaceRows, TheDescriptionLineTakesTheFirstTextThereIs) {
     }
 }
 
-TEST_F(PlaceRows, TheBeenHereTitleShowsTheCountOrTheEmptyTextAndTheDistanceWhenSortedSo) {
-    auto list = std::make_shared<RowOwnerList>();
+TEST_F(PlaceRows, TheBeenHereTitleShowsTheCountOrTheEmptyText) {
     auto row = RLPOITabListViewCell::create();
-    row->setViewController(list);
     auto shown = poi(5);
     shown->visitedCount = 0;
     row->setPlace(shown);
     EXPECT_EQ(plainTitle(row->btnBeen), core::localized("POI_LABEL_EMPTY"));
     EXPECT_FALSE(row->ratingView->isHidden()) << "a point of interest shows its rating";
     EXPECT_EQ(row->ratingCount->text(), core::localized("DESTINATION_NO_REVIEWS"));
-
     shown->visitedCount = 12345;
     shown->distanceInKM = 0.25;
-    list->sort = "distance";
     row->setPlace(shown);
-    const std::string distance = core::localizedFormat("DESTINATION_PLACE_POI_DISTANCE", "250M");
-    EXPECT_EQ(plainTitle(row->btnBeen), distance + " / 12k " + core::localized("DEST_BEEN_HERE"));
-    auto highlighted = row->btnBeen->attributedTitleForState(ui::ControlStateHighlighted);
-    ASSERT_TRUE(highlighted);
-    EXPECT_EQ(gfx::plainText(*highlighted), plainTitle(row->btnBeen));
-    ASSERT_EQ(highlighted->size(), 3u);
-    EXPECT_EQ(highlighted->at(1).baselineOffset, 1.0) << "the separator sits 1 higher";
+    EXPECT_EQ(plainTitle(row->btnBeen), "12k " + core::localized("DEST_BEEN_HERE")) << "no list sorts it by distance";
 
     auto city = place(cityJson(7, "Zürich"));
     row->setPlace(city);
     EXPECT_TRUE(row->ratingView->isHidden()) << "other places show no rating";
     EXPECT_TRUE(row->imgMark->isHidden());
+}
+
+TEST_F(PlaceRowsInTheirList, SortedByDistanceTheRowsPutTheServersDistanceFirst) {
+    auto screen = openList();
+    ASSERT_TRUE(screen);
+    auto page = shownPage(*screen);
+    ASSERT_TRUE(page);
+    const std::string been = " / 12k " + core::localized("DEST_BEEN_HERE");
+    auto first = row(*page, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(plainTitle(first->btnBeen), "12k " + core::localized("DEST_BEEN_HERE")) << "by popularity: no distance";
+
+    // The drop-down's second line sorts by distance.
+    ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
+    ASSERT_TRUE(screen->menuViewController);
+    ASSERT_TRUE(rltest::tapRow(screen->menuViewController->tableView, ui::IndexPath::forRow(1, 0)));
+    waitForRequests(kAll, 2);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->subItem && page->subItem->list.size() == 2; }, 10, "the sorted page"));
+    settle();
+    EXPECT_EQ(api.requestsTo(kAll).back().queryValue("sort"), std::optional<std::string>("distance"));
+    const std::pair<int, const char*> cases[] = {{0, "250M"}, {1, " 3KM"}};
+    for (const auto& [index, distance] : cases) {
+        auto shown = row(*page, index);
+        ASSERT_TRUE(shown) << index;
+        EXPECT_EQ(plainTitle(shown->btnBeen), core::localizedFormat("DESTINATION_PLACE_POI_DISTANCE", distance) + been)
+            << index;
+        auto highlighted = shown->btnBeen->attributedTitleForState(ui::ControlStateHighlighted);
+        ASSERT_TRUE(highlighted && highlighted->size() == 3u) << index;
+        EXPECT_EQ(highlighted->at(1).baselineOffset, 1.0) << "the separator sits 1 higher";
+    }
+}
+
+TEST_F(PlaceRowsInTheirList, MarksGoToTheServerAndAFailureChangesNothing) {
+    signIn(1);
+    auto screen = openList();
+    ASSERT_TRUE(screen);
+    auto page = shownPage(*screen);
+    ASSERT_TRUE(page && page->subItem && !page->subItem->list.empty());
+    auto shown = page->subItem->list.front();
+    api.on("POST", "/tinysites/v2/sites/5/12/wish_to_go/add/", Reply::json({{"ok", true}}));
+    api.on("POST", "/tinysites/v2/sites/5/12/have_been_to/", Reply::json({{"error_code", 500}}, 500));
+
+    auto answered = countAnswers("/tinysites/");
+    auto first = row(*page, 0);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(ui::sim::tap(first->btnWish));
+    ASSERT_TRUE(rltest::runUntil([&] { return shown->inMyWishList; }, 10, "the wish"));
+    settle();
+    EXPECT_TRUE(row(*page, 0)->btnWish->isSelected());
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("ADDED_TO_WISHLIST", "Kornhauskeller"));
+
+    const int visits = shown->visitedCount;
+    ASSERT_TRUE(ui::sim::tap(row(*page, 0)->btnBeen));
+    letAnswersArrive(answered, 2, shown->accessor());
+    EXPECT_FALSE(shown->beenHere);
+    EXPECT_EQ(shown->visitedCount, visits);
+    EXPECT_EQ(plainTitle(row(*page, 0)->btnBeen), "12k " + core::localized("DEST_BEEN_HERE"));
+
+    // A visit the user's own waypoints prove is not taken back, and nothing is asked.
+    shown->beenHere = true;
+    shown->hasWaypointHere = true;
+    api.clearRequests();
+    ASSERT_TRUE(ui::sim::tap(row(*page, 0)->btnBeen));
+    rltest::drain();
+    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("CANNOT_CANCEL_BEEN_HERE"));
+    EXPECT_EQ(api.requestCount(), 0u);
+}
+
+TEST_F(PlaceRowsInTheirList, SignedOutEachMarkBringsTheSignInAndSendsNothing) {
+    auto screen = openList();
+    ASSERT_TRUE(screen);
+    auto page = shownPage(*screen);
+    ASSERT_TRUE(page);
+    for (const char* button : {"want to go", "been here"}) {
+        SCOPED_TRACE(button);
+        auto first = row(*page, 0);
+        ASSERT_TRUE(first);
+        api.clearRequests();
+        ASSERT_TRUE(ui::sim::tap(std::string(button) == "want to go" ? first->btnWish : first->btnBeen));
+        rltest::advance(1);  // the presentation ends
+        rltest::drain();
+        auto presented = nav->presentedViewController();
+        ASSERT_TRUE(presented) << "the sign-in comes up";
+        auto presentedNav = std::dynamic_pointer_cast<ui::NavigationController>(presented);
+        EXPECT_EQ(shell::classNameOf(presentedNav ? presentedNav->topViewController() : presented),
+                  "OstraUserLoginController");
+        EXPECT_EQ(api.requestCount(), 0u);
+        nav->dismissViewControllerAnimated(false, nullptr);
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_FALSE(nav->presentedViewController());
+    }
 }
 
 TEST_F(PlaceRows, AReusedWishRowShowsTheIconOfItsNewPlaceEvenOfAnUnknownType) {
@@ -210,57 +336,6 @@ TEST_F(PlaceRows, TheWishRowsSecondLineAndCounts) {
     EXPECT_EQ(row->nameLabel->frame().y(), 23);
     core::setPreferredLanguages({"en"});
     OstraModel::sharedInstance()->chinese = false;
-}
-
-TEST_F(PlaceRows, MarksGoToTheServerAndAFailureChangesNothing) {
-    signIn(1);
-    auto list = std::make_shared<RowOwnerList>();
-    auto row = RLPOITabListViewCell::create();
-    row->setViewController(list);
-    row->controller = list;
-    auto shown = poi(5);
-    row->setPlace(shown);
-    showOnScreen(list, row);
-    api.on("POST", "/tinysites/v2/sites/5/12/wish_to_go/add/", Reply::json({{"ok", true}}));
-    api.on("POST", "/tinysites/v2/sites/5/12/have_been_to/", Reply::json({{"error_code", 500}}, 500));
-
-    auto answered = countAnswers("/tinysites/");
-    ASSERT_TRUE(ui::sim::tap(row->btnWish));
-    ASSERT_TRUE(rltest::runUntil([&] { return shown->inMyWishList; }, 10, "the wish"));
-    settle();
-    EXPECT_TRUE(row->btnWish->isSelected());
-    ASSERT_FALSE(ui::Toast::history().empty());
-    EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("ADDED_TO_WISHLIST", "Kornhauskeller"));
-
-    const int visits = shown->visitedCount;
-    ASSERT_TRUE(ui::sim::tap(row->btnBeen));
-    letAnswersArrive(answered, 2, shown->accessor());
-    EXPECT_FALSE(shown->beenHere);
-    EXPECT_EQ(shown->visitedCount, visits);
-    EXPECT_EQ(plainTitle(row->btnBeen), "3 " + core::localized("DEST_BEEN_HERE"));
-
-    // A visit the user's own waypoints prove is not taken back, and nothing is asked.
-    shown->beenHere = true;
-    shown->hasWaypointHere = true;
-    api.clearRequests();
-    ASSERT_TRUE(ui::sim::tap(row->btnBeen));
-    rltest::drain();
-    ASSERT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
-    EXPECT_EQ(ui::AlertView::visibleAlerts().front()->message, core::localized("CANNOT_CANCEL_BEEN_HERE"));
-    EXPECT_EQ(api.requestCount(), 0u);
-}
-
-TEST_F(PlaceRows, SignedOutTheButtonsAskTheListForASignIn) {
-    auto list = std::make_shared<RowOwnerList>();
-    auto row = RLPOITabListViewCell::create();
-    row->controller = list;
-    row->setPlace(poi(5));
-    showOnScreen(list, row);
-    ASSERT_TRUE(ui::sim::tap(row->btnWish));
-    ASSERT_TRUE(ui::sim::tap(row->btnBeen));
-    rltest::drain();
-    EXPECT_EQ(list->prompts, 2);
-    EXPECT_EQ(api.requestCount(), 0u);
 }
 
 TEST_F(PlaceRows, RowsRegisteredByNameTakeTheirPlace) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/Files.h"
+#include "platform/core/Settings.h"
 #include "platform/core/TimeZone.h"
 #include "platform/graphics/Exif.h"
 #include "platform/media/PhotoLibrary.h"
@@ -99,6 +100,32 @@ Written waitForWrite(Start start) {
 }
 
 }  // namespace
+
+TEST(PhotoLibrary, TheSavedPhotosAreNamedInTheDevicesLanguageUnlessRenamed) {
+    rltest::TempHome home;
+    putPhoto("IMG_0001.JPG");
+    struct Case {
+        const char* language;
+        const char* renamed;  // nullptr: the device's own name
+        const char* name;
+    };
+    const Case cases[] = {
+        {"en", nullptr, "Camera Roll"},
+        {"zh-Hans", nullptr, "相机胶卷"},
+        {"zh-Hans", "Saved Photos", "Saved Photos"},
+        {"en", "", "Camera Roll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + (c.renamed ? c.renamed : "-"));
+        core::setPreferredLanguages({c.language});
+        if (c.renamed) PhotoLibrary::setSavedPhotosName(c.renamed);
+        EXPECT_EQ(PhotoLibrary::savedPhotosName(), c.name);
+        Enumerated all = enumerate();
+        ASSERT_FALSE(all.groups.empty());
+        EXPECT_EQ(all.groups[0]->name(), c.name);
+    }
+    core::setPreferredLanguages({"en"});
+}
 
 TEST(PhotoLibrary, GroupsAreTheCameraRollAndOneAlbumPerFolder) {
     rltest::TempHome home;

@@ -78,6 +78,8 @@ std::vector<ContractCase> placeSearchCases() {
                 EXPECT_EQ(poi->type, 11) << poi->name;
                 const double d = geo::distanceBetween(kPlaceSearchCentre, poi->coord);
                 EXPECT_GE(d, last) << poi->name << " is out of order";
+                // Each carries its distance, which the near-me grid shows.
+                EXPECT_NEAR(poi->distanceInKM, d / 1000, 0.01) << poi->name;
                 last = d;
                 seen.insert(poi->id);
             }

@@ -2,6 +2,8 @@
 // same request asked in English and in Chinese gets its place names,
 // section titles, level names and pages in that language, while the English
 // name of a place stays where the app reads it.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -145,6 +147,29 @@ TEST_F(StandInLanguage, TheDealsPageAndErrors) {
             EXPECT_EQ(hasHan(prompt), asked.chinese) << path << ": " << prompt;
         }
     }
+}
+
+// A point named after its kind and its town ("Viewpoint, Luzern") is said
+// whole in Chinese, never as a Chinese town after an English word.
+TEST_F(StandInLanguage, NoPointOfInterestIsHalfSaidInChinese) {
+    client.headers = {{"Accept-Language", "zh-Hans;q=1, en;q=0.9"}};
+    auto latin = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+    };
+    size_t points = 0, said = 0;
+    for (size_t start = 0;; start += 100) {
+        const Json page = jsonOf(client.get("place/pois/?count=100&start=" + std::to_string(start)));
+        for (const auto& point : core::arrayValue(page, "items")) {
+            ++points;
+            const std::string name = core::stringValue(point, "name");
+            EXPECT_FALSE(hasHan(name) && latin(name)) << name << " is half Chinese, half English";
+            if (name == "观景台, 卢塞恩") ++said;
+        }
+        if (!core::boolValue(page, "more", false)) break;
+        ASSERT_LT(start, 10000u) << "the pages end";
+    }
+    EXPECT_GT(points, 100u);
+    EXPECT_GT(said, 0u) << "Luzern's viewpoint is said in Chinese";
 }
 
 TEST(StandInPhrasebook, SaysKnownTextsAndTheKnownPartsOfJoinedLists) {

@@ -1,6 +1,7 @@
 // Every seeded country and city has a whole place page, read as the place page
 // reads it: tools to tap and hot places with their covers, so no page shows
 // its header alone.
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -8,6 +9,8 @@
 
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/OstraWaypoint.h"
+#include "platform/core/Strings.h"
 #include "platform/core/Files.h"
 #include "platform/core/Json.h"
 #include "tests/support/TempHome.h"
@@ -95,6 +98,103 @@ TEST_F(PlacePages, EverySeededCountryAndCityHasToolsAndHotPlaces) {
         }
     }
     EXPECT_EQ(pagedCities, seededCities) << "every seeded city is listed under its country";
+}
+
+// ---- Points of interest ----
+
+class PointPages : public ::testing::Test {
+protected:
+    rltest::TempHome home;
+    StandIn api;
+    Client demo{api.baseUrl()};
+    PointPages() { EXPECT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200); }
+
+    uint64_t pointNamed(const std::string& name) {
+        const Json found = jsonOf(demo.get("search/?key=" + core::percentEscapeQueryValue(name) + "&start=0&count=50"));
+        return placeIn(found, 5, name);
+    }
+    // The first place of `type` named `name` in a search's answer; 0 when there is none.
+    static uint64_t placeIn(const Json& found, int type, const std::string& name) {
+        for (const char* list : {"places", "items"})
+            for (const auto& item : core::arrayValue(found, list))
+                if (core::intValue(item, "type") == type && core::stringValue(item, "name") == name)
+                    return core::idValue(item, "id");
+        ADD_FAILURE() << "no place " << name << " of type " << type;
+        return 0;
+    }
+    Json page(uint64_t point) { return jsonOf(demo.get("destination/place/5/" + std::to_string(point) + "/")); }
+    // Every photo of a place's wall, page by page.
+    std::vector<Json> wall(const std::string& path) {
+        std::vector<Json> photos;
+        for (int start = 0; photos.size() < 1000;) {
+            const Json answer = jsonOf(demo.get(path + "photos/?gallery_mode=1&count=18&start=" + std::to_string(start)));
+            for (const auto& item : core::arrayValue(answer, "items")) photos.push_back(item);
+            if (!core::field(answer, "next_start") || core::field(answer, "next_start")->is_null()) break;
+            start = static_cast<int>(core::intValue(answer, "next_start"));
+        }
+        return photos;
+    }
+};
+
+TEST_F(PointPages, TheStarsAreTheMeanOfTheReviewsAndMoveWithEachReview) {
+    const uint64_t bridge = pointNamed("Kapellbrücke");
+    ASSERT_NE(bridge, 0u);
+    const Json before = page(bridge);
+    const auto shown = core::arrayValue(before, "tips");
+    const int reviews = static_cast<int>(core::intValue(before, "tips_count"));
+    ASSERT_GT(reviews, 0);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(reviews)) << "a point with few reviews shows them all";
+    double sum = 0;
+    for (const auto& tip : shown) sum += core::doubleValue(tip, "rating");
+    EXPECT_NEAR(core::doubleValue(before, "rating"), sum / reviews, 0.005);
+
+    // The demo user reviews it, changes the stars, then takes the review back.
+    const Json added = jsonOf(demo.post("tips/add/", {{"content", "Best crossed twice, once at dusk."}, {"rating", "4.5"},
+                                                      {"target_type", "5"}, {"target_id", std::to_string(bridge)}}));
+    const std::string tip = std::to_string(core::idValue(added, "id"));
+    ASSERT_NE(tip, "0") << added.dump();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        double stars;
+        int count;
+    };
+    const Step steps[] = {
+        {"a new review", [] {}, (sum + 4.5) / (reviews + 1), reviews + 1},
+        {"its stars changed",
+         [&] { demo.post("tips/update/", {{"tip_id", tip}, {"content", "Crowded at noon."}, {"rating", "1"}}); },
+         (sum + 1) / (reviews + 1), reviews + 1},
+        {"taken back", [&] { demo.send("DELETE", "tips/" + tip + "/delete/"); }, sum / reviews, reviews},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const Json after = page(bridge);
+        EXPECT_NEAR(core::doubleValue(after, "rating"), step.stars, 0.005);
+        EXPECT_EQ(core::intValue(after, "rating_users"), step.count);
+        EXPECT_EQ(core::intValue(after, "tips_count"), step.count);
+    }
+}
+
+TEST_F(PointPages, APointAndACityCountTheirPhotosAndAPointsNewestIsItsCover) {
+    const uint64_t cellar = pointNamed("Kornhauskeller");
+    ASSERT_NE(cellar, 0u);
+    const std::string cellarPath = "destination/place/5/" + std::to_string(cellar) + "/";
+    const auto photos = wall(cellarPath);
+    ASSERT_FALSE(photos.empty());
+    const Json point = page(cellar);
+    EXPECT_EQ(core::intValue(point, "photo_count"), static_cast<int64_t>(photos.size()));
+    auto read = OstraPlace::placeDetailFromDict(point);
+    ASSERT_TRUE(read && read->hotPlaceList && !read->hotPlaceList->empty());
+    EXPECT_EQ(read->photoCount, static_cast<int>(photos.size()));
+    auto newest = std::get_if<std::shared_ptr<OstraWaypoint>>(&read->hotPlaceList->front());
+    ASSERT_TRUE(newest && *newest && (*newest)->image_m) << "the cover is a photo taken there";
+    EXPECT_EQ((*newest)->image_m->absoluteString(), core::stringValue(photos.front(), "photo"));
+
+    const uint64_t city = placeIn(jsonOf(demo.get("search/?key=Luzern&start=0&count=50")), 3, "Luzern");
+    ASSERT_NE(city, 0u);
+    const std::string cityPath = "destination/place/3/" + std::to_string(city) + "/";
+    EXPECT_EQ(core::intValue(jsonOf(demo.get(cityPath)), "photo_count"), static_cast<int64_t>(wall(cityPath).size()));
 }
 
 }  // namespace
