@@ -156,9 +156,8 @@ void RLPhoneDestTripCell::awakeFromNib() {
 void RLPhoneDestTripCell::updateUI() {
     if (!trip) return;
     tripnameLabel->setText(trip->name().value_or(""));
-    const int days = trip->duration();
     const std::string length =
-        Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(days, 0)), core::localized("N_DAYS_TRIP_PLURAL"));
+        Ostra::pluralStringForNumber(static_cast<uint64_t>(trip->daysShown()), core::localized("N_DAYS_TRIP_PLURAL"));
     dateLabel->setText(core::format("%s   %s", DateFormat::stringWithDateFormat(trip->startDate(), "yyyy.MM.dd").c_str(),
                                     length.c_str()));
     if (trip->coverUrl)

@@ -137,7 +137,7 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
 
     auto start = trip_->storedStartDate();
     day->setText(start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string());
-    const int days = trip_->duration();
+    const int days = trip_->daysShown();
     duration->setText(core::format("%d%@", days, core::localized(days < 2 ? "DAY" : "DAYS")));
 
     footprintLabel->setText(core::format("%d", trip_->waypointsCount));

@@ -125,7 +125,7 @@ void RLFeaturedTripTableCell::updateUI() {
     // 3, 4.
     auto start = current->storedStartDate();
     const std::string date = start ? DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd") : std::string();
-    const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, current->duration())),
+    const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(current->daysShown()),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
     const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", current->viewTripCount,
                                                     RLNumberFormatter::abbreviationStringWithNumber(current->viewTripCount));

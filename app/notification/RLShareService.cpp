@@ -304,7 +304,7 @@ std::optional<std::string> RLShareService::textForSNSShareTrip(const std::shared
 
 std::string RLShareService::tripSummary(OstraTrip& trip) {
     core::DateFormatter formatter("yyyy.MM.dd");
-    return Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.duration(), trip.cities);
+    return Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.daysShown(), trip.cities);
 }
 
 std::string RLShareService::tripLink(uint64_t tripId) { return core::format("%@/trips/%llu/", ostraWebBase(), tripId); }

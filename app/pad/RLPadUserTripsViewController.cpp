@@ -64,8 +64,8 @@ void fitToTitle(const std::shared_ptr<ui::Button>& button) {
 // As the hot-trips tiles: the start date, then the length in days.
 std::string tripDates(const OstraTrip& trip) {
     auto start = trip.storedStartDate();
-    const int days = const_cast<OstraTrip&>(trip).duration();  // worked out once, then kept
-    const std::string length = Ostra::localizedCount("PAD_N_DAYS_TRIP_PLURAL", std::max(0, days));
+    const int days = const_cast<OstraTrip&>(trip).daysShown();  // worked out once, then kept
+    const std::string length = Ostra::localizedCount("PAD_N_DAYS_TRIP_PLURAL", days);
     if (!start) return length;
     return core::format("%@   %@", DateFormat::stringWithDateFormat(*start, "yyyy.MM.dd"), length);
 }

@@ -290,7 +290,7 @@ std::string OstraServices::cutForWeixin(const std::string& text, size_t limit) {
 
 std::string OstraServices::weixinDescription(OstraTrip& trip) {
     core::DateFormatter formatter("yyyy.MM.dd");
-    std::string text = Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.duration(), trip.cities);
+    std::string text = Ostra::tripSummary(formatter.stringFromDate(trip.startDate()), trip.daysShown(), trip.cities);
     return cutForWeixin(text);
 }
 
