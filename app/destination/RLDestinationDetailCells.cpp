@@ -1,6 +1,7 @@
 #include "app/destination/RLDestinationDetailCells.h"
 
 #include "app/category/UILabel+Multiline.h"
+#include "app/model/RLModelValues.h"
 #include "app/photo/RLPhotoGallery.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Label.h"
@@ -9,7 +10,7 @@ namespace {
 
 // The text's height in the system font of 14 at `width`, as the rows measure it.
 double detailTextHeight(const Json& row, double width) {
-    const std::string text = row.is_object() ? core::stringValue(row, "text") : "";
+    const std::string text = RLModelValues::textOrEmpty(row, "text");
     return Multiline::strictSizeForText(text, gfx::Font::systemFontOfSize(14), gfx::LineBreakMode::WordWrap,
                                         gfx::Rect(0, 0, width, 1e9), gfx::Point(0, 1), 0)
         .height;
@@ -22,8 +23,8 @@ void detailShowPhotos(RLTableViewCell& cell, const std::shared_ptr<RLPhotoGaller
     std::vector<RLGalleryPhoto> urls;
     std::vector<std::string> titles;
     for (const Json& photo : images) {
-        urls.emplace_back(photo.is_object() ? core::stringValue(photo, "url") : std::string());
-        titles.push_back(photo.is_object() ? core::stringValue(photo, "name") : std::string());
+        urls.emplace_back(RLModelValues::textOrEmpty(photo, "url"));
+        titles.push_back(RLModelValues::textOrEmpty(photo, "name"));
     }
     gallery->showImages(urls, titles);
     std::weak_ptr<ui::ViewController> host = cell.viewController();
@@ -46,7 +47,7 @@ std::shared_ptr<ui::Label> detailLabel(const ui::Rect& frame, double size) {
 
 const char* destinationdetail::cellClassForRow(const Json& row, size_t index) {
     if (index == 0) return RLDestinationDetailPlaceCell::kClassName;
-    const std::string model = row.is_object() ? core::stringValue(row, "model") : "";
+    const std::string model = RLModelValues::textOrEmpty(row, "model");
     if (model == "dividing") return RLDestinationDetailTitleCell::kClassName;
     if (model == "text") return RLDestinationDetailTextCell::kClassName;
     if (model == "image") return RLDestinationDetailPhotoCell::kClassName;
@@ -100,7 +101,7 @@ void destinationdetail::registerOn(const std::shared_ptr<ui::TableView>& table) 
 
 void RLDestinationDetailTitleCell::updateUI() {
     const Json row = data.get<Json>().value_or(Json());
-    titleLabel->setText(row.is_object() ? core::stringValue(row, "text") : "");
+    titleLabel->setText(RLModelValues::textOrEmpty(row, "text"));
     // As wide as the text needs plus 20, centred; top and height kept.
     const double width = titleLabel->sizeThatFits(bounds().size).width + 20;
     const auto frame = titleLabel->frame();
@@ -113,7 +114,7 @@ double RLDestinationDetailTextCell::heightWithData(const Json& row) { return det
 
 void RLDestinationDetailTextCell::updateUI() {
     const Json row = data.get<Json>().value_or(Json());
-    descriptionLabel->setText(row.is_object() ? core::stringValue(row, "text") : "");
+    descriptionLabel->setText(RLModelValues::textOrEmpty(row, "text"));
     RLTableViewCell::updateUI();
 }
 
@@ -126,7 +127,7 @@ double RLDestinationDetailPlaceCell::heightWithData(const Json& row) { return de
 
 void RLDestinationDetailPlaceCell::updateUI() {
     const Json row = data.get<Json>().value_or(Json());
-    descriptionLabel->setText(row.is_object() ? core::stringValue(row, "text") : "");
+    descriptionLabel->setText(RLModelValues::textOrEmpty(row, "text"));
     detailShowPhotos(*this, photosView);
     RLTableViewCell::updateUI();
 }

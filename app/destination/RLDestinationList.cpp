@@ -3,6 +3,7 @@
 #include "app/category/NSString+Ostra.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/RLModelValues.h"
 #include "app/model/RLReview.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/RLInterfaceManager.h"
@@ -83,12 +84,10 @@ RLDestinationHome RLDestinationList::readDestinations(const Json& answer) {
     for (const Json& element : destinationArray(answer, "elements")) {
         if (!element.is_object()) continue;
         RLDestinationElement out;
-        out.title = core::stringValue(element, "title");
-        if (core::isMissing(core::field(element, "title"))) out.title.clear();
+        out.title = RLModelValues::textOrEmpty(element, "title");
         out.places = readPlaces(element, "data");
         out.more = core::boolValue(element, "more");
-        const Json* index = core::field(element, "index");
-        if (!destinationIsNullText(index)) out.index = core::toString(index);
+        out.index = RLModelValues::keyTextFromValue(core::field(element, "index")).value_or("");
         home.destinations.push_back(std::move(out));
     }
     return home;
@@ -165,7 +164,7 @@ bool RLDestinationList::keepsTool(const Json& tool, int placeType) {
     // core::field reads "<null>" as missing.
     if (const Json* url = core::field(tool, "url"); url && url->is_string() && !url->get<std::string>().empty())
         return true;
-    const int type = static_cast<int>(core::intValue(tool, "type"));
+    const int type = RLModelValues::codeIn(core::field(tool, "type")).value_or(0);
     if (type == 7 || type == 2) return true;
     if (placeType == 3) return type == 4 || type == 3;
     return type == 3 || type == 1;

@@ -10,6 +10,7 @@
 #include "app/feed/RLFeaturedCells.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/model/RLReview.h"
 #include "app/model/RLUserExperience.h"
 #include "app/model/RLUserLevel.h"
@@ -232,7 +233,7 @@ std::shared_ptr<RLDestinationPOISectionHeader> RLDestinationPOISectionHeader::cr
 
 void RLDestinationPOISectionHeader::updateUI() {
     const Json section = data.get<Json>().value_or(Json());
-    titleLabel->setText(section.is_object() ? core::stringValue(section, "title") : "");
+    titleLabel->setText(RLModelValues::textOrEmpty(section, "title"));
     RLTableViewCell::updateUI();
 }
 

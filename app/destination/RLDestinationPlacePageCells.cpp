@@ -9,6 +9,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/RLModelValues.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "app/widgets/RLNumberFormatter.h"
@@ -182,7 +183,7 @@ std::shared_ptr<RLDestinationPlaceButtonCell> RLDestinationPlaceButtonCell::crea
 
 void RLDestinationPlaceButtonCell::updateUI() {
     const Json tool = data.get<Json>().value_or(Json());
-    const int type = tool.is_object() ? static_cast<int>(core::intValue(tool, "type")) : 0;
+    const int type = RLModelValues::codeIn(core::field(tool, "type")).value_or(0);
     auto normal = ui::imageNamed(core::format("dest_place_toolbar_icon_%d", type));
     auto highlighted = ui::imageNamed(core::format("dest_place_toolbar_icon_hl_%d", type));
     // Without an address the tool shows as unavailable (2, 3 and 6 open screens, not pages).

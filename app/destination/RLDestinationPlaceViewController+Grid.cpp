@@ -2,6 +2,7 @@
 #include "app/destination/RLDestinationPlaceViewController.h"
 
 #include "app/model/OstraPlace.h"
+#include "app/model/RLModelValues.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ScreenOpening.h"
 #include "platform/core/Format.h"
@@ -208,7 +209,7 @@ std::optional<std::string> RLDestinationPlaceViewController::itemNextViewControl
             return std::string(kPlaceGridPhotoWall);
         case kPlaceToolsSection: {
             const Json tool = item.get<Json>().value_or(Json());
-            const int toolType = tool.is_object() ? static_cast<int>(core::intValue(tool, "type")) : 0;
+            const int toolType = RLModelValues::codeIn(core::field(tool, "type")).value_or(0);
             self->trackPlaceToolbarButtonType(toolType);
             switch (toolType) {
                 case 6: return std::string(kPlaceGridRouteList);
@@ -253,7 +254,7 @@ void RLDestinationPlaceViewController::actionForClass(const std::optional<std::s
         const Json tool = item.get<Json>().value_or(Json());
         // Nothing to show without a usable address.
         if (!RLDestinationToolHasURL(tool)) return;
-        const std::string address = core::stringValue(tool, "url");
+        const std::string address = RLModelValues::textOrEmpty(tool, "url");
         auto page = shell::screenOrPlaceholder(kPlaceGridWeb, {{"data", ui::Value(core::format("%@", address))}}, title);
         if (auto nav = navigationController(); nav && page) nav->pushViewController(page, true);
     }

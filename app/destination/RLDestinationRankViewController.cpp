@@ -2,6 +2,7 @@
 
 #include "app/destination/DestinationOpening.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/RLModelValues.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"
 #include "app/widgets/KeyboardInset.h"
@@ -78,7 +79,7 @@ std::shared_ptr<ui::TableViewCell> rankMakeCell(const std::string& identifier,
 
 void RLRankButton::setData(const Json& entry) {
     data = entry;
-    setTitle(entry.is_object() ? core::stringValue(entry, "name") : "", ui::ControlStateNormal);
+    setTitle(RLModelValues::textOrEmpty(entry, "name"), ui::ControlStateNormal);
     accessibilityLabel = titleForState(ui::ControlStateNormal).value_or("");
 }
 
@@ -114,9 +115,9 @@ std::vector<RLDestinationRankRow> RLDestinationRankViewController::parseData(con
         if (!group.is_object()) continue;
         if (!first) rows.push_back({RLDestinationRankRow::EndLine, "end line"});
         first = false;
-        rows.push_back({RLDestinationRankRow::Title, core::stringValue(group, "title")});
+        rows.push_back({RLDestinationRankRow::Title, RLModelValues::textOrEmpty(group, "title")});
         rows.push_back({RLDestinationRankRow::BeginLine, "begin line"});
-        const int kind = core::stringValue(group, "type") == "theme" ? RLDestinationRankRow::Themes
+        const int kind = RLModelValues::textOrEmpty(group, "type") == "theme" ? RLDestinationRankRow::Themes
                                                                       : RLDestinationRankRow::Destinations;
         Json collected = Json::array();
         for (const Json& entry : core::arrayValue(group, "elements")) {
@@ -217,7 +218,7 @@ void RLDestinationRankViewController::rankButtonClicked(const RLRankButton& butt
         label = place->name;
         destination::showPlace(place, sharedAs<ui::ViewController>());
     } else if (button.type == 1) {
-        label = button.data.is_object() ? core::stringValue(button.data, "url") : "";
+        label = RLModelValues::textOrEmpty(button.data, "url");
         auto web = shell::makeScreen("RLWebViewController", {{"url", label}});
         if (!web || !shell::showOnVisibleStack(web)) return;
     } else {

@@ -4,6 +4,7 @@
 
 #include "app/destination/RLDestinationList.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/RLInterfaceManager.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
@@ -71,6 +72,5 @@ void RLPOIsNearby::readPage(const Json& answer, size_t held) {
             if (entry.is_object())
                 if (auto poi = OstraPlace::placeFromDict(entry)) list.push_back(std::move(poi));
     // Null, "<null>" or no number: the last page.
-    const int64_t next = core::intValue(answer, "next_start");
-    nextStart = next > 0 && next < INT32_MAX ? static_cast<int>(next) : 0;
+    nextStart = RLModelValues::countOrZero(answer, "next_start");
 }

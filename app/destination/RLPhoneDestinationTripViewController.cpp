@@ -156,7 +156,7 @@ void RLPhoneDestTripCell::awakeFromNib() {
 void RLPhoneDestTripCell::updateUI() {
     if (!trip) return;
     tripnameLabel->setText(trip->name().value_or(""));
-    const int days = trip->duration();
+    const int days = trip->daysShown();
     const std::string length =
         Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(days, 0)), core::localized("N_DAYS_TRIP_PLURAL"));
     dateLabel->setText(core::format("%s   %s", TripDates::rowStartText(*trip).c_str(), length.c_str()));

@@ -15,6 +15,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraBusinessRequest.h"
 #include "app/net/OstraHTTPAccessor.h"
@@ -204,17 +205,15 @@ void OstraCommentsViewController::readPage(int tag, const Json& answer) {
         if (!comments_) comments_.emplace();
         comments_->insert(comments_->end(), page.begin(), page.end());
     }
-    const Json* count = core::field(answer, "comment_count");
-    if (count && count->is_number())
-        commentsCount_ = static_cast<int>(std::clamp<int64_t>(core::toInt(count), 0, kAllComments));
+    if (auto count = RLModelValues::countOf(answer, "comment_count"))
+        commentsCount_ = *count;
     else
         commentsCount_ = static_cast<int>(comments_->size());
     if (waypoint_) {
         waypoint_->setReplyCount(commentsCount_);
         if (const Json* liked = core::field(answer, "recommended"); liked && liked->is_boolean())
             waypoint_->setIsRecommended(liked->get<bool>());
-        if (const Json* likes = core::field(answer, "recommender_count"); likes && likes->is_number())
-            waypoint_->setLikeCount(static_cast<int>(std::max<int64_t>(0, core::toInt(likes))));
+        if (auto likes = RLModelValues::countOf(answer, "recommender_count")) waypoint_->setLikeCount(*likes);
     }
     needReload = false;
     if (moreCell) moreCell->stopLoading();

@@ -140,7 +140,7 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
     tripName->setFrame(offlineMode ? kOfflineNameFrame : kNameFrame);
 
     day->setText(TripDates::rowStartText(*trip_));
-    const int days = trip_->duration();
+    const int days = trip_->daysShown();
     duration->setText(core::format("%d%@", days, core::localized(days < 2 ? "DAY" : "DAYS")));
 
     // Counts with their words: a bare "66" beside a dot says nothing.

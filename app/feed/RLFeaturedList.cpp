@@ -11,12 +11,7 @@
 
 namespace {
 
-// A value's text form, with null and "<null>" as missing.
-std::optional<std::string> featuredText(const Json& dict, std::string_view key) {
-    const Json* value = core::field(dict, key);
-    if (core::isMissing(value)) return std::nullopt;
-    return RLModelValues::textFromValue(value);
-}
+std::optional<std::string> featuredText(const Json& dict, std::string_view key) { return RLModelValues::textOf(dict, key); }
 
 std::optional<core::Url> featuredCover(const Json& dict) {
     return RLModelValues::urlFromValue(core::field(dict, "cover"));
@@ -66,8 +61,8 @@ std::shared_ptr<RLToppicEvent> RLToppicEvent::toppicInfoFromDict(const Json* dic
 
 void RLToppicEvent::setWithDict(const Json& dict) {
     coverUrl = featuredCover(dict);
-    commentCount = featuredText(dict, "comment_count");
-    likeCount = featuredText(dict, "liked_count");
+    commentCount = RLModelValues::countTextOf(dict, "comment_count");
+    likeCount = RLModelValues::countTextOf(dict, "liked_count");
     content = featuredText(dict, "text");
     url = featuredText(dict, "url");
 }
@@ -81,7 +76,7 @@ std::shared_ptr<RLClubEvent> RLClubEvent::clubInfoFromDict(const Json* dict) {
 
 void RLClubEvent::setWithDict(const Json& dict) {
     coverUrl = featuredCover(dict);
-    attendance_count = featuredText(dict, "attendance_count");
+    attendance_count = RLModelValues::countTextOf(dict, "attendance_count");
     title = featuredText(dict, "title");
     text = featuredText(dict, "text");
     url = featuredText(dict, "url");
@@ -92,7 +87,7 @@ void RLClubEvent::setWithDict(const Json& dict) {
 RLFeaturedElement RLFeaturedList::readElement(const Json& element) {
     RLFeaturedElement out;
     if (!element.is_object()) return out;
-    out.type = static_cast<int>(core::intValue(element, "type"));
+    out.type = RLModelValues::codeIn(core::field(element, "type")).value_or(0);
     out.title = featuredText(element, "title");
     if (const Json* url = core::field(element, "url"); url && url->is_string() && !core::isMissing(url))
         out.url = url->get<std::string>();

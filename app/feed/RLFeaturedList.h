@@ -40,10 +40,10 @@ public:
     void setWithDict(const Json& dict);
 
     std::optional<core::Url> coverUrl;         // "cover"
-    std::optional<std::string> commentCount;   // "comment_count", its text form
-    std::optional<std::string> likeCount;      // "liked_count", its text form
+    std::optional<std::string> commentCount;   // "comment_count", the count's digits
+    std::optional<std::string> likeCount;      // "liked_count", the count's digits
     std::optional<std::string> content;        // "text"
-    std::optional<std::string> url;            // "url", its text form (a number's digits)
+    std::optional<std::string> url;            // "url", a text
 };
 
 // A club event. Nulls (and "<null>") read as missing.
@@ -53,10 +53,10 @@ public:
     void setWithDict(const Json& dict);
 
     std::optional<core::Url> coverUrl;               // "cover"
-    std::optional<std::string> attendance_count;     // "attendance_count", its text form
+    std::optional<std::string> attendance_count;     // "attendance_count", the count's digits
     std::optional<std::string> title;                // "title"
     std::optional<std::string> text;                 // "text"
-    std::optional<std::string> url;                  // "url", its text form
+    std::optional<std::string> url;                  // "url", a text
 };
 
 // One carousel of banners: the item of a type-1 element.

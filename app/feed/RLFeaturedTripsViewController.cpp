@@ -124,7 +124,7 @@ void RLFeaturedTripTableCell::updateUI() {
     if (!current) return;
     // 3, 4.
     const std::string date = TripDates::rowStartText(*current);
-    const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, current->duration())),
+    const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(current->daysShown()),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
     const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", current->viewTripCount,
                                                     RLNumberFormatter::abbreviationStringWithNumber(current->viewTripCount));

@@ -1,8 +1,5 @@
 #include "app/feed/RLUserStory.h"
 
-#include <limits>
-
-#include "app/category/NSDate+DateFormat.h"
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/RLModelValues.h"
 #include "platform/core/Json.h"
@@ -16,10 +13,8 @@ std::shared_ptr<RLUserStory> RLUserStory::createWitJSON(const Json& json) {
     story->content = RLModelValues::textFromValue(core::field(d, "talent_feed_content"));
     story->coverURLString = RLModelValues::textFromValue(core::field(d, "talent_banner"));
     story->contentURLString = RLModelValues::textFromValue(core::field(d, "talent_url"));
-    story->dateCreated = DateFormat::dateWithNumber(core::field(d, "date_added"));
-    // A count beyond 32 bits is not a count the card can show: none.
-    const int64_t count = core::intValue(d, "comments");
-    story->commentCount = count < 0 || count > std::numeric_limits<int>::max() ? 0 : static_cast<int>(count);
+    story->dateCreated = RLModelValues::dateFromNumber(core::field(d, "date_added"));
+    story->commentCount = RLModelValues::countOrZero(d, "comments");
     if (const Json* list = core::field(d, "comments_content")) story->setCommentsWithJSON(*list);
     return story;
 }

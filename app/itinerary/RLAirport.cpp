@@ -5,14 +5,6 @@
 
 RL_ARCHIVABLE_CLASS(RLAirport);
 
-namespace {
-
-std::string textOf(const Json& dict, const char* key) {
-    return RLModelValues::textFromValue(core::field(dict, key)).value_or("");
-}
-
-}  // namespace
-
 RLAirport::RLAirport(core::KeyedUnarchiver& coder) {
     name = coder.decodeStringForKey("name");
     iata = coder.decodeStringForKey("iata");
@@ -34,11 +26,11 @@ void RLAirport::encodeWithCoder(core::KeyedArchiver& coder) const {
 std::shared_ptr<RLAirport> RLAirport::airportFromDict(const Json* dict) {
     auto airport = std::make_shared<RLAirport>();
     if (core::isMissing(dict) || !dict->is_object()) return airport;
-    airport->name = textOf(*dict, "name");
-    airport->iata = textOf(*dict, "iata");
-    airport->cityName = textOf(*dict, "city_name");
+    airport->name = RLModelValues::textOrEmpty(*dict, "name");
+    airport->iata = RLModelValues::textOrEmpty(*dict, "iata");
+    airport->cityName = RLModelValues::textOrEmpty(*dict, "city_name");
     airport->airportId = idValue::idValue(core::field(*dict, "id"));
-    if (auto zone = RLModelValues::textFromValue(core::field(*dict, "timezone")))
+    if (auto zone = RLModelValues::textOf(*dict, "timezone"))
         airport->timeZone = core::TimeZone::timeZoneWithName(*zone);
     return airport;
 }

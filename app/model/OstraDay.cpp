@@ -4,6 +4,7 @@
 
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "app/model/RLReview.h"
 #include "platform/core/DateFormatter.h"
 
@@ -36,7 +37,7 @@ void sortByDate(std::vector<std::shared_ptr<T>>& list) {
 std::shared_ptr<OstraDay> OstraDay::dayFromDict(const Json& dict) {
     auto day = std::make_shared<OstraDay>();
     if (!dict.is_object()) return day;
-    day->dayIndex = static_cast<int>(core::intValue(dict, "day"));
+    day->dayIndex = RLModelValues::countOrZero(dict, "day");
     if (const Json* text = core::field(dict, "date"); text && text->is_string()) {
         day->date = core::DateFormatter::dateFromStringWithPattern(text->get<std::string>(), "yyyy-MM-dd",
                                                                    core::TimeZone::systemTimeZone());

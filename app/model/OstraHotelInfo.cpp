@@ -13,9 +13,7 @@ namespace {
 geo::Coordinate coordinateFromDict(const Json* dict) {
     constexpr geo::Coordinate kInvalid{2147483647.0, 2147483647.0};
     if (core::isMissing(dict) || !dict->is_object()) return kInvalid;
-    for (const char* key : {"latitude", "longitude"})
-        if (auto it = dict->find(key); it != dict->end() && core::isMissing(*it)) return kInvalid;
-    return {core::doubleValue(*dict, "latitude"), core::doubleValue(*dict, "longitude")};
+    return RLModelValues::coordinateOf(*dict, "latitude", "longitude", kInvalid);
 }
 
 }  // namespace
@@ -29,17 +27,17 @@ std::shared_ptr<OstraHotelInfo> OstraHotelInfo::initWithCoder(core::KeyedUnarchi
 std::shared_ptr<OstraHotelInfo> OstraHotelInfo::hotelFromDict(const Json* dict) {
     if (core::isMissing(dict) || !dict->is_object()) return nullptr;
     auto hotel = std::make_shared<OstraHotelInfo>();
-    if (const Json* v = core::field(*dict, "type")) hotel->setPlaceType(static_cast<int>(core::toInt(v)));
-    if (const Json* v = core::field(*dict, "category")) hotel->type = static_cast<int>(core::toInt(v));
-    hotel->fee = RLModelValues::textOf(*dict, "fee");
-    hotel->tel = RLModelValues::textFieldOf(*dict, "tel");
-    hotel->descriptionStr = RLModelValues::textOf(*dict, "description").value_or("");
+    if (auto v = RLModelValues::codeIn(core::field(*dict, "type"))) hotel->setPlaceType(*v);
+    if (auto v = RLModelValues::codeIn(core::field(*dict, "category"))) hotel->type = *v;
+    hotel->fee = RLModelValues::priceTextFromValue(core::field(*dict, "fee"));
+    hotel->tel = RLModelValues::textOf(*dict, "tel");
+    hotel->descriptionStr = RLModelValues::textOrEmpty(*dict, "description");
     hotel->verified = core::boolValue(*dict, "verified");
     hotel->currency = RLModelValues::textOf(*dict, "currency");
     hotel->coord = coordinateFromDict(core::field(*dict, "location"));
     hotel->address = RLModelValues::textOf(*dict, "address");
     hotel->id = idValue::idValue(core::field(*dict, "id"));
-    hotel->name = RLModelValues::textOf(*dict, "name").value_or("");
+    hotel->name = RLModelValues::textOrEmpty(*dict, "name");
     return hotel;
 }
 

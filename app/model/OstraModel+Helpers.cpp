@@ -7,6 +7,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DateFormatter.h"
@@ -18,8 +19,7 @@
 #include "platform/media/Asset.h"
 
 std::optional<core::Date> OstraModel::dateFromNumber(const Json* number) {
-    if (!number || number->is_null()) return std::nullopt;
-    return core::Date(core::toDouble(number));
+    return RLModelValues::dateFromNumber(number);
 }
 
 namespace {
@@ -60,20 +60,12 @@ std::optional<std::string> OstraModel::dayStringFromDate(std::optional<core::Dat
 
 geo::Coordinate OstraModel::coordinateFromDict(const Json* dict) {
     if (!dict || core::isMissing(dict) || !dict->is_object()) return kOstraInvalidCoordinate;
-    auto lat = dict->find("latitude");
-    auto lng = dict->find("longitude");
-    if ((lat != dict->end() && core::isMissing(*lat)) || (lng != dict->end() && core::isMissing(*lng)))
-        return kOstraInvalidCoordinate;
-    return {lat != dict->end() ? core::toDouble(&*lat) : 0.0, lng != dict->end() ? core::toDouble(&*lng) : 0.0};
+    return RLModelValues::coordinateOf(*dict, "latitude", "longitude", kOstraInvalidCoordinate);
 }
 
 geo::Coordinate OstraModel::realCoordinateFromDict(const Json* dict) {
     if (!dict || !dict->is_object()) return {0, 0};
-    auto lat = dict->find("lat");
-    auto lng = dict->find("lng");
-    if ((lat != dict->end() && core::isMissing(*lat)) || (lng != dict->end() && core::isMissing(*lng)))
-        return kOstraInvalidCoordinate;
-    return {lat != dict->end() ? core::toDouble(&*lat) : 0.0, lng != dict->end() ? core::toDouble(&*lng) : 0.0};
+    return RLModelValues::coordinateOf(*dict, "lat", "lng", kOstraInvalidCoordinate);
 }
 
 bool OstraModel::hasCoordinateInDict(const Json* dict) {

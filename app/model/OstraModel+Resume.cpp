@@ -9,8 +9,10 @@
 #include "app/model/OstraModel+Internal.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraResumeOffer.h"
+#include "app/model/OstraResumedTripReader.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -19,6 +21,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/NumberFormatter.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Strings.h"
@@ -169,6 +172,7 @@ void OstraModel::downloadRemoteCurrentTrip() {
     RL_ASSERT_MAIN_THREAD();
     auto id = pendingDownloadId();
     if (!id) return;
+    cancelResumedTripReading();
     auto request = OstraJsonRequest::requestWithURL(
         ostraAPIURL(core::format("accounts/trips/resumable/%llu/", static_cast<unsigned long long>(*id))));
     request->tag = kOstraResumableDownloadTag;
@@ -194,7 +198,7 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
         auto& state = resumeOfferState();
         state.checkRunning = false;
         const uint64_t tripId = core::idValue(*answer, "trip_id");
-        const std::string name = core::stringValue(*answer, "name");
+        const std::string name = RLModelValues::textOrEmpty(*answer, "name");
         // Signed out meanwhile: nobody to offer it to.
         if (tripId == 0 || !currentUserInfo_ || currentTripHasOwnContent()) {
             settleResumeOffer(OstraResumeOutcome::None);
@@ -239,17 +243,51 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
             abandonPendingDownload();
             return;
         }
-        // Built on the main loop, where the current trip is read and changed.
-        auto trip = OstraTrip::syncedTripFromJson(*answer);
-        if (!trip) {
+        // Parsed off the main loop; built on it, where the current trip is
+        // read and changed, a slice at a time, so the screen keeps answering.
+        auto json = std::dynamic_pointer_cast<OstraJsonResponse>(response);
+        Json* parsed = json ? json->responseJSON() : nullptr;
+        if (!parsed) {
             endFailedDownload();
             return;
         }
-        switchToDownloadedTrip(std::move(trip));
+        readResumedTrip(*pendingDownloadId(), std::move(*parsed));
     }
 }
 
-void OstraModel::endFailedDownload() {
+void OstraModel::readResumedTrip(uint64_t tripId, Json answer) {
+    if (resumedTripReader_) resumedTripReader_->cancel();
+    std::weak_ptr<OstraModel> weak = weak_from_this();
+    resumedTripReader_ = OstraResumedTripReader::start(
+        std::move(answer), [weak, tripId](OstraResumedTripReader::Outcome outcome, std::shared_ptr<OstraTrip> trip) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->resumedTripReader_.reset();
+            // Signed out, or another user, meanwhile: nobody to hand it to.
+            if (self->pendingDownloadId() != tripId) return;
+            switch (outcome) {
+                case OstraResumedTripReader::Outcome::NoTrip: self->endFailedDownload(); return;
+                case OstraResumedTripReader::Outcome::TooLong:
+                    self->endFailedDownload("SYNC_TRIP_TOO_LONG");
+                    return;
+                case OstraResumedTripReader::Outcome::Read: break;
+            }
+            // Content recorded while it was read wins, as before the download.
+            if (self->currentTripHasOwnContent()) {
+                core::logWarning("OstraModel", "the downloaded trip is dropped: the current trip has content of its own");
+                self->abandonPendingDownload();
+                return;
+            }
+            self->switchToDownloadedTrip(std::move(trip));
+        });
+}
+
+void OstraModel::cancelResumedTripReading() {
+    if (resumedTripReader_) resumedTripReader_->cancel();
+    resumedTripReader_.reset();
+}
+
+void OstraModel::endFailedDownload(const char* messageKey) {
     auto id = pendingDownloadId();
     if (!id) return;  // the user changed meanwhile
     const std::string name = defaults()->stringForKey(DEFAULTS_SYNC_TRIP_NAME).value_or("");
@@ -257,8 +295,14 @@ void OstraModel::endFailedDownload() {
     // The trip tab works again; the trip stays on offer, so the next check
     // (at the next sign-in or launch) asks again.
     abandonPendingDownload();
-    ui::Toast::show(core::localizedFormat("SYNC_TRIP_FAILED", name), ui::ToastPosition::Center,
-                    ui::Toast::kDefaultDurationMs);
+    auto told = [&] {
+        if (std::string_view(messageKey) != "SYNC_TRIP_TOO_LONG") return core::localizedFormat(messageKey, name);
+        // This text names what a trip holds.
+        core::NumberFormatter grouped;
+        grouped.setNumberStyle(core::NumberFormatter::Style::Decimal);
+        return core::localizedFormat(messageKey, name, grouped.stringFromInteger(int64_t(OstraTrip::kMaxPoints)));
+    };
+    ui::Toast::show(told(), ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
 }
 
 void OstraModel::switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip) {

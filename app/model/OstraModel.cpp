@@ -8,6 +8,7 @@
 #include "app/model/OstraModel+Internal.h"
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/OstraResumedTripReader.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -144,6 +145,7 @@ OstraModel::OstraModel() = default;
 
 OstraModel::~OstraModel() {
     if (resumeTimer_) resumeTimer_->invalidate();
+    if (resumedTripReader_) resumedTripReader_->cancel();
     if (accessor) accessor->clearAllRequests();
 }
 
@@ -349,6 +351,7 @@ void OstraModel::userDidLogout() {
     RL_ASSERT_MAIN_THREAD();
     // Nothing is offered to a user who left; whoever waited goes on.
     modeldetail::resumeOfferUserLeft();
+    cancelResumedTripReading();
     outside::CrashReporter::setBoolValue(false, "signed_in");
     saveForOfflineMode();
     // A step of its upload may still be on its way: a sign-in again takes this

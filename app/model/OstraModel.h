@@ -40,6 +40,7 @@ class OstraImageCache;
 class OstraLocalCache;
 class OstraPassportInfo;
 class OstraPlace;
+class OstraResumedTripReader;
 class OstraTrip;
 class OstraUserInfo;
 class OstraWaypoint;
@@ -298,13 +299,16 @@ public:
     bool tagValid(const std::string& key);
 
     // --- Helpers -----------------------------------------------------------------------
+    // Seconds since 1970 as a number or numeric text within the years 1 to
+    // 9999; nullopt for anything else.
     static std::optional<core::Date> dateFromNumber(const Json* number);
     std::optional<std::string> stringFromDate(std::optional<core::Date> date) const;
     std::optional<std::string> dayStringFromDate(std::optional<core::Date> date) const;
     // "latitude"/"longitude"; invalid (2147483647) for a missing dictionary
-    // or a null value, 0 for a missing key.
+    // or a null, wrong or out-of-range value, 0 for a missing key.
     static geo::Coordinate coordinateFromDict(const Json* dict);
-    // "lat"/"lng"; invalid for a null value, 0 for a missing key or dictionary.
+    // "lat"/"lng"; invalid for a null, wrong or out-of-range value, 0 for a
+    // missing key or dictionary.
     static geo::Coordinate realCoordinateFromDict(const Json* dict);
     static bool hasCoordinateInDict(const Json* dict);
     static int indexForDay(core::Date date, core::Date from, const core::TimeZone& timezone);
@@ -334,8 +338,14 @@ private:
     // The signed-in user's pending download will not run: forgets it and
     // ends the progress shown.
     void abandonPendingDownload();
-    // The download failed: abandonPendingDownload, then the toast.
-    void endFailedDownload();
+    // The download failed: abandonPendingDownload, then the toast of
+    // `messageKey` (formatted with the trip's name).
+    void endFailedDownload(const char* messageKey = "SYNC_TRIP_FAILED");
+    // Reads the answer of trip `tripId`'s download a slice at a time, then
+    // makes the trip current (or ends the download) when the same user still
+    // waits for it; a reading under way is cancelled first.
+    void readResumedTrip(uint64_t tripId, Json answer);
+    void cancelResumedTripReading();
     void switchToDownloadedTrip(std::shared_ptr<OstraTrip> trip);
     // The signed-in user's trip as trips.json lists it (ids only), or nullptr.
     std::shared_ptr<OstraTrip> recoveredTrip() const;
@@ -351,6 +361,7 @@ private:
     unsigned notificationCount_ = 0;
     std::optional<std::string> uuid_;
     std::shared_ptr<core::Timer> resumeTimer_;
+    std::shared_ptr<OstraResumedTripReader> resumedTripReader_;
     // The current trip of each user at sign-out, while something else holds it.
     std::map<uint64_t, std::weak_ptr<OstraTrip>> signedOutTrips_;
 };

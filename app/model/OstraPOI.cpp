@@ -68,8 +68,6 @@ std::optional<std::string> iconName(int category, const char* CategoryIcons::*fa
     return std::string(icons->*family);
 }
 
-int poiIntOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
-
 }  // namespace
 
 OstraPOI::OstraPOI(core::KeyedUnarchiver& coder) : OstraPlace(coder) {
@@ -128,7 +126,7 @@ std::shared_ptr<OstraPOI> OstraPOI::poiDetailFromDict(const Json& dict) {
     auto poi = _placeFromDict(dict);
     poi->readHotItems(dict);
     poi->readPageCounts(dict);
-    poi->neadbyPOICount = poiIntOf(core::field(core::objectValue(dict, "nearby"), "nearby_pois_count"));
+    poi->neadbyPOICount = RLModelValues::countOrZero(core::objectValue(dict, "nearby"), "nearby_pois_count");
     poi->_setWithDict(dict);
     return poi;
 }
@@ -136,24 +134,24 @@ std::shared_ptr<OstraPOI> OstraPOI::poiDetailFromDict(const Json& dict) {
 void OstraPOI::_setWithDict(const Json& dict) {
     OstraPlace::_setWithDict(dict);
     placeType_ = 5;
-    if (const Json* v = core::field(dict, "category")) type = poiIntOf(v);
-    name = RLModelValues::textOf(dict, "name").value_or("");
+    if (auto v = RLModelValues::codeIn(core::field(dict, "category"))) type = *v;
+    name = RLModelValues::textOrEmpty(dict, "name");
     address = RLModelValues::textOf(dict, "address");
-    tel = RLModelValues::textFieldOf(dict, "tel");
+    tel = RLModelValues::textOf(dict, "tel");
     fee = RLModelValues::textOf(dict, "fee");
     if (const Json* v = core::field(dict, "verified")) verified = core::toBool(v);
     if (auto v = RLModelValues::textOf(dict, "currency")) currency = std::move(v);
-    if (const Json* v = core::field(dict, "rating")) rating = static_cast<float>(core::toDouble(v));
-    if (const Json* v = core::field(dict, "comments_count")) commentCount = poiIntOf(v);
-    if (const Json* v = core::field(dict, "rating_users")) ratingCount = poiIntOf(v);
+    if (auto v = RLModelValues::ratingIn(core::field(dict, "rating"))) rating = *v;
+    if (auto v = RLModelValues::countOf(dict, "comments_count")) commentCount = *v;
+    if (auto v = RLModelValues::countOf(dict, "rating_users")) ratingCount = *v;
     if (auto v = RLModelValues::textOf(dict, "arrival_type")) arriveBy = std::move(v);
-    openTime = RLModelValues::textFieldOf(dict, "opening_time");
+    openTime = RLModelValues::textOf(dict, "opening_time");
     spendTime = RLModelValues::textOf(dict, "time_consuming");
     website = RLModelValues::textOf(dict, "website");
     if (const Json* user = core::field(dict, "user"); user && user->is_object())
         creator = OstraUserInfo::userInfoFromDict(*user);
-    if (dict.contains("recommended_reason")) recommendReason = RLModelValues::textOf(dict, "recommended_reason").value_or("");
-    reviewCount = poiIntOf(core::field(dict, "tips_count"));
+    if (dict.contains("recommended_reason")) recommendReason = RLModelValues::textOrEmpty(dict, "recommended_reason");
+    reviewCount = RLModelValues::countOrZero(dict, "tips_count");
 }
 
 std::optional<std::string> OstraPOI::identifier() const { return std::to_string(id); }

@@ -44,8 +44,6 @@ std::optional<std::optional<core::Url>> urlFromNonEmptyText(const Json* value) {
     return core::Url::fromString(value->get_ref<const std::string&>());
 }
 
-int placeIntOf(const Json* value) { return static_cast<int>(core::toInt(value)); }
-
 
 const Json& emptyObject() {
     static const Json empty = Json::object();
@@ -104,7 +102,7 @@ void OstraPlace::encodeWithCoder(core::KeyedArchiver& coder) const {
 std::shared_ptr<OstraPlace> OstraPlace::placeFromDict(const Json* dict) {
     if (core::isMissing(dict) || !dict->is_object()) return nullptr;
     std::shared_ptr<OstraPlace> place;
-    switch (core::toInt(core::field(*dict, "type"))) {
+    switch (RLModelValues::codeIn(core::field(*dict, "type")).value_or(0)) {
         case 1: place = OstraPlaceCountry::_placeFromDict(*dict); break;
         case 2:
         case 3: place = OstraPlaceProvinceCity::_placeFromDict(*dict); break;
@@ -130,25 +128,23 @@ std::shared_ptr<OstraPlace> OstraPlace::placeDetailFromDict(const Json& dict) {
 std::shared_ptr<OstraPlace> OstraPlace::_placeFromDict(const Json&) { return nullptr; }
 
 void OstraPlace::_setWithDict(const Json& dict) {
-    const Json* type = core::field(dict, "type");
-    handlingType = placeIntOf(type);
-    setPlaceType(placeIntOf(type));
+    const int type = RLModelValues::codeIn(core::field(dict, "type")).value_or(0);
+    handlingType = type;
+    setPlaceType(type);
     if (auto cover = urlFromNonEmptyText(core::field(dict, "cover"))) coverUrl = *cover;
     if (auto cover = urlFromNonEmptyText(core::field(dict, "cover_s"))) smallCoverUrl = *cover;
     if (auto link = urlFromNonEmptyText(core::field(dict, "url"))) url = *link;
     if (const Json* icon = core::field(dict, "icon")) iconUrl = RLModelValues::urlFromValue(icon);
-    if (auto text = RLModelValues::textFromValue(core::field(dict, "name"))) name = *text;
-    descriptionStr = RLModelValues::textFromValue(core::field(dict, "description")).value_or("");
-    if (const Json* v = core::field(dict, "waypoints")) countOfIncludedWaypoints = placeIntOf(v);
-    if (const Json* v = core::field(dict, "visited_count")) visitedCount = placeIntOf(v);
-    if (const Json* v = core::field(dict, "wish_to_go_count")) wishCount = placeIntOf(v);
+    if (auto text = RLModelValues::textOf(dict, "name")) name = *text;
+    descriptionStr = RLModelValues::textOrEmpty(dict, "description");
+    if (auto v = RLModelValues::countOf(dict, "waypoints")) countOfIncludedWaypoints = *v;
+    if (auto v = RLModelValues::countOf(dict, "visited_count")) visitedCount = *v;
+    if (auto v = RLModelValues::countOf(dict, "wish_to_go_count")) wishCount = *v;
     if (const Json* v = core::field(dict, "wished_to_go")) inMyWishList = core::toBool(v);
     if (const Json* v = core::field(dict, "has_route_maps")) hasRouteMaps = core::toBool(v);
     if (const Json* v = core::field(dict, "has_experience")) hasExperience = core::toBool(v);
-    if (const Json* location = core::field(dict, "location"); location && location->is_object()) {
-        coord.latitude = core::doubleValue(*location, "lat");
-        coord.longitude = core::doubleValue(*location, "lng");
-    }
+    if (const Json* location = core::field(dict, "location"); location && location->is_object())
+        coord = RLModelValues::coordinateOf(*location, "lat", "lng", geo::kCoordinateInvalid);
     if (dict.contains("distance"))
         distanceInKM = static_cast<float>(RLModelValues::distanceKmOf(core::field(dict, "distance")).value_or(-1));
 
@@ -162,8 +158,8 @@ void OstraPlace::_setWithDict(const Json& dict) {
         child = parent.get();
     }
 
-    if (const Json* v = core::field(dict, "have_been_to")) {
-        switch (core::toInt(v)) {
+    if (auto v = RLModelValues::codeIn(core::field(dict, "have_been_to"))) {
+        switch (*v) {
             case 2:
                 beenHere = true;
                 hasWaypointHere = false;
@@ -179,8 +175,8 @@ void OstraPlace::_setWithDict(const Json& dict) {
             default: break;
         }
     }
-    name_en = RLModelValues::textFromValue(core::field(dict, "name_en")).value_or("");
-    if (const Json* v = core::field(dict, "photo_count")) photoCount = placeIntOf(v);
+    name_en = RLModelValues::textOrEmpty(dict, "name_en");
+    if (auto v = RLModelValues::countOf(dict, "photo_count")) photoCount = *v;
     if (const Json* v = core::field(dict, "recommended")) recommended = core::toBool(v);
     if (const Json* tips = core::field(dict, "tips"); tips && tips->is_array()) {
         reviews.clear();
@@ -188,7 +184,7 @@ void OstraPlace::_setWithDict(const Json& dict) {
             if (tip.is_object())
                 if (auto review = RLReview::createWithData(tip)) reviews.push_back(std::move(review));
     }
-    if (const Json* v = core::field(dict, "handlingtype")) handlingType = placeIntOf(v);
+    if (auto v = RLModelValues::codeIn(core::field(dict, "handlingtype"))) handlingType = *v;
 }
 
 std::optional<std::string> OstraPlace::identifier() const { return std::nullopt; }
@@ -224,8 +220,8 @@ std::string OstraPlace::description() const {
 }
 
 void OstraPlace::readPageCounts(const Json& dict) {
-    visitedCount = placeIntOf(core::field(dict, "visited_count"));
-    wishCount = placeIntOf(core::field(dict, "wish_to_go_count"));
+    visitedCount = RLModelValues::countOrZero(dict, "visited_count");
+    wishCount = RLModelValues::countOrZero(dict, "wish_to_go_count");
     if (const Json* v = core::field(dict, "has_introduction")) hasDescription = core::toBool(v);
 }
 
@@ -233,7 +229,7 @@ void OstraPlace::readHotItems(const Json& dict) {
     std::vector<OstraPlaceHotItem> items;
     for (const Json& entry : core::arrayValue(dict, "hottest_places")) {
         if (!entry.is_object()) continue;
-        std::string kind = core::stringValue(entry, "content_type");
+        const std::string kind = RLModelValues::textOrEmpty(entry, "content_type");
         if (kind == "waypoint") {
             if (auto waypoint = OstraWaypoint::waypointFromDict(entry)) items.emplace_back(std::move(waypoint));
         } else if (kind == "place") {
@@ -250,13 +246,13 @@ void OstraPlace::readSubItems(const Json& dict, Cities cities) {
     std::vector<std::shared_ptr<RLPlaceSubitem>> list;
     for (const Json& entry : core::arrayValue(dict, "abstract")) {
         if (!entry.is_object()) continue;
-        const RLPlaceSubitemKind kind = RLPlaceSubitem::kindForType(core::stringValue(entry, "type"));
+        const RLPlaceSubitemKind kind = RLPlaceSubitem::kindForType(RLModelValues::textOrEmpty(entry, "type"));
         if (kind == RLPlaceSubitemKind::Unknown) continue;
         if (kind == RLPlaceSubitemKind::City && cities == Cities::Skip) continue;
         // The kind comes from the answer, not from the localised title.
         auto subitem = RLPlaceSubitem::make(kind, self);
-        subitem->description = RLModelValues::textFromValue(core::field(entry, "text")).value_or("");
-        subitem->count = placeIntOf(core::field(entry, "count"));
+        subitem->description = RLModelValues::textOrEmpty(entry, "text");
+        subitem->count = RLModelValues::countOrZero(entry, "count");
         list.push_back(std::move(subitem));
     }
     subItemList = std::move(list);

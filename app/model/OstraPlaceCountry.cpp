@@ -2,6 +2,11 @@
 
 #include "app/model/RLModelValues.h"
 
+
+
+
+
+
 RL_ARCHIVABLE_CLASS(OstraPlaceCountry);
 
 std::shared_ptr<OstraPlaceCountry> OstraPlaceCountry::initWithCoder(core::KeyedUnarchiver& coder) {
@@ -10,6 +15,6 @@ std::shared_ptr<OstraPlaceCountry> OstraPlaceCountry::initWithCoder(core::KeyedU
 
 std::shared_ptr<OstraPlaceCountry> OstraPlaceCountry::_placeFromDict(const Json& dict) {
     auto country = std::make_shared<OstraPlaceCountry>();
-    country->code = RLModelValues::textFromValue(core::field(dict, "id"));
+    country->code = RLModelValues::keyTextFromValue(core::field(dict, "id"));
     return country;
 }

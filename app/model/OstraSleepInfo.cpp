@@ -51,7 +51,7 @@ void OstraSleepInfo::encodeWithCoder(core::KeyedArchiver& coder) const {
 std::shared_ptr<OstraSleepInfo> OstraSleepInfo::sleepFromDict(const Json& dict) {
     auto sleep = std::make_shared<OstraSleepInfo>();
     sleep->hotel = OstraHotelInfo::hotelFromDict(core::field(dict, "hotel"));
-    sleep->price = RLModelValues::textFromValue(core::field(dict, "fee"));
+    sleep->price = RLModelValues::priceTextFromValue(core::field(dict, "fee"));
     if (auto currency = RLModelValues::textFromValue(core::field(dict, "currency"))) sleep->currency_ = currency;
     sleep->remoteId = idValue::idValue(core::field(dict, "id"));
     sleep->syncDate = core::Date::now();

@@ -11,6 +11,7 @@
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/OstraResumedTripReader.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -22,6 +23,27 @@
 #include "platform/http/Transport.h"
 
 RL_ARCHIVABLE_CLASS(OstraTrip);
+
+namespace {
+
+// A row's coordinate from its positions of latitude and longitude: a short
+// row reads 0; a wrong or out-of-range value makes the coordinate invalid.
+geo::Coordinate rowCoordinate(const Json& row, size_t latitude, size_t longitude) {
+    const Json* lat = core::element(row, latitude);
+    const Json* lng = core::element(row, longitude);
+    auto lt = lat ? RLModelValues::numberIn(lat, -90, 90) : std::optional<double>(0);
+    auto lg = lng ? RLModelValues::numberIn(lng, -180, 180) : std::optional<double>(0);
+    if (!lt || !lg) return kOstraInvalidCoordinate;
+    return geo::CoordinateMake(*lt, *lg);
+}
+
+// A row's text of position 5; "" for none.
+std::string rowText(const Json& row) { return RLModelValues::textFromValue(core::element(row, 5)).value_or(""); }
+
+// A row's point-of-interest category (position 8); 0 for none.
+int rowCategory(const Json& row) { return RLModelValues::codeIn(core::element(row, 8)).value_or(0); }
+
+}  // namespace
 
 // The photo download of a resumed trip: one GET at a time, in order, each
 // photo decoded off the main loop and handed to the trip before the next is
@@ -233,26 +255,26 @@ void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
     if (!rows.is_array()) return;
     trackpoints.reserve(rows.size());
     const core::SharedText tripName = name_;  // one buffer for every row
-    for (const Json& row : rows) {
-        if (!row.is_array()) continue;
-        if (auto point = trackRowFromRow(row, travelId, localId, tripName))
-            trackpoints.pushRow(std::move(*point));
-        else
-            trackpoints.push_back(trackpointFromRow(row, travelId, localId, name_));
-    }
+    for (const Json& row : rows) addTrackpointRow(row, tripName);
+}
+
+void OstraTrip::addTrackpointRow(const Json& row, const core::SharedText& tripName) {
+    if (!row.is_array()) return;
+    if (auto point = trackRowFromRow(row, travelId, localId, tripName))
+        trackpoints.pushRow(std::move(*point));
+    else
+        trackpoints.push_back(trackpointFromRow(row, travelId, localId, name_));
 }
 
 std::optional<OstraTrackRow> OstraTrip::trackRowFromRow(const Json& row, uint64_t travelId, uint64_t tripLocalId,
                                                         const core::SharedText& tripName) {
-    if (!core::toString(core::element(row, 5)).empty() || RLModelValues::urlFromValue(core::element(row, 6)) ||
-        static_cast<int>(core::toInt(core::element(row, 8))) > 0)
+    if (!rowText(row).empty() || RLModelValues::urlFromValue(core::element(row, 6)) || rowCategory(row) > 0)
         return std::nullopt;
     // The values trackpointFromRow sets, on the row of a new point.
     OstraTrackRow point = OstraWaypoint::newTrackRow(tripLocalId);
     point.remoteId = core::toId(core::element(row, 0));
-    point.coordinate = geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1)));
-    point.realCoordinate =
-        geo::CoordinateMake(core::toDouble(core::element(row, 4)), core::toDouble(core::element(row, 3)));
+    point.coordinate = rowCoordinate(row, 2, 1);
+    point.realCoordinate = rowCoordinate(row, 4, 3);
     point.type = OstraWaypointType::Trackpoint;
     point.travelId = travelId;
     point.travelName = tripName;
@@ -267,12 +289,10 @@ std::shared_ptr<OstraWaypoint> OstraTrip::trackpointFromRow(const Json& row, uin
     // This trip's local id, not the current one's; no author to show.
     auto waypoint = std::make_shared<OstraWaypoint>(tripLocalId, OstraWaypoint::Author::None);
     waypoint->remoteId = core::toId(core::element(row, 0));
-    waypoint->setCoordinateOnly(
-        geo::CoordinateMake(core::toDouble(core::element(row, 2)), core::toDouble(core::element(row, 1))));
-    waypoint->setRealCoordinate(
-        geo::CoordinateMake(core::toDouble(core::element(row, 4)), core::toDouble(core::element(row, 3))));
+    waypoint->setCoordinateOnly(rowCoordinate(row, 2, 1));
+    waypoint->setRealCoordinate(rowCoordinate(row, 4, 3));
     waypoint->setType(OstraWaypointType::Trackpoint);
-    std::string text = core::toString(core::element(row, 5));
+    std::string text = rowText(row);
     if (!text.empty()) {
         waypoint->note = text;
         waypoint->setType(OstraWaypointType::Text);
@@ -288,7 +308,7 @@ std::shared_ptr<OstraWaypoint> OstraTrip::trackpointFromRow(const Json& row, uin
     waypoint->date = RLModelValues::dateFromNumber(core::element(row, 7));
     waypoint->lastModified = waypoint->date;
     waypoint->syncDate = waypoint->date;
-    if (int category = static_cast<int>(core::toInt(core::element(row, 8))); category > 0) {
+    if (const int category = rowCategory(row); category > 0) {
         auto poi = std::make_shared<OstraPOI>();
         poi->type = category;
         waypoint->setPoi(std::move(poi));
@@ -305,8 +325,8 @@ void OstraTrip::setItineraryWithJSON(const Json& dayList) {
     for (const Json& dict : dayList) {
         if (!dict.is_object()) continue;
         auto day = std::make_shared<OstraJourneyDay>();
-        day->date = DateFormat::dateWithDateFormat(core::stringValue(dict, "date"), "yyyy-MM-dd");
-        day->dayIndex = static_cast<int>(core::intValue(dict, "days"));
+        day->date = DateFormat::dateWithDateFormat(RLModelValues::textOrEmpty(dict, "date"), "yyyy-MM-dd");
+        day->dayIndex = RLModelValues::countOrZero(dict, "days");
         for (const Json& element : core::arrayValue(dict, "places")) {
             if (!element.is_object()) continue;
             // The three lists stay parallel: a place that yields nothing drops its whole element.
@@ -378,22 +398,7 @@ std::shared_ptr<OstraWaypoint> OstraTrip::startPointBefore(const std::shared_ptr
 // --- The resumed trip -------------------------------------------------------------
 
 std::shared_ptr<OstraTrip> OstraTrip::syncedTripFromJson(const Json& answer) {
-    const Json* tripDict = answer.is_object() ? core::field(answer, "waypoints") : nullptr;
-    if (!tripDict || !tripDict->is_object()) return nullptr;
-    auto trip = travelInfoFromDict(*tripDict);
-    for (const Json& item : core::arrayValue(core::objectValue(answer, "flights"), "items"))
-        if (item.is_object())
-            if (auto fly = OstraFlyInfo::flyFromDict(item)) trip->flies.push_back(std::move(fly));
-    for (const Json& item : core::arrayValue(core::objectValue(answer, "hotels"), "items"))
-        if (item.is_object())
-            if (auto stay = OstraSleepInfo::sleepFromDict(item)) trip->sleeps.push_back(std::move(stay));
-    trip->setTrackpointsWithJSON(core::arrayValue(core::objectValue(answer, "trackpoints"), "trackpoints"));
-    trip->mergePoints();
-    trip->setLocalFieldsToDefaultValues();
-    trip->setCoverWaypoint();
-    trip->setHotelWaypoint();
-    trip->downloadAllImagesForCurrentTrip();
-    return trip;
+    return OstraResumedTripReader::readWhole(answer);
 }
 
 void OstraTrip::mergePoints() {

@@ -10,6 +10,7 @@
 #include "app/model/OstraHotelInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/RLModelValues.h"
 #include "app/model/RLReview.h"
 
 namespace {
@@ -299,8 +300,8 @@ std::optional<OstraIndexPath> OstraTrip::indexPathForDateWaypoint(const std::sha
 
 void OstraTrip::setCountWithDict(const Json& dict) {
     if (!dict.is_object()) return;
-    setReplyCount(static_cast<int>(core::intValue(dict, "comment_count")));
-    setRecommenCount(static_cast<int>(core::intValue(dict, "recommendations")));
+    setReplyCount(RLModelValues::countOrZero(dict, "comment_count"));
+    setRecommenCount(RLModelValues::countOrZero(dict, "recommendations"));
     for (const Json& element : core::arrayValue(dict, "waypoints")) {
         if (!element.is_object()) continue;
         uint64_t id = core::idValue(element, "id");

@@ -1,5 +1,6 @@
 #include "app/model/OstraTrip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -15,9 +16,6 @@
 #include "platform/core/Reset.h"
 
 namespace {
-
-// Integer values may come as numbers or numeric texts.
-int tripIntOf(const Json* value, int fallback = 0) { return static_cast<int>(core::toInt(value, fallback)); }
 
 // A cover address that counts: present, not null, not empty.
 std::optional<core::Url> coverAddress(const Json& dict, const char* key) {
@@ -89,7 +87,7 @@ void OstraTrip::setWithDict(const Json& input) {
     dictionayValue = dict;
     travelId = core::idValue(dict, "id");
     localId = travelId;
-    setName(RLModelValues::textFromValue(core::field(dict, "name")));
+    setName(RLModelValues::textOf(dict, "name"));
     startDate_ = RLModelValues::dateFromNumber(core::field(dict, "date_added"));
 
     // "<null>" and null leave the zone alone; a missing or unknown name clears it.
@@ -109,9 +107,9 @@ void OstraTrip::setWithDict(const Json& input) {
     else if (!trivialLastUpdated)
         trivialLastUpdated = core::Date::now();
 
-    setViewCount(tripIntOf(core::field(dict, "view_count")));
-    setReplyCount(tripIntOf(core::field(dict, "comment_count")));
-    setRecommenCount(tripIntOf(core::field(dict, "recommendations")));
+    setViewCount(RLModelValues::countOrZero(dict, "view_count"));
+    setReplyCount(RLModelValues::countOrZero(dict, "comment_count"));
+    setRecommenCount(RLModelValues::countOrZero(dict, "recommendations"));
 
     // Only the tablet shows the 1600 px cover.
     coverUrl.reset();
@@ -131,8 +129,8 @@ void OstraTrip::setWithDict(const Json& input) {
     userInfo = OstraUserInfo::userInfoFromDict(core::field(dict, "user"));
 
     if (const Json* count = core::field(dict, "waypoints"); count && !count->is_array())
-        waypointsCount = tripIntOf(count);
-    privacy = tripIntOf(core::field(dict, "privacy"));
+        waypointsCount = RLModelValues::countIn(count).value_or(0);
+    privacy = static_cast<int>(RLModelValues::wholeIn(core::field(dict, "privacy"), 0, 2).value_or(0));
     // Unknown (-1) without a sound count: the dates give it then.
     duration_ = RLModelValues::tripDaysOf(core::field(dict, "day_count")).value_or(-1);
     isCreatedInServer_ = true;
@@ -143,27 +141,8 @@ void OstraTrip::setWithDict(const Json& input) {
         if (dayList->is_array()) {
             for (const Json& element : *dayList) {
                 if (!element.is_object()) continue;
-                OstraTripDay day;
-                if (const Json* number = core::field(element, "day")) day.dayIndex = *number;
-                day.date = DateFormat::dateWithDateFormat(core::stringValue(element, "date"), "yyyy-MM-dd");
-                for (const Json& item : core::arrayValue(element, "waypoints")) {
-                    auto waypoint = OstraWaypoint::waypointFromDict(item);
-                    if (!waypoint) continue;
-                    // Named after this trip, not the one current now: the
-                    // trip's photo files are found by that prefix.
-                    waypoint->localId = OstraSyncModel::nextId(localId);
-                    waypoint->travelId = travelId;
-                    waypoint->travelName = name_;
-                    waypoint->userInfo = userInfo;
-                    // Bare track points are not shown in the day lists; a
-                    // waypoint with any of its photo URLs or a text is, and
-                    // so is a photo whose address could not be read.
-                    const bool anyPhoto = waypoint->image_m || waypoint->image_s || waypoint->image_w320() ||
-                                          waypoint->image_pad() || waypoint->hasPhoto();
-                    if (!anyPhoto && !waypoint->hasText()) continue;
-                    points.push_back(waypoint);
-                    day.waypoints.push_back(std::move(waypoint));
-                }
+                OstraTripDay day = dayOf(element);
+                for (const Json& item : core::arrayValue(element, "waypoints")) addDayWaypoint(day, item);
                 if (!day.waypoints.empty()) days.push_back(std::move(day));
             }
         }
@@ -172,21 +151,47 @@ void OstraTrip::setWithDict(const Json& input) {
     if (auto value = RLModelValues::wholeIn(core::field(dict, "mileage"), 0, INT32_MAX)) mileage = static_cast<int>(*value);
 
     const Json& kinds = core::objectValue(dict, "poi_infos_count");
-    flightsCount = tripIntOf(core::field(kinds, "flight"));
-    hotelsCount = tripIntOf(core::field(kinds, "hotel"));
-    attractionsCount = tripIntOf(core::field(kinds, "sights"));
-    resturantsCount = tripIntOf(core::field(kinds, "restaurant"));
-    shopCount = tripIntOf(core::field(kinds, "mall"));
+    flightsCount = RLModelValues::countOrZero(kinds, "flight");
+    hotelsCount = RLModelValues::countOrZero(kinds, "hotel");
+    attractionsCount = RLModelValues::countOrZero(kinds, "sights");
+    resturantsCount = RLModelValues::countOrZero(kinds, "restaurant");
+    shopCount = RLModelValues::countOrZero(kinds, "mall");
 
     shouldUpload = true;
-    summary = RLModelValues::textFromValue(core::field(dict, "summary"));
-    mainLocationString = RLModelValues::textFromValue(core::field(dict, "popular_place_str"));
+    summary = RLModelValues::textOf(dict, "summary");
+    mainLocationString = RLModelValues::textOf(dict, "popular_place_str");
 
     if (const Json* v = core::field(dict, "is_hot_trip")) isHotTrip = core::toBool(v);
     if (const Json* v = core::field(dict, "is_featured_trip")) isFeaturedTrip = core::toBool(v);
-    if (const Json* v = core::field(dict, "liked_count")) likeTripCount = tripIntOf(v);
-    if (const Json* v = core::field(dict, "view_count")) viewTripCount = tripIntOf(v);
-    if (const Json* v = core::field(dict, "total_comments_count")) commentTripCount = tripIntOf(v);
+    if (auto v = RLModelValues::countOf(dict, "liked_count")) likeTripCount = *v;
+    if (auto v = RLModelValues::countOf(dict, "view_count")) viewTripCount = *v;
+    if (auto v = RLModelValues::countOf(dict, "total_comments_count")) commentTripCount = *v;
+}
+
+OstraTripDay OstraTrip::dayOf(const Json& element) {
+    OstraTripDay day;
+    if (const Json* number = core::field(element, "day")) day.dayIndex = *number;
+    day.date = DateFormat::dateWithDateFormat(RLModelValues::textOrEmpty(element, "date"), "yyyy-MM-dd");
+    return day;
+}
+
+void OstraTrip::addDayWaypoint(OstraTripDay& day, const Json& item) {
+    auto waypoint = OstraWaypoint::waypointFromDict(item);
+    if (!waypoint) return;
+    // Named after this trip, not the one current now: the trip's photo
+    // files are found by that prefix.
+    waypoint->localId = OstraSyncModel::nextId(localId);
+    waypoint->travelId = travelId;
+    waypoint->travelName = name_;
+    waypoint->userInfo = userInfo;
+    // Bare track points are not shown in the day lists; a waypoint with any
+    // of its photo URLs or a text is, and so is a photo whose address could
+    // not be read.
+    const bool anyPhoto = waypoint->image_m || waypoint->image_s || waypoint->image_w320() || waypoint->image_pad() ||
+                          waypoint->hasPhoto();
+    if (!anyPhoto && !waypoint->hasText()) return;
+    points.push_back(waypoint);
+    day.waypoints.push_back(std::move(waypoint));
 }
 
 void OstraTrip::setWithTrip(const OstraTrip& other) {
@@ -266,5 +271,7 @@ int OstraTrip::duration() {
     duration_ = startDate_ ? indexForDay(*endDate, *startDate_, std::nullopt) : 0;
     return duration_;
 }
+
+int OstraTrip::daysShown() { return std::max(1, duration()); }
 
 std::shared_ptr<OstraPOI> OstraTrip::latestAddedPOI() const { return showTipAddBanner ? latestAddedPOI_ : nullptr; }

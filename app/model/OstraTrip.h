@@ -10,10 +10,12 @@
 // syncedTripFromJson); the sleep pool refers back to its trip through a weak
 // reference, set on first use of sleepPool().
 //
-// Threads: no lock of its own. A trip may be built on any thread before it
-// is shared (a downloaded unfinished trip is built on a global queue), then
-// it is used on the main loop. The photo download of a resumed trip runs its
-// callbacks, and changes the trip, on the main loop only.
+// Threads: no lock of its own; the main loop. Its readers post notices (a
+// user's relation) and read the device's state (Wi-Fi, the signed-in user),
+// so a trip is built there too: a resumed trip a slice at a time, from an
+// answer parsed off the main loop (OstraResumedTripReader). The photo
+// download of a resumed trip runs its callbacks, and changes the trip, on
+// the main loop only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,6 +104,12 @@ public:
     using ProgressBlock = std::function<void(float progress)>;
     using SectionedWaypoints = std::shared_ptr<RLOrderedDictionary>;
 
+    // The most points (waypoints and track points together) a trip holds: a
+    // track recorded at the recorder's 30 m filter over some 3,000 km, with
+    // its photos and notes. The current-trip store, the trip pages and the
+    // upload are sized for it; a resumed trip of more is not taken.
+    static constexpr size_t kMaxPoints = 100'000;
+
     // The change setWaypoint(waypoint, data, ...) applies: the first field
     // set, in this order, is applied. "image" only travels with the waypoint.
     struct WaypointData {
@@ -144,6 +152,14 @@ public:
     // The waypoints it makes (here and in the readers below) get local ids
     // of this trip ("<localId>-..."), whatever trip is current.
     void setWithDict(const Json& dict);
+    // One element of the dictionary's "days" as setWithDict reads it: the
+    // day's header (its "day" and "date"), then each of its "waypoints"
+    // added with addDayWaypoint; a day that shows none is not kept.
+    static OstraTripDay dayOf(const Json& element);
+    // Reads one waypoint of a day for this trip (its local id, ids, name and
+    // owner) and appends it to `day` and `points` when it shows (a photo or
+    // a text; bare track points are not listed).
+    void addDayWaypoint(OstraTripDay& day, const Json& item);
     // Copies name, wifiOnly, privacy, connectToSina and connectToTencent (not
     // connectToQQ).
     void setWithTrip(const OstraTrip& other);
@@ -173,6 +189,9 @@ public:
     // real lng, real lat, text, photo URL, seconds, POI category]), in order,
     // synced as of their date. Rows that are not arrays are skipped.
     void setTrackpointsWithJSON(const Json& rows);
+    // Appends the point of one such row to `trackpoints` (a row that is not
+    // an array is skipped); `tripName` is the trip's name, shared by the rows.
+    void addTrackpointRow(const Json& row, const core::SharedText& tripName);
     // One point of such a row (a row that is not an array, or is short,
     // reads its missing values as 0 or none), for a trip of these ids and
     // name. Any thread: it touches no trip.
@@ -203,8 +222,10 @@ public:
     // Builds the trip from the download answer ("waypoints" the trip
     // dictionary, "flights" > "items", "hotels" > "items", "trackpoints" >
     // "trackpoints"), merges the track points, sets the share switches, cover
-    // and stay links, and starts the photo download (on the main loop's next turn). May
-    // run on any thread. nullptr when the answer holds no trip dictionary.
+    // and stay links, and starts the photo download (on the main loop's next
+    // turn), all at once (OstraResumedTripReader reads it a slice at a time).
+    // Main loop. nullptr when the answer holds no trip dictionary, or more
+    // points than a trip holds (kMaxPoints).
     static std::shared_ptr<OstraTrip> syncedTripFromJson(const Json& answer);
     // Drops a first track point with remoteId 0, appends the track points whose
     // remoteId is not among the points', sorts the points by date.
@@ -336,6 +357,10 @@ public:
     // that ends gets its real duration).
     int duration();
     void setDuration(int days) { duration_ = days; }
+    // The length in days a page or a share shows: duration, a day at least
+    // (a running trip, a trip of one calendar day and a trip without dates
+    // have lasted one).
+    int daysShown();
     // NO whenever travelId is 0.
     bool isCreatedInServer() const { return travelId != 0 && isCreatedInServer_; }
     bool storedIsCreatedInServer() const { return isCreatedInServer_; }

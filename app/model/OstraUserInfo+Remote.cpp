@@ -8,6 +8,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/RLAuthService.h"
 #include "app/net/RLInterfaceManager.h"
@@ -132,9 +133,8 @@ void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlo
             if (user->isSelf()) {
                 auto& hooks = OstraModelHooks::shared();
                 if (hooks.setCurrentUserInfo) hooks.setCurrentUserInfo(user);
-                const int64_t unread = core::intValue(json, "notifications_count");
                 OstraModel::sharedInstance()->setNotification_count(
-                    static_cast<unsigned>(std::clamp<int64_t>(unread, 0, UINT32_MAX)));
+                    static_cast<unsigned>(RLModelValues::countOrZero(json, "notifications_count")));
             }
             if (success) success(user);
         },
@@ -151,7 +151,7 @@ void tripList(const std::string& path, const char* listKey, const char* countKey
         [shown, listKey, countKey, success](const Operation&, Json& json) {
             auto items =
                 itemsOf<OstraTrip>(json, listKey, [](const Json& e) { return OstraTrip::travelInfoFromDict(e); });
-            OstraUserInfo::TripsPage page{joined(shown, std::move(items)), core::intValue(json, countKey)};
+            OstraUserInfo::TripsPage page{joined(shown, std::move(items)), RLModelValues::countOrZero(json, countKey)};
             if (success) success(std::move(page));
         },
         passUserFailureOn(std::move(failure)));
@@ -252,7 +252,7 @@ void OstraUserInfo::userSearch(const std::string& searchText, const Users& shown
                 itemsOf<OstraUserInfo>(json, "users", [](const Json& e) { return OstraUserInfo::userInfoFromDict(e); });
             const bool emptyPage = items.empty();
             auto users = joined(shown, std::move(items));
-            const bool more = !emptyPage && static_cast<int64_t>(users.size()) < core::intValue(json, "user_count");
+            const bool more = !emptyPage && static_cast<int64_t>(users.size()) < RLModelValues::countOrZero(json, "user_count");
             if (success) success(UsersPage{std::move(users), more});
         },
         passUserFailureOn(std::move(failure)));

@@ -88,16 +88,15 @@ void OstraUserInfo::fillAttrsWithDict(const Json& dict) {
     avatar_m = RLModelValues::urlFromValue(core::field(dict, "avatar_m"));
     avatar_s = RLModelValues::urlFromValue(core::field(dict, "avatar_s"));
     bio = RLModelValues::textOrEmpty(dict, "bio");
-    friendsCount = RLModelValues::intOf(dict, "friends");
-    recommendations = RLModelValues::intOf(dict, "recommendations");
-    toGoCount = RLModelValues::intOf(dict, "wish_to_go_count");
-    tripsCount = RLModelValues::intOf(dict, "trips");
-    likeCount = RLModelValues::intOf(dict, "likes");
-    fanCount = RLModelValues::intOf(dict, "followers_count");
-    followingCount = RLModelValues::intOf(dict, "followings_count");
+    friendsCount = RLModelValues::countOrZero(dict, "friends");
+    recommendations = RLModelValues::countOrZero(dict, "recommendations");
+    toGoCount = RLModelValues::countOrZero(dict, "wish_to_go_count");
+    tripsCount = RLModelValues::countOrZero(dict, "trips");
+    likeCount = RLModelValues::countOrZero(dict, "likes");
+    fanCount = RLModelValues::countOrZero(dict, "followers_count");
+    followingCount = RLModelValues::countOrZero(dict, "followings_count");
     cover = RLModelValues::urlFromValue(core::field(dict, "cover"));
-    const Json* relationship = core::field(dict, "relationship");
-    setRelation(relationship ? static_cast<int>(core::toInt(relationship)) : -1);
+    setRelation(RLModelValues::codeIn(core::field(dict, "relationship")).value_or(-1));
     const Json* sns = core::field(dict, "sns_sync");
     snsSetting = sns && sns->is_object() ? *sns : Json::object();
     privilegeDeleteComments = core::boolValue(dict, "cdc2");
@@ -106,7 +105,7 @@ void OstraUserInfo::fillAttrsWithDict(const Json& dict) {
     if (const Json* exp = core::field(dict, "experience")) experience = RLUserExperience::experienceFromDict(*exp);
     if (const Json* title = core::field(dict, "title")) {
         verified = core::boolValue(*title, "verified");
-        if (auto name = RLModelValues::textFromValue(core::field(*title, "name")); name && !name->empty())
+        if (auto name = RLModelValues::textOf(*title, "name"); name && !name->empty())
             verifiedTitle = *name;
     }
 }
@@ -264,12 +263,12 @@ void OstraUserInfo::invite(const Json& info, ActionBlock success, ActionBlock fa
         return;
     }
     Json openIds = Json::array();
-    openIds.push_back(RLModelValues::textFromValue(core::field(info, "open_id")).value_or(""));
+    openIds.push_back(RLModelValues::keyTextFromValue(core::field(info, "open_id")).value_or(""));
     Json names = Json::array();
-    names.push_back(RLModelValues::textFromValue(core::field(info, "name")).value_or(""));
+    names.push_back(RLModelValues::textOrEmpty(info, "name"));
     Json form = {{"openids", core::toCompactJson(openIds)},
                  {"usernames", core::toCompactJson(names)},
-                 {"text", RLModelValues::textFromValue(core::field(info, "text")).value_or("")}};
+                 {"text", RLModelValues::textOrEmpty(info, "text")}};
     startAction("POST", core::format("accounts/recommended_friends/%@/invites/", *sns), -1, form, std::nullopt, nullptr,
                 std::move(success), std::move(failure));
 }

@@ -7,6 +7,7 @@
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "app/model/RLOptimisticLike.h"
 #include "app/net/RLInterfaceManager.h"
 #include "platform/core/Format.h"
@@ -76,10 +77,8 @@ void OstraWaypoint::loadWaypointComments(const std::shared_ptr<OstraWaypoint>& w
         path, Json::object(),
         [waypoint, success](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
             waypoint->setIsRecommended(core::boolValue(json, "recommended"));
-            waypoint->setReplyCount(
-                static_cast<int>(std::clamp<int64_t>(core::intValue(json, "comment_count"), 0, INT32_MAX)));
-            waypoint->setLikeCount(
-                static_cast<int>(std::clamp<int64_t>(core::intValue(json, "recommender_count"), 0, INT32_MAX)));
+            waypoint->setReplyCount(RLModelValues::countOrZero(json, "comment_count"));
+            waypoint->setLikeCount(RLModelValues::countOrZero(json, "recommender_count"));
             Replies replies;
             for (const Json& element : core::arrayValue(json, "comments"))
                 if (element.is_object()) replies.comments.push_back(OstraCommentInfo::commentInfoFromDict(element));

@@ -16,6 +16,7 @@
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint+Internal.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "platform/core/Format.h"
 #include "platform/media/Asset.h"
 #include "platform/outside/Analytics.h"
@@ -26,30 +27,13 @@ using waypointdetail::reachableViaWiFi;
 
 namespace {
 
-// The "%@" text of a JSON value; nullopt when missing.
-std::optional<std::string> textValue(const Json& dict, std::string_view key) {
-    const Json* v = core::field(dict, key);
-    if (!v) return std::nullopt;
-    return core::toString(v);
-}
+std::optional<std::string> textValue(const Json& dict, std::string_view key) { return RLModelValues::textOf(dict, key); }
 
-// A URL from a valid, non-empty text value.
 std::optional<core::Url> urlValue(const Json& dict, std::string_view key) {
-    auto text = textValue(dict, key);
-    if (!text || text->empty()) return std::nullopt;
-    return core::Url::fromString(*text);
+    return RLModelValues::urlFromValue(core::field(dict, key));
 }
 
-// One coordinate of a "location" object: a null member makes it invalid,
-// an absent one reads as 0.
-geo::Coordinate coordinateValue(const Json& location, const char* latKey, const char* lngKey) {
-    const auto isNull = [&](const char* key) {
-        auto it = location.find(key);
-        return it != location.end() && core::isMissing(*it);
-    };
-    if (isNull(latKey) || isNull(lngKey)) return kOstraInvalidCoordinate;
-    return {core::doubleValue(location, latKey), core::doubleValue(location, lngKey)};
-}
+int countValue(const Json& dict, std::string_view key) { return RLModelValues::countOrZero(dict, key); }
 
 }  // namespace
 
@@ -183,7 +167,7 @@ void OstraWaypoint::setWithData(const Json& dict) {
     remoteId = core::idValue(d, "id");
     note = textValue(d, "text");
     if (isNonEmpty(note)) type_ = OstraWaypointType::Text;
-    privacy = static_cast<int>(core::intValue(d, "privacy"));
+    privacy = static_cast<int>(RLModelValues::wholeIn(core::field(d, "privacy"), 0, 2).value_or(0));
     // 5-8. Photo URLs; the 1600 px one only on Wi-Fi.
     image_s = urlValue(d, "photo_s");
     image_m = urlValue(d, "photo");
@@ -205,23 +189,23 @@ void OstraWaypoint::setWithData(const Json& dict) {
     auto model = textValue(d, "model");
     setCameraName(isNonEmpty(model) ? model : std::nullopt);
     if (core::boolValue(d, "track")) type_ = OstraWaypointType::Trackpoint;
-    date = DateFormat::dateWithNumber(core::field(d, "date_added"));
+    date = RLModelValues::dateFromNumber(core::field(d, "date_added"));
     // 12. Two coordinates, neither derived from the other.
     const Json* location = core::field(d, "location");
     if (!location || !location->is_object()) {
         coordinate_ = kOstraInvalidCoordinate;
         realCoordinate_ = kOstraInvalidCoordinate;
     } else {
-        coordinate_ = coordinateValue(*location, "latitude", "longitude");
-        realCoordinate_ = coordinateValue(*location, "lat", "lng");
+        coordinate_ = RLModelValues::coordinateOf(*location, "latitude", "longitude", kOstraInvalidCoordinate);
+        realCoordinate_ = RLModelValues::coordinateOf(*location, "lat", "lng", kOstraInvalidCoordinate);
     }
     // 13, 14.
     if (core::hasKey(d, "trip_id")) travelId = core::idValue(d, "trip_id");
     if (core::hasKey(d, "trip_name")) travelName = textValue(d, "trip_name");
     // 15. Display size from the photo's pixels; a zero side keeps the default.
     if (const Json* info = core::field(d, "photo_info"); info && info->is_object()) {
-        const auto w = static_cast<uint64_t>(std::max<int64_t>(0, core::intValue(*info, "w")));
-        const auto h = static_cast<uint64_t>(std::max<int64_t>(0, core::intValue(*info, "h")));
+        const auto w = static_cast<uint64_t>(countValue(*info, "w"));
+        const auto h = static_cast<uint64_t>(countValue(*info, "h"));
         if (w > 0 && h > 0) {
             const float height = w == 290 ? static_cast<float>(h)
                                           : static_cast<float>(h) / ((static_cast<float>(w) / 580.0f) * 2.0f);
@@ -233,10 +217,10 @@ void OstraWaypoint::setWithData(const Json& dict) {
     province = textValue(d, "province");
     countryCode = textValue(d, "country");
     countryName = countryCode;
-    setRareCount(&Rare::replyCount, static_cast<int>(core::intValue(d, "comments")));
-    setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(d, "recommendations")));
+    setRareCount(&Rare::replyCount, countValue(d, "comments"));
+    setRareCount(&Rare::likeCount, countValue(d, "recommendations"));
     isRecommended_ = core::boolValue(d, "recommended");
-    setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(d, "shared")));
+    setRareCount(&Rare::sharedCount, countValue(d, "shared"));
     // Whether the server holds this photo as its trip's cover (the cover
     // chooser marks it, the trip's cover query finds it).
     cover = core::boolValue(d, "cover");
@@ -272,7 +256,7 @@ void OstraWaypoint::setWithData(const Json& dict) {
 }
 
 void OstraWaypoint::setCountWithDict(const Json& dict) {
-    setRareCount(&Rare::replyCount, static_cast<int>(core::intValue(dict, "comments")));
-    setRareCount(&Rare::likeCount, static_cast<int>(core::intValue(dict, "recommendations")));
-    setRareCount(&Rare::sharedCount, static_cast<int>(core::intValue(dict, "shared")));
+    setRareCount(&Rare::replyCount, countValue(dict, "comments"));
+    setRareCount(&Rare::likeCount, countValue(dict, "recommendations"));
+    setRareCount(&Rare::sharedCount, countValue(dict, "shared"));
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/model/OstraPlace.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -109,8 +110,7 @@ void RLPlaceSubitem::readPage(const Json& answer) {
     }
     for (const Json& item : core::arrayValue(answer, "items"))
         if (auto entry = OstraPlace::placeFromDict(&item)) list.push_back(std::move(entry));
-    const Json* next = core::field(answer, "next_start");
-    nextStart = next ? static_cast<int>(core::toInt(next)) : 0;
+    nextStart = RLModelValues::countOrZero(answer, "next_start");
 }
 
 void RLPlaceSubitem::loadListWithCoord(geo::Coordinate coord, const std::string& sort, Block succeed, Block failed) {

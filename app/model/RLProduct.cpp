@@ -2,6 +2,8 @@
 
 #include "app/model/RLModelValues.h"
 
+
+
 std::shared_ptr<RLProduct> RLProduct::productInfoFromDict(const Json* dict) {
     if (!dict || !dict->is_object()) return nullptr;
     auto product = std::make_shared<RLProduct>();
@@ -16,7 +18,7 @@ void RLProduct::setWithDict(const Json& dict) {
     auto text = [&](const char* key) { return RLModelValues::textFromValue(core::field(dict, key)).value_or(""); };
     title = text("title");
     depart_place = text("depart_place");
-    market_price = text("market_price");
-    min_price = text("min_price");
+    market_price = RLModelValues::priceTextFromValue(core::field(dict, "market_price")).value_or("");
+    min_price = RLModelValues::priceTextFromValue(core::field(dict, "min_price")).value_or("");
     url = RLModelValues::urlFromValue(core::field(dict, "url"));
 }

@@ -5,6 +5,7 @@
 #include "app/category/NSNumber+idValue.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "platform/core/Bundle.h"
@@ -60,18 +61,17 @@ std::shared_ptr<RLReview> RLReview::createWithData(const Json& dict) {
     auto review = std::make_shared<RLReview>();
     if (!dict.is_object()) return review;
     review->remoteId = idValue::idValue(core::field(dict, "id"));
-    review->rating = static_cast<float>(core::doubleValue(dict, "rating"));
-    if (const Json* content = core::field(dict, "content"); content && content->is_string())
-        review->text = content->get<std::string>();
+    review->rating = RLModelValues::ratingIn(core::field(dict, "rating")).value_or(0);
+    if (auto content = RLModelValues::textOf(dict, "content")) review->text = std::move(*content);
     review->liked = core::boolValue(dict, "liked");
-    review->likedCount = static_cast<int>(core::intValue(dict, "liked_count"));
+    review->likedCount = RLModelValues::countOrZero(dict, "liked_count");
     review->tripId = idValue::idValue(core::field(dict, "trip_id"));
     if (const Json* poi = core::field(dict, "poi"); poi && poi->is_object()) review->poi = OstraPOI::poiFromDict(*poi);
     if (const Json* user = core::field(dict, "user"); user && user->is_object())
         review->user = OstraUserInfo::userInfoFromDict(*user);
-    if (const Json* when = core::field(dict, "datetime"); when && when->is_string()) {
+    if (auto when = RLModelValues::textOf(dict, "datetime")) {
         // In the device zone, read on every call.
-        if (auto date = core::DateFormatter::dateFromStringWithPattern(when->get<std::string>(), "yyyy-MM-dd HH:mm:ss",
+        if (auto date = core::DateFormatter::dateFromStringWithPattern(*when, "yyyy-MM-dd HH:mm:ss",
                                                                        std::nullopt, core::Locale::systemLocale())) {
             review->syncDate = date;
             review->date = date;

@@ -29,7 +29,7 @@ void RLTipTag::encodeWithCoder(core::KeyedArchiver& coder) const {
 std::shared_ptr<RLTipTag> RLTipTag::tipTagFromDict(const Json& dict) {
     uint64_t id = idValue::idValue(core::field(dict, "id"));
     auto type = static_cast<int32_t>(static_cast<uint32_t>(id & 0xffffffffu));
-    return std::make_shared<RLTipTag>(type, RLModelValues::textFromValue(core::field(dict, "name")));
+    return std::make_shared<RLTipTag>(type, RLModelValues::textOf(dict, "name"));
 }
 
 std::shared_ptr<RLTipTag> RLTipTag::tipTagWithType(int type, std::optional<std::string> name) {

@@ -1,5 +1,6 @@
 #include "app/model/RLUserExperience.h"
 
+#include "app/model/RLModelValues.h"
 #include "platform/core/Json.h"
 
 RL_ARCHIVABLE_CLASS(RLUserExperience);
@@ -15,6 +16,6 @@ std::shared_ptr<RLUserExperience> RLUserExperience::experienceFromDict(const Jso
 }
 
 void RLUserExperience::setWithData(const Json& dict) {
-    experienceValue = static_cast<int>(core::intValue(dict, "value"));
+    experienceValue = RLModelValues::countOrZero(dict, "value");
     levelInfo = RLUserLevel::levelFromDict(core::field(dict, "level_info"));
 }

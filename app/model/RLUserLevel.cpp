@@ -2,6 +2,11 @@
 
 #include "app/model/RLModelValues.h"
 
+
+
+
+
+
 RL_ARCHIVABLE_CLASS(RLUserLevel);
 
 std::shared_ptr<RLUserLevel> RLUserLevel::initWithCoder(core::KeyedUnarchiver& coder) {
@@ -15,6 +20,6 @@ std::shared_ptr<RLUserLevel> RLUserLevel::levelFromDict(const Json* dict) {
 }
 
 void RLUserLevel::setWithData(const Json& dict) {
-    levelName = RLModelValues::textFromValue(core::field(dict, "name"));
-    levelValue = static_cast<int>(core::intValue(dict, "value"));
+    levelName = RLModelValues::textOf(dict, "name");
+    levelValue = RLModelValues::countOrZero(dict, "value");
 }

@@ -12,6 +12,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/people/OstraPassportInfo.h"
 #include "platform/core/ResettableValue.h"
@@ -437,7 +438,7 @@ void ostraUploadWaypointAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReq
         const auto share = uploadNewPassportOffer().get();
         if (passport && passport->is_object() && share) share(OstraPassportInfo::passportInfoFromDict(*passport));
     }
-    double mileage = answer ? core::doubleValue(*answer, "mileage_added") : 0.0;
+    const double mileage = answer ? RLModelValues::distanceKmOf(core::field(*answer, "mileage_added")).value_or(0) : 0.0;
     const std::string shown =
         mileage >= kMinMileage ? core::localizedFormat("INFO_TRIP_MILES_ADDED", mileage) : message;
     if (phone) ui::Toast::show(core::localized(shown), ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);

@@ -8,6 +8,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "app/people/OstraPassportInfo.h"
 #include "platform/core/Log.h"
 #include "platform/ui/ClassRegistry.h"
@@ -33,21 +34,8 @@ bool isOneOf(int type, std::initializer_list<int> types) {
     return false;
 }
 
-// A URL from a text that is not empty and parses.
-std::optional<core::Url> urlFrom(const Json* value) {
-    if (!value || !value->is_string()) return std::nullopt;
-    const auto& text = value->get_ref<const std::string&>();
-    if (text.empty()) return std::nullopt;
-    return core::Url::fromString(text);
-}
-
 // A user the screens can open: one with a server id.
 bool isUser(const std::shared_ptr<OstraUserInfo>& user) { return user && user->userId != 0; }
-
-std::optional<std::string> textFrom(const Json* value) {
-    if (!value) return std::nullopt;
-    return core::toString(value);
-}
 
 // The screen `className` as the app makes it (a scene of the main
 // storyboard when it is one, else the class registry's factory), with
@@ -76,8 +64,8 @@ std::shared_ptr<OstraNotificationInfo> OstraNotificationInfo::notificationFromDi
     n->notificationId = idValue::idValue(core::field(dict, "id"));
     n->individualNotification = true;
     n->fromUser = OstraUserInfo::userInfoFromDict(core::field(dict, "from_user"));
-    n->type = static_cast<int>(core::intValue(dict, "type"));
-    n->title = textFrom(core::field(dict, "title"));
+    n->type = RLModelValues::codeIn(core::field(dict, "type")).value_or(0);
+    n->title = RLModelValues::textFromValue(core::field(dict, "title"));
     if (const Json* ext = core::field(dict, "ext_user")) n->extUser = OstraUserInfo::userInfoFromDict(*ext);
     if (const Json* trip = core::field(dict, "trip"); trip && trip->is_object())
         n->tripInfo = OstraTrip::travelInfoFromDict(*trip);
@@ -92,27 +80,28 @@ std::shared_ptr<OstraNotificationInfo> OstraNotificationInfo::notificationFromDi
     }
     if (const Json* comment = core::field(dict, "comment"); comment && comment->is_object()) {
         n->commentId = idValue::idValue(core::field(*comment, "id"));
-        n->comment = textFrom(core::field(*comment, "content"));
+        n->comment = RLModelValues::textFromValue(core::field(*comment, "content"));
     }
     n->read = core::boolValue(dict, "read");
-    n->message = textFrom(core::field(dict, "message"));
+    n->message = RLModelValues::textFromValue(core::field(dict, "message"));
     if (const Json* pm = core::field(dict, "private_message"); pm && pm->is_object())
-        n->message = textFrom(core::field(*pm, "content"));
+        n->message = RLModelValues::textFromValue(core::field(*pm, "content"));
     if (const Json* passport = core::field(dict, "passport"); passport && passport->is_object())
         n->passport = OstraPassportInfo::passportInfoFromDict(*passport);
-    n->date = core::Date(core::doubleValue(dict, "date_added"));
+    // Absent (or wrong) gives the 1970 date.
+    n->date = RLModelValues::dateFromNumber(core::field(dict, "date_added")).value_or(core::Date(0));
     if (const Json* system = core::field(dict, "system_message"); system && system->is_object()) {
-        n->message = textFrom(core::field(*system, "content"));
+        n->message = RLModelValues::textFromValue(core::field(*system, "content"));
         if (const Json* dest = core::field(*system, "dest"); dest && dest->is_object())
             n->destination = OstraPlace::placeFromDict(dest);
         if (const Json* trip = core::field(*system, "trip"); trip && trip->is_object())
             n->tripInfo = OstraTrip::travelInfoFromDict(*trip);
         if (const Json* user = core::field(*system, "user"); user && user->is_object())
             n->user = OstraUserInfo::userInfoFromDict(*user);
-        n->url = urlFrom(core::field(*system, "url"));
-        n->coverUrl = urlFrom(core::field(*system, "cover"));
+        n->url = RLModelValues::urlFromValue(core::field(*system, "url"));
+        n->coverUrl = RLModelValues::urlFromValue(core::field(*system, "cover"));
     } else {
-        n->url = urlFrom(core::field(dict, "url"));
+        n->url = RLModelValues::urlFromValue(core::field(dict, "url"));
     }
     if (const Json* added = core::field(dict, "waypoints"); added && added->is_object()) {
         for (const auto& item : core::arrayValue(*added, "items")) {
@@ -120,13 +109,13 @@ std::shared_ptr<OstraNotificationInfo> OstraNotificationInfo::notificationFromDi
             auto wp = std::make_shared<OstraWaypoint>();
             wp->remoteId = idValue::idValue(core::field(item, "id"));
             wp->travelId = idValue::idValue(core::field(item, "trip_id"));
-            auto image = urlFrom(core::field(item, "photo_s"));
+            auto image = RLModelValues::urlFromValue(core::field(item, "photo_s"));
             wp->image_s = image;
             wp->image_m = image;
             wp->setImage_w320(image);
             n->waypoints.push_back(std::move(wp));
         }
-        n->updatedWaypointsCount = static_cast<int>(core::intValue(*added, "count"));
+        n->updatedWaypointsCount = RLModelValues::countOrZero(*added, "count");
     }
     return n;
 }
@@ -147,7 +136,7 @@ std::shared_ptr<OstraNotificationInfo> OstraNotificationInfo::broadcastNotificat
         }
         n->destination = OstraPlace::placeFromDict(&place);
     } else if (dict.is_object() && dict.contains("html_url")) {
-        n->url = urlFrom(core::field(dict, "html_url"));
+        n->url = RLModelValues::urlFromValue(core::field(dict, "html_url"));
         if (!n->url) return nullptr;
     } else {
         return nullptr;

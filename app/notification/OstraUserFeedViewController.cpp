@@ -7,6 +7,7 @@
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -284,10 +285,10 @@ void OstraUserFeedViewController::readMessages(int tag, const Json& answer) {
     else
         oldestId_.reset();
     if (const Json* sender = core::field(answer, "sender"); sender && sender->is_object()) {
-        if (auto avatar = core::optionalString(*sender, "avatar_m")) avatarUrl_ = *avatar;
+        if (auto avatar = RLModelValues::textOf(*sender, "avatar_m")) avatarUrl_ = *avatar;
         // A user opened by id alone gets its name from the conversation.
         if (user_ && user_->userName.empty())
-            if (auto name = core::optionalString(*sender, "name"); name && !name->empty()) {
+            if (auto name = RLModelValues::textOf(*sender, "name"); name && !name->empty()) {
                 user_->userName = *name;
                 setOstraTitle(*name);
             }

@@ -7,6 +7,7 @@
 #include "app/category/UITableView+EmptyView.h"
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraResponse.h"
@@ -39,9 +40,9 @@ std::shared_ptr<OstraHistoryNotification> OstraHistoryNotification::historyNotif
     if (!dict.is_object()) return n;
     if (const Json* from = core::field(dict, "from_user"); from && from->is_object())
         n->fromUser = OstraUserInfo::userInfoFromDict(*from);
-    n->type = static_cast<int>(static_cast<uint32_t>(core::toId(core::field(dict, "type"))));
-    n->description = core::stringValue(dict, "summary");
-    if (core::hasKey(dict, "date_added")) n->date = core::Date(core::doubleValue(dict, "date_added"));
+    n->type = RLModelValues::codeIn(core::field(dict, "type")).value_or(0);
+    n->description = RLModelValues::textOrEmpty(dict, "summary");
+    if (auto date = RLModelValues::dateFromNumber(core::field(dict, "date_added"))) n->date = *date;
     return n;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/model/RLModelValues.h"
 #include "platform/core/Json.h"
 
 namespace NotificationFilter {
@@ -72,9 +73,7 @@ const char* emptyImageName(int filter) {
 Counts countsFromAnswer(const Json& counts) {
     Counts out;
     for (int filter = kMessages; filter <= kAll; ++filter) {
-        const Json* value = core::field(counts, countKey(filter));
-        const bool number = value && (value->is_number() || value->is_string());
-        out[filter] = number ? static_cast<int>(std::clamp<int64_t>(core::toInt(value), 0, INT32_MAX)) : 0;
+        out[filter] = RLModelValues::countOrZero(counts, countKey(filter));
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraShareTextViewController.h"
@@ -44,7 +45,7 @@ std::string shareSheetNoteOrHost(const OstraWaypoint& waypoint) {
     return waypoint.note && !waypoint.note->empty() ? *waypoint.note : RLShareService::webHostName();
 }
 
-std::string shareSheetPageText(const Json& page, const char* key) { return core::stringValue(page, key); }
+std::string shareSheetPageText(const Json& page, const char* key) { return RLModelValues::textOrEmpty(page, key); }
 
 }  // namespace
 
@@ -163,7 +164,7 @@ void RLShareCustomUIActionSheetViewController::tripLink(std::function<void(const
     RLInterfaceManager::shared()->get(
         core::format("trips/%llu/private_url/", trip.travelId), Json::object(), false,
         [keep, plain, done](const auto&, Json& answer) {
-            const std::string url = core::stringValue(answer, "url");
+            const std::string url = RLModelValues::textOrEmpty(answer, "url");
             done(url.empty() ? plain : url);
         },
         [keep, plain, done](const auto&...) {

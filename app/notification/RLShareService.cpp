@@ -303,7 +303,7 @@ std::optional<std::string> RLShareService::textForSNSShareTrip(const std::shared
 }
 
 std::string RLShareService::tripSummary(OstraTrip& trip) {
-    return Ostra::tripSummary(TripDates::startText(trip), trip.duration(), trip.cities);
+    return Ostra::tripSummary(TripDates::startText(trip), trip.daysShown(), trip.cities);
 }
 
 std::string RLShareService::tripLink(uint64_t tripId) { return core::format("%@/trips/%llu/", ostraWebBase(), tripId); }

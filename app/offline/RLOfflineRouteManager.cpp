@@ -6,6 +6,7 @@
 
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraPlaceRoute.h"
+#include "app/model/RLModelValues.h"
 #include "app/offline/RLRouteDownloader.h"
 #include "app/photo/XJImageCache.h"
 #include "platform/core/Files.h"
@@ -432,7 +433,7 @@ void RLOfflineRouteManager::setServerUpdateInfo(const nlohmann::json& answer, Os
         }
     }
     for (size_t i = 0; i < std::size(kSizeKeys); ++i) {
-        int64_t size = core::intValue(answer, kSizeKeys[i]);
+        const int64_t size = RLModelValues::byteCountIn(core::field(answer, kSizeKeys[i])).value_or(0);
         entry[kSizeKeys[i]] = size;
         route.*kSizeFields[i] = size;
     }

@@ -1,6 +1,7 @@
 #include "app/offline/RLPlaceSubitem+Route.h"
 
 #include "app/model/OstraPlace.h"
+#include "app/model/RLModelValues.h"
 #include "app/model/RLPlaceSubitem.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
@@ -36,7 +37,7 @@ void loadRouteListOnSucceed(RLPlaceSubitem& subitem, std::function<void()> succe
                 copy["type"] = 800;
                 if (auto route = OstraPlace::placeFromDict(copy)) self->list.push_back(std::move(route));
             }
-            self->nextStart = int(core::intValue(*answer, "next_start"));
+            self->nextStart = RLModelValues::countOrZero(*answer, "next_start");
         } else {
             self->nextStart = 0;
         }

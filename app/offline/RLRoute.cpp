@@ -1,5 +1,6 @@
 #include "app/offline/RLRoute.h"
 
+#include "app/model/RLModelValues.h"
 #include "platform/core/Json.h"
 #include "platform/core/KeyedUnarchiver.h"
 
@@ -8,7 +9,7 @@ RL_ARCHIVABLE_CLASS(RLRoute);
 std::shared_ptr<RLRoute> RLRoute::routeFromDict(const nlohmann::json& dict) {
     auto route = std::make_shared<RLRoute>();
     if (!dict.is_object()) return route;
-    route->name = core::stringValue(dict, "name");
+    route->name = RLModelValues::textOrEmpty(dict, "name");
     route->routeId = core::idValue(dict, "id");
     return route;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/model/OstraPlaceRoute.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -366,7 +367,7 @@ void RLRouteDownloader::startDownloadSummaryImages() {
     allSummaryImages_.clear();
     if (route_->summaryArray.is_array()) {
         for (const auto& item : route_->summaryArray) {
-            if (!item.is_object() || core::stringValue(item, "model") != "image") continue;
+            if (!item.is_object() || RLModelValues::textOrEmpty(item, "model") != "image") continue;
             for (const auto& image : core::arrayValue(item, "images")) {
                 auto url = image.is_object() ? core::field(image, "url") : nullptr;
                 if (url && url->is_string()) allSummaryImages_.push_back(core::Url::fromString(url->get<std::string>()));

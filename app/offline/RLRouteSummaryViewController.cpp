@@ -2,6 +2,7 @@
 
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraPlaceRoute.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -31,7 +32,7 @@ const auto kSummaryTextColor = gfx::Color::fromBytes(92, 92, 92);
 std::shared_ptr<RLOfflineRouteManager> summaryStore() { return RLOfflineRouteManager::sharedOfflineRouteManager(); }
 
 std::string summaryModel(const nlohmann::json& item) {
-    return item.is_object() ? core::stringValue(item, "model") : std::string();
+    return RLModelValues::textOrEmpty(item, "model");
 }
 
 // The rows of the summary, one class per item kind; they read the item at
@@ -45,7 +46,7 @@ public:
         label->textAlignment = ui::TextAlignment::Center;
         label->setFont(gfx::Font::boldSystemFontOfSize(16));
         label->textColor = kSummaryTextColor;
-        label->setText(core::stringValue(item, "text"));
+        label->setText(RLModelValues::textOrEmpty(item, "text"));
         contentView()->addSubview(label);
     }
 };
@@ -60,7 +61,7 @@ public:
         label->numberOfLines = 0;
         label->setFont(gfx::Font::systemFontOfSize(14));
         label->textColor = kSummaryTextColor;
-        label->setText(core::stringValue(item, "text"));
+        label->setText(RLModelValues::textOrEmpty(item, "text"));
         contentView()->addSubview(label);
     }
 };
@@ -79,7 +80,7 @@ public:
             image->setContentMode(ui::ContentMode::ScaleAspectFill);
             image->setClipsToBounds(true);
             image->userInteractionEnabled = false;
-            showPhoto(image, core::stringValue(photo, "url"));
+            showPhoto(image, RLModelValues::textOrEmpty(photo, "url"));
             button->addSubview(image);
             std::weak_ptr<RLRouteSummaryViewController> weak = page;
             button->addAction([weak, photo](const auto&...) {
@@ -90,7 +91,7 @@ public:
             name->setFont(gfx::Font::systemFontOfSize(12));
             name->textColor = kSummaryTextColor;
             name->textAlignment = ui::TextAlignment::Center;
-            name->setText(core::stringValue(photo, "name"));
+            name->setText(RLModelValues::textOrEmpty(photo, "name"));
             strip->addSubview(name);
             x += kSummaryPhotoWidth + kSummaryPhotoGap;
         }
@@ -288,7 +289,7 @@ double RLRouteSummaryViewController::heightOfItem(const nlohmann::json& item) {
         ui::Label measure({0, 0, kTextWidth, 0});
         measure.numberOfLines = 0;
         measure.setFont(gfx::Font::systemFontOfSize(14));
-        measure.setText(core::stringValue(item, "text"));
+        measure.setText(RLModelValues::textOrEmpty(item, "text"));
         return measure.sizeThatFits({kTextWidth, 1e6}).height + 10;
     }
     return 0;  // an unknown kind: an invisible row
@@ -328,7 +329,7 @@ std::shared_ptr<ui::TableViewCell> RLRouteSummaryViewController::cellForRowAtInd
 
 void RLRouteSummaryViewController::toPhotoDetailPage(const nlohmann::json& photo) {
     if (!photo.is_object()) return;
-    switch (core::intValue(photo, "content_type")) {
+    switch (RLModelValues::codeIn(core::field(photo, "content_type")).value_or(0)) {
         case 3: {
             auto placeJson = core::field(photo, "place");
             auto place = placeJson ? OstraPlace::placeFromDict(placeJson) : nullptr;

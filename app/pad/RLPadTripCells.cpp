@@ -123,7 +123,7 @@ void RLPadTripInfoHeader::updateUI() {
     userNameLabel->setText(owner.userName);
     tripNameLabel->setText(trip->name().value_or(""));
     tripStartDateLabel->setText(TripDates::rowStartText(*trip));
-    tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
+    tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(trip->daysShown()),
                                                             core::localized("N_DAYS_PLURAL")));
     tripMileageLabel->setText(core::format(core::localized("TRIP_MILEAGE"), trip->mileage));
     // Bare numbers beside the date, days and distance would say nothing.

@@ -135,7 +135,7 @@ void RLPadTripTileOutlets::fill(const std::shared_ptr<OstraTrip>& trip, const st
     }
     tripNameLabel->setText(trip->name().value_or(""));
     tripDateLabel->setText(TripDates::rowStartText(*trip));
-    tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
+    tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(trip->daysShown()),
                                                             core::localized("PAD_N_DAYS_TRIP_PLURAL")));
     tripLocationLabel->setText(trip->mainLocationString.value_or(""));
     auto owner = trip->userInfo;

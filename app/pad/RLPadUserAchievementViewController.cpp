@@ -3,6 +3,7 @@
 #include "app/category/UIButton+RoamlightLayout.h"
 #include "app/category/UIImageView+CornerShadow.h"
 #include "app/model/OstraModel.h"
+#include "app/model/RLModelValues.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/pad/PadLayout.h"
@@ -26,18 +27,9 @@ constexpr double kStampSize = 34;
 constexpr double kStampTop = 13;
 const gfx::Color kAchievementText = gfx::Color::fromBytes(92, 92, 92);
 
-// The answer's value as a counter text ("%@"): numbers and texts as they
-// are, anything else (missing, null, "<null>") as 0.
+// The answer's count as a counter's text; a missing or wrong one as 0.
 std::string counterText(const Json& answer, const char* key) {
-    const Json* value = core::field(answer, key);
-    if (!value || value->is_null()) return "0";
-    if (value->is_string()) {
-        const auto& text = value->get_ref<const std::string&>();
-        return text.empty() || text == "<null>" ? "0" : text;
-    }
-    if (value->is_number_integer()) return std::to_string(value->get<long long>());
-    if (value->is_number()) return core::format("%@", value->get<double>());
-    return "0";
+    return RLModelValues::countTextOf(answer, key).value_or("0");
 }
 
 std::shared_ptr<ui::Button> counterButton(const std::shared_ptr<ui::View>& parent, const ui::Rect& frame,

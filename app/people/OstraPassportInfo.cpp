@@ -23,11 +23,11 @@ void OstraPassportInfo::encodeWithCoder(core::KeyedArchiver& coder) const {
 
 std::shared_ptr<OstraPassportInfo> OstraPassportInfo::passportInfoFromDict(const Json& dict) {
     auto passport = std::make_shared<OstraPassportInfo>();
-    passport->name = RLModelValues::textFromValue(core::field(dict, "name")).value_or("");
+    passport->name = RLModelValues::textOrEmpty(dict, "name");
     passport->iconUrl = RLModelValues::urlFromValue(core::field(dict, "icon"));
     auto country = std::make_shared<OstraPlaceCountry>();
     country->setPlaceType(1);
-    country->code = RLModelValues::textFromValue(core::field(dict, "code"));
+    country->code = RLModelValues::keyTextFromValue(core::field(dict, "code"));
     country->name = passport->name;
     country->iconUrl = passport->iconUrl;
     passport->destination = country;

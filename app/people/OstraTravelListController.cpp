@@ -5,6 +5,7 @@
 #include "app/category/UITableView+EmptyView.h"
 #include "app/feed/OstraUserInfoTravelCell.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
@@ -97,10 +98,10 @@ OstraTravelListController::TripsAnswer OstraTravelListController::readTrips(cons
     const Json* list = nullptr;
     if (answer->contains("recommendations")) {
         list = &core::arrayValue(*answer, "recommendations");
-        read.total = static_cast<int>(core::intValue(*answer, "recommendation_count"));
+        read.total = RLModelValues::countOrZero(*answer, "recommendation_count");
     } else if (answer->contains("trips")) {
         list = &core::arrayValue(*answer, "trips");
-        read.total = static_cast<int>(core::intValue(*answer, "trip_count"));
+        read.total = RLModelValues::countOrZero(*answer, "trip_count");
     }
     if (!list) return read;
     for (const auto& entry : *list)

@@ -4,6 +4,7 @@
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
@@ -158,15 +159,14 @@ void RLAchievementsViewController::takeAnswer(const Json& answer) {
         {"been_downloaded_count", downloadedCountLabel},
         {"been_shared_count", sharedCountLabel}};
     for (const auto& [key, label] : counts)
-        if (const Json* value = core::field(json, key); value && (value->is_number() || value->is_string()))
-            label->setText(core::toString(value));
-    if (const Json* value = core::field(json, "countries_count")) {
-        const int n = static_cast<int>(core::toInt(value));
+        if (auto count = RLModelValues::countTextOf(json, key)) label->setText(*count);
+    if (auto count = RLModelValues::countOf(json, "countries_count")) {
+        const int n = *count;
         if (n >= 100) countryAreaCountLabel->setFont(Gotham::gothamBookWithSize(18));
         countryAreaCountLabel->setText(core::format("%d", n));
     }
-    if (const Json* value = core::field(json, "cities_count")) {
-        const int n = static_cast<int>(core::toInt(value));
+    if (auto count = RLModelValues::countOf(json, "cities_count")) {
+        const int n = *count;
         if (n >= 1000)
             cityCountLabel->setFont(Gotham::gothamBookWithSize(16));
         else if (n >= 100)

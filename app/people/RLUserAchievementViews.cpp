@@ -6,6 +6,7 @@
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/people/OstraPassportInfo.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "app/widgets/RLNumberFormatter.h"
@@ -34,21 +35,14 @@ std::shared_ptr<ui::Label> achievementLabel(const ui::Rect& frame, gfx::FontPtr 
     return label;
 }
 
-// A text only when the value is a text (numbers too, as the server may
-// send either); anything else is none.
+// A text that is not empty; anything else is none.
 std::optional<std::string> achievementText(const Json* value) {
-    if (!value || !(value->is_string() || value->is_number())) return std::nullopt;
-    std::string text = core::toString(value);
-    if (text.empty()) return std::nullopt;
+    auto text = RLModelValues::textFromValue(value);
+    if (!text || text->empty()) return std::nullopt;
     return text;
 }
 
-// A count: numbers and numeric texts; anything else is none.
-std::optional<int64_t> achievementCount(const Json& data, std::string_view key) {
-    const Json* value = core::field(data, key);
-    if (!value || !(value->is_number() || value->is_string())) return std::nullopt;
-    return core::toInt(value);
-}
+std::optional<int64_t> achievementCount(const Json& data, std::string_view key) { return RLModelValues::countOf(data, key); }
 
 gfx::AttributedText oneRun(const std::string& text, gfx::FontPtr font) {
     return {gfx::TextRun{text, std::move(font), kAchievementInk, std::nullopt}};
@@ -86,14 +80,14 @@ std::shared_ptr<RLUserAchievementNameView> RLUserAchievementNameView::create(con
 void RLUserAchievementNameView::updateUI() {
     nameLabel->setText(user_ ? user_->userName : std::string());
     firstDateLabel->setFont(Gotham::gothamBookWithSize(12));
-    const Json* first = core::field(data_, "first_trip");
-    if (!first || !first->is_number()) {
+    const auto first = RLModelValues::dateFromNumber(core::field(data_, "first_trip"));
+    if (!first) {
         firstDateLabel->setText(std::string());
         return;
     }
     core::DateFormatter formatter("yyyy.MM.dd");
     firstDateLabel->setText(core::format("%@%@", core::localized("USER_ACHIEVEMENT_FIRST_TRIP"),
-                                         formatter.stringFromDate(core::Date(core::toDouble(first)))));
+                                         formatter.stringFromDate(*first)));
 }
 
 // ---- Map ----

@@ -3,6 +3,7 @@
 #include "app/category/UIImage+NoCache.h"
 #include "app/category/UITableView+EmptyView.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -144,7 +145,7 @@ void RLUserAddSearchViewController::succeedCallback(std::shared_ptr<OstraRequest
     std::vector<std::shared_ptr<OstraUserInfo>> found;
     for (const auto& entry : core::arrayValue(dict, "users"))
         if (entry.is_object()) found.push_back(OstraUserInfo::userInfoFromDict(entry));
-    usercount = static_cast<int>(core::intValue(dict, "user_count"));
+    usercount = RLModelValues::countOrZero(dict, "user_count");
     if (!users) users.emplace();
     users->insert(users->end(), found.begin(), found.end());
     if (table) {

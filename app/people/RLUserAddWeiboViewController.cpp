@@ -3,6 +3,7 @@
 #include "app/category/UITableView+EmptyView.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/net/OstraJsonRequest.h"
@@ -111,12 +112,12 @@ void RLUserAddWeiboViewCell::setData(Json* row, std::shared_ptr<OstraUserInfo> r
     auto placeholder = ui::imageNamed("avatar_placeholder.png");
     std::string avatar;
     if (type == 1) {
-        nameLabel->setText(row ? core::stringValue(*row, "username") : std::string());
-        if (row) avatar = core::stringValue(*row, "avatar");
+        nameLabel->setText(row ? RLModelValues::textOrEmpty(*row, "username") : std::string());
+        if (row) avatar = RLModelValues::textOrEmpty(*row, "avatar");
         selectionStyle = ui::TableViewCellSelectionStyle::None;
     } else {
         nameLabel->setText(user ? user->userName : std::string());
-        weiboNameLabel->setText(row ? core::stringValue(*row, "sns_username") : std::string());
+        weiboNameLabel->setText(row ? RLModelValues::textOrEmpty(*row, "sns_username") : std::string());
         if (user && user->avatar_m) avatar = user->avatar_m->absoluteString();
         selectionStyle = ui::TableViewCellSelectionStyle::Default;
     }
@@ -217,7 +218,7 @@ void RLInviteDialog::setUser(std::shared_ptr<OstraUserInfo> user, const Json& fr
     currentUser = std::move(user);
     friendData = friendRow;
     textView->setText(core::format(core::localized("USERINFO_ADD_INVITE_WEIBO"),
-                                   core::stringValue(friendRow, "username")));
+                                   RLModelValues::textOrEmpty(friendRow, "username")));
     truncateTextView();
     updateTextCountLabel();
 }
@@ -385,7 +386,7 @@ void RLUserAddWeiboViewController::startPage(bool more) {
         self->modelLoadFailed();
         if (!more) {
             const Json* answer = response ? response->responseDictionary() : nullptr;
-            const std::string prompt = answer && answer->is_object() ? core::stringValue(*answer, "prompt") : "";
+            const std::string prompt = answer && answer->is_object() ? RLModelValues::textOrEmpty(*answer, "prompt") : "";
             weiboToast(prompt.empty() ? std::string() : core::localized(prompt));
             self->updateUI();
         }
@@ -439,7 +440,7 @@ std::shared_ptr<ui::TableViewCell> RLUserAddWeiboViewController::cellForRowAtInd
     auto& list = shownList();
     if (!list || path.row < 0 || static_cast<size_t>(path.row) >= list->size()) return nullptr;
     Json& row = (*list)[static_cast<size_t>(path.row)];
-    const int type = core::intValue(row, "content_type") == 1 ? 1 : 0;
+    const int type = RLModelValues::codeIn(core::field(row, "content_type")) == 1 ? 1 : 0;
     auto cell = std::dynamic_pointer_cast<RLUserAddWeiboViewCell>(table.dequeueReusableCellWithIdentifier(
         type == 1 ? "RLUserAddWeiboViewCellInvite" : "RLUserAddWeiboViewCellFollow"));
     if (!cell) cell = RLUserAddWeiboViewCell::createWithType(type);
@@ -467,7 +468,7 @@ std::shared_ptr<ui::TableViewCell> RLUserAddWeiboViewController::cellForRowAtInd
         cell->unfollowAction = [relate] { relate(false); };
         cell->inviteAction = nullptr;
     } else {
-        const std::string openid = core::stringValue(row, "uid");
+        const std::string openid = RLModelValues::keyTextFromValue(core::field(row, "uid")).value_or("");
         cell->followAction = cell->unfollowAction = nullptr;
         cell->inviteAction = [weak, weakCell, openid] {
             auto self = weak.lock();
@@ -485,7 +486,7 @@ std::shared_ptr<ui::TableViewCell> RLUserAddWeiboViewController::cellForRowAtInd
                 if (!s || !me) return;
                 s->showWVProgressHUD();
                 const Json info = {{"open_id", openid},
-                                   {"name", core::stringValue(d.friendData, "username")},
+                                   {"name", RLModelValues::textOrEmpty(d.friendData, "username")},
                                    {"text", d.text()},
                                    {"sns", s->weiboTextAt(1)}};
                 me->invite(
@@ -498,7 +499,7 @@ std::shared_ptr<ui::TableViewCell> RLUserAddWeiboViewController::cellForRowAtInd
                         for (auto* list : {&s2->friendList, &s2->filteredFriendList})
                             if (*list)
                                 for (auto& r : **list)
-                                    if (core::stringValue(r, "uid") == openid) r["invited"] = true;
+                                    if (RLModelValues::keyTextFromValue(core::field(r, "uid")) == openid) r["invited"] = true;
                         if (s2->tableView) s2->tableView->reloadData();
                     },
                     [weak] { if (auto s2 = weak.lock()) s2->hideWVProgressHUD(); });
@@ -515,7 +516,7 @@ void RLUserAddWeiboViewController::didSelectRowAtIndexPath(ui::TableView& table,
     if (!list || path.row < 0 || static_cast<size_t>(path.row) >= list->size()) return;
     Json& row = (*list)[static_cast<size_t>(path.row)];
     // Only app users (type 0) have a profile to open.
-    if (core::intValue(row, "content_type", -1) != 0 || !core::hasKey(row, "content_type")) return;
+    if (RLModelValues::codeIn(core::field(row, "content_type")) != 0) return;
     auto user = userOfRow(row);
     auto page = RLUserViewController::create();
     auto nav = navigationController();

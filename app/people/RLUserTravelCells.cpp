@@ -110,7 +110,7 @@ void RLUserTravelCell::updateUI() {
     }
     // 4. "date   days   views".
     const std::string date = TripDates::rowStartText(*trip);
-    const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, trip->duration())),
+    const std::string days = Ostra::pluralStringForNumber(static_cast<uint64_t>(trip->daysShown()),
                                                           core::localized("N_DAYS_TRIP_PLURAL"));
     const std::string views = Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewTripCount,
                                                     RLNumberFormatter::abbreviationStringWithNumber(trip->viewTripCount));

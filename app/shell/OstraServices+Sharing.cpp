@@ -304,7 +304,7 @@ std::string OstraServices::cutForWeixin(const std::string& text, size_t limit) {
 }
 
 std::string OstraServices::weixinDescription(OstraTrip& trip) {
-    std::string text = Ostra::tripSummary(TripDates::startText(trip), trip.duration(), trip.cities);
+    std::string text = Ostra::tripSummary(TripDates::startText(trip), trip.daysShown(), trip.cities);
     return cutForWeixin(text);
 }
 

@@ -104,7 +104,7 @@ std::string OstraTripViewController::weixinDescription() {
     if (!trip_) return "";
     const std::string start = TripDates::startText(*trip_, "yyyy.MM.dd");
     std::string description =
-        Ostra::tripSummary(start, trip_->duration(), trip_->cities);
+        Ostra::tripSummary(start, trip_->daysShown(), trip_->cities);
     // Counted as the platform's text counts (UTF-16 units); the cut never
     // splits a character.
     if (core::utf16Length(description) > kWeixinDescriptionLimit)

@@ -18,6 +18,7 @@
 #include "platform/ui/Toast.h"
 #include "tests/app/destination/PlacePageTestSupport.h"
 #include "tests/support/Fingers.h"
+#include "tests/support/ViewTexts.h"
 
 namespace desttest {
 namespace {
@@ -375,11 +376,17 @@ TEST_F(PlacePageTest, BadAnswersAreSkippedAndKeepThePage) {
     notArrays["hottest_sites"] = Json::object({{"a", 1}});
     Json untyped = placePageJson();
     untyped["tools"] = Json::array({Json{{"url", ""}}, Json{{"url", "<null>"}}, 5, Json{{"type", 2}}});
+    // Counts out of their range are missing: never "-1 been here".
+    Json wrongCounts = placePageJson();
+    wrongCounts["visited_count"] = -1;
+    wrongCounts["wish_to_go_count"] = 18446744073709551615ull;
+    wrongCounts["photo_count"] = "many";
     const Case cases[] = {
         {"not arrays", notArrays, 3},
         {"tools without a type", untyped, 3},
         {"not an object", Json::array({1, 2}), 3},
         {"a place of no known type", Json{{"type", 42}}, 3},
+        {"counts out of their range", wrongCounts, 3},
     };
     for (const auto& c : cases) {
         api.on("GET", path, Reply::json(c.answer));
@@ -387,6 +394,10 @@ TEST_F(PlacePageTest, BadAnswersAreSkippedAndKeepThePage) {
         settle(path, ++sent);
         EXPECT_EQ(page->collection()->numberOfSections(), c.sections) << c.what;
         EXPECT_TRUE(page->loaded()) << c.what;
+        auto header = page->collection()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 0));
+        ASSERT_TRUE(header) << c.what;
+        for (const char* wrong : {"-", "18446744073709551615", "1.8e", "many"})
+            EXPECT_EQ(rltest::textHolding(header, wrong), "") << c.what;
     }
     // The page with tools without a type: only the kept ones and the route maps.
     api.on("GET", path, Reply::json(untyped));

@@ -377,11 +377,11 @@ TEST_F(Trip, WrongTypesNeverStopTheReading) {
     auto trip = read(dict);
     ASSERT_NE(trip, nullptr);
     EXPECT_EQ(trip->travelId, 0u);
-    EXPECT_EQ(trip->name(), "42");
+    EXPECT_FALSE(trip->name()) << "a number is no name";
     EXPECT_FALSE(trip->storedStartDate());
     EXPECT_FALSE(trip->startDateTimeZone);
     EXPECT_TRUE(trip->countries.empty());
-    EXPECT_EQ(trip->cities, (std::vector<std::string>{"1", "A"}));
+    EXPECT_EQ(trip->cities, (std::vector<std::string>{"A"})) << "nor a city";
     EXPECT_TRUE(trip->days.empty());
     EXPECT_EQ(trip->privacy, 0);
     EXPECT_EQ(trip->viewCount(), 0);

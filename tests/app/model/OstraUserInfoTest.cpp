@@ -127,9 +127,12 @@ TEST_F(OstraUserInfoTest, ReaderToleratesMissingNullAndWrongValues) {
                       "passports": "<null>", "title": "<null>"})", 0, -1, 0},
         {"big id as text", R"({"id": "9007199254740993"})", 9007199254740993ULL, -1, 0},
         {"u64 id as number", R"({"id": 18446744073709551615})", 18446744073709551615ULL, -1, 0},
+        // A text that is not a number is no count nor relation: missing, as
+        // when absent.
         {"wrong types", R"({"id": {"x": 1}, "name": ["a"], "avatar_l": {"u": 1}, "cover": "", "friends": "12abc",
                       "relationship": "x", "sns_sync": [1], "passports": {"a": 1}, "title": "yes",
-                      "mileage": "abc", "experience": 5})", 0, 0, 12},
+                      "mileage": "abc", "experience": 5})", 0, -1, 0},
+        {"counts as numeric texts", R"({"id": 3, "friends": "12", "relationship": "2"})", 3, 2, 12},
         {"not a dictionary", R"([1, 2])", 0, -1, 0},
     };
     for (const auto& c : cases) {

@@ -207,7 +207,7 @@ TEST_F(Waypoint, BadAnswersReadAsDefaults) {
         EXPECT_FALSE(w->placeInfo()) << a;
     }
     auto w = read(answers[2]);
-    EXPECT_EQ(w->note, "12");
+    EXPECT_FALSE(w->note) << "a number is no note";
     EXPECT_FALSE(w->timezone);  // an unknown zone name leaves none
     EXPECT_FALSE(w->date);
     EXPECT_EQ(w->coordinate(), kOstraInvalidCoordinate);

@@ -4,6 +4,7 @@
 
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraResumeOffer.h"
+#include "app/model/OstraTrip.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/model/AppStateTestSupport.h"
+#include "tests/app/net/NetTestSupport.h"
 
 using appstate::AppStateTest;
 using Reply = rltest::ApiFixture::Reply;
@@ -274,6 +276,43 @@ TEST_F(ResumeTripTest, DownloadMakesTheServerTripCurrentWithProgress) {
     EXPECT_NE(ui::Toast::history().back()->text().find("Resumed"), std::string::npos);
 }
 
+// The answer of a long trip is parsed on the parse queue, not the main
+// loop: while it waits there the screen goes on and the device's trip stays;
+// then the trip comes whole.
+TEST_F(ResumeTripTest, ALongTripIsParsedOffTheMainLoopAndComesWhole) {
+    Json waypoints = Json::array();
+    for (uint64_t id = 1; id <= 40; ++id)
+        waypoints.push_back({{"id", id}, {"text", "note " + std::to_string(id)}, {"date_added", 1400000000 + id * 60}});
+    Json answer = tripAnswer(321, "Long road", waypoints);
+    Json& rows = answer["trackpoints"]["trackpoints"];
+    for (int i = 0; i < 3000; ++i) rows.push_back({1000 + i, 91.1, 29.6, 91.09, 29.59, "", "", 1400000001 + i, 0});
+    api.on("GET", "/accounts/trips/resumable/321/", Reply::json(answer));
+    auto model = signedIn();
+    const auto deviceTrip = model->currentTripInfo();
+    resumeDefaults()->setObject(Json(321), DEFAULTS_SYNC_TRIP_ID);
+    resumeDefaults()->setObject(Json(9), DEFAULTS_SYNC_TRIP_USER_ID);
+
+    nettest::GatedParseQueue gate;
+    gate.close();
+    model->syncCurrentTrip();
+    ASSERT_TRUE(rltest::runUntil([&] { return gate.waiting() == 1; }, 20, "the answer at the parse queue"));
+    bool otherWorkRan = false;
+    core::dispatchMain([&] { otherWorkRan = true; });
+    ASSERT_TRUE(rltest::runUntil([&] { return otherWorkRan; }));
+    EXPECT_EQ(model->currentTripInfo(), deviceTrip) << "nothing is read before the parse";
+    EXPECT_TRUE(model->isSyncingCurrentTrip());
+
+    gate.open();
+    ASSERT_TRUE(rltest::runUntil([&] { return !model->isSyncingCurrentTrip(); }, 20, "the download to end"));
+    auto trip = model->currentTripInfo();
+    ASSERT_NE(trip, deviceTrip);
+    EXPECT_EQ(trip->travelId, 321u);
+    EXPECT_EQ(trip->points.size(), 3040u);
+    ASSERT_EQ(trip->days.size(), 1u);
+    EXPECT_EQ(trip->days[0].waypoints.size(), 40u);
+    EXPECT_EQ(trip->trackpoints.size(), 3000u);
+}
+
 TEST_F(ResumeTripTest, ADownloadedTripKeepsItsPhotoFilesWhileCurrentAndTakesThemAlongWhenItEnds) {
     api.on("GET", "/accounts/trips/resumable/900/",
            Reply::json(tripAnswer(900, "Resumed", Json::array({photo(1, 1400000000), photo(2, 1400000100)}))));
@@ -393,7 +432,11 @@ TEST_F(ResumeTripTest, AFailedDownloadEndsClearsItsStateSaysSoAndIsOfferedAgainL
     struct Case {
         const char* name;
         Reply reply;
+        const char* toast = "SYNC_TRIP_FAILED";
     };
+    // One row more than a trip holds: refused whole, nothing of it read.
+    Json tooLong = tripAnswer(44, "Half done", Json::array());
+    tooLong["trackpoints"]["trackpoints"] = Json(std::vector<int>(OstraTrip::kMaxPoints + 1, 0));
     const std::vector<Case> cases = {
         {"refused", Reply::json({{"error_code", 40400}}, 404)},
         {"forbidden", Reply::json({{"error_code", 40300}}, 403)},
@@ -404,6 +447,7 @@ TEST_F(ResumeTripTest, AFailedDownloadEndsClearsItsStateSaysSoAndIsOfferedAgainL
         {"not an object", Reply::text("[1, 2, 3]", "application/json")},
         {"a number beyond a double", Reply::text("{\"waypoints\": {\"id\": 1e400}}", "application/json")},
         {"no trip in it", Reply::json({{"flights", {{"items", Json::array()}}}})},
+        {"more points than a trip holds", Reply::json(tooLong), "SYNC_TRIP_TOO_LONG"},
     };
     std::vector<unsigned> shown;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -432,7 +476,10 @@ TEST_F(ResumeTripTest, AFailedDownloadEndsClearsItsStateSaysSoAndIsOfferedAgainL
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), 100u) << "the download progress is hidden";
         ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
-        EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("SYNC_TRIP_FAILED", "Half done"));
+        const std::string told = std::string_view(c.toast) == "SYNC_TRIP_TOO_LONG"
+                                     ? core::localizedFormat(c.toast, "Half done", "100,000")
+                                     : core::localizedFormat(c.toast, "Half done");
+        EXPECT_EQ(ui::Toast::history().back()->text(), told);
         // Not excluded: the next check asks the server again.
         EXPECT_TRUE(resumeDefaults()->arrayForKey(DEFAULTS_SYNC_EXCLUDE_TRIP_ID_ARRAY).empty());
         model->syncCurrentTrip();

@@ -95,6 +95,19 @@ TEST_F(UserAchievementTest, AFailedOrOddAnswerKeepsTheBlocksHiddenOrEmpty) {
         EXPECT_FALSE(pane->infoContainerView.lock()->isHidden());
         EXPECT_EQ(title(pane->countryCount), "0") << "an answer without counts shows none";
     }
+    {
+        // Counts of the wrong type or out of their range show as none, never as data.
+        api.on("GET", "/users/19/achievement/",
+               Reply::json({{"been_liked_count", -1}, {"been_recommended_count", 18446744073709551615ull},
+                            {"been_downloaded_count", "many"}, {"been_shared_count", 1e308}, {"cities_count", "7"}}));
+        auto pane = open(Json::array(), 19);
+        ASSERT_TRUE(rltest::runUntil([&] { return pane->achievements.has_value(); }, 10, "the answer"));
+        EXPECT_EQ(title(pane->likeCount), "0");
+        EXPECT_EQ(title(pane->favCount), "0");
+        EXPECT_EQ(title(pane->downloadCount), "0");
+        EXPECT_EQ(title(pane->shareCount), "0");
+        EXPECT_EQ(title(pane->cityCount), "7") << "a count may come as a numeric text";
+    }
 }
 
 TEST_F(UserAchievementTest, TheStampRowCentresWhatFitsAndCoversItsEnds) {

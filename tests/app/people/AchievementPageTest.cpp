@@ -220,12 +220,21 @@ TEST_F(AchievementPage, BadAnswersGiveEmptyTilesNoPinsAndKeepTheStampsHeld) {
                   {"map_pin_points", {{"been", "here"}, {"wish", {{"a", "b"}}}}},
                   {"other_info", {{"title", {{"url", 5}}}}},
                   {"first_trip", "yesterday"}};
+    // Counts, dates and names out of their range: missing, never shown as data.
+    Json outOfRange = {{"title", {{"name", 42}}},
+                       {"level", {{"value", -3}, {"name", 7}}},
+                       {"points", -1},
+                       {"countries_count", 18446744073709551615ull},
+                       {"cities_count", 1e308},
+                       {"country_names", Json::array({12, true})},
+                       {"first_trip", 1e13}};
     struct Case {
         const char* what;
         Json answer;
     };
     const Case cases[] = {{"nulls", nulls}, {"<null> texts", texts}, {"wrong types", wrong},
-                          {"no keys", Json::object()}, {"not an object", Json::array({1, 2})}};
+                          {"out of range", outOfRange}, {"no keys", Json::object()},
+                          {"not an object", Json::array({1, 2})}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         serveAchievements(3, c.answer);

@@ -20,6 +20,7 @@
 #include "platform/core/Settings.h"
 #include "tests/app/place/POIScreensTestSupport.h"
 #include "tests/support/Fingers.h"
+#include "tests/support/ViewTexts.h"
 
 namespace placetest {
 namespace {
@@ -389,7 +390,20 @@ TEST_F(POIPageTest, BadAnswersKeepThePageWhole) {
         const char* what;
         Json answer;
         std::vector<int> types;
+        std::vector<std::string> neverShown = {};
     };
+    // Fields of the wrong type or out of their range are missing, as absent
+    // ones are: no row shows them, and no count goes below 0.
+    Json wrongTypes = poiDetailJson(0, 0, 0, 0);
+    wrongTypes["time_consuming"] = 18446744073709551615ull;
+    wrongTypes["arrival_type"] = 1e308;
+    wrongTypes["website"] = 42;
+    wrongTypes["opening_time"] = true;
+    wrongTypes["tel"] = 5551234;
+    wrongTypes["fee"] = 77;
+    wrongTypes["address"] = Json{{"street", "Kornhausplatz"}};
+    wrongTypes["tips_count"] = -1;
+    wrongTypes["photo_count"] = -1;
     Json nullParts = poiDetailJson(0, 3, 0, 2);
     nullParts["tips"] = nullptr;
     nullParts["nearby"] = "<null>";
@@ -402,6 +416,8 @@ TEST_F(POIPageTest, BadAnswersKeepThePageWhole) {
         {"no tips nor nearby", poiJson(4501, "Bare"), {0, 1}},
         {"nulls", nullParts, {0, 1, 2}},
         {"odd entries", oddEntries, {0, 1, 2, 3}},
+        {"fields of the wrong type", wrongTypes, {0, 1},
+         {"18446744073709551615", "1e+308", "42", "5551234", "77", "Kornhausplatz", "-1", "true"}},
     };
     for (const auto& c : cases) {
         auto page = openPage(c.answer);
@@ -412,8 +428,12 @@ TEST_F(POIPageTest, BadAnswersKeepThePageWhole) {
         auto list = page->table();
         list->layoutIfNeeded();
         for (int s = 0; s < list->numberOfSections(); ++s)
-            for (int r = 0; r < list->numberOfRowsInSection(s); ++r)
-                EXPECT_TRUE(page->cellForRowAtIndexPath(*list, ui::IndexPath::forRow(r, s))) << c.what;
+            for (int r = 0; r < list->numberOfRowsInSection(s); ++r) {
+                auto cell = page->cellForRowAtIndexPath(*list, ui::IndexPath::forRow(r, s));
+                EXPECT_TRUE(cell) << c.what;
+                for (const auto& wrong : c.neverShown)
+                    EXPECT_EQ(rltest::textHolding(cell, wrong), "") << c.what << ": row " << s << "/" << r;
+            }
         // A section without rows draws no title over nothing.
         for (int s = 0; s < list->numberOfSections(); ++s) {
             if (list->numberOfRowsInSection(s) == 0) {

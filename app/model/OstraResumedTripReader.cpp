@@ -1,0 +1,203 @@
+#include "app/model/OstraResumedTripReader.h"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "app/model/OstraFlyInfo.h"
+#include "app/model/OstraSleepInfo.h"
+#include "app/model/OstraTrip.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/SharedText.h"
+#include "platform/core/ThreadCheck.h"
+
+struct OstraResumedTripReader::Progress {
+    std::optional<OstraTripDay> day;
+    core::SharedText tripName;  // one buffer for every row
+};
+
+namespace {
+
+// The array under `outer` > `inner` of an object, or nullptr.
+template <typename J>
+J* arrayIn(J& object, const char* outer, const char* inner) {
+    if (!object.is_object()) return nullptr;
+    auto found = object.find(outer);
+    if (found == object.end() || !found->is_object()) return nullptr;
+    auto list = found->find(inner);
+    return list != found->end() && list->is_array() ? &*list : nullptr;
+}
+
+// The end of a slice of at most `size` from `from` in a list of `count`.
+size_t sliceEnd(size_t from, size_t size, size_t count) { return count - from <= size ? count : from + size; }
+
+}  // namespace
+
+OstraResumedTripReader::OstraResumedTripReader(Json answer, Done done, SliceSizes sizes)
+    : answer_(std::move(answer)), done_(std::move(done)), sizes_(sizes), progress_(std::make_shared<Progress>()) {
+    if (sizes_.waypoints == 0) sizes_.waypoints = 1;
+    if (sizes_.rows == 0) sizes_.rows = 1;
+}
+
+std::shared_ptr<OstraResumedTripReader> OstraResumedTripReader::start(Json answer, Done done) {
+    return start(std::move(answer), std::move(done), SliceSizes{});
+}
+
+std::shared_ptr<OstraResumedTripReader> OstraResumedTripReader::start(Json answer, Done done, SliceSizes sizes) {
+    RL_ASSERT_MAIN_THREAD();
+    std::shared_ptr<OstraResumedTripReader> reader(
+        new OstraResumedTripReader(std::move(answer), std::move(done), sizes));
+    reader->scheduleNext();
+    return reader;
+}
+
+std::shared_ptr<OstraTrip> OstraResumedTripReader::readWhole(Json answer) {
+    OstraResumedTripReader reader(std::move(answer), nullptr, SliceSizes{SIZE_MAX, SIZE_MAX});
+    while (reader.readSlice()) {
+    }
+    return reader.trip_;
+}
+
+void OstraResumedTripReader::cancel() {
+    RL_ASSERT_MAIN_THREAD();
+    cancelled_ = true;
+    done_ = nullptr;
+}
+
+size_t OstraResumedTripReader::pointsOf(const Json& answer) {
+    size_t points = 0;
+    const Json* trip = answer.is_object() ? core::field(answer, "waypoints") : nullptr;
+    if (trip && trip->is_object())
+        for (const Json& day : core::arrayValue(*trip, "days"))
+            if (day.is_object()) points += core::arrayValue(day, "waypoints").size();
+    if (const Json* rows = arrayIn(answer, "trackpoints", "trackpoints")) points += rows->size();
+    return points;
+}
+
+void OstraResumedTripReader::scheduleNext() {
+    // Behind whatever the main loop has to do meanwhile.
+    core::dispatchMain([self = shared_from_this()] {
+        if (self->cancelled_) return;
+        if (self->readSlice()) self->scheduleNext();
+    });
+}
+
+bool OstraResumedTripReader::readSlice() {
+    ++slicesRead_;
+    switch (step_) {
+        case Step::Check: {
+            const Json* trip = answer_.is_object() ? core::field(answer_, "waypoints") : nullptr;
+            if (!trip || !trip->is_object()) {
+                finish(Outcome::NoTrip);
+                return false;
+            }
+            if (pointsOf(answer_) > OstraTrip::kMaxPoints) {
+                finish(Outcome::TooLong);
+                return false;
+            }
+            step_ = Step::Trip;
+            return true;
+        }
+        case Step::Trip: {
+            // The trip without its days, which come a slice at a time.
+            Json& dict = answer_["waypoints"];
+            if (auto days = dict.find("days"); days != dict.end()) {
+                days_ = std::move(*days);
+                dict.erase(days);
+            }
+            trip_ = OstraTrip::travelInfoFromDict(dict);
+            step_ = Step::Days;
+            return true;
+        }
+        case Step::Days: {
+            size_t budget = sizes_.waypoints;
+            while (days_.is_array() && list_ < days_.size() && budget > 0) {
+                const Json& element = days_[list_];
+                if (!element.is_object()) {
+                    ++list_;
+                    --budget;
+                    continue;
+                }
+                if (!progress_->day) progress_->day = OstraTrip::dayOf(element);
+                const Json& items = core::arrayValue(element, "waypoints");
+                for (; item_ < items.size() && budget > 0; ++item_, --budget)
+                    trip_->addDayWaypoint(*progress_->day, items[item_]);
+                if (item_ < items.size()) break;
+                if (!progress_->day->waypoints.empty()) trip_->days.push_back(std::move(*progress_->day));
+                progress_->day.reset();
+                item_ = 0;
+                ++list_;
+            }
+            if (days_.is_array() && list_ < days_.size()) return true;
+            list_ = 0;
+            step_ = Step::Flights;
+            return true;
+        }
+        case Step::Flights:
+        case Step::Hotels: {
+            const bool flights = step_ == Step::Flights;
+            const Json* items = arrayIn(answer_, flights ? "flights" : "hotels", "items");
+            size_t budget = sizes_.waypoints;
+            for (; items && item_ < items->size() && budget > 0; ++item_, --budget) {
+                const Json& item = (*items)[item_];
+                if (!item.is_object()) continue;
+                if (flights) {
+                    if (auto fly = OstraFlyInfo::flyFromDict(item)) trip_->flies.push_back(std::move(fly));
+                } else if (auto stay = OstraSleepInfo::sleepFromDict(item)) {
+                    trip_->sleeps.push_back(std::move(stay));
+                }
+            }
+            if (items && item_ < items->size()) return true;
+            item_ = 0;
+            step_ = flights ? Step::Hotels : Step::Rows;
+            return true;
+        }
+        case Step::Rows: {
+            Json* rows = arrayIn(answer_, "trackpoints", "trackpoints");
+            if (item_ == 0) {
+                trip_->trackpoints.clear();
+                if (rows) trip_->trackpoints.reserve(rows->size());
+                progress_->tripName = trip_->name();
+            }
+            const size_t end = rows ? sliceEnd(item_, sizes_.rows, rows->size()) : 0;
+            for (; item_ < end; ++item_) {
+                Json& row = (*rows)[item_];
+                trip_->addTrackpointRow(row, progress_->tripName);
+                row = Json();  // read: its memory goes now
+            }
+            if (rows && item_ < rows->size()) return true;
+            item_ = 0;
+            step_ = Step::Merge;
+            return true;
+        }
+        case Step::Merge:
+            trip_->mergePoints();
+            step_ = Step::Links;
+            return true;
+        case Step::Links:
+            trip_->setLocalFieldsToDefaultValues();
+            trip_->setCoverWaypoint();
+            trip_->setHotelWaypoint();
+            // The trip's copy of its dictionary holds its days again, as a
+            // trip read at once keeps them.
+            if (!days_.is_null() && trip_->dictionayValue && trip_->dictionayValue->is_object())
+                (*trip_->dictionayValue)["days"] = std::move(days_);
+            trip_->downloadAllImagesForCurrentTrip();
+            finish(Outcome::Read);
+            return false;
+        case Step::Finished:
+            return false;
+    }
+    return false;
+}
+
+void OstraResumedTripReader::finish(Outcome outcome) {
+    step_ = Step::Finished;
+    answer_ = Json();
+    days_ = Json();
+    progress_.reset();
+    if (outcome != Outcome::Read) trip_.reset();
+    auto done = std::move(done_);
+    done_ = nullptr;
+    if (done && !cancelled_) done(outcome, trip_);
+}
