@@ -99,9 +99,9 @@ bool drag(const std::shared_ptr<View>& view, Point from, Point to, double hold, 
     return reached;
 }
 
-bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distance) {
+bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distance, std::optional<Point> at) {
     if (!view) return false;
-    Point c{view->bounds().midX(), view->bounds().midY()};
+    Point c = at ? *at : Point{view->bounds().midX(), view->bounds().midY()};
     Point d{0, 0};
     if (direction & SwipeDirectionRight) d.x = distance;
     else if (direction & SwipeDirectionLeft) d.x = -distance;

@@ -26,7 +26,9 @@ bool pan(const std::shared_ptr<View>& view, Point from, Point to, double duratio
 // long press recogniser there begins before the finger moves (picking a
 // thing up to carry it).
 bool drag(const std::shared_ptr<View>& view, Point from, Point to, double hold, double duration = 0.3, int steps = 6);
-bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distance = 120);
+// A quick stroke `distance` long whose middle is the view's centre (or `at`).
+bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distance = 120,
+           std::optional<Point> at = std::nullopt);
 // Two fingers about the view's centre (or `at`), spreading (scale > 1) or closing.
 bool pinch(const std::shared_ptr<View>& view, double scale, double duration = 0.3, int steps = 6,
            std::optional<Point> at = std::nullopt);

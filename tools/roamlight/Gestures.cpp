@@ -28,6 +28,8 @@ constexpr double kLongPressSeconds = 0.8;
 constexpr double kDragHoldSeconds = 0.7;
 constexpr double kDragSeconds = 0.5;
 constexpr int kDragSteps = 10;
+// A swipe on a view: a short quick stroke, as across a list row.
+constexpr double kSwipeDistance = 120;
 
 core::Error gestureError(int code, const std::string& message) { return core::Error(kGestureDomain, code, message); }
 
@@ -138,6 +140,27 @@ core::Status Session::drag(const Command& command) {
          << pointText(end) << "\n"
          << std::flush;
     (void)ui::sim::drag(touch.window, touch.local, local, kDragHoldSeconds, kDragSeconds, kDragSteps);
+    settle();
+    return {};
+}
+
+core::Status Session::swipeOn(const Command& command) {
+    const std::string verb = "swipe " + command.direction;
+    Touchdown touch;
+    if (auto status = fingerDown(command, verb.c_str(), touch); !status) return status;
+    const bool horizontal = command.direction == "left" || command.direction == "right";
+    const unsigned direction = command.direction == "left"    ? ui::SwipeDirectionLeft
+                               : command.direction == "right" ? ui::SwipeDirectionRight
+                               : command.direction == "up"    ? ui::SwipeDirectionUp
+                                                              : ui::SwipeDirectionDown;
+    const double sign = command.direction == "left" || command.direction == "up" ? -1 : 1;
+    // The stroke starts where the finger came down: its middle lies half its length on.
+    const ui::Point middle(touch.local.x + (horizontal ? sign * kSwipeDistance / 2 : 0),
+                           touch.local.y + (horizontal ? 0 : sign * kSwipeDistance / 2));
+    out_ << verb << " " << (command.isPath || command.isPoint ? command.argument : quotedText(command.argument))
+         << ": " << describeView(touch.view) << " took it\n"
+         << std::flush;
+    (void)ui::sim::swipe(touch.window, direction, kSwipeDistance, middle);
     settle();
     return {};
 }

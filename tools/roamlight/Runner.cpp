@@ -208,13 +208,19 @@ Touchdown touchdownAtCentre(const std::shared_ptr<ui::View>& view) {
     return touchdownAt(screenPoint(view, ui::Point(b.midX(), b.midY())));
 }
 
+// A text as a person reads it: the blanks around it are not seen (a
+// comment's text is indented past its author's name by blanks).
+bool readsAs(const std::string& shown, const std::string& label) {
+    return shown == label || (!shown.empty() && core::trimWhitespace(shown) == core::trimWhitespace(label));
+}
+
 // Front-most first: later subviews lie over earlier ones.
 void collectMatches(const std::shared_ptr<ui::View>& view, const std::string& label,
                     std::vector<std::shared_ptr<ui::View>>& found) {
     if (!isShown(view)) return;
     const auto& subviews = view->subviews();
     for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) collectMatches(*it, label, found);
-    if ((view->accessibilityLabel == label || textOf(view) == label) && isOnScreen(view)) found.push_back(view);
+    if ((view->accessibilityLabel == label || readsAs(textOf(view), label)) && isOnScreen(view)) found.push_back(view);
 }
 
 // Web pages on screen, front-most first: their links and buttons are found
@@ -308,7 +314,7 @@ std::string usage() {
            "       roamlight --list | --dry-run [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
-           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | key return | swipe left|right|up|down\n"
+           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | key return | swipe left|right|up|down [\"label\"]\n"
            "  longpress \"label\" | drag \"from\" \"to\" (labels, paths or points 120,300) | pinch in|out [\"label\"]\n"
            "  wait 1.5 | wait \"label\" | tree | shot NAME.png | open URL | check | quit\n"
            "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
@@ -646,7 +652,7 @@ core::Status Session::perform(const Command& command) {
     case Command::Kind::Clear:
         return clear();
     case Command::Kind::Swipe:
-        return swipe(command.argument);
+        return swipe(command);
     case Command::Kind::Wait:
         core::RunLoop::main().advance(command.seconds);
         letPagesLoad();
@@ -822,7 +828,9 @@ core::Status Session::clear() {
     return {};
 }
 
-core::Status Session::swipe(const std::string& direction) {
+core::Status Session::swipe(const Command& command) {
+    if (!command.argument.empty()) return swipeOn(command);
+    const std::string& direction = command.direction;
     auto window = pathRoot();
     if (!window) return runnerError(7, "no window is shown");
     ui::Rect b = window->bounds();

@@ -155,10 +155,12 @@ private:
     core::Status longPress(const Command& command);
     core::Status drag(const Command& command);
     core::Status pinch(const Command& command);
+    // A swipe by a finger put down on the view or point the command names.
+    core::Status swipeOn(const Command& command);
     core::Status tapInPage(const std::shared_ptr<ui::WebView>& web, const std::string& text);
     core::Status type(const std::string& text);
     core::Status clear();
-    core::Status swipe(const std::string& direction);
+    core::Status swipe(const Command& command);
     core::Status waitFor(const std::string& label, double timeoutSeconds);
     core::Status openScreen(const std::string& className);
     void removeLaunchCovers();

@@ -131,9 +131,14 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
         c.kind = Command::Kind::Clear;
     } else if (word == "swipe") {
         c.kind = Command::Kind::Swipe;
-        if (bare != "left" && bare != "right" && bare != "up" && bare != "down")
-            return lineError(number, line, "swipe wants left, right, up or down");
-        c.argument = bare;
+        const size_t end = bare.find_first_of(" \t");
+        c.direction = bare.substr(0, end);
+        const std::string_view target = end == std::string::npos ? std::string_view() : std::string_view(bare).substr(end);
+        if ((c.direction != "left" && c.direction != "right" && c.direction != "up" && c.direction != "down") ||
+            (!isBlank(target) &&
+             (!readTarget(target, true, c.argument, c.isPath, c.isPoint, after) || !isBlank(after))))
+            return lineError(number, line,
+                             "swipe wants left, right, up or down, then a quoted label, a view path or a point if any");
     } else if (word == "wait") {
         if (readQuoted(rest, text, after) && isBlank(after)) {
             c.kind = Command::Kind::WaitFor;

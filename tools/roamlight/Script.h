@@ -1,13 +1,18 @@
 #pragma once
 // The runner's script language, one command per line:
-//   tap "label"        the view with that accessibility label or text, else
+//   tap "label"        the view with that accessibility label or text (the
+//                      blanks around a text aside), else
 //                      the link or button of a web page showing that text
 //   tap 0/2/1          the view at that path of subview indexes from the key
 //                      window ("@1:0/2" from the second window, back to front)
 //   type "text"        typed into the field that has the keyboard
 //   clear              empties the field that has the keyboard, as holding
 //                      the delete key would
-//   swipe left|right|up|down
+//   swipe left|right|up|down   a quick stroke across the screen's centre
+//                      (a list there scrolls); with a quoted label, a view
+//                      path or a point after it, a finger put down there
+//                      strokes that way (swipe left "label" opens a
+//                      list row's delete button)
 //   key return         the keyboard's Return key on the field that has the
 //                      keyboard (a search field searches)
 //   longpress "label"  a finger held on the view's centre (also a path or a
@@ -41,9 +46,9 @@ namespace runner {
 struct Command {
     enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit, Key, LongPress, Drag, Pinch, Check };
     Kind kind = Kind::Tree;
-    // Tap, LongPress, Drag, Pinch: a label (quoted) or a path (LongPress,
-    // Drag, Pinch: or a point; Pinch: empty for the screen's centre); Type, WaitFor: the text;
-    // Swipe: the direction; Key: the key; Shot: the file name; Open: the address.
+    // Tap, LongPress, Drag, Pinch, Swipe: a label (quoted) or a path (LongPress,
+    // Drag, Pinch, Swipe: or a point; Pinch, Swipe: empty for the screen's centre);
+    // Type, WaitFor: the text; Key: the key; Shot: the file name; Open: the address.
     std::string argument;
     // The argument is a view path, not a label; a point "x,y" (Drag).
     bool isPath = false;
@@ -52,6 +57,8 @@ struct Command {
     std::string to;
     bool toIsPath = false;
     bool toIsPoint = false;
+    // Swipe: left, right, up or down.
+    std::string direction;
     // Pinch: how far apart the fingers end, as a share of where they began.
     double scale = 1;
     double seconds = 0;

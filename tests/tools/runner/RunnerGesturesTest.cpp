@@ -1,5 +1,5 @@
 // What the runner does as a finger does besides tapping (the keyboard's
-// Return key, a long press, a drag, a pinch) and how the outside apps that
+// Return key, a long press, a drag, a pinch, a swipe on a view) and how the outside apps that
 // wait for a person answer in it, run as the user runs the runner.
 #include <regex>
 #include <utility>
@@ -8,6 +8,7 @@
 
 #include "tests/tools/runner/RunnerEndToEnd.h"
 
+using runnertest::kSignInScript;
 using runnertest::kThroughTheTutorial;
 using runnertest::kToTheSwissAlbum;
 using runnertest::readFile;
@@ -169,4 +170,35 @@ TEST_F(RunnerEndToEnd, ASignInThroughTheWeiboAppSignsTheDemoUserIn) {
                             {"--answer", "weibo=cancel"});
     ASSERT_EQ(refused.exitCode, 0) << refused.err;
     EXPECT_EQ(refused.out.find("Follow your friends"), std::string::npos) << refused.out;
+}
+
+TEST_F(RunnerEndToEnd, ASwipeOnACommentOpensItsDeleteButtonAndIsRefusedUnderACover) {
+    // Signed in as the demo user, on the comments of its own Swiss trip,
+    // each of which it may delete: a swipe on a comment's text (named
+    // without the blanks that indent it past its author's name) opens that
+    // row's delete button.
+    const std::string swiss = swissTripId();
+    ASSERT_FALSE(swiss.empty());
+    const auto comments = server->store().children("comment", std::stoull(swiss));
+    ASSERT_FALSE(comments.empty());
+    const std::string text = core::stringValue(comments.front().doc, "comment");
+    ASSERT_FALSE(text.empty());
+    RunnerRun r = run(kSignInScript + "tap \"back\"\nwait 2\nopen /trips/" + swiss +
+                      "/\nwait \"Swiss rails and lakes\"\ntap \"comments\"\nwait \"comment input\"\n"
+                      "swipe left \"" + text + "\"\nwait \"delete comment\"\nshot open.png\ntree\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << "\n" << r.out;
+    // The runner names the view the finger came down on.
+    const size_t swiped = r.out.find("swipe left \"" + text + "\": ");
+    ASSERT_NE(swiped, std::string::npos) << r.out;
+    const std::string line = r.out.substr(swiped, r.out.find('\n', swiped) - swiped);
+    EXPECT_TRUE(line.ends_with(" took it")) << line;
+    EXPECT_NE(r.out.find("label=\"delete comment\""), std::string::npos) << r.out;
+    EXPECT_EQ(readFile(home.root() / "shots/open.png").substr(1, 3), "PNG");
+
+    // A swipe on what lies under something else is refused as a tap is: on
+    // a new home, the start overlay over the tabs.
+    std::filesystem::remove_all(home.root() / "app");
+    RunnerRun covered = run(kThroughTheTutorial + "swipe left \"Places\"\nquit\n");
+    EXPECT_EQ(covered.exitCode, 1);
+    EXPECT_NE(covered.err.find("swipe left \"Places\" refused"), std::string::npos) << covered.err;
 }

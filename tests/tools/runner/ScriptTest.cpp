@@ -33,8 +33,6 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"  tap 4  ", true, Command::Kind::Tap, "4", true},
         {R"(type "Kyoto 京都")", true, Command::Kind::Type, "Kyoto 京都"},
         {"clear", true, Command::Kind::Clear},
-        {"swipe left", true, Command::Kind::Swipe, "left"},
-        {"swipe down", true, Command::Kind::Swipe, "down"},
         {"wait 1.5", true, Command::Kind::Wait, "", false, 1.5},
         {"wait 0", true, Command::Kind::Wait, "", false, 0},
         {R"(wait "Featured")", true, Command::Kind::WaitFor, "Featured"},
@@ -50,7 +48,6 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"tap 0//1", false},
         {"tap \"unclosed", false},
         {"type hello", false},
-        {"swipe sideways", false},
         {"wait soon", false},
         {"wait -1", false},
         {"wait 1.5s", false},
@@ -92,9 +89,16 @@ TEST(RunnerScript, GesturesAndTheirMistakes) {
         std::string to = {};
         char toIs = 'L';
         double scale = 1;
+        std::string direction = {};
     };
     const std::vector<Case> cases = {
         {"key return", true, Command::Kind::Key, "return"},
+        // A swipe across the screen's centre, or by a finger put down on a view or a point.
+        {"swipe left", true, Command::Kind::Swipe, "", 'L', "", 'L', 1, "left"},
+        {"swipe down", true, Command::Kind::Swipe, "", 'L', "", 'L', 1, "down"},
+        {R"(swipe left "What a walk!")", true, Command::Kind::Swipe, "What a walk!", 'L', "", 'L', 1, "left"},
+        {"swipe right 0/0/3/1", true, Command::Kind::Swipe, "0/0/3/1", 'P', "", 'L', 1, "right"},
+        {"swipe  up  160,400 ", true, Command::Kind::Swipe, "160,400", '.', "", 'L', 1, "up"},
         {R"(longpress "photo")", true, Command::Kind::LongPress, "photo"},
         {"longpress 0/1/2", true, Command::Kind::LongPress, "0/1/2", 'P'},
         {"longpress 160,284.5", true, Command::Kind::LongPress, "160,284.5", '.'},
@@ -123,6 +127,12 @@ TEST(RunnerScript, GesturesAndTheirMistakes) {
         {"pinch sideways", false},
         {"pinch out 1,2,3", false},
         {R"(pinch out "a" "b")", false},
+        {"swipe", false},
+        {"swipe sideways", false},
+        {R"(swipe "row" left)", false},
+        {"swipe left row", false},
+        {R"(swipe left "a" "b")", false},
+        {"swipe up 1,2,3", false},
     };
     auto is = [](bool path, bool point) { return path ? 'P' : point ? '.' : 'L'; };
     for (const auto& c : cases) {
@@ -140,6 +150,7 @@ TEST(RunnerScript, GesturesAndTheirMistakes) {
         EXPECT_EQ(command.to, c.to) << c.line;
         EXPECT_EQ(is(command.toIsPath, command.toIsPoint), c.toIs) << c.line;
         EXPECT_EQ(command.scale, c.scale) << c.line;
+        EXPECT_EQ(command.direction, c.direction) << c.line;
     }
 }
 
