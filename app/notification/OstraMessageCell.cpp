@@ -106,7 +106,9 @@ void OstraMessageCell::setMessage(const std::shared_ptr<OstraMessage>& message,
         if (me && me->avatar_m) mine = me->avatar_m->absoluteString();
         ImageCache::setImageWithUrlFromImageCache(avatar, mine, ui::imageNamed("avatar_placeholder.png"));
         if (!mine) avatar->setImage(ui::imageNamed("avatar_placeholder.png"));
-        bubble->setImage(messageCellBubble("message_bubble_me.png", 1, 20));
+        // Stretched between its rounded corners, as the other's: stretched at
+        // its edge, the body would lose the corners' height.
+        bubble->setImage(messageCellBubble("message_bubble_me.png", 20, 20));
         contentLabel->textColor = gfx::Color::white();
         const double x = 264 - size.width - 20;
         contentLabel->setFrame({x, textTop, size.width, size.height});

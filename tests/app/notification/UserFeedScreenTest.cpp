@@ -1,6 +1,7 @@
 // One user's inbox: the conversation (first opening, the stored history,
 // the poll, older pages, sending, date lines, keeping messages by id) and
 // the notifications tab, drawn in both languages.
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -281,6 +282,13 @@ TEST_F(UserFeed, AMessageShowsItsDateAfterMoreThanFiveMinutes) {
     EXPECT_DOUBLE_EQ(mine->avatar->frame().x(), 269);
     EXPECT_DOUBLE_EQ(mine->bubble->frame().x(), mine->contentLabel->frame().x() - 16);
     EXPECT_LE(mine->bubble->frame().width(), 211);
+    // Either bubble's picture stretches only between its corners, 7 pt round:
+    // stretched at a corner, the body comes out lower than its rounded ends.
+    for (const auto& cell : {theirs, mine}) {
+        ASSERT_TRUE(cell->bubble->image());
+        const auto& caps = cell->bubble->image()->capInsets();
+        EXPECT_GE(std::min({caps.left, caps.right, caps.top, caps.bottom}), 7) << (cell == mine ? "mine" : "theirs");
+    }
 }
 
 TEST_F(UserFeed, ThePollRunsEveryTenSecondsWhileShownOnly) {
