@@ -7,8 +7,8 @@ std::shared_ptr<RLBanner> RLBanner::bannerWithDict(const Json* dict) {
     auto banner = std::make_shared<RLBanner>();
     banner->bannerURL = RLModelValues::urlFromValue(core::field(*dict, "html_url"));
     banner->bannerImageUrl = RLModelValues::urlFromValue(core::field(*dict, "image_url"));
-    banner->bannerURLText = RLModelValues::textFromValue(core::field(*dict, "html_url"));
-    banner->bannerImageUrlText = RLModelValues::textFromValue(core::field(*dict, "image_url"));
+    banner->bannerURLText = RLModelValues::keyTextFromValue(core::field(*dict, "html_url"));
+    banner->bannerImageUrlText = RLModelValues::keyTextFromValue(core::field(*dict, "image_url"));
     return banner;
 }
 

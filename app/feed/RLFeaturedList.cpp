@@ -64,7 +64,7 @@ void RLToppicEvent::setWithDict(const Json& dict) {
     commentCount = RLModelValues::countTextOf(dict, "comment_count");
     likeCount = RLModelValues::countTextOf(dict, "liked_count");
     content = featuredText(dict, "text");
-    url = featuredText(dict, "url");
+    url = RLModelValues::keyTextFromValue(core::field(dict, "url"));
 }
 
 std::shared_ptr<RLClubEvent> RLClubEvent::clubInfoFromDict(const Json* dict) {
@@ -79,7 +79,7 @@ void RLClubEvent::setWithDict(const Json& dict) {
     attendance_count = RLModelValues::countTextOf(dict, "attendance_count");
     title = featuredText(dict, "title");
     text = featuredText(dict, "text");
-    url = featuredText(dict, "url");
+    url = RLModelValues::keyTextFromValue(core::field(dict, "url"));
 }
 
 // ---- Reading ----

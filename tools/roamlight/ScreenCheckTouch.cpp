@@ -276,6 +276,9 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
     const gfx::Point centre = screenPointOf(*node.view, {b.midX(), b.midY()});
     // A centre scrolled or cut out of view is for scrolling, or for the outside rule.
     if (!node.shown.contains(centre)) return;
+    // Under the keyboard the finger meets the keyboard: a control there is
+    // out of sight until the typing ends, as on a device.
+    if (scene.keyboardFrame().contains(centre)) return;
     Touchdown touch = touchdownAt(centre);
     if (touchReaches(touch, node.view)) return;
     // A window in front (an alert, a sheet) holds the finger on purpose.

@@ -115,7 +115,7 @@ TEST_F(FeaturedList, TopicAndClubEventsReadNullsAsMissing) {
     ASSERT_TRUE(k);
     EXPECT_FALSE(k->attendance_count.has_value());
     EXPECT_EQ(k->title, " Walkers ");
-    EXPECT_EQ(k->text, "3");
+    EXPECT_FALSE(k->text.has_value()) << "a number is no text";
     const Json notObject = Json::array();
     EXPECT_FALSE(RLClubEvent::clubInfoFromDict(&notObject));
     EXPECT_FALSE(RLToppicEvent::toppicInfoFromDict(nullptr));

@@ -88,11 +88,14 @@ TEST_F(TripRow, TheTextsOfATrip) {
         int days;
         const char* unit;
     };
-    for (const auto& c : {Case{0, "DAY"}, Case{1, "DAY"}, Case{2, "DAYS"}, Case{12, "DAYS"}}) {
+    for (const auto& c : {Case{1, "DAY"}, Case{2, "DAYS"}, Case{12, "DAYS"}}) {
         SCOPED_TRACE(c.days);
         row->setTrip(tripNamed("Kyoto in autumn", c.days));
         EXPECT_EQ(row->duration->text(), std::to_string(c.days) + core::localized(c.unit));
     }
+    // A trip that says it lasted no day has lasted one, as its page says.
+    row->setTrip(tripNamed("Kyoto in autumn", 0));
+    EXPECT_EQ(row->duration->text(), "1" + core::localized("DAY"));
     EXPECT_EQ(row->tripName->text(), "Kyoto in autumn");
     EXPECT_EQ(row->day->text(), "2014.06.02");
     EXPECT_EQ(row->footprintLabel->text(), "7 waypoints") << "a count says what it counts";

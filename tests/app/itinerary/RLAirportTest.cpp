@@ -28,7 +28,7 @@ TEST_F(RLAirportTest, ReadsAnAirportObject) {
          "Pudong", "PVG", "Shanghai", 31, "Asia/Shanghai"},
         {R"({"id": "9007199254740993", "timezone": "Atlantis/Nowhere"})", "", "", "", 9007199254740993ULL,
          std::nullopt},
-        {R"({"name": null, "iata": "<null>", "city_name": 7, "id": null, "timezone": ""})", "", "", "7", 0,
+        {R"({"name": null, "iata": "<null>", "city_name": 7, "id": null, "timezone": ""})", "", "", "", 0,
          std::nullopt},
         {R"({})", "", "", "", 0, std::nullopt},
         {R"(null)", "", "", "", 0, std::nullopt},

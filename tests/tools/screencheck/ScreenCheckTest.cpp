@@ -28,6 +28,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
@@ -490,6 +491,32 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
     expectFindings(*this, cases, [this] { return examine(); });
 }
 
+// An editor raised over the keyboard leaves its lower switches under it:
+// out of sight and out of reach until the typing ends, which the check does
+// not call a fault; the same switches with the keyboard down are.
+TEST_F(ScreenCheckTest, ControlsUnderTheKeyboardWaitForTheTypingToEnd) {
+    auto editor = ui::View::create({0, 0, 320, 352});
+    root->addSubview(editor);
+    auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 30));
+    field->placeholder = "Review";
+    editor->addSubview(field);
+    auto share = ui::Button::create({20, 400, 120, 44});
+    share->setTitle("Share");
+    share->setTitleColor(gfx::Color::black());
+    editor->addSubview(share);
+    window->layoutIfNeeded();
+
+    auto findings = examine(CheckRule::Reach);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].text, "Share");
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    ASSERT_TRUE(ui::Keyboard::shared().frame().contains(share->convertRectToView(share->bounds(), nullptr).center()));
+    EXPECT_TRUE(examine(CheckRule::Reach).empty()) << describeAll(examine(CheckRule::Reach));
+    field->resignFirstResponder();
+}
+
 TEST_F(ScreenCheckTest, WhatIsShownInAnswerToTheUserIsInFrontOfWhatItWasShownFrom) {
     // A sign-up step presented over the root screen offers a photo sheet.
     auto step = std::make_shared<ui::ViewController>();
@@ -864,10 +891,12 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
 TEST_F(ScreenCheckTest, AlbumsThePhotoLibraryNamesAreTheUsersContent) {
     core::setPreferredLanguages({"zh-Hans"});
     ASSERT_TRUE(core::createDirectories(media::PhotoLibrary::folder() / "Shanghai").ok());
-    label("Camera Roll", {20, 20, 200, 20});
+    // The device names its own album in its language; the user's folder keeps
+    // the name the user gave it.
+    label(media::PhotoLibrary::savedPhotosName(), {20, 20, 200, 20});
     label("Shanghai (3)", {20, 50, 200, 20});
     label("Shanghai nights", {20, 80, 200, 20});  // no album's name
-    EXPECT_EQ(examine(CheckRule::Language).size(), 3u);
+    EXPECT_EQ(examine(CheckRule::Language).size(), 2u);
 
     // Once the library has handed the app its groups, their names are content.
     check.content().listenToPhotoLibrary();
