@@ -39,6 +39,8 @@ constexpr double kPartnerAvatarX = 526;
 constexpr double kOwnAvatarX = 24;
 constexpr double kPMAvatarSize = 40;
 constexpr double kPMRowWidth = 600;
+// The empty conversation's note: as far under the title as a phone list's empty note.
+constexpr double kEmptyNoteTop = 100;
 constexpr const char* kShowOlderCell = "RLPadUserPMShowOlderCell";
 const gfx::Color kPMOwnText = gfx::Color::fromBytes(92, 92, 92);
 const gfx::Color kPMPlaceholderText = gfx::Color::fromBytes(153, 153, 153);
@@ -244,6 +246,16 @@ void RLPadUserPMViewController::loadView() {
         t->setBackgroundColor(padlayout::kPanelBackground);
         t->separatorStyle = ui::TableViewCellSeparatorStyle::None;
     }
+    // Over the list, which is empty while it shows.
+    auto note = ui::Label::create(ui::Rect(20, RLPadUserDetailsTitleView::kHeight + kEmptyNoteTop, bounds.width() - 40, 40));
+    note->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    note->numberOfLines = 0;
+    note->textAlignment = gfx::TextAlignment::Center;
+    note->textColor = gfx::Color::gray();
+    note->setText(core::localized("PRIVATE_MESSAGES_EMPTY"));
+    note->setHidden(true);
+    root->addSubview(note);
+    emptyNote = note;
     auto bar = ui::View::create(ui::Rect(0, bounds.height() - kBottomBarHeight, bounds.width(), kBottomBarHeight));
     bar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleTopMargin;
     bar->setBackgroundColor(gfx::Color::white());
@@ -453,6 +465,7 @@ void RLPadUserPMViewController::applyAnswer(Purpose purpose, const OstraMessage:
             avatarUrl = avatar->get<std::string>();
     }
     if (purpose == Purpose::Older) fetchingOlder = false;
+    answered = true;
     sbehavior = result.scroll ? ScrollBehaviour::Animated : ScrollBehaviour::Keep;
     arrChatMessages = result.messages;
     prepareForUpdateUI();
@@ -484,6 +497,7 @@ void RLPadUserPMViewController::updateUI() {
     RLLoadMoreTableViewController::updateUI();
     if (!isViewLoaded()) return;
     if (auto t = table()) t->reloadData();
+    if (auto note = emptyNote.lock()) note->setHidden(!answered || !arrChatMessages.empty());
     if (sbehavior != ScrollBehaviour::Keep) {
         scrollToBottom(sbehavior == ScrollBehaviour::Animated);
         sbehavior = ScrollBehaviour::Keep;

@@ -15,6 +15,9 @@
 // own answer ends the send and empties the input; a failed send keeps the
 // text. Polls answered meanwhile leave both alone.
 //
+// A conversation not begun says so over the list once an answer of the
+// service held no message, until one shows.
+//
 // Leaving saves the conversation's last 25 messages and the oldest id the
 // server reported in the local store (an empty conversation keeps what was
 // stored).
@@ -107,8 +110,12 @@ public:
     bool fetchingOlder = false;
     ScrollBehaviour sbehavior = ScrollBehaviour::Keep;
     bool isFirstShow = false;
+    // Whether the service has answered a poll or a send since the pane opened.
+    bool answered = false;
 
     std::weak_ptr<ui::View> bottomBar;
+    // Says the conversation is not begun, once an answer held no message.
+    std::weak_ptr<ui::Label> emptyNote;
     std::weak_ptr<RLGrowingTextView> txtMessage;
     std::weak_ptr<ui::Button> btnSend;
     std::weak_ptr<RLPadUserDetailsTitleView> titleView;

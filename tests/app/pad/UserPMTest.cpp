@@ -1,5 +1,6 @@
 // The tablet conversation: opening with and without history, polling on the
 // loop's clock, bubble geometry, sending, older pages, saving on leaving.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,32 @@ TEST_F(UserPMTest, WithoutHistoryItPollsAtOnceFromZeroAndThenEveryTenSeconds) {
     rltest::advance(RLPadUserPMViewController::kPollSeconds);
     ASSERT_TRUE(rltest::runUntil([&] { return polls() > before; }, 10, "the tick's poll"));
     EXPECT_EQ(api.requestsTo("/message/2").back().queryValue("since_id"), "102");
+}
+
+TEST_F(UserPMTest, AConversationNotBegunSaysSoUntilItsFirstMessage) {
+    api.on("GET", "/message/2", Reply::json({{"items", Json::array()}, {"sender", padtest::userJson(2, "user2")}}));
+    auto pm = openAsPane();
+    ASSERT_TRUE(pm);
+    auto note = pm->emptyNote.lock();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isHidden()) << "nothing said before the service answered";
+    ASSERT_TRUE(rltest::runUntil([&] { return pm->answered; }, 10, "the first poll"));
+    settle();
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), core::localized("PRIVATE_MESSAGES_EMPTY"));
+    // Whole within the pane, above the input it points to.
+    const ui::Rect frame = note->frame();
+    EXPECT_GE(frame.x(), 0);
+    EXPECT_LE(frame.maxX(), pm->view()->bounds().width());
+    EXPECT_LE(frame.maxY(), pm->bottomBar.lock()->frame().y());
+    EXPECT_GE(frame.height(), std::ceil(note->sizeThatFits({frame.width(), 1e6}).height));
+
+    // The first message, from the next poll: the note goes.
+    api.on("GET", "/message/2", Reply::json({{"items", conversation(100, 1)}, {"oldest_id", 100}}));
+    rltest::advance(RLPadUserPMViewController::kPollSeconds);
+    ASSERT_TRUE(rltest::runUntil([&] { return !pm->arrChatMessages.empty(); }, 10, "the message"));
+    settle();
+    EXPECT_TRUE(note->isHidden());
 }
 
 TEST_F(UserPMTest, HistoryShowsAtOnceAndThePaneWaitsForTheFirstTick) {
