@@ -164,6 +164,10 @@ TEST_F(SubList, TitleSortAndParentButtonFollowTheSubList) {
                           Case{2, true, "东京" + core::localized("DEST_CITY"), false}}) {
         OstraModel::sharedInstance()->chinese = c.chinese;
         auto list = open((*place->subItemList)[c.item]);
+        // Its page in before it is left: a request still in flight at the
+        // test's end is cancelled unanswered, and the sub-list it keeps
+        // until then is never let go.
+        ASSERT_TRUE(loaded((*place->subItemList)[c.item]));
         EXPECT_EQ(list->titleViewController->titleLabel->text(), c.title);
         EXPECT_EQ(list->navigationItem()->titleView(), list->titleViewController->titleView());
         auto right = list->navigationItem()->rightBarButtonItem();
