@@ -47,10 +47,11 @@ bench: deps
 	done; \
 	if [ -n "$$failed" ]; then echo "benchmarks that failed:$$failed"; exit 1; fi
 
-# Test programs built with AddressSanitizer and UBSan in a tree of their own
-# and run with leak checks (scripts/sanitize); `make test` is not affected.
+# Every test program (SAN_TESTS picks some) built with AddressSanitizer and
+# UBSan in a tree of their own and run with leak checks (scripts/sanitize);
+# `make test` is not affected.
 SAN_BUILD_DIR ?= build-asan
-SAN_TESTS ?= test_app_trip test_app_photo test_app_model
+SAN_TESTS ?=
 
 sanitize: deps
 	@bash scripts/sanitize $(SAN_BUILD_DIR) $(JOBS) $(SAN_TESTS)

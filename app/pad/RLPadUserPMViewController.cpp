@@ -305,6 +305,10 @@ void RLPadUserPMViewController::viewWillAppear(bool animated) {
     registerKeyboard();
 }
 
+RLPadUserPMViewController::~RLPadUserPMViewController() {
+    if (timer) timer->invalidate();
+}
+
 void RLPadUserPMViewController::viewDidAppear(bool animated) {
     RLLoadMoreTableViewController::viewDidAppear(animated);
     if (auto title = titleView.lock()) title->setBackButtonHidden(!insideNavigation());

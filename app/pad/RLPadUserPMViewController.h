@@ -100,6 +100,10 @@ public:
     // What the next refresh does with the scroll position.
     enum class ScrollBehaviour { Animated = 0, Instant = 1, Keep = 2 };
 
+    // Stops the poll of a screen let go while on screen (it never heard it
+    // disappear): a scheduled timer holds itself until it is invalidated.
+    ~RLPadUserPMViewController() override;
+
     std::shared_ptr<OstraUserInfo> user;
     std::shared_ptr<OstraUserInfo> userChatTo;
     std::vector<OstraMessageRow> arrChatMessages;

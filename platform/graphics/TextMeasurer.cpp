@@ -14,10 +14,17 @@
 #include "platform/graphics/TextInternal.h"
 
 // The private font set lives as long as the process, and fontconfig keeps
-// its pattern caches to the end: not leaks of ours. The leak checker of
+// its pattern caches to the end: not leaks of ours. The web engine's script
+// engine (JavaScriptCore, loaded with a web view) keeps small blocks
+// of its own, allocated inside it with none of our frames on their stacks,
+// that its garbage-collected heap still points to at exit: the leak checker
+// does not read that heap, which the engine maps itself. The leak checker of
 // sanitizer builds reads this hook.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libjavascriptcoregtk-4.1.so\n";
+}
 #endif
 
 namespace gfx {

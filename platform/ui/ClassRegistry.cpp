@@ -192,10 +192,15 @@ Value ClassRegistry::makeValue(const std::string& name) {
         report({name, "", Value(), core::Error("ClassRegistry", 7, "class " + name + " has no factory")});
         return Value();
     }
-    // The object as its registered class, so a base's catch finds it.
-    auto made = it->second.make();
+    // A factory may register classes, its own name too (a screen's create()
+    // does): the entry can be replaced while it runs, so call a copy and keep
+    // what is needed after it.
+    const Factory make = it->second.make;
+    const SelfMaker self = it->second.self;
+    auto made = make();
     if (!made) return Value();
-    return it->second.self(made.get(), made);
+    // The object as its registered class, so a base's catch finds it.
+    return self(made.get(), made);
 }
 
 const ClassRegistry::ClassInfo* ClassRegistry::infoFor(std::type_index type) const {

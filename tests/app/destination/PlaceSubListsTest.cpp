@@ -164,6 +164,11 @@ TEST_F(SubList, TitleSortAndParentButtonFollowTheSubList) {
                           Case{2, true, "东京" + core::localized("DEST_CITY"), false}}) {
         OstraModel::sharedInstance()->chinese = c.chinese;
         auto list = open((*place->subItemList)[c.item]);
+        // Its page in before it is left: a request still in flight at the
+        // test's end is cancelled unanswered, and the sub-list it keeps
+        // until then is never let go.
+        fix();
+        ASSERT_TRUE(loaded((*place->subItemList)[c.item]));
         EXPECT_EQ(list->titleViewController->titleLabel->text(), c.title);
         EXPECT_EQ(list->navigationItem()->titleView(), list->titleViewController->titleView());
         auto right = list->navigationItem()->rightBarButtonItem();
@@ -480,6 +485,7 @@ TEST_F(POITabs, TheDropDownHighlightsTheKeyAndOnlyPagesWithAnotherKeyReSort) {
     ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[1]));
     rltest::advance(RLSlideTabBar::kSlideDuration + 0.01);  // the bar takes touches again after its slide
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kRestaurants) >= 1; }, 10));
+    ASSERT_TRUE(rltest::runUntil([&] { return (*place->subItemList)[1]->loaded; }, 10, "the restaurant page"));
     EXPECT_EQ(page(*screen, 1)->sortStr(), "distance");
     rltest::drain();
     ASSERT_TRUE(ui::sim::tap(screen->tabBar->items[0]));

@@ -80,6 +80,10 @@ protected:
         OstraModel::sharedInstance()->setCurrentUserInfo(OstraUserInfo::userInfoFromDict(userJson(kViewerId)));
         rltest::drain();
     }
+    // Fixtures built on this one keep what their server handlers read in
+    // members that die before `api` does: the server stops first, so no
+    // request the screens still send can reach a handler after that.
+    void TearDown() override { api.stop(); }
     ~InboxTest() override { settle(); }
 
     void settle() {

@@ -106,10 +106,12 @@ TEST_F(RouteListTest, PagesEndWhereTheCursorDoes) {
     auto screen = openList();
     ASSERT_TRUE(screen);
     server.on("GET", "/destination/place/1/CH/route_maps/", Reply::withStatus(500, "{}"));
+    const size_t asked = server.requestCount("/destination/place/1/CH/route_maps/");
     screen->paginatorTriggeredLoadNext();
-    // The list's request stays listed until its failure was handed over.
+    // The list's request stays listed until its failure was handed over
+    // (the pages above were asked for on the same path).
     ASSERT_TRUE(rltest::runUntil([&] {
-        return server.requestCount("/destination/place/1/CH/route_maps/") >= 2 &&
+        return server.requestCount("/destination/place/1/CH/route_maps/") > asked &&
                screen->subitem->accessor()->transportRequests().empty();
     }));
     rltest::drain();

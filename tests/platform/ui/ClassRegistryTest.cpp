@@ -204,6 +204,34 @@ TEST_F(ClassRegistryTest, AnUnregisteredClassIsForgottenWithItsKeys) {
     EXPECT_TRUE(registry.isRegistered("TestScreen")) << "other classes stay";
 }
 
+// A screen's create() registers its class again (a test may have put a
+// stand-in under the name), and its registered factory calls create(): the
+// entry being made from is replaced while its factory runs.
+struct Reregistering : RegistryScreen {
+    static void registerClass() {
+        ClassRegistry::shared().unregisterClass("TestReregistering");
+        ClassRegistry::shared().registerClass<Reregistering, RegistryScreen>("TestReregistering",
+                                                                             [] { return create(); });
+    }
+    static std::shared_ptr<Reregistering> create() {
+        registerClass();
+        return std::make_shared<Reregistering>();
+    }
+};
+
+TEST_F(ClassRegistryTest, AFactoryMayRegisterItsOwnClassAgain) {
+    Reregistering::registerClass();
+    for (int round = 0; round < 2; ++round) {
+        auto made = registry.make<RegistryScreen>("TestReregistering");
+        ASSERT_NE(std::dynamic_pointer_cast<Reregistering>(made), nullptr) << round;
+        EXPECT_EQ(registry.classNameOf(made), "TestReregistering");
+        EXPECT_TRUE(ui::setValueForKey(made, "count", 3).ok()) << "the keys it takes from its base";
+        EXPECT_EQ(made->count, 3);
+    }
+    EXPECT_TRUE(registry.reports().empty());
+    registry.unregisterClass("TestReregistering");
+}
+
 TEST_F(ClassRegistryTest, ToolkitClassesAreRegisteredWithTheirKeys) {
     auto nav = registry.make<ui::ViewController>("NavigationController");
     ASSERT_TRUE(std::dynamic_pointer_cast<ui::NavigationController>(nav));

@@ -21,6 +21,16 @@
 namespace standintest {
 namespace {
 
+// The peaks below are glibc's heap at work. AddressSanitizer's allocator
+// takes its place: it refuses mallopt and holds freed blocks back (its
+// quarantine), so there a peak tells nothing of what a request cost and
+// only the answers are checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeaksMeasurable = false;
+#else
+constexpr bool kPeaksMeasurable = true;
+#endif
+
 // The process's peak memory (the stand-in runs in it): reset to what it
 // uses now, and read in KiB.
 bool resetPeakMemory() {
@@ -65,7 +75,9 @@ TEST(StandInInputBounds, AListOfAMillionElementsIsRefusedWithoutBeingBuilt) {
     // One heap for the stand-in's threads (made after this), so that what a
     // request frees the next one reuses: a peak above the baseline is what
     // the list itself cost.
-    ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);
+    if (kPeaksMeasurable) {
+        ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);
+    }
     rltest::TempHome home;
     StandIn api;
     Client demo(api.baseUrl());
@@ -105,7 +117,9 @@ TEST(StandInInputBounds, AListOfAMillionElementsIsRefusedWithoutBeingBuilt) {
         EXPECT_EQ(answer.status, 400) << answer.body;
         EXPECT_NE(core::stringValue(jsonOf(answer.body), "prompt").find("1000"), std::string::npos) << answer.body;
         // A tree of a million nodes takes some 100 MiB; the request's own copies a few times 3 MiB.
-        EXPECT_LT(peakMemoryKiB() - baselinePeak, 32 * 1024) << "the list was built";
+        if (kPeaksMeasurable) {
+            EXPECT_LT(peakMemoryKiB() - baselinePeak, 32 * 1024) << "the list was built";
+        }
         // The stand-in answers the others at once.
         EXPECT_EQ(demo.get("trips/hot/?start=0&count=3").statusCode, 200);
     }
@@ -202,7 +216,9 @@ TEST(StandInInputBounds, TextsLongerThanTheAppLetsUsersWriteAreRefused) {
 }
 
 TEST(StandInInputBounds, ManyHugeBodiesAtOnceCostBoundedMemory) {
-    ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);  // as above: a peak is what the requests cost
+    if (kPeaksMeasurable) {
+        ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);  // as above: a peak is what the requests cost
+    }
     rltest::TempHome home;
     StandIn api;
     Client demo(api.baseUrl());
@@ -249,7 +265,9 @@ TEST(StandInInputBounds, ManyHugeBodiesAtOnceCostBoundedMemory) {
         for (int status : statuses)
             EXPECT_TRUE(status == 0 || status == 400 || status == 408 || status == 413 || status == 503) << status;
         std::cout << c.what << ": " << (peakMemoryKiB() - baseline) / 1024 << " MiB\n";
-        EXPECT_LT(peakMemoryKiB() - baseline, 400 * 1024) << "the bodies were held whole";
+        if (kPeaksMeasurable) {
+            EXPECT_LT(peakMemoryKiB() - baseline, 400 * 1024) << "the bodies were held whole";
+        }
         EXPECT_EQ(demo.get("trips/hot/?start=0&count=3").statusCode, 200);
     }
     // A body within every bound is still taken.
