@@ -114,6 +114,9 @@ void addSettingsRoutes(Router& router, Service& service) {
         }
         if (fresh.empty() || fresh != again)
             return Answer::error(400, kErrorBadRequest, "The two new passwords must be the same and not empty.");
+        // As at sign-up: a new password is as long as a first one must be.
+        if (core::utf16Length(fresh) < kMinPasswordCharacters)
+            return Answer::error(400, kErrorBadRequest, "A password has 6 characters or more.");
         if (fresh.size() > kMaxPasswordBytes)
             return Answer::error(400, kErrorBadRequest,
                                  "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
