@@ -11,8 +11,6 @@
 
 namespace {
 
-std::optional<std::string> featuredText(const Json& dict, std::string_view key) { return RLModelValues::textOf(dict, key); }
-
 std::optional<core::Url> featuredCover(const Json& dict) {
     return RLModelValues::urlFromValue(core::field(dict, "cover"));
 }
@@ -36,7 +34,7 @@ ui::Value featuredItem(int type, const Json& entry) {
             return ui::Value(RLProduct::productInfoFromDict(entry));
         case 5: {
             auto user = OstraUserInfo::userInfoFromDict(core::field(entry, "user"));
-            user->description = featuredText(entry, "description").value_or("");
+            user->description = RLModelValues::textOrEmpty(entry, "description");
             return ui::Value(user);
         }
         case 6:
@@ -63,7 +61,7 @@ void RLToppicEvent::setWithDict(const Json& dict) {
     coverUrl = featuredCover(dict);
     commentCount = RLModelValues::countTextOf(dict, "comment_count");
     likeCount = RLModelValues::countTextOf(dict, "liked_count");
-    content = featuredText(dict, "text");
+    content = RLModelValues::textOf(dict, "text");
     url = RLModelValues::keyTextFromValue(core::field(dict, "url"));
 }
 
@@ -77,8 +75,8 @@ std::shared_ptr<RLClubEvent> RLClubEvent::clubInfoFromDict(const Json* dict) {
 void RLClubEvent::setWithDict(const Json& dict) {
     coverUrl = featuredCover(dict);
     attendance_count = RLModelValues::countTextOf(dict, "attendance_count");
-    title = featuredText(dict, "title");
-    text = featuredText(dict, "text");
+    title = RLModelValues::textOf(dict, "title");
+    text = RLModelValues::textOf(dict, "text");
     url = RLModelValues::keyTextFromValue(core::field(dict, "url"));
 }
 
@@ -88,7 +86,7 @@ RLFeaturedElement RLFeaturedList::readElement(const Json& element) {
     RLFeaturedElement out;
     if (!element.is_object()) return out;
     out.type = RLModelValues::codeIn(core::field(element, "type")).value_or(0);
-    out.title = featuredText(element, "title");
+    out.title = RLModelValues::textOf(element, "title");
     if (const Json* url = core::field(element, "url"); url && url->is_string() && !core::isMissing(url))
         out.url = url->get<std::string>();
     const Json& data = core::arrayValue(element, "data");
