@@ -500,7 +500,8 @@ TEST_F(ScreenCheckTest, ControlsUnderTheKeyboardWaitForTheTypingToEnd) {
     auto field = std::make_shared<ui::TextField>(ui::Rect(20, 100, 200, 30));
     field->placeholder = "Review";
     editor->addSubview(field);
-    auto share = ui::Button::create({20, 400, 120, 44});
+    // Its top edge just above the keyboard's, so the keyboard does not cover it whole.
+    auto share = ui::Button::create({20, 340, 120, 44});
     share->setTitle("Share");
     share->setTitleColor(gfx::Color::black());
     editor->addSubview(share);
