@@ -17,6 +17,8 @@ namespace padlayout {
 
 // The root's tab bar along the left edge.
 inline constexpr double kTabBarWidth = 100;
+// The status bar's strip at the top of the screen, kept clear of pages' content.
+inline constexpr double kStatusBarHeight = 20;
 inline constexpr double kTabButtonHeight = 96;
 // The side panel.
 inline constexpr double kLeftPanelWidth = 320;

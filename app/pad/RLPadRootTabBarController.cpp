@@ -65,8 +65,11 @@ void RLPadRootTabBarController::loadView() {
     const auto bounds = root->bounds();
     root->setBackgroundColor(padlayout::kPageBackground);
 
-    auto container = ui::View::create(
-        ui::Rect(padlayout::kTabBarWidth, 0, bounds.width() - padlayout::kTabBarWidth, bounds.height()));
+    // The tabs' pages start below the status bar: nothing of theirs (a grid
+    // scrolled up) passes under the clock, which stands on the page's ground.
+    const double top = padlayout::kStatusBarHeight;
+    auto container = ui::View::create(ui::Rect(padlayout::kTabBarWidth, top, bounds.width() - padlayout::kTabBarWidth,
+                                               bounds.height() - top));
     container->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     container->accessibilityIdentifier = "tabContainer";
     root->addSubview(container);

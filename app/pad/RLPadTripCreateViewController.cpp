@@ -10,6 +10,7 @@
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -90,6 +91,8 @@ void RLPadTripCreateViewController::addToViewController(const std::shared_ptr<ui
     if (!host) return;
     parent->addChildViewController(sharedAs<ui::ViewController>());
     view()->setFrame(host->bounds());
+    // The clock reads in white on the panel's dark ground.
+    ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::LightContent, true);
     privacySelector->setHidden(true);
     std::weak_ptr<RLPadTripCreateViewController> weak = sharedAs<RLPadTripCreateViewController>();
     std::weak_ptr<ui::ViewController> weakParent = parent;
@@ -115,6 +118,7 @@ void RLPadTripCreateViewController::onBack() {
         return;
     }
     willMoveToParentViewController(nullptr);
+    ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::Default, true);
     auto host = parent ? parent->view() : nullptr;
     std::weak_ptr<RLPadTripCreateViewController> weak = sharedAs<RLPadTripCreateViewController>();
     if (!host) {

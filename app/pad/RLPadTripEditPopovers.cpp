@@ -173,9 +173,12 @@ void RLPadTripEditCoverPickerViewController::viewDidLoad() {
     inset.top = headerView->frame().height();
     collectionView->setContentInset(inset);
     collectionView->scrollIndicatorInsets = collectionView->contentInset();
+    // The first row starts below the header, not under it.
+    collectionView->setContentOffset({0, -inset.top});
     auto back = ui::Button::create(ui::Rect(0, 0, 80, 44));
     back->setTitle(core::localized("CANCEL"));
-    back->setTitleColor(padlayout::kAccent);
+    // White on the stack's coloured bar, as the bar's other texts.
+    back->setTitleColor(gfx::Color::white());
     // The title sits 6 points right of the bar's edge.
     back->titleEdgeInsets = {0, 6, 0, -6};
     back->accessibilityIdentifier = "back";

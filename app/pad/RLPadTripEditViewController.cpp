@@ -376,13 +376,13 @@ void RLPadTripEditViewController::onSettings() {
 
 void RLPadTripEditViewController::onTextWP() {
     stopTutorial();
-    if (isEditingText()) return;
+    if (!endTyping()) return;
     addTextWaypoint();
 }
 
 void RLPadTripEditViewController::onImageWP() {
     stopTutorial();
-    if (isEditingText()) return;
+    if (!endTyping()) return;
     performSegueWithIdentifier(kSegueImagePicker, ui::Value());
 }
 

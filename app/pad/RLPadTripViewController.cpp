@@ -446,7 +446,17 @@ void RLPadTripViewController::onFoldMap() {
     t->setFrame(ui::Rect(kSideBarWidth, 0, bounds.width() - kSideBarWidth, bounds.height()));
     if (auto map = replay()) map->willFold();
     auto shown = header;
-    ui::View::animate(kTripPageAnimation, [shown] { shown->foldingMapView(); });
+    std::weak_ptr<RLPadTripViewController> weak = sharedAs<RLPadTripViewController>();
+    ui::View::animate(kTripPageAnimation, [shown] { shown->foldingMapView(); },
+                      [weak](bool) {
+                          // The fit above was made for the full-height map:
+                          // the small one shows the whole route again.
+                          auto self = weak.lock();
+                          auto map = self ? self->replay() : nullptr;
+                          if (!map || !self->header || self->mapExpanded_) return;
+                          self->header->layoutIfNeeded();
+                          map->updateUI();
+                      });
     t->setTableHeaderView(header);
     t->scrollEnabled = true;
     if (mapExpanded_) {

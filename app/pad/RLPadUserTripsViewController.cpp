@@ -10,6 +10,7 @@
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
+#include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "platform/core/Bundle.h"
@@ -246,6 +247,7 @@ void RLPadUserTripsViewController::setUser(const std::shared_ptr<OstraUserInfo>&
     trips.reset();
     tripsTotalCount = 0;
     reachedEnd_ = false;
+    answered_ = false;
     if (isViewLoaded()) updateUI();
 }
 
@@ -259,8 +261,31 @@ void RLPadUserTripsViewController::loadView() {
     });
     title->closeButton->setHidden(!isPane());
     titleView = title;
-    if (!isPane())
-        if (auto t = table()) t->setBackgroundColor(padlayout::kPageBackground);
+    if (isPane()) return;
+    if (auto t = table()) t->setBackgroundColor(padlayout::kPageBackground);
+    const auto bounds = root->bounds();
+    auto empty = ui::View::create(ui::Rect(0, RLPadUserDetailsTitleView::kHeight + 40, bounds.width(), 120));
+    empty->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    empty->setHidden(true);
+    auto word = padlayout::addLabel(*empty, ui::Rect(24, 0, bounds.width() - 48, 44), 16, false, padlayout::kPanelInk);
+    word->textAlignment = gfx::TextAlignment::Center;
+    word->numberOfLines = 2;
+    word->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    auto start = ui::Button::create(ui::Rect((bounds.width() - 200) / 2, 60, 200, 40));
+    start->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
+    start->accessibilityIdentifier = "start trip";
+    start->setTitle(core::localized("ROOT_TUTORIAL_START"));
+    start->setTitleColor(gfx::Color::white());
+    start->setBackgroundColor(padlayout::kAccent);
+    start->setCornerRadius(4);
+    start->titleLabel()->setFont(gfx::Font::boldSystemFontOfSize(16));
+    start->addTarget(sharedAs<RLPadUserTripsViewController>(), &RLPadUserTripsViewController::onStartTrip,
+                     ui::ControlEventTouchUpInside);
+    empty->addSubview(start);
+    root->addSubview(empty);
+    emptyView = empty;
+    emptyLabel = word;
+    startTripButton = start;
 }
 
 void RLPadUserTripsViewController::viewDidLoad() {
@@ -299,6 +324,7 @@ void RLPadUserTripsViewController::loadData() {
             // An answer for a list whose user changed (or that started again) is not this list's.
             if (!self || self->user != requestedFor || !self->trips) return;
             self->reachedEnd_ = loaded.size() <= shownBefore;
+            self->answered_ = true;
             self->tripsTotalCount = total;
             self->trips = std::move(loaded);
             self->titleText = core::format(core::localized(self->titleFormatKey()), static_cast<long>(total));
@@ -312,6 +338,7 @@ void RLPadUserTripsViewController::loadData() {
 void RLPadUserTripsViewController::reloadData() {
     trips.reset();
     reachedEnd_ = false;
+    answered_ = false;
     loadData();
 }
 
@@ -327,6 +354,28 @@ void RLPadUserTripsViewController::updateUI() {
         title->updateUI();
     }
     if (auto t = table()) t->reloadData();
+    updateUIEmpty();
+}
+
+void RLPadUserTripsViewController::updateUIEmpty() {
+    auto empty = emptyView.lock();
+    if (!empty) return;
+    const bool none = answered_ && trips && trips->empty();
+    empty->setHidden(!none);
+    if (!none) return;
+    const bool own = user && user->isSelf();
+    if (auto word = emptyLabel.lock()) word->setText(core::localized(own ? "PAD_USER_NO_TRIPS_SELF" : "NO_TRIPS_FRIENDS"));
+    if (auto start = startTripButton.lock()) start->setHidden(!own);
+}
+
+void RLPadUserTripsViewController::onStartTrip() {
+    // The tab frame starts a trip as its own trip tab does.
+    for (auto parent = parentViewController(); parent; parent = parent->parentViewController()) {
+        if (auto root = std::dynamic_pointer_cast<RLPadRootTabBarController>(parent)) {
+            root->showLocalTrip();
+            return;
+        }
+    }
 }
 
 void RLPadUserTripsViewController::performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) {

@@ -152,6 +152,12 @@ public:
     virtual ui::Value dataForRow(int row) const;
     // Whether the list shows the pane's title bar with a close button.
     virtual bool isPane() const { return false; }
+    // A loaded list without trips on the page (not a pane) says so and, on
+    // the own page, offers to start one.
+    std::weak_ptr<ui::View> emptyView;
+    std::weak_ptr<ui::Label> emptyLabel;
+    std::weak_ptr<ui::Button> startTripButton;
+    void onStartTrip();
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
@@ -162,6 +168,9 @@ public:
 private:
     // The last page added nothing: the list is at its end whatever the total says.
     bool reachedEnd_ = false;
+    // An answer came for the list as it is (no trips then means none at all).
+    bool answered_ = false;
+    void updateUIEmpty();
 };
 
 class RLPadUserFavViewController : public RLPadUserTripsViewController {

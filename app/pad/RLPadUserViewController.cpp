@@ -71,6 +71,9 @@ void showRelation(ui::Button& relation, const std::string& image, const char* ke
     relation.setBackgroundImage(ui::imageNamed(image));
     relation.setBackgroundImage(ui::imageNamed(image + "_hl"), ui::ControlStateHighlighted);
     relation.setTitle(core::localized(key));
+    // The pictures draw their mark (plus, tick, two heads) in their left
+    // 20 points: the title is centred in the room right of it.
+    relation.titleEdgeInsets = {0, RLPadUserViewController::kRelationMarkWidth + 2, 0, 2};
 }
 
 std::shared_ptr<ui::Label> captionLabel(const std::shared_ptr<ui::View>& parent, const ui::Rect& frame,

@@ -122,6 +122,8 @@ public:
     static constexpr const char* kClassName = "RLPadUserViewController";
     std::string className() const override { return kClassName; }
     static std::string storyboardName();
+    // How far the relation button's pictures draw their mark from the left.
+    static constexpr double kRelationMarkWidth = 20;
 
     std::shared_ptr<OstraUserInfo> user;
     // A pending pane request: "content_id" (a pane's identifier, or nil)

@@ -19,6 +19,7 @@ namespace ui {
 namespace {
 
 constexpr double kRow = 44;
+constexpr double kArrowLength = 13;
 
 struct SheetState {
     std::vector<std::shared_ptr<ActionSheet>> shown;
@@ -69,6 +70,25 @@ public:
         core::RunLoop::main().post([weak] {
             if (auto s = weak.lock(); s && s->isVisible()) s->dismissWithClickedButtonIndex(s->cancelButtonIndex, false);
         });
+    }
+};
+
+// The tablet box's arrow: a triangle whose base lies on the box's edge and
+// whose tip touches what the sheet was shown from.
+class SheetArrow : public View {
+public:
+    SheetArrow() { userInteractionEnabled = false; }
+    std::string className() const override { return "ActionSheetArrow"; }
+    bool pointsUp = true;
+    Color color = Color::white();
+    void drawRect(gfx::Canvas& c, const Rect& b) override {
+        gfx::Path p;
+        if (pointsUp)
+            p.moveTo({b.minX(), b.maxY()}), p.lineTo({b.midX(), b.minY()}), p.lineTo({b.maxX(), b.maxY()});
+        else
+            p.moveTo({b.minX(), b.minY()}), p.lineTo({b.midX(), b.maxY()}), p.lineTo({b.maxX(), b.minY()});
+        p.close();
+        c.fillPath(p, color);
     }
 };
 
@@ -188,13 +208,26 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
         y += kRow + 0.5;
     }
     double height = y;
+    std::shared_ptr<SheetArrow> arrow;
     if (fromRect_) {
         Rect a = view->convertRectToView(*anchor, nullptr);
-        double x = std::max(wb.minX() + 8, std::min(a.midX() - width / 2, wb.maxX() - 8 - width));
-        double top = a.maxY() + 13 + height <= wb.maxY() ? a.maxY() + 13 : std::max(wb.minY() + 20, a.minY() - 13 - height);
+        // The box stays over the view it was shown in (a pane beside the
+        // tab bar) when that view has room for it, else within the window.
+        Rect room = wb;
+        const Rect shownIn = view->convertRectToView(view->bounds(), nullptr).intersection(wb);
+        if (shownIn.width() >= width + 16) room = shownIn;
+        double x = std::max(room.minX() + 8, std::min(a.midX() - width / 2, room.maxX() - 8 - width));
+        const bool below = a.maxY() + kArrowLength + height <= wb.maxY();
+        double top = below ? a.maxY() + kArrowLength : std::max(wb.minY() + 20, a.minY() - kArrowLength - height);
         panel_->setFrame(Rect(x, top, width, height));
         panel_->setBackgroundColor(Color::white());
         panel_->setCornerRadius(8);
+        // The arrow's tip follows the anchor, its base clear of the corners.
+        arrow = std::make_shared<SheetArrow>();
+        arrow->pointsUp = below;
+        const double tip = std::clamp(a.midX(), x + 8 + kArrowLength, x + width - 8 - kArrowLength);
+        arrow->setFrame(below ? Rect(tip - kArrowLength, top - kArrowLength, 2 * kArrowLength, kArrowLength)
+                              : Rect(tip - kArrowLength, top + height, 2 * kArrowLength, kArrowLength));
     } else {
         panel_->setFrame(Rect(8, wb.maxY() - 8 - height, width, height));
         panel_->setCornerRadius(4);
@@ -203,6 +236,15 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
 
     auto d = delegate.lock();
     if (d) d->willPresentActionSheet(*this);
+    if (arrow) {
+        // Coloured as the part of the box it leaves from.
+        const auto& parts = panel_->subviews();
+        std::shared_ptr<View> edge = parts.empty() ? nullptr : (arrow->pointsUp ? parts.front() : parts.back());
+        arrow->color = edge && edge->backgroundColor() ? *edge->backgroundColor()
+                                                       : panel_->backgroundColor().value_or(Color::white());
+        arrow->setNeedsDisplay();
+    }
+    arrow_ = arrow;
     // Shown in answer to a finger, the sheet is in front of whatever the
     // window holds, also of a view lifted by its zPosition.
     double front = 0;
@@ -210,8 +252,10 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
     if (front > 0) {
         overlay_->layer()->zPosition = front + 1;
         panel_->layer()->zPosition = front + 1;
+        if (arrow_) arrow_->layer()->zPosition = front + 1;
     }
     window->addSubview(overlay_);
+    if (arrow_) window->addSubview(arrow_);
     window->addSubview(panel_);
     if (view != window) {
         auto sheetAnchor = std::make_shared<SheetAnchor>();
@@ -273,6 +317,7 @@ void ActionSheet::dismiss(int index, bool clicked) {
     visible_ = false;
     if (overlay_) overlay_->removeFromSuperview();
     if (panel_) panel_->removeFromSuperview();
+    if (arrow_) arrow_->removeFromSuperview();
     auto& anchors = sheetState().anchors;
     for (auto it = anchors.begin(); it != anchors.end();) {
         auto sheet = it->first.lock();

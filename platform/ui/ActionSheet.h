@@ -82,6 +82,9 @@ public:
     // The drawn buttons by index (nullptr for the cancel button in a box).
     const std::vector<std::shared_ptr<ChromeButton>>& buttons() const { return buttonViews_; }
     std::shared_ptr<View> view() const { return panel_; }
+    // The tablet box's arrow pointing at the rect it was shown from (nullptr
+    // otherwise); it lies in the window beside the box.
+    std::shared_ptr<View> arrowView() const { return arrow_; }
     // The view it was shown in (or from), while it is visible: the sheet
     // belongs in front of it.
     std::shared_ptr<View> shownInView() const { return visible_ ? shownIn_.lock() : nullptr; }
@@ -98,6 +101,7 @@ private:
     bool fromRect_ = false;
     std::shared_ptr<View> overlay_;
     std::shared_ptr<View> panel_;
+    std::shared_ptr<View> arrow_;
     std::weak_ptr<View> shownIn_;
     std::vector<std::shared_ptr<ChromeButton>> buttonViews_;
 };

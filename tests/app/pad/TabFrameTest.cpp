@@ -18,6 +18,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
+#include "platform/ui/Application.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
@@ -65,6 +66,11 @@ TEST_F(TabFrameTest, TheFrameStartsOnTheFirstTabWithItsFiveButtons) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->view()->superview(), root->tabContainerView.lock()) << "added without a transition";
     EXPECT_EQ(first->view()->frame(), root->tabContainerView.lock()->bounds());
+    // The page (a grid that scrolls) lies below the status bar: nothing of
+    // it passes under the clock.
+    const auto page = first->view()->convertRectToView(first->view()->bounds(), nullptr);
+    EXPECT_GE(page.minY(), ui::Application::sharedApplication()->statusBarFrame().maxY());
+    EXPECT_EQ(page.maxY(), 768);
     EXPECT_EQ(root->view()->bounds(), ui::Rect(0, 0, 1024, 768));
     EXPECT_EQ(root->leftPanelHiddenFrame, ui::Rect(-220, 0, 320, 768)) << "under the bar";
     EXPECT_EQ(root->settingsButton.lock(), b->items[4]);

@@ -11,6 +11,7 @@
 #include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadTripCreateViewController.h"
 #include "platform/core/Bundle.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PickerView.h"
@@ -84,10 +85,14 @@ TEST_F(TripCreateTest, TheTripTabShowsThePanelOverTheRoot) {
         EXPECT_EQ(label->textColor, gfx::Color::white());
     }
     renderPng(root->view(), "trip_create.png");
+    // The clock over the dark ground is drawn light, and dark again after.
+    auto app = ui::Application::sharedApplication();
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::LightContent);
 
     ASSERT_TRUE(ui::sim::tap(panel->backButton)) << "the back button takes the finger";
     rltest::advance(RLPadTripCreateViewController::kFadeDuration);
     rltest::drain();
+    EXPECT_EQ(app->statusBarStyle(), ui::StatusBarStyle::Default);
     EXPECT_FALSE(panel->view()->superview());
     EXPECT_FALSE(panel->parentViewController());
     EXPECT_FALSE(OstraModel::sharedInstance()->currentTripInfo()) << "leaving creates nothing";

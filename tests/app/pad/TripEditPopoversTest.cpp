@@ -154,6 +154,13 @@ TEST_F(CoverPickerTest, ListsThePhotoWaypointsAndFlagsTheCoverUrl) {
     EXPECT_EQ(flags(*picker), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(picker->collectionView->numberOfItemsInSection(0), 3);
     EXPECT_DOUBLE_EQ(picker->collectionView->contentInset().top, picker->headerView->frame().height());
+    // Every photo shows whole below the header.
+    const auto header = picker->headerView->convertRectToView(picker->headerView->bounds(), nullptr);
+    for (int item = 0; item < 3; ++item) {
+        auto cell = picker->collectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+        ASSERT_TRUE(cell);
+        EXPECT_GE(cell->convertRectToView(cell->bounds(), nullptr).minY(), header.maxY()) << "photo " << item;
+    }
     auto second = std::dynamic_pointer_cast<RLPadTripEditCoverPickerViewCell>(
         picker->collectionView->cellForItemAtIndexPath(ui::IndexPath::forItem(1, 0)));
     ASSERT_TRUE(second);

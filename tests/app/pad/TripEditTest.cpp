@@ -845,7 +845,9 @@ TEST_F(TripEditTest, TappingAPlaceScrollsBothTablesToIt) {
     EXPECT_NEAR(target.origin.y, waypoints()->contentOffset().y, waypoints()->bounds().size.height);
 }
 
-TEST_F(TripEditTest, TheAddButtonsDoNothingWhileATextIsEdited) {
+// Any text of the screen being typed (not only the editor's own) ends
+// before "+ Text" acts.
+TEST_F(TripEditTest, TheAddButtonsEndAnyTypingFirst) {
     makeCurrent();
     trip->points.push_back(textPoint(kDay1, "one"));
     open();
@@ -854,11 +856,8 @@ TEST_F(TripEditTest, TheAddButtonsDoNothingWhileATextIsEdited) {
     ASSERT_TRUE(field->becomeFirstResponder());
     ASSERT_TRUE(ui::sim::tap(editor->addTextButton.lock())) << "the add button takes the finger";
     settle();
-    EXPECT_EQ(1u, trip->points.size());
-    field->resignFirstResponder();
-    ASSERT_TRUE(ui::sim::tap(editor->addTextButton.lock()));
-    settle();
-    EXPECT_EQ(2u, trip->points.size());
+    EXPECT_FALSE(field->isFirstResponder()) << "the typing ended";
+    EXPECT_EQ(2u, trip->points.size()) << "and a text was added";
 }
 
 TEST_F(TripEditTest, APlaceSearchOpensWithTheWaypointsCentreOnlyWhenItIsValidAndItsChoiceBecomesThePlace) {
@@ -937,13 +936,13 @@ TEST_F(TripEditTest, TheDatePickerRunsInTheWaypointsZoneAndTheRowChangesOnlyWhen
     EXPECT_EQ(chosen, *point->date);
 }
 
-// While a text is typed the bar still answers: its button ends the typing
-// (committing what was typed, as any ending does) and does what it names. A
-// text that may not end (a written one emptied) keeps the keyboard, says
-// why, and the button does nothing.
+// While a text is typed every button of the bars still answers, each the
+// same way: it ends the typing (committing what was typed, as any ending
+// does) and does what it names. A text that may not end (a written one
+// emptied) keeps the keyboard, says why, and the button does nothing.
 TEST_F(TripEditTest, TheBarAnswersWhileATextIsTyped) {
     enum class Typing { NewText, TripName, EmptiedText };
-    enum class Bar { Back, Settings };
+    enum class Bar { Back, Settings, AddText, AddPhotos };
     struct Case {
         const char* what;
         Typing typing;
@@ -957,6 +956,12 @@ TEST_F(TripEditTest, TheBarAnswersWhileATextIsTyped) {
         {"back while the trip's name is typed", Typing::TripName, Bar::Back, true},
         {"back while a written text is emptied", Typing::EmptiedText, Bar::Back, false},
         {"settings while a written text is emptied", Typing::EmptiedText, Bar::Settings, false},
+        {"+ text while a new text is written", Typing::NewText, Bar::AddText, true},
+        {"+ text while the trip's name is typed", Typing::TripName, Bar::AddText, true},
+        {"+ text while a written text is emptied", Typing::EmptiedText, Bar::AddText, false},
+        {"+ photos while a new text is written", Typing::NewText, Bar::AddPhotos, true},
+        {"+ photos while the trip's name is typed", Typing::TripName, Bar::AddPhotos, true},
+        {"+ photos while a written text is emptied", Typing::EmptiedText, Bar::AddPhotos, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1001,9 +1006,16 @@ TEST_F(TripEditTest, TheBarAnswersWhileATextIsTyped) {
             ASSERT_TRUE(field->insertText(" and rails"));
         }
         const size_t alerts = ui::AlertView::shownAlerts().size();
-        auto item = c.bar == Bar::Back ? editor->navigationItem()->leftBarButtonItem()
-                                       : editor->navigationItem()->rightBarButtonItem();
-        auto button = nav->navigationBar()->viewForItem(item);
+        const size_t points = trip->points.size();
+        std::shared_ptr<ui::View> button;
+        switch (c.bar) {
+        case Bar::Back: button = nav->navigationBar()->viewForItem(editor->navigationItem()->leftBarButtonItem()); break;
+        case Bar::Settings:
+            button = nav->navigationBar()->viewForItem(editor->navigationItem()->rightBarButtonItem());
+            break;
+        case Bar::AddText: button = editor->addTextButton.lock(); break;
+        case Bar::AddPhotos: button = editor->addImageButton.lock(); break;
+        }
         ASSERT_TRUE(button);
         ASSERT_TRUE(ui::sim::tap(button)) << "the bar's button takes the finger while the keyboard is up";
         settle(0.6);
@@ -1013,15 +1025,17 @@ TEST_F(TripEditTest, TheBarAnswersWhileATextIsTyped) {
             EXPECT_EQ(ui::AlertView::shownAlerts().back()->title.value_or(""), core::localized("ERROR_WAYPOINT_TEXT_EMPTY"));
             EXPECT_TRUE(exits.empty());
             EXPECT_TRUE(ui::PopoverController::visiblePopovers().empty());
+            EXPECT_FALSE(editorNav->presentedViewController()) << "no picker opened";
+            EXPECT_EQ(points, trip->points.size()) << "no text added";
             EXPECT_EQ("one", written->note.value_or(""));
             ASSERT_TRUE(padtest::tapAlertButton(ui::AlertView::shownAlerts().back(), 0));
             settle();
         } else {
-            EXPECT_FALSE(ui::Responder::currentFirstResponder()) << "the typing ended";
+            EXPECT_NE(ui::Responder::currentFirstResponder(), input) << "the typing ended";
             EXPECT_EQ(ui::AlertView::shownAlerts().size(), alerts);
             // What was typed is kept.
             if (c.typing == Typing::NewText) {
-                ASSERT_EQ(2u, trip->points.size());
+                ASSERT_EQ(c.bar == Bar::AddText ? 3u : 2u, trip->points.size());
                 bool kept = false;
                 for (size_t i = 0; i < trip->points.size(); ++i)
                     kept = kept || trip->points.objectAt(i)->note.value_or("") == "Tea by the lake";
@@ -1029,14 +1043,30 @@ TEST_F(TripEditTest, TheBarAnswersWhileATextIsTyped) {
             } else {
                 EXPECT_EQ("Lakes and rails", trip->name().value_or(""));
             }
-            if (c.bar == Bar::Back) {
-                EXPECT_EQ(exits, (std::vector<std::string>{"back"})) << "the editor closed";
-            } else {
+            switch (c.bar) {
+            case Bar::Back: EXPECT_EQ(exits, (std::vector<std::string>{"back"})) << "the editor closed"; break;
+            case Bar::Settings:
                 EXPECT_TRUE(exits.empty());
                 EXPECT_EQ(1u, ui::PopoverController::visiblePopovers().size()) << "the settings opened";
+                break;
+            case Bar::AddText:
+                EXPECT_TRUE(exits.empty());
+                EXPECT_TRUE(std::dynamic_pointer_cast<ui::TextView>(ui::Responder::currentFirstResponder()))
+                    << "a new text is being written";
+                if (c.typing == Typing::TripName) {
+                    EXPECT_EQ(points + 1, trip->points.size()) << "a text was added";
+                }
+                break;
+            case Bar::AddPhotos:
+                EXPECT_TRUE(exits.empty());
+                EXPECT_FALSE(ui::Responder::currentFirstResponder());
+                EXPECT_TRUE(std::dynamic_pointer_cast<RLPadImagePickerViewController>(editorNav->presentedViewController()))
+                    << "the photo picker opened";
+                break;
             }
         }
         for (const auto& popover : ui::PopoverController::visiblePopovers()) popover->dismissPopoverAnimated(false);
+        if (editorNav->presentedViewController()) editorNav->dismissViewControllerAnimated(false);
         if (ui::Responder::currentFirstResponder()) (void)editor->view()->endEditing(true);
         closeEditor();
     }

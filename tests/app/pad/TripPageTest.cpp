@@ -481,6 +481,50 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     EXPECT_DOUBLE_EQ(foldedMap.maxX(), window->bounds().maxX());
 }
 
+// Zoomed in on the replay, then folded: the small map shows the whole route
+// again, its first and last stops inside it, not the replay's close-up.
+TEST_F(TripPageTest, TheFoldedMapShowsTheWholeRouteAgain) {
+    // The route from Zurich by Bern to Geneva: [id, lng, lat, lng, lat, text, photo, date, kind].
+    auto at = [](int id, double lat, double lng) {
+        return Json::array({id, lng, lat, lng, lat, "", "", 1388711100.0 + id * 3600, 0});
+    };
+    api.on("GET", "/trips/42/waypoints/", Reply::json(tripAnswer(twoDays())));
+    api.on("GET", "/trips/42/trackpoints/",
+           Reply::json({{"trackpoints", Json::array({at(1, 47.37, 8.54), at(2, 46.95, 7.45), at(3, 46.20, 6.15)})}}));
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    auto header = page->header;
+    auto replay = page->replay();
+    ASSERT_TRUE(replay && replay->map);
+    auto inside = [&] {
+        auto map = replay->map->map();
+        const auto& stops = replay->map->waypoints();
+        if (stops.size() < 3u) return ::testing::AssertionFailure() << stops.size() << " stops on the map";
+        for (const auto& stop : stops) {
+            const auto point = map->convertCoordinateToPoint(stop->coordinate(), map);
+            if (!map->bounds().contains(point))
+                return ::testing::AssertionFailure() << "stop at " << point.x << "," << point.y << " outside "
+                                                     << map->bounds().width() << "x" << map->bounds().height();
+        }
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(rltest::runUntil([&] { return replay->map->waypoints().size() >= 3u; }, 10, "the route"));
+    settle();
+    EXPECT_TRUE(inside()) << "before the replay";
+    ASSERT_TRUE(ui::sim::tap(header->expandButton));
+    settle(0.5);
+    ASSERT_TRUE(header->isExpanded());
+    // Two fingers bring the replay close to one stop.
+    ASSERT_TRUE(ui::sim::pinch(replay->map->map(), 8));
+    settle(0.5);
+    ASSERT_FALSE(inside()) << "the close-up leaves stops out";
+    ASSERT_TRUE(ui::sim::tap(replay->foldbutton));
+    settle(0.5);
+    ASSERT_FALSE(header->isExpanded());
+    EXPECT_TRUE(inside()) << "folded";
+}
+
 // The views painted after `target` (so over it) that draw something and
 // cover part of `area` (window coordinates), its own views aside.
 std::vector<std::shared_ptr<ui::View>> viewsDrawnOver(const std::shared_ptr<ui::View>& root,

@@ -10,6 +10,8 @@
 #include "app/model/OstraModel.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/RLPadContainerCell.h"
+#include "app/pad/RLPadRootTabBarController.h"
+#include "app/pad/RLPadTripCreateViewController.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/pad/RLPadUserPMViewController.h"
@@ -183,6 +185,54 @@ TEST_F(UserPageTripsTest, TheEmbeddedTripTilesFitTheirRows) {
 // The first trip's large tile is the hot-trips grid's: it shows the trip's
 // summary in its bubble on the cover, or no bubble without one; its counts lie
 // under its place line.
+// Without a trip the page says so where the trips would be; on the own page
+// a button starts one, as the trip tab does (the new-trip panel over the
+// frame). Another user's empty page only says so.
+TEST_F(UserPageTripsTest, AnEmptyTripsListSaysSoAndTheOwnPageStartsATrip) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        signIn(1, "demo");
+        api.on("GET", "/users/1/", Reply::json(profileJson(1, 5)));
+        api.on("GET", "/users/1/trips/", Reply::json({{"trips", Json::array()}, {"trip_count", 0}}));
+        startRoot();
+        touchTab(2);
+        settle();
+        auto page = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+        ASSERT_TRUE(page);
+        auto list = page->tripsViewController.lock();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(rltest::runUntil([&] { auto e = list->emptyView.lock(); return e && !e->isHidden(); }, 10,
+                                     "the empty list's word"));
+        EXPECT_EQ(list->emptyLabel.lock()->text(), core::localized("PAD_USER_NO_TRIPS_SELF"));
+        auto start = list->startTripButton.lock();
+        ASSERT_TRUE(start && !start->isHidden());
+        // Both inside the trips area, under its title.
+        const auto area = page->tripsEmbedView.lock();
+        const auto inArea = start->convertRectToView(start->bounds(), area);
+        EXPECT_EQ(area->bounds().intersection(inArea), inArea) << "the button lies in the trips area";
+        ASSERT_TRUE(ui::sim::tap(start)) << "the button takes the finger";
+        settle(0.5);
+        bool panel = false;
+        for (const auto& child : root->childViewControllers())
+            panel = panel || std::dynamic_pointer_cast<RLPadTripCreateViewController>(child) != nullptr;
+        EXPECT_TRUE(panel) << "the new-trip panel lies over the frame";
+
+        // Another user's page: the word of others, no button.
+        api.on("GET", "/users/7/", Reply::json(profileJson(7, 1)));
+        api.on("GET", "/users/7/trips/", Reply::json({{"trips", Json::array()}, {"trip_count", 0}}));
+        auto other = openPage(someone(7, 1));
+        ASSERT_TRUE(other);
+        auto others = other->tripsViewController.lock();
+        ASSERT_TRUE(others);
+        ASSERT_TRUE(rltest::runUntil([&] { auto e = others->emptyView.lock(); return e && !e->isHidden(); }, 10,
+                                     "the other's empty list"));
+        EXPECT_EQ(others->emptyLabel.lock()->text(), core::localized("NO_TRIPS_FRIENDS"));
+        EXPECT_TRUE(others->startTripButton.lock()->isHidden());
+    }
+    core::setPreferredLanguages({"en"});
+}
+
 TEST_F(UserPageTripsTest, TheFirstTripsLargeTileShowsItsSummary) {
     struct Case {
         const char* summary;
@@ -250,6 +300,34 @@ TEST_F(UserPageTest, TheRelationButtonFollowsTheRelation) {
         EXPECT_EQ(hidden(page->messageButton), c.messageHidden);
         EXPECT_TRUE(hidden(page->inviteButton));
     }
+}
+
+// The relation's title sits whole right of the mark its picture draws on
+// the left (plus, tick, two heads), in either language.
+TEST_F(UserPageTest, TheRelationTitleClearsItsMark) {
+    signIn(1);
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto user = someone(7, 2);
+        auto page = openPage(user);
+        ASSERT_TRUE(page);
+        for (int relation : {1, 2, 4}) {
+            SCOPED_TRACE(relation);
+            user->setRelation(relation);
+            page->updateUIRelation();
+            auto button = page->relationButton.lock();
+            ASSERT_TRUE(button && !button->isHidden());
+            button->layoutIfNeeded();
+            auto label = button->titleLabel();
+            const auto text = label->frame();
+            const double width = gfx::TextMeasurer::current().lineWidth(label->text(), *label->font());
+            EXPECT_GE(text.minX(), RLPadUserViewController::kRelationMarkWidth + 1) << label->text() << " touches the mark";
+            EXPECT_LE(text.maxX(), button->bounds().width());
+            EXPECT_GE(text.width() + 0.5, width) << label->text() << " is cut";
+        }
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(UserPageTest, SignedOutTheInboxMessageAndRelationOpenTheSignInPanel) {

@@ -86,6 +86,58 @@ TEST_F(ActionSheetTest, FromARectOnTheTabletHidesCancelAndAnOutsideTapCancels) {
     EXPECT_EQ(delegate->seen, (std::vector<std::string>{"willPresent", "clicked 1", "didDismiss 1"}));
 }
 
+// On the tablet the box lies over the view it was shown in (a pane beside
+// the tab bar) when that view has room for it, and an arrow joins it to the
+// rect it was shown from; the arrow goes with the box.
+TEST_F(ActionSheetTest, TheTabletBoxStaysOverItsViewAndPointsAtItsRect) {
+    struct Case {
+        const char* what;
+        ui::Rect pane;    // the view shown in, in the window
+        ui::Rect anchor;  // in the pane
+        bool below;       // the box hangs below the anchor
+        bool inPane;      // the view has room for the box
+    };
+    const Case cases[] = {
+        {"a button at the pane's left edge", {100, 0, 320, 768}, {10, 140, 100, 28}, true, true},
+        {"a button at the pane's right edge", {100, 0, 320, 768}, {290, 140, 30, 28}, true, true},
+        {"a button near the bottom", {100, 0, 320, 768}, {110, 700, 100, 28}, false, true},
+        {"a view too narrow for the box", {600, 0, 200, 768}, {0, 100, 60, 30}, true, false},
+    };
+    show(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto pane = ui::View::create(c.pane);
+        window->rootViewController()->view()->addSubview(pane);
+        auto sheet = ui::ActionSheet::create("Followed", delegate, std::nullopt, std::nullopt, {"Friend", "Follow"});
+        ASSERT_TRUE(sheet->showFromRect(c.anchor, pane, false));
+        const auto box = sheet->view()->frame();
+        const auto anchor = pane->convertRectToView(c.anchor, nullptr);
+        if (c.inPane) {
+            EXPECT_GE(box.minX(), c.pane.minX()) << "the box starts left of the pane";
+            EXPECT_LE(box.maxX(), c.pane.maxX());
+        }
+        EXPECT_GE(box.minX(), 0);
+        EXPECT_LE(box.maxX(), window->bounds().maxX());
+        auto arrow = sheet->arrowView();
+        ASSERT_TRUE(arrow && arrow->superview()) << "an arrow";
+        const auto tip = arrow->frame();
+        if (c.below) {
+            EXPECT_GE(box.minY(), anchor.maxY());
+            EXPECT_DOUBLE_EQ(tip.minY(), anchor.maxY()) << "its tip touches the anchor";
+            EXPECT_DOUBLE_EQ(tip.maxY(), box.minY()) << "its base on the box";
+        } else {
+            EXPECT_LE(box.maxY(), anchor.minY());
+            EXPECT_DOUBLE_EQ(tip.maxY(), anchor.minY());
+            EXPECT_DOUBLE_EQ(tip.minY(), box.maxY());
+        }
+        EXPECT_TRUE(tip.minX() >= box.minX() && tip.maxX() <= box.maxX()) << "its base along the box";
+        EXPECT_TRUE(tip.midX() >= anchor.minX() && tip.midX() <= anchor.maxX()) << "pointing at the anchor";
+        ASSERT_TRUE(ui::sim::tap(sheet->buttons()[1]));
+        EXPECT_FALSE(arrow->superview()) << "gone with the box";
+        pane->removeFromSuperview();
+    }
+}
+
 TEST_F(ActionSheetTest, RefusedOutsideAWindowAndOutOfRangeTapsAreIgnored) {
     show(false);
     auto sheet = ui::ActionSheet::create("T", delegate, std::nullopt, std::nullopt, {"A"});
