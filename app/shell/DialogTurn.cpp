@@ -27,7 +27,7 @@ struct Queue {
 
 struct Queues {
     Queue questions;  // until no dialog is on screen
-    Queue links;      // until no question is on screen
+    Queue links;  // until no question is on screen
 };
 
 Queues& queues() {

@@ -215,7 +215,8 @@ bool RLViewControllerRouter::phone(const std::shared_ptr<ui::Application>&, cons
     }
     if (host == "featured_photos") {
         if (info.empty()) {
-            DialogTurn::openWhenAnswered([] { shell::showOnVisibleStack(shell::makeScreen(kFeaturedPhotosScreen, {})); });
+            DialogTurn::openWhenAnswered(
+                [] { shell::showOnVisibleStack(shell::makeScreen(kFeaturedPhotosScreen, {})); });
             outside::Analytics::event(kFeaturedEvent, "图片");
             return true;
         }
@@ -283,8 +284,8 @@ void RLViewControllerRouter::applicationHandleNotification(const std::shared_ptr
         if (state != ui::ApplicationState::Inactive) return;
         DialogTurn::openWhenAnswered([payload] {
             if (auto root = firstScreenOf(delegateNavigationController()))
-                core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(root, "notification", payload),
-                                  kRouterLog, "handing the push to the tablet root");
+                core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(root, "notification", payload), kRouterLog,
+                                  "handing the push to the tablet root");
         });
         if (core::hasKey(payload, "id")) return;
         if (core::hasKey(payload, "trip_id")) {

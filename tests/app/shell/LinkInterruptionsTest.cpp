@@ -64,7 +64,8 @@ protected:
     // button.
     ::testing::AssertionResult wholeTop(const std::shared_ptr<ui::ViewController>& expected) {
         auto top = nav->topViewController();
-        if (top != expected) return ::testing::AssertionFailure() << "another screen on top: " << (top ? top->className() : "none");
+        if (top != expected)
+            return ::testing::AssertionFailure() << "another screen on top: " << (top ? top->className() : "none");
         for (const auto& screen : nav->viewControllers())
             if (std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(screen))
                 return ::testing::AssertionFailure() << "a sheet is a screen of the stack";
@@ -73,8 +74,8 @@ protected:
         if (nav->navigationBar()->topItem() != top->navigationItem())
             return ::testing::AssertionFailure() << "the bar shows another screen's title";
         auto bar = nav->navigationBar();
-        const bool back = top->navigationItem()->leftBarButtonItem() ||
-                          (bar->backButtonView() && !bar->backButtonView()->isHidden());
+        const bool back =
+            top->navigationItem()->leftBarButtonItem() || (bar->backButtonView() && !bar->backButtonView()->isHidden());
         if (nav->viewControllers().size() > 1 && !back) return ::testing::AssertionFailure() << "no back button";
         return ::testing::AssertionSuccess();
     }
@@ -240,7 +241,9 @@ TEST_F(LinkInterruptions, ThePromptWaitsUntilNothingElseIsUp) {
         std::shared_ptr<ui::ActionSheet> actions;
         std::shared_ptr<ui::AlertView> alert;
         switch (c.up) {
-        case Up::ShareSheet: sheet = showShareSheet(); break;
+        case Up::ShareSheet:
+            sheet = showShareSheet();
+            break;
         case Up::ActionSheet:
             actions = ui::ActionSheet::create(std::nullopt, nullptr, core::localized("CANCEL"), std::nullopt, {"one"});
             ASSERT_TRUE(actions->showInView(first->view()));
@@ -256,9 +259,15 @@ TEST_F(LinkInterruptions, ThePromptWaitsUntilNothingElseIsUp) {
         EXPECT_EQ(ui::AlertView::visibleAlerts().size(), alertsBefore) << "a prompt over it";
 
         switch (c.up) {
-        case Up::ShareSheet: ASSERT_TRUE(press(sheet, "CANCEL")); break;
-        case Up::ActionSheet: ASSERT_TRUE(ui::sim::tap(actions->buttons()[static_cast<size_t>(actions->cancelButtonIndex)])); break;
-        case Up::Alert: ASSERT_TRUE(ui::sim::tap(alert->buttons()[0])); break;
+        case Up::ShareSheet:
+            ASSERT_TRUE(press(sheet, "CANCEL"));
+            break;
+        case Up::ActionSheet:
+            ASSERT_TRUE(ui::sim::tap(actions->buttons()[static_cast<size_t>(actions->cancelButtonIndex)]));
+            break;
+        case Up::Alert:
+            ASSERT_TRUE(ui::sim::tap(alert->buttons()[0]));
+            break;
         }
         ASSERT_TRUE(clockUntil(rating)) << "the prompt never came";
         EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
