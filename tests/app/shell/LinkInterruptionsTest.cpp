@@ -17,6 +17,7 @@
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PopoverController.h"
 #include "platform/ui/TextField.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -156,24 +157,26 @@ TEST_F(LinkInterruptions, CancelLeavesThePageWhole) {
     EXPECT_TRUE(wholeTop(first));
 }
 
-// The keyboard of a field being typed into and an action sheet of the page
-// go before the linked screen opens.
-TEST_F(LinkInterruptions, TheKeyboardAndAnActionSheetGoBeforeTheLinkedScreen) {
+// The keyboard of a field being typed into and a popover shown from the
+// page go before the linked screen opens: the popover lies on the window,
+// where a push would leave it over the new screen.
+TEST_F(LinkInterruptions, TheKeyboardAndAPopoverGoBeforeTheLinkedScreen) {
     auto first = showFirstTrip();
     auto field = ui::TextField::create({20, 100, 200, 30});
     first->view()->addSubview(field);
     ASSERT_TRUE(ui::sim::tap(field));
     rltest::drain();
     ASSERT_TRUE(field->isFirstResponder());
-    auto actions = ui::ActionSheet::create(std::nullopt, nullptr, core::localized("CANCEL"), std::nullopt, {"one"});
-    ASSERT_TRUE(actions->showInView(first->view()));
+    auto popover = ui::PopoverController::create(std::make_shared<ui::ViewController>());
+    popover->setPopoverContentSize({200, 120});
+    ASSERT_TRUE(popover->presentPopoverFromRect({20, 300, 40, 40}, first->view(), ui::PopoverArrowDirectionUp, false));
 
     ASSERT_TRUE(open("roamlight://userinfo?userid=5"));
+    EXPECT_NE(nav->topViewController(), first);
+    EXPECT_FALSE(popover->isPopoverVisible()) << "the popover stays over the linked screen";
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_TRUE(clockUntil([] { return !ui::Keyboard::shared().isVisible(); }));
-    EXPECT_FALSE(actions->isVisible());
     EXPECT_TRUE(wholeTop(nav->topViewController()));
-    EXPECT_NE(nav->topViewController(), first);
 }
 
 // A question asked on a screen stays with it: a link waits for the answer,
