@@ -24,9 +24,7 @@
 #include "platform/outside/WeChat.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
@@ -114,34 +112,6 @@ void RLShareCustomUIActionSheetViewController::viewWillAppear(bool animated) {
         actionSheetView->setFrame({panel.x(), panel.y(), panel.width(), y + 8});
     }
     RLCustomUIActionSheetViewController::viewWillAppear(animated);
-}
-
-void RLShareCustomUIActionSheetViewController::showInViewController(const std::shared_ptr<ui::ViewController>& host) {
-    RL_ASSERT_MAIN_THREAD();
-    if (!host) return;
-    host_ = host;
-    auto self = sharedAs<RLShareCustomUIActionSheetViewController>();
-    host->addChildViewController(self);
-    view()->setFrame(host->view()->bounds());
-    host->view()->addSubview(view());
-    didMoveToParentViewController(host);
-    viewWillAppear(false);
-    setBackSwipeEnabled(false);
-}
-
-void RLShareCustomUIActionSheetViewController::setBackSwipeEnabled(bool enabled) {
-    auto host = host_.lock();
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(host);
-    if (!nav && host) nav = host->navigationController();
-    if (nav)
-        if (auto swipe = nav->interactivePopGestureRecognizer()) swipe->enabled = enabled;
-}
-
-void RLShareCustomUIActionSheetViewController::slideOut() {
-    RL_ASSERT_MAIN_THREAD();
-    RLCustomUIActionSheetViewController::slideOut();
-    setBackSwipeEnabled(true);
-    if (parentViewController()) removeFromParentViewController();
 }
 
 bool RLShareCustomUIActionSheetViewController::isTripCanBeShared() {
@@ -265,8 +235,8 @@ void RLShareCustomUIActionSheetViewController::sharePageToWeiChat(int scene) {
     const std::string description =
         weixinCut(shareSheetPageText(page, scene == 1 ? "wx_timeline_summary" : "wx_friend_summary"));
     const std::string url = shareSheetPageText(page, "share_url");
-    if (auto host = host_.lock(); host && !host->childViewControllers().empty())
-        if (auto browser = std::dynamic_pointer_cast<RLWebViewController>(host->childViewControllers().front()))
+    if (auto stack = host(); stack && !stack->childViewControllers().empty())
+        if (auto browser = std::dynamic_pointer_cast<RLWebViewController>(stack->childViewControllers().front()))
             browser->shareType = scene == 1 ? 4 : 3;
     outside::Analytics::event("网页专题分享", shareSheetPageText(page, "campaign_title"),
                               Json{{"分享渠道", scene == 1 ? "微信朋友圈" : "微信好友"}, {"分享来源", "iPhone"}});
@@ -298,7 +268,7 @@ void RLShareCustomUIActionSheetViewController::openWeiboComposer(bool appRecomme
         OstraShareTripViewController::initWithDefaultView()->showWithTrip(sharedTrip);
     } else if (sharedWaypoint) {
         auto visible = model->visibleViewController();
-        if (!visible) visible = host_.lock();
+        if (!visible) visible = host();
         OstraShareTripViewController::initWithDefaultView()->presentModalByViewController(visible, sharedWaypoint);
     } else if (sharedWebPage.is_object()) {
         shareTextToWeibo();

@@ -56,7 +56,9 @@ public:
     std::shared_ptr<ui::Button> savePhotoBtn;
 
     void setSharedWebPage(const Json& page) override { sharedWebPage = page; }
-    void showInViewController(const std::shared_ptr<ui::ViewController>& host) override;
+    void showInViewController(const std::shared_ptr<ui::ViewController>& host) override {
+        RLCustomUIActionSheetViewController::showInViewController(host);
+    }
 
     // The buttons.
     void onWXTimeline();
@@ -66,7 +68,6 @@ public:
     void onQzone();
     void onEmail();
     void onSave();
-    void slideOut();
 
     // YES unless the trip is private (then the toast shows).
     bool isTripCanBeShared();
@@ -92,6 +93,4 @@ private:
     void shareTextToWeibo();
     void shareFriendsToWeibo();
     void openWeiboComposer(bool appRecommendation);
-    void setBackSwipeEnabled(bool enabled);
-    std::weak_ptr<ui::ViewController> host_;
 };

@@ -4,70 +4,124 @@
 #include <memory>
 
 #include "app/shell/RLTutorialManager.h"
+#include "app/widgets/RLBaseDialog.h"
+#include "app/widgets/RLCustomUIActionSheetViewController.h"
 #include "platform/core/Reset.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/Window.h"
 
 namespace DialogTurn {
 
 namespace {
 
-struct Waiting {
-    std::deque<std::function<void()>> questions;
+// Things waiting for their turn, and what they wait for to go.
+struct Queue {
+    std::deque<std::function<void()>> waiting;
     std::shared_ptr<core::Timer> timer;
 };
 
-Waiting& waiting() {
-    static Waiting* w = [] {
-        auto* p = new Waiting();
+struct Queues {
+    Queue questions;  // until no dialog is on screen
+    Queue links;  // until no question is on screen
+};
+
+Queues& queues() {
+    static Queues* q = [] {
+        auto* p = new Queues();
         core::registerResetHook([p] {
-            if (p->timer) p->timer->invalidate();
-            *p = Waiting();
+            for (auto* queue : {&p->questions, &p->links})
+                if (queue->timer) queue->timer->invalidate();
+            *p = Queues();
         });
         return p;
     }();
-    return *w;
+    return *q;
 }
 
-// Asks the oldest waiting question while the screen is clear; one a look,
-// since the question asked is itself a dialog.
-void look() {
-    auto& w = waiting();
-    if (w.questions.empty()) {
-        if (w.timer) w.timer->invalidate();
-        w.timer.reset();
+void stop(Queue& queue) {
+    if (queue.timer) queue.timer->invalidate();
+    queue.timer.reset();
+}
+
+// Runs the oldest waiting one while nothing it waits for is up; one a look,
+// since what runs may itself put something up.
+void look(Queue& queue, bool (*busy)()) {
+    if (queue.waiting.empty()) {
+        stop(queue);
         return;
     }
-    if (dialogOnScreen()) return;
-    auto ask = std::move(w.questions.front());
-    w.questions.pop_front();
-    if (w.questions.empty() && w.timer) {
-        w.timer->invalidate();
-        w.timer.reset();
+    if (busy()) return;
+    auto run = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+    if (queue.waiting.empty()) stop(queue);
+    if (run) run();
+}
+
+void enqueue(Queue& queue, bool (*busy)(), std::function<void()> run) {
+    if (queue.waiting.empty() && !busy()) {
+        run();
+        return;
     }
-    if (ask) ask();
+    queue.waiting.push_back(std::move(run));
+    if (!queue.timer)
+        queue.timer = core::Timer::scheduled(kLookInterval, true, [&queue, busy](core::Timer&) { look(queue, busy); });
+}
+
+bool holdsShownDialog(const ui::View& view) {
+    for (const auto& sub : view.subviews()) {
+        if (sub->isHidden()) continue;
+        if (dynamic_cast<const RLBaseDialog*>(sub.get()) || holdsShownDialog(*sub)) return true;
+    }
+    return false;
+}
+
+bool inScreenDialogShown() {
+    for (const auto& sheet : RLCustomUIActionSheetViewController::shownSheets())
+        if (sheet->isViewLoaded() && sheet->view()->window()) return true;
+    for (const auto& window : ui::Application::sharedApplication()->windows())
+        if (!window->isHidden() && holdsShownDialog(*window)) return true;
+    return false;
 }
 
 }  // namespace
 
-bool dialogOnScreen() {
+bool questionOnScreen() {
     auto hints = RLTutorialManager::existing();
-    return !ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty() ||
-           (hints && hints->hasOverlayWindow());
+    return !ui::AlertView::visibleAlerts().empty() || (hints && hints->hasOverlayWindow());
+}
+
+bool dialogOnScreen() {
+    return questionOnScreen() || !ui::ActionSheet::visibleSheets().empty() ||
+           !ui::PopoverController::visiblePopovers().empty() || inScreenDialogShown();
 }
 
 void askWhenClear(std::function<void()> ask) {
     RL_ASSERT_MAIN_THREAD();
     if (!ask) return;
-    auto& w = waiting();
-    if (w.questions.empty() && !dialogOnScreen()) {
-        ask();
-        return;
-    }
-    w.questions.push_back(std::move(ask));
-    if (!w.timer) w.timer = core::Timer::scheduled(kLookInterval, true, [](core::Timer&) { look(); });
+    enqueue(queues().questions, &dialogOnScreen, std::move(ask));
+}
+
+void closeWhatCoversTheScreen() {
+    RL_ASSERT_MAIN_THREAD();
+    for (const auto& window : ui::Application::sharedApplication()->windows()) window->endEditing(true);
+    for (const auto& sheet : RLCustomUIActionSheetViewController::shownSheets()) sheet->closeAtOnce();
+    for (const auto& sheet : ui::ActionSheet::visibleSheets())
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+    for (const auto& popover : ui::PopoverController::visiblePopovers()) popover->dismissPopoverAnimated(false);
+}
+
+void openWhenAnswered(std::function<void()> open) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!open) return;
+    enqueue(queues().links, &questionOnScreen, [open = std::move(open)] {
+        closeWhatCoversTheScreen();
+        open();
+    });
 }
 
 }  // namespace DialogTurn

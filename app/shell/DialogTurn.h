@@ -1,20 +1,38 @@
 #pragma once
-// One dialog at a time for the questions the app asks of its own accord (a
-// stamp earned by an upload in the background): such a question comes only
-// while no alert, action sheet or one-time hint is on screen, and otherwise
-// waits until none is, looked for every half second on the loop's clock.
-// Questions that wait come in the order they were asked. A process reset
-// drops them. Main loop only.
+// One dialog at a time. The questions the app asks of its own accord (a
+// stamp earned by an upload in the background, the rating and sign-up
+// prompts) come only while nothing else is up: no alert, action sheet,
+// popover, one-time hint, slide-up sheet or in-screen dialog; otherwise they
+// wait until nothing is, looked for every half second on the loop's clock,
+// in the order they were asked.
+//
+// A screen that a link or an opened push brings belongs over the screen the
+// user sees, not under a question asked there: it waits while an alert or a
+// hint is up (the question stays with the screen that asked it); then the
+// keyboard goes, the sheets, action sheets and popovers shown for the screen
+// it covers close, and it opens. Links that wait open in the order they came.
+//
+// A process reset drops whatever waits. Main loop only.
 #include <functional>
 
 namespace DialogTurn {
 
 inline constexpr double kLookInterval = 0.5;
 
-// Whether an alert, an action sheet or a hint overlay is on screen now.
+// Whether an alert, an action sheet, a popover, a hint overlay, a slide-up
+// sheet or an in-screen dialog is on screen now.
 [[nodiscard]] bool dialogOnScreen();
 // Runs `ask` at once when no dialog is on screen, else once none is (and
 // every question asked before it has come).
 void askWhenClear(std::function<void()> ask);
+
+// Whether an alert or a hint overlay (something the user must answer) is up.
+[[nodiscard]] bool questionOnScreen();
+// The keyboard down; slide-up sheets, action sheets (as cancelled) and
+// popovers closed at once.
+void closeWhatCoversTheScreen();
+// Runs `open`, after closeWhatCoversTheScreen, once no question is on screen
+// (at once when none is and no link waits before it).
+void openWhenAnswered(std::function<void()> open);
 
 }  // namespace DialogTurn

@@ -14,6 +14,7 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
+#include "app/shell/DialogTurn.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLUpdateIndicatorService.h"
 #include "app/trip/OstraLocationService.h"
@@ -338,16 +339,29 @@ void OstraServices::showAlert(int tag, const std::optional<std::string>& title,
     alert->show();
 }
 
+// The prompts wait their turn: never a second dialog over a sheet or alert.
 void OstraServices::askForSignUp() {
     RL_ASSERT_MAIN_THREAD();
-    showAlert(kTagSignUp, std::nullopt,
-              core::localized(core::Device::isPad() ? "IPAD_ASK_FOR_SIGN_UP" : "ASK_FOR_SIGN_UP"), "CANCEL", "SIGN_UP");
+    std::weak_ptr<OstraServices> weak = weak_from_this();
+    DialogTurn::askWhenClear([weak] {
+        auto self = weak.lock();
+        if (!self || OstraModel::sharedInstance()->currentUserInfo()) return;
+        self->showAlert(kTagSignUp, std::nullopt,
+                        core::localized(core::Device::isPad() ? "IPAD_ASK_FOR_SIGN_UP" : "ASK_FOR_SIGN_UP"), "CANCEL",
+                        "SIGN_UP");
+    });
 }
 
 void OstraServices::askForRating() {
     RL_ASSERT_MAIN_THREAD();
-    if (core::UserDefaults::standardUserDefaults()->boolForKey(kRateKey)) return;
-    showAlert(kTagRating, std::nullopt, core::localized("PROFILE_LIKE_US"), "LATER", "RATE");
+    auto rated = [] { return core::UserDefaults::standardUserDefaults()->boolForKey(kRateKey); };
+    if (rated()) return;
+    std::weak_ptr<OstraServices> weak = weak_from_this();
+    DialogTurn::askWhenClear([weak, rated] {
+        auto self = weak.lock();
+        if (!self || rated()) return;
+        self->showAlert(kTagRating, std::nullopt, core::localized("PROFILE_LIKE_US"), "LATER", "RATE");
+    });
 }
 
 void OstraServices::askForSharingWithFriends() {
@@ -362,11 +376,16 @@ void OstraServices::askForSharingWithFriends() {
     if (defaults->boolForKey(kShareFriendsKey)) return;
     defaults->setBool(true, kShareFriendsKey);
     defaults->synchronizeOrLog();
-    auto alert = ui::AlertView::create(std::nullopt, core::localized("SHARE_APP_TO_FRIENDS"), shared_from_this(),
-                                       core::localized("NO_MORE_PROMPT"),
-                                       {core::localized("SHARE_NOW"), core::localized("LATER")});
-    alert->tag = kTagShareApp;
-    alert->show();
+    std::weak_ptr<OstraServices> weak = weak_from_this();
+    DialogTurn::askWhenClear([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        auto alert = ui::AlertView::create(std::nullopt, core::localized("SHARE_APP_TO_FRIENDS"), self,
+                                           core::localized("NO_MORE_PROMPT"),
+                                           {core::localized("SHARE_NOW"), core::localized("LATER")});
+        alert->tag = kTagShareApp;
+        alert->show();
+    });
 }
 
 void OstraServices::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {

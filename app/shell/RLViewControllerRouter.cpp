@@ -8,6 +8,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/notification/OstraUserFeedScreen.h"
+#include "app/shell/DialogTurn.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/RootViewController.h"
 #include "app/shell/ScreenOpening.h"
@@ -79,7 +80,9 @@ void showFetchedWaypoint(const Json& ids, const std::string& className) {
     OstraWaypoint::waypoint(
         ids,
         [className](std::shared_ptr<OstraWaypoint> waypoint) {
-            shell::showOnVisibleStack(shell::makeScreen(className, {{"waypoint", waypoint}}));
+            DialogTurn::openWhenAnswered([className, waypoint] {
+                shell::showOnVisibleStack(shell::makeScreen(className, {{"waypoint", waypoint}}));
+            });
         },
         [](const std::optional<std::string>&, const std::optional<core::Error>& error) {
             core::logInfo(kRouterLog, "the linked waypoint could not be fetched: " +
@@ -181,19 +184,20 @@ bool RLViewControllerRouter::phone(const std::shared_ptr<ui::Application>&, cons
         uint64_t waypointId = 0;
         auto waypoint = optionalIdIn(info, "waypointid", waypointId);
         if (!tripId || waypoint == Optional::Invalid) return false;
-        shell::showTripPage(*tripId, waypoint == Optional::Valid ? waypointId : 0);
+        const uint64_t scrollTo = waypoint == Optional::Valid ? waypointId : 0;
+        DialogTurn::openWhenAnswered([id = *tripId, scrollTo] { shell::showTripPage(id, scrollTo); });
         return true;
     }
     if (host == "userinfo") {
         auto userId = idIn(info, "userid");
         if (!userId) return false;
-        shell::showUserPage(*userId);
+        DialogTurn::openWhenAnswered([id = *userId] { shell::showUserPage(id); });
         return true;
     }
     if (host == "destination") {
         auto place = OstraPlace::placeFromDict(info);
         if (!place) return false;
-        showPlace(place);
+        DialogTurn::openWhenAnswered([place] { showPlace(place); });
         return true;
     }
     if (host == "comment") {
@@ -204,12 +208,15 @@ bool RLViewControllerRouter::phone(const std::shared_ptr<ui::Application>&, cons
         if (waypoint == Optional::Valid)
             showFetchedWaypoint(info, kRoutedWaypointCommentsScreen);
         else
-            shell::showOnVisibleStack(shell::makeScreen(kRoutedTripCommentsScreen, {{"trip", tripWithId(*tripId)}}));
+            DialogTurn::openWhenAnswered([id = *tripId] {
+                shell::showOnVisibleStack(shell::makeScreen(kRoutedTripCommentsScreen, {{"trip", tripWithId(id)}}));
+            });
         return true;
     }
     if (host == "featured_photos") {
         if (info.empty()) {
-            shell::showOnVisibleStack(shell::makeScreen(kFeaturedPhotosScreen, {}));
+            DialogTurn::openWhenAnswered(
+                [] { shell::showOnVisibleStack(shell::makeScreen(kFeaturedPhotosScreen, {})); });
             outside::Analytics::event(kFeaturedEvent, "图片");
             return true;
         }
@@ -256,10 +263,12 @@ bool RLViewControllerRouter::pad(const std::shared_ptr<ui::Application>&, const 
         return false;
     }
     if (auto segue = notification->presentedSegueIdentifier()) {
-        if (auto root = firstScreenOf(delegateNavigationController()))
-            root->performSegueWithIdentifier(*segue, ui::Value(notification));
-        else
-            core::logWarning(kRouterLog, "no tablet root to perform " + *segue);
+        DialogTurn::openWhenAnswered([segue = *segue, notification] {
+            if (auto root = firstScreenOf(delegateNavigationController()))
+                root->performSegueWithIdentifier(segue, ui::Value(notification));
+            else
+                core::logWarning(kRouterLog, "no tablet root to perform " + segue);
+        });
     }
     return true;
 }
@@ -273,9 +282,11 @@ void RLViewControllerRouter::applicationHandleNotification(const std::shared_ptr
 
     if (core::Device::isPad()) {
         if (state != ui::ApplicationState::Inactive) return;
-        if (auto root = firstScreenOf(delegateNavigationController()))
-            core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(root, "notification", payload), kRouterLog,
-                              "handing the push to the tablet root");
+        DialogTurn::openWhenAnswered([payload] {
+            if (auto root = firstScreenOf(delegateNavigationController()))
+                core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(root, "notification", payload), kRouterLog,
+                                  "handing the push to the tablet root");
+        });
         if (core::hasKey(payload, "id")) return;
         if (core::hasKey(payload, "trip_id")) {
             std::string id = core::toString(core::field(payload, "trip_id"));
@@ -290,22 +301,25 @@ void RLViewControllerRouter::applicationHandleNotification(const std::shared_ptr
     }
 
     if (state == ui::ApplicationState::Inactive) {
-        std::string visibleClass;
-        if (auto visible = OstraModel::sharedInstance()->visibleViewController())
-            visibleClass = shell::classNameOf(visible);
-        auto nav = delegateNavigationController();
-        Opened opened = nav && nav->topViewController() ? openPushedTarget(payload) : Opened::Other;
-        if (opened == Opened::Trip) {
-            std::string id = core::toString(core::field(payload, "trip_id"));
-            outside::Analytics::event(kPushEvent, "trip_id",
-                                      Json{{"trip_id", core::format("trip_id_iphone:%@ 具体信息:%@", id, alert)}});
-        } else if (opened == Opened::WebPage) {
-            outside::Analytics::event(
-                kPushEvent, "html_url",
-                Json{{"html_url", core::format("html_url_iphone:%@ 具体信息:%@", *webAddressIn(payload), alert)}});
-        } else {
-            outside::Analytics::event(kPushEvent, Json{{"类型", visibleClass}});
-        }
+        // Opened from outside: over the screen the user left, once its question is answered.
+        DialogTurn::openWhenAnswered([payload, alert] {
+            std::string visibleClass;
+            if (auto visible = OstraModel::sharedInstance()->visibleViewController())
+                visibleClass = shell::classNameOf(visible);
+            auto nav = delegateNavigationController();
+            Opened opened = nav && nav->topViewController() ? openPushedTarget(payload) : Opened::Other;
+            if (opened == Opened::Trip) {
+                std::string id = core::toString(core::field(payload, "trip_id"));
+                outside::Analytics::event(kPushEvent, "trip_id",
+                                          Json{{"trip_id", core::format("trip_id_iphone:%@ 具体信息:%@", id, alert)}});
+            } else if (opened == Opened::WebPage) {
+                outside::Analytics::event(
+                    kPushEvent, "html_url",
+                    Json{{"html_url", core::format("html_url_iphone:%@ 具体信息:%@", *webAddressIn(payload), alert)}});
+            } else {
+                outside::Analytics::event(kPushEvent, Json{{"类型", visibleClass}});
+            }
+        });
         return;
     }
 

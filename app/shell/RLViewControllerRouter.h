@@ -37,6 +37,10 @@
 // "id". On the tablet an opened push goes whole to the tablet root (key
 // "notification"), which asks RLPushNotificationService.
 //
+// A screen a link or an opened push brings opens as DialogTurn's
+// openWhenAnswered lets it: once no question is up, the keyboard, sheets and
+// popovers of the screen under it closed first.
+//
 // Screens of other folders are reached by class name; one not registered
 // yet is logged and nothing opens. Main loop only.
 #include <memory>

@@ -1,0 +1,288 @@
+// A link (or an opened push) arriving while something is up over the screen
+// the user sees: the share sheet, the keyboard, an action sheet, a question.
+// What was shown for the screen goes (or the link waits for the answer),
+// back always reaches a whole screen of the stack, and the app's own prompts
+// never come over another dialog.
+#include "app/net/OstraServicesHooks.h"
+#include "app/notification/RLShareCustomUIActionSheetViewController.h"
+#include "app/shell/OstraServices.h"
+#include "app/shell/RLViewControllerRouter.h"
+#include "app/widgets/RLAlertView.h"
+#include "platform/core/Device.h"
+#include "platform/core/Strings.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/TextField.h"
+#include "tests/app/shell/FakeScreens.h"
+#include "tests/app/shell/ShellTestSupport.h"
+#include "tests/support/Fingers.h"
+
+namespace shelltest {
+namespace {
+
+using fakescreens::FakeScreenBase;
+using Sheet = RLShareCustomUIActionSheetViewController;
+
+class LinkInterruptions : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        fakescreens::registerFakeScreens();
+    }
+    // The first trip page, pushed as a tap on a row would.
+    std::shared_ptr<FakeScreenBase> showFirstTrip() {
+        auto made = ui::ClassRegistry::shared().make<ui::ViewController>("OstraTripViewController");
+        auto page = std::dynamic_pointer_cast<FakeScreenBase>(made);
+        EXPECT_TRUE(page);
+        if (page) push(page);
+        return page;
+    }
+    // The share sheet, slid up over the page's stack as the page's share button does.
+    std::shared_ptr<Sheet> showShareSheet() {
+        auto sheet = Sheet::create();
+        sheet->showInViewController(nav);
+        rltest::advance(0.5);
+        window->layoutIfNeeded();
+        return sheet;
+    }
+    bool open(const std::string& url) {
+        bool handled = RLViewControllerRouter::applicationOpenURL(nullptr, url);
+        rltest::drain();
+        rltest::advance(ui::kNavigationTransitionDuration);
+        return handled;
+    }
+    static bool onScreen(const std::shared_ptr<Sheet>& sheet) {
+        return sheet->isViewLoaded() && sheet->view()->window() != nullptr;
+    }
+    // The screen on top is whole: only screens in the stack, its own view in
+    // the window, the bar shown with its title and, below the root, a back
+    // button.
+    ::testing::AssertionResult wholeTop(const std::shared_ptr<ui::ViewController>& expected) {
+        auto top = nav->topViewController();
+        if (top != expected)
+            return ::testing::AssertionFailure() << "another screen on top: " << (top ? top->className() : "none");
+        for (const auto& screen : nav->viewControllers())
+            if (std::dynamic_pointer_cast<RLCustomUIActionSheetViewController>(screen))
+                return ::testing::AssertionFailure() << "a sheet is a screen of the stack";
+        if (!top->view()->window()) return ::testing::AssertionFailure() << "its view is not on screen";
+        if (nav->isNavigationBarHidden()) return ::testing::AssertionFailure() << "no bar";
+        if (nav->navigationBar()->topItem() != top->navigationItem())
+            return ::testing::AssertionFailure() << "the bar shows another screen's title";
+        auto bar = nav->navigationBar();
+        const bool back =
+            top->navigationItem()->leftBarButtonItem() || (bar->backButtonView() && !bar->backButtonView()->isHidden());
+        if (nav->viewControllers().size() > 1 && !back) return ::testing::AssertionFailure() << "no back button";
+        return ::testing::AssertionSuccess();
+    }
+    ::testing::AssertionResult tapBack() {
+        return rltest::tapBarButton(nav->topViewController(), rltest::BarSide::Left);
+    }
+    void settle() { rltest::advance(ui::kNavigationTransitionDuration); }
+    // Slides, fades and the looks for a clear screen run on the loop's
+    // clock: it moves a tenth of a second at a time until `done` holds.
+    static ::testing::AssertionResult clockUntil(const std::function<bool()>& done) {
+        for (int step = 0; step < 600; ++step) {
+            rltest::drain();
+            if (done()) return ::testing::AssertionSuccess();
+            rltest::advance(0.1);
+        }
+        return ::testing::AssertionFailure() << "not within a minute of the loop's clock";
+    }
+    // A finger on the sheet's button with that title.
+    static ::testing::AssertionResult press(const std::shared_ptr<Sheet>& sheet, const char* key) {
+        const std::string label = core::localized(key);
+        for (const auto& sub : sheet->actionSheetView->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub); button && button->accessibilityLabel == label)
+                return ui::sim::tap(button) ? ::testing::AssertionSuccess()
+                                            : ::testing::AssertionFailure() << label << ": another view takes the tap";
+        return ::testing::AssertionFailure() << "no button " << label;
+    }
+};
+
+// The share sheet up, a second trip pushed over the first by a link or by
+// the app itself: the sheet goes with the first page, and two backs walk the
+// stack back to the root, each screen whole.
+TEST_F(LinkInterruptions, TheShareSheetGoesWhenAScreenIsPushedOverItsPage) {
+    struct Case {
+        const char* name;
+        bool byLink;
+    } cases[] = {{"a link", true}, {"a push of the app", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = showFirstTrip();
+        auto sheet = showShareSheet();
+        ASSERT_TRUE(onScreen(sheet));
+        std::shared_ptr<ui::ViewController> second;
+        if (c.byLink) {
+            ASSERT_TRUE(open("roamlight://browsetrip?tripid=7"));
+            second = nav->topViewController();
+            ASSERT_NE(second, first);
+        } else {
+            second = ui::ClassRegistry::shared().make<ui::ViewController>("RLUserViewController");
+            ASSERT_TRUE(nav->pushViewController(second, true));
+            settle();
+        }
+        ASSERT_TRUE(clockUntil([&] { return !onScreen(sheet); })) << "the sheet stays over the new screen";
+        EXPECT_FALSE(sheet->parentViewController());
+        EXPECT_TRUE(Sheet::shownSheets().empty());
+        EXPECT_TRUE(wholeTop(second));
+        EXPECT_EQ(nav->viewControllers().size(), 3u);
+
+        ASSERT_TRUE(tapBack());
+        settle();
+        EXPECT_TRUE(wholeTop(first));
+        EXPECT_FALSE(onScreen(sheet)) << "the sheet came back without its page's tap";
+        ASSERT_TRUE(tapBack());
+        settle();
+        EXPECT_TRUE(wholeTop(root));
+        EXPECT_EQ(nav->viewControllers().size(), 1u);
+    }
+}
+
+// Closed by its own Cancel, the sheet leaves the page as it found it: the
+// page's stack still takes a back swipe and holds only its screens.
+TEST_F(LinkInterruptions, CancelLeavesThePageWhole) {
+    auto first = showFirstTrip();
+    auto sheet = showShareSheet();
+    EXPECT_FALSE(nav->interactivePopGestureRecognizer()->enabled) << "a back swipe under the sheet";
+    ASSERT_TRUE(press(sheet, "CANCEL"));
+    ASSERT_TRUE(clockUntil([&] { return !onScreen(sheet); }));
+    EXPECT_TRUE(nav->interactivePopGestureRecognizer()->enabled);
+    EXPECT_TRUE(wholeTop(first));
+}
+
+// The keyboard of a field being typed into and a popover shown from the
+// page go before the linked screen opens: the popover lies on the window,
+// where a push would leave it over the new screen.
+TEST_F(LinkInterruptions, TheKeyboardAndAPopoverGoBeforeTheLinkedScreen) {
+    auto first = showFirstTrip();
+    auto field = ui::TextField::create({20, 100, 200, 30});
+    first->view()->addSubview(field);
+    ASSERT_TRUE(ui::sim::tap(field));
+    rltest::drain();
+    ASSERT_TRUE(field->isFirstResponder());
+    auto popover = ui::PopoverController::create(std::make_shared<ui::ViewController>());
+    popover->setPopoverContentSize({200, 120});
+    ASSERT_TRUE(popover->presentPopoverFromRect({20, 300, 40, 40}, first->view(), ui::PopoverArrowDirectionUp, false));
+
+    ASSERT_TRUE(open("roamlight://userinfo?userid=5"));
+    EXPECT_NE(nav->topViewController(), first);
+    EXPECT_FALSE(popover->isPopoverVisible()) << "the popover stays over the linked screen";
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_TRUE(clockUntil([] { return !ui::Keyboard::shared().isVisible(); }));
+    EXPECT_TRUE(wholeTop(nav->topViewController()));
+}
+
+// A question asked on a screen stays with it: a link waits for the answer,
+// then opens over whatever the answer left (the same screen after Cancel,
+// the root after an answer that closes the screen).
+TEST_F(LinkInterruptions, ALinkWaitsForTheQuestionOnScreen) {
+    struct Case {
+        const char* name;
+        bool confirm;
+    } cases[] = {{"cancelled", false}, {"confirmed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = showFirstTrip();
+        int confirmed = 0;
+        RLAlertView::showWithTitle(
+            std::nullopt, "Sign out?",
+            [&](int index, int firstOther) {
+                if (index != firstOther) return;
+                ++confirmed;
+                nav->popToRootViewControllerAnimated(false);
+            },
+            nullptr);
+        auto question = ui::AlertView::frontAlert();
+        ASSERT_TRUE(question);
+
+        ASSERT_TRUE(open("roamlight://browsetrip?tripid=9"));
+        EXPECT_EQ(nav->topViewController(), first) << "a screen opened under the question";
+        EXPECT_EQ(ui::AlertView::frontAlert(), question);
+
+        const int button = c.confirm ? question->firstOtherButtonIndex() : question->cancelButtonIndex;
+        ASSERT_TRUE(ui::sim::tap(question->buttons()[static_cast<size_t>(button)]));
+        ASSERT_TRUE(clockUntil([&] {
+            auto top = std::dynamic_pointer_cast<FakeScreenBase>(nav->topViewController());
+            return top && top != first && top->number<uint64_t>("tripId") == 9u;
+        }));
+        settle();
+        EXPECT_EQ(confirmed, c.confirm ? 1 : 0);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        EXPECT_TRUE(wholeTop(nav->topViewController()));
+        ASSERT_TRUE(tapBack());
+        settle();
+        EXPECT_TRUE(wholeTop(c.confirm ? std::static_pointer_cast<ui::ViewController>(root) : first));
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+// The rating prompt due while a sheet or dialog is up waits until it is
+// gone: never two dialogs at once.
+TEST_F(LinkInterruptions, ThePromptWaitsUntilNothingElseIsUp) {
+    core::UserDefaults::standardUserDefaults()->removeObjectForKey(OstraServices::kRateKey);
+    auto rating = [] {
+        auto front = ui::AlertView::frontAlert();
+        return front && front->tag == OstraServices::kTagRating;
+    };
+    enum class Up { ShareSheet, ActionSheet, Alert };
+    struct Case {
+        const char* name;
+        Up up;
+    } cases[] = {{"the share sheet", Up::ShareSheet}, {"an action sheet", Up::ActionSheet}, {"an alert", Up::Alert}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = showFirstTrip();
+        std::shared_ptr<Sheet> sheet;
+        std::shared_ptr<ui::ActionSheet> actions;
+        std::shared_ptr<ui::AlertView> alert;
+        switch (c.up) {
+        case Up::ShareSheet:
+            sheet = showShareSheet();
+            break;
+        case Up::ActionSheet:
+            actions = ui::ActionSheet::create(std::nullopt, nullptr, core::localized("CANCEL"), std::nullopt, {"one"});
+            ASSERT_TRUE(actions->showInView(first->view()));
+            break;
+        case Up::Alert:
+            alert = ui::AlertView::create(std::nullopt, "Saved", nullptr, core::localized("GOT_IT"));
+            alert->show();
+            break;
+        }
+        const size_t alertsBefore = ui::AlertView::visibleAlerts().size();
+        OstraServices::sharedInstance()->askForRating();
+        rltest::advance(3 * 0.5);
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), alertsBefore) << "a prompt over it";
+
+        switch (c.up) {
+        case Up::ShareSheet:
+            ASSERT_TRUE(press(sheet, "CANCEL"));
+            break;
+        case Up::ActionSheet:
+            ASSERT_TRUE(ui::sim::tap(actions->buttons()[static_cast<size_t>(actions->cancelButtonIndex)]));
+            break;
+        case Up::Alert:
+            ASSERT_TRUE(ui::sim::tap(alert->buttons()[0]));
+            break;
+        }
+        ASSERT_TRUE(clockUntil(rating)) << "the prompt never came";
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+        EXPECT_TRUE(Sheet::shownSheets().empty());
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+        auto prompt = ui::AlertView::frontAlert();
+        ASSERT_TRUE(ui::sim::tap(prompt->buttons()[static_cast<size_t>(prompt->cancelButtonIndex)]));
+        rltest::drain();
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+}  // namespace
+}  // namespace shelltest
