@@ -26,6 +26,8 @@ constexpr double kRouteTextX = 103, kRouteOfflineNameX = 121;
 constexpr double kRouteNameWidth = 160, kRouteOfflineNameWidth = 142, kRouteNameHeight = 25;
 // The subtitle's width, one line of it, and the shadow line under the texts.
 constexpr double kRouteSubtitleWidth = 177, kRouteSubtitleLine = 15, kRouteTextBottom = 66;
+// Room between the card's texts and the delete button while it shows.
+constexpr double kRouteDeleteGap = 6;
 // What shows where the cover is missing: the card's own sand colour.
 const auto kRouteNoCoverColor = gfx::Color::fromBytes(229, 222, 205);
 const auto kRouteSubtitleColor = gfx::Color::fromBytes(120, 120, 120);
@@ -83,9 +85,9 @@ void RLRouteCell::build() {
     subtitleLabel->fit = ui::LabelFit::MayShortenContent;
     cardView->addSubview(subtitleLabel);
 
-    auto shadow = ui::ImageView::create({kRouteTextX, kRouteTextBottom, kRouteSubtitleWidth, 1});
-    shadow->setImage(ui::imageNamed("route_shadow_line"));
-    cardView->addSubview(shadow);
+    shadowView = ui::ImageView::create({kRouteTextX, kRouteTextBottom, kRouteSubtitleWidth, 1});
+    shadowView->setImage(ui::imageNamed("route_shadow_line"));
+    cardView->addSubview(shadowView);
 
     downloadIconView = ui::ImageView::create({kRouteTextX, 72, 12, 12});
     downloadIconView->setImage(ui::imageNamed("route_download_flag"));
@@ -172,16 +174,46 @@ void RLRouteCell::updateUI() {
     statusButton->setHidden(!badge);
 }
 
+double RLRouteCell::textRight() const {
+    const double full = kRouteTextX + kRouteSubtitleWidth;
+    if (!inEditing() || !deleteButton || !deleteButton->superview() || deleteButton->isHidden()) return full;
+    const ui::Rect button = deleteButton->convertRectToView(deleteButton->bounds(), cardView);
+    if (!button.intersects(cardView->bounds())) return full;
+    return std::min(full, button.minX() - kRouteDeleteGap);
+}
+
+void RLRouteCell::layoutSubviews() {
+    OstraSwipeCell::layoutSubviews();
+    // The delete button's place is known once the accessory is laid out.
+    if (route_) layoutText();
+}
+
+void RLRouteCell::didEnterEdit() {
+    OstraSwipeCell::didEnterEdit();
+    setNeedsLayout();
+}
+
+void RLRouteCell::didExitEdit() {
+    OstraSwipeCell::didExitEdit();
+    setNeedsLayout();
+}
+
 void RLRouteCell::layoutText() {
+    const double right = textRight();
     const double x = offlineMode_ ? kRouteOfflineNameX : kRouteTextX;
-    const double width = offlineMode_ ? kRouteOfflineNameWidth : kRouteNameWidth;
+    const double width = std::min(offlineMode_ ? kRouteOfflineNameWidth : kRouteNameWidth, right - x);
+    const double subtitleWidth = right - kRouteTextX;
+    shadowView->setFrame({kRouteTextX, kRouteTextBottom, subtitleWidth, 1});
+    ui::Rect count = downloadCountLabel->frame();
+    count.size.width = std::clamp(right - count.x(), 0.0, 160.0);
+    downloadCountLabel->setFrame(count);
     const double twoLines = std::ceil(nameLabel->sizeThatFits({width, kRouteTextBottom}).height);
     if (twoLines <= kRouteNameHeight) {
         // One line: the name where it always sat (4 lower in English), the subtitle's two lines under it.
         const double nameShift = OstraModel::sharedInstance()->chinese ? 0 : 4;
         nameLabel->setFrame({x, 6 + nameShift, width, kRouteNameHeight});
         subtitleLabel->numberOfLines = 2;
-        subtitleLabel->setFrame({kRouteTextX, 31, kRouteSubtitleWidth, 32});
+        subtitleLabel->setFrame({kRouteTextX, 31, subtitleWidth, 32});
         return;
     }
     // Two lines of name from the card's top; the subtitle keeps the one line left above the shadow.
@@ -189,7 +221,7 @@ void RLRouteCell::layoutText() {
     const double subtitleTop = top + std::min(twoLines, kRouteTextBottom - top - kRouteSubtitleLine);
     nameLabel->setFrame({x, top, width, subtitleTop - top});
     subtitleLabel->numberOfLines = 1;
-    subtitleLabel->setFrame({kRouteTextX, subtitleTop, kRouteSubtitleWidth, kRouteTextBottom - subtitleTop});
+    subtitleLabel->setFrame({kRouteTextX, subtitleTop, subtitleWidth, kRouteTextBottom - subtitleTop});
 }
 
 void RLRouteCell::updateStatus() {

@@ -4,7 +4,8 @@
 // hold it; the subtitle then keeps one), subtitle and download count,
 // and a status badge on the card's left edge that follows the route's
 // download (downloading spins; 3 turns into 4 half a second after it
-// shows) and pauses or resumes it when tapped. The row is a progress
+// shows) and pauses or resumes it when tapped. While its delete button
+// shows (swiped open, batch mode) the card's texts end before it. The row is a progress
 // receiver of exactly the route it shows, from setRoute until another
 // route, reuse or its end.
 //
@@ -53,6 +54,9 @@ public:
     void remove();
 
     void prepareForReuse() override;
+    void layoutSubviews() override;
+    void didEnterEdit() override;
+    void didExitEdit() override;
     ui::Point accessoryViewOffset() const override { return {-3, 8}; }
     ui::Color deleteButtonCoverColor() const override;
 
@@ -63,14 +67,18 @@ public:
     std::shared_ptr<ui::Label> subtitleLabel;
     std::shared_ptr<ui::ImageView> downloadIconView;
     std::shared_ptr<ui::Label> downloadCountLabel;
+    std::shared_ptr<ui::ImageView> shadowView;
     std::shared_ptr<ui::ImageView> statusImageView;
     std::shared_ptr<ui::Button> statusButton;
 
 private:
     void build();
     void leaveRoute();
-    // Name and subtitle frames for the name's length and the mode.
+    // Name and subtitle frames for the name's length and the mode; while
+    // the delete button shows, the texts end before it.
     void layoutText();
+    // Where the card's texts must end (card coordinates).
+    double textRight() const;
     std::shared_ptr<OstraPlaceRoute> route_;
     bool offlineMode_ = false;
     bool showDownloadCount_ = true;

@@ -29,12 +29,20 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
 
 namespace {
 
 constexpr double kRouteMapBarHeight = 44;
+// Where a pin's picture sits on its point: near its bottom, a little left of centre.
+constexpr gfx::Point kPinAnchor{0.45, 0.9};
+// Room around the framed route, past its pins' pictures.
+constexpr double kFramingMargin = 16;
+// A route of one place (or a few steps) opens at street level, not deeper.
+constexpr double kDeepestFraming = 16;
 constexpr const char* kRouteMapLog = "offline.routes";
 
 std::shared_ptr<RLOfflineRouteManager> mapStore() { return RLOfflineRouteManager::sharedOfflineRouteManager(); }
@@ -313,7 +321,74 @@ void RLRouteMapViewController::setupMapViewAndTrackingButton() {
     setupAnnotations();
     // The page opens (and resets) on the route, where its own tiles are;
     // the world map is only the backdrop around it.
-    if (auto bounds = routeBounds()) mapView->zoomWithBounds(bounds->first, bounds->second, false);
+    frameRoute();
+}
+
+gfx::EdgeInsets RLRouteMapViewController::mapCover() const {
+    gfx::EdgeInsets cover;
+    if (!mapView) return cover;
+    const gfx::Rect map = mapView->bounds();
+    auto add = [&](const std::shared_ptr<ui::View>& over) {
+        if (!over || over->isHidden() || over->window() != mapView->window()) return;
+        const gfx::Rect r = over->convertRectToView(over->bounds(), mapView);
+        if (!r.intersects(map)) return;
+        if (r.midY() < map.midY())
+            cover.top = std::max(cover.top, r.maxY() - map.minY());
+        else
+            cover.bottom = std::max(cover.bottom, map.maxY() - r.minY());
+    };
+    if (auto nav = navigationController()) add(nav->navigationBar());
+    add(resetButton);
+    add(trackingView);
+    add(updateBgButton);
+    return cover;
+}
+
+void RLRouteMapViewController::frameRoute() {
+    if (!mapView) return;
+    double south = 90, north = -90, west = 180, east = -180;
+    bool any = false;
+    for (const auto& location : allPOILocations()) {
+        const auto& c = location.coordinate;
+        if (!validRouteLocation(c)) continue;
+        any = true;
+        south = std::min(south, c.latitude);
+        north = std::max(north, c.latitude);
+        west = std::min(west, c.longitude);
+        east = std::max(east, c.longitude);
+    }
+    if (!any) return;
+    // The pins' pictures stand out of the box of their points by as much as they reach from their anchors.
+    gfx::EdgeInsets padding{kFramingMargin, kFramingMargin, kFramingMargin, kFramingMargin};
+    for (const auto& annotation : mapView->annotations()) {
+        auto point = pointOf(annotation);
+        auto image = point && point->poi() ? routes::markerImage(*point) : nullptr;
+        if (!image) continue;
+        const gfx::Size size = ui::imageSize(image);
+        padding.left = std::max(padding.left, kFramingMargin + kPinAnchor.x * size.width);
+        padding.right = std::max(padding.right, kFramingMargin + (1 - kPinAnchor.x) * size.width);
+        padding.top = std::max(padding.top, kFramingMargin + kPinAnchor.y * size.height);
+        padding.bottom = std::max(padding.bottom, kFramingMargin + (1 - kPinAnchor.y) * size.height);
+    }
+    const gfx::EdgeInsets cover = mapCover();
+    mapView->visibleInsets = cover;
+    mapView->zoomToFit({south, west}, {north, east}, padding, kDeepestFraming);
+    framed_ = Framing{mapView->bounds().size, cover};
+}
+
+void RLRouteMapViewController::viewDidLayoutSubviews() {
+    OstraViewControllerBase::viewDidLayoutSubviews();
+    if (!mapView || !framed_ || cardOpen_) return;
+    mapView->layoutIfNeeded();
+    if (mapView->bounds().size != framed_->size || !(mapCover() == framed_->cover)) frameRoute();
+}
+
+void RLRouteMapViewController::setButtonsHiddenForCard(bool hidden) {
+    cardOpen_ = hidden;
+    if (resetButton) resetButton->setHidden(hidden);
+    if (trackingView) trackingView->setHidden(hidden);
+    if (hidden && updateBgButton) updateBgButton->setHidden(true);
+    if (!hidden) updateStatus();
 }
 
 void RLRouteMapViewController::setupAnnotations() {
@@ -355,7 +430,7 @@ std::shared_ptr<geo::MapLayer> RLRouteMapViewController::mapViewLayerForAnnotati
         auto point = pointOf(annotation);
         auto image = point ? routes::markerImage(*point) : nullptr;
         if (!image) return nullptr;
-        auto marker = geo::MarkerLayer::create(image, {0.45, 0.9});
+        auto marker = geo::MarkerLayer::create(image, kPinAnchor);
         marker->canShowCallout = true;
         return marker;
     }
@@ -387,11 +462,13 @@ void RLRouteMapViewController::mapViewWillShowCallout(geo::TileMapView&, const g
     card->delegate = std::static_pointer_cast<RLCalloutContentViewDelegate>(sharedAs<RLRouteMapViewController>());
     callout.setContentView(card);
     callout.setBackgroundView(RLCalloutBackgroundView::create({}));
+    setButtonsHiddenForCard(true);
 }
 
 void RLRouteMapViewController::mapViewWillHideCallout(geo::TileMapView&, const geo::AnnotationPtr&,
                                                       geo::CalloutView& callout) {
     if (auto card = std::dynamic_pointer_cast<RLCalloutContentView>(callout.contentView())) card->delegate.reset();
+    setButtonsHiddenForCard(false);
 }
 
 void RLRouteMapViewController::didClickedCalloutContentView(RLCalloutContentView& card) {
@@ -404,7 +481,8 @@ void RLRouteMapViewController::didClickedCalloutContentView(RLCalloutContentView
     if (page) shell::showOnVisibleStack(page);
 }
 
-void RLRouteMapViewController::mapViewAfterMove(geo::TileMapView&, bool) {
+void RLRouteMapViewController::mapViewAfterMove(geo::TileMapView&, bool byUser) {
+    if (byUser) framed_.reset();
     if (!trackingView || !trackingView->shouldAdjustZoomLevelAfterMove()) return;
     trackingView->setShouldAdjustZoomLevelAfterMove(false);
     zoomToFitMapAnnotationsAndUserLocation();
@@ -485,6 +563,7 @@ void RLRouteMapViewController::updateStatus() {
         }
         default: updateBgButton->setHidden(true); break;
     }
+    if (cardOpen_) updateBgButton->setHidden(true);
 }
 
 void RLRouteMapViewController::updateButtonClicked() {

@@ -104,6 +104,13 @@ public:
     // and south), nullopt without a point on the earth.
     std::optional<std::pair<geo::Coordinate, geo::Coordinate>> routeBounds() const;
     void zoomToFitMapAnnotationsAndUserLocation();
+    // Frames the route: its line and every pin whole inside what the bar and
+    // the buttons leave of the map, with a margin; a route of one place at
+    // street level. Each set-up (opening, Reset, a finished update) runs it.
+    void frameRoute();
+    // What the navigation bar and the page's shown buttons cover of the
+    // map's top and bottom.
+    gfx::EdgeInsets mapCover() const;
 
     std::shared_ptr<geo::MapLayer> mapViewLayerForAnnotation(geo::TileMapView& map,
                                                              const geo::AnnotationPtr& annotation) override;
@@ -119,8 +126,19 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
 private:
     void observeUpdates();
+    // The buttons give way to an open card, which nothing may cover.
+    void setButtonsHiddenForCard(bool hidden);
+    bool cardOpen_ = false;
+    // The map's size and cover at the page's own framing; a layout that
+    // changes either frames again, until the user moves the map.
+    struct Framing {
+        gfx::Size size;
+        gfx::EdgeInsets cover;
+    };
+    std::optional<Framing> framed_;
     std::shared_ptr<OstraPlaceRoute> route_;
 };

@@ -17,6 +17,16 @@ namespace geo {
 namespace {
 
 constexpr double kDeepestZoom = 30;
+// Room kept between a callout brought into view and the visible rect's edges.
+constexpr double kCalloutRoom = 8;
+
+// How far to move [low, high] so that it lies in [min, max]; a span longer
+// than the room keeps its start.
+double shiftInto(double low, double high, double min, double max) {
+    if (high - low > max - min || low < min) return min - low;
+    if (high > max) return max - high;
+    return 0;
+}
 
 }  // namespace
 
@@ -166,6 +176,26 @@ void TileMapView::zoomWithBounds(Coordinate southWest, Coordinate northEast, boo
     moveTo(box.center(), fit, false);
 }
 
+gfx::Rect TileMapView::visibleRect() const { return bounds().inset(visibleInsets); }
+
+void TileMapView::zoomToFit(Coordinate southWest, Coordinate northEast, gfx::EdgeInsets padding, double deepest) {
+    if (!validateCenter(southWest) || !validateCenter(northEast)) return;
+    const MapRect box = MapRectUnion(MapRectForPoint(MapPointForCoordinate(southWest)),
+                                     MapRectForPoint(MapPointForCoordinate(northEast)));
+    const gfx::Rect area = visibleRect().inset(padding);
+    if (!(area.width() > 0) || !(area.height() > 0)) return;
+    double fit = std::isfinite(deepest) ? deepest : kDeepestZoom;
+    if (box.size.width > 0) fit = std::min(fit, std::log2(area.width() / box.size.width * kMapWorldSize / tileSide()));
+    if (box.size.height > 0)
+        fit = std::min(fit, std::log2(area.height() / box.size.height * kMapWorldSize / tileSide()));
+    fit = std::clamp(fit, minZoom_, maxZoom_);
+    // The box's centre goes to the area's centre, off the view's centre by what lies over one side more than the other.
+    const double s = tileSide() * std::pow(2.0, fit) / kMapWorldSize;
+    const gfx::Size size = bounds().size;
+    const MapPoint mid = box.center();
+    moveTo({mid.x - (area.midX() - size.width / 2) / s, mid.y - (area.midY() - size.height / 2) / s}, fit, false);
+}
+
 gfx::Point TileMapView::coordinateToPixel(Coordinate c) const {
     return projection().pointForMapPoint(MapPointForCoordinate(c));
 }
@@ -248,6 +278,20 @@ void TileMapView::showCallout() {
     callout_ = callout;
     insertSubviewBelow(callout_, logo_);
     callout_->presentAt(layer->calloutAnchor());
+    revealCallout();
+}
+
+void TileMapView::revealCallout() {
+    if (!callout_) return;
+    const gfx::Rect area = visibleRect().insetBy(kCalloutRoom, kCalloutRoom);
+    const gfx::Rect f = callout_->frame();
+    const double dx = shiftInto(f.minX(), f.maxX(), area.minX(), area.maxX());
+    const double dy = shiftInto(f.minY(), f.maxY(), area.minY(), area.maxY());
+    if (dx == 0 && dy == 0) return;
+    // The map moves with the callout: what lay under a point moves by as much.
+    const double s = scale();
+    moveTo({center_.x - dx / s, center_.y - dy / s}, zoom_, false);
+    layoutIfNeeded();
 }
 
 void TileMapView::hideCallout() {

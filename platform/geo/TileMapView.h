@@ -31,7 +31,12 @@
 // canShowCallout gets the callout: the delegate hears
 // mapViewWillShowCallout first (it may replace the content and background
 // views) and mapViewWillHideCallout before it goes (deselection, another
-// selection, removal).
+// selection, removal). A callout that would not lie whole inside the
+// visible rect (with a margin) moves the map until it does, as far as it
+// fits.
+//
+// Visible rect. The bounds less visibleInsets: what the views over the map
+// (a bar, buttons) leave of it. Framing (zoomToFit) and callouts keep to it.
 //
 // User location. showsUserLocation runs the map's own location manager;
 // each fix updates userLocation() (whose listeners hear it). The tracking
@@ -124,6 +129,15 @@ public:
     void setConstraints(Coordinate southWest, Coordinate northEast);
     // The deepest zoom (within the limits) that shows the whole box, centred on it.
     void zoomWithBounds(Coordinate southWest, Coordinate northEast, bool animated);
+    // What lies over the map's edges; see Visible rect above.
+    gfx::EdgeInsets visibleInsets;
+    gfx::Rect visibleRect() const;
+    // The deepest zoom, within the limits and no deeper than `deepest`, at
+    // which the box grown by `padding` points on each side (the pictures
+    // drawn at its points, a margin) lies inside the visible rect, the box
+    // centred there. An invalid corner or a visible rect no larger than the
+    // padding changes nothing.
+    void zoomToFit(Coordinate southWest, Coordinate northEast, gfx::EdgeInsets padding, double deepest);
     gfx::Point coordinateToPixel(Coordinate coordinate) const;
     Coordinate pixelToCoordinate(gfx::Point point) const;
     MapProjection projection() const;
@@ -186,6 +200,7 @@ private:
     void placeLayers();
     void showCallout();
     void hideCallout();
+    void revealCallout();
     void installGestures();
     void updateAttribution();
     void locationUpdated(const Location& fix);

@@ -786,13 +786,13 @@ core::Status Session::fingerOn(const std::string& argument, bool isPath, const c
 
 core::Status Session::tap(const Command& command) {
     std::string problem;
-    if (!command.isPath && !find(command.argument, false, problem)) {
+    if (!command.isPath && !command.isPoint && !find(command.argument, false, problem)) {
         if (auto web = webViewShowing(command.argument)) return tapInPage(web, command.argument);
     }
-    std::shared_ptr<ui::View> view;
+    // At a point: what lies there that no label names (a map's pin).
     Touchdown touch;
-    if (auto status = fingerOn(command.argument, command.isPath, "tap", view, touch); !status) return status;
-    const std::string target = command.isPath ? command.argument : quotedText(command.argument);
+    if (auto status = fingerDown(command, "tap", touch); !status) return status;
+    const std::string target = command.isPath || command.isPoint ? command.argument : quotedText(command.argument);
     out_ << "tap " << target << ": " << describeView(touch.view) << " took it\n" << std::flush;
     ui::sim::tap(touch.window, touch.local);
     settle();

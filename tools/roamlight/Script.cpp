@@ -114,14 +114,8 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
 
     if (word == "tap") {
         c.kind = Command::Kind::Tap;
-        if (readQuoted(rest, text, after) && isBlank(after)) {
-            c.argument = text;
-        } else if (isViewPath(bare)) {
-            c.argument = bare;
-            c.isPath = true;
-        } else {
-            return lineError(number, line, "tap wants a quoted label or a view path such as 0/2/1");
-        }
+        if (!readTarget(rest, true, c.argument, c.isPath, c.isPoint, after) || !isBlank(after))
+            return lineError(number, line, "tap wants a quoted label, a view path such as 0/2/1 or a point x,y");
     } else if (word == "type") {
         c.kind = Command::Kind::Type;
         if (!readQuoted(rest, text, after) || !isBlank(after))

@@ -75,9 +75,10 @@ protected:
         if (date) tripStore().setDownloadDate(core::Date(*date), *trip);
         return trip;
     }
-    std::shared_ptr<OstraPlaceRoute> storeRoute(uint64_t id, double date, RLRouteStatus status = RLRouteStatus::Settled) {
-        auto route = std::dynamic_pointer_cast<OstraPlaceRoute>(OstraPlace::placeFromDict(
-            nlohmann::json{{"type", 800}, {"id", id}, {"name", "Route " + std::to_string(id)}, {"subtitle", "Lakes"}}));
+    std::shared_ptr<OstraPlaceRoute> storeRoute(uint64_t id, double date, RLRouteStatus status = RLRouteStatus::Settled,
+                                                const std::string& name = "", const std::string& subtitle = "Lakes") {
+        auto route = std::dynamic_pointer_cast<OstraPlaceRoute>(OstraPlace::placeFromDict(nlohmann::json{
+            {"type", 800}, {"id", id}, {"name", name.empty() ? "Route " + std::to_string(id) : name}, {"subtitle", subtitle}}));
         auto& routes = *RLOfflineRouteManager::sharedOfflineRouteManager();
         routes.setDownloadDate(core::Date(date), *route);
         routes.setDownloadStatus(status, *route);
@@ -130,6 +131,34 @@ protected:
         auto model = trips.model(servedTrip);
         model["name"] = name;
         ASSERT_TRUE(core::writeAtomically(home.documents() / "Offline/Trips/77/data", model.dump()).ok());
+    }
+
+    // No text of an open route row lies under its delete button (all 50 points of it).
+    static void expectTextsClearOfDelete(const std::shared_ptr<OstraSwipeCell>& row, const std::string& what) {
+        row->layoutIfNeeded();
+        ASSERT_TRUE(row->deleteButton && row->deleteButton->window()) << what;
+        const ui::Rect button = row->deleteButton->convertRectToView(row->deleteButton->bounds(), row);
+        std::vector<std::shared_ptr<ui::View>> views{row};
+        int texts = 0;
+        while (!views.empty()) {
+            auto view = views.back();
+            views.pop_back();
+            if (view->isHidden() || view == row->deleteButton) continue;
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->text().empty()) {
+                ++texts;
+                // Where its text is drawn, not the label's whole width.
+                const ui::Rect inner = label->textRectForBounds(label->bounds(), label->numberOfLines);
+                const double width = std::min(inner.width(), label->sizeThatFits({inner.width(), 1e6}).width);
+                double x = inner.x();
+                if (label->textAlignment == ui::TextAlignment::Center) x = inner.midX() - width / 2;
+                if (label->textAlignment == ui::TextAlignment::Right) x = inner.maxX() - width;
+                const ui::Rect r = label->convertRectToView({x, inner.y(), width, inner.height()}, row);
+                EXPECT_FALSE(r.intersects(button)) << what << ": \"" << label->text() << "\" under the delete button at "
+                                                   << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+            }
+            for (const auto& sub : view->subviews()) views.push_back(sub);
+        }
+        EXPECT_GT(texts, 1) << what;
     }
 
     ServedTrip servedTrip;
@@ -375,7 +404,9 @@ TEST_F(OfflineScreensTest, BatchDeleteShowsEveryDeleteButtonAndTakesTheTappedRow
         core::setPreferredLanguages({language});
         storeTrip(1, 1000);
         storeTrip(2, 1001);
-        storeRoute(300, 1002);
+        // Texts that fill the card's width, as the stand-in's do.
+        storeRoute(300, 1002, RLRouteStatus::Settled, "Grand tour of Switzerland",
+                   "Zürich to Geneva by lakes and passes, seven days");
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
         auto list = openList();
@@ -384,6 +415,19 @@ TEST_F(OfflineScreensTest, BatchDeleteShowsEveryDeleteButtonAndTakesTheTappedRow
         if (!list->deleteTutorialImageView->isHidden()) {
             ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
             EXPECT_TRUE(list->deleteTutorialImageView->isHidden());
+        }
+        // One row swiped open, then closed.
+        for (int i = 0; i < 3; ++i) {
+            auto row = std::dynamic_pointer_cast<OstraSwipeCell>(list->tableView->cellForRowAtIndexPath({0, i}));
+            ASSERT_TRUE(row);
+            ASSERT_TRUE(ui::sim::swipe(row, ui::SwipeDirectionLeft));
+            rltest::advance(0.5);
+            window->layoutIfNeeded();
+            ASSERT_TRUE(row->inEditing());
+            if (std::dynamic_pointer_cast<RLRouteCell>(row)) expectTextsClearOfDelete(row, "swiped route row");
+            ASSERT_TRUE(ui::sim::swipe(row, ui::SwipeDirectionLeft));
+            rltest::drain();
+            ASSERT_FALSE(row->inEditing());
         }
         auto trash = nav->navigationBar()->viewForItem(list->navigationItem()->rightBarButtonItem());
         ASSERT_TRUE(trash);
@@ -402,6 +446,7 @@ TEST_F(OfflineScreensTest, BatchDeleteShowsEveryDeleteButtonAndTakesTheTappedRow
             const auto inRow = button->convertRectToView(button->bounds(), row);
             EXPECT_TRUE(row->bounds().intersection(inRow) == inRow) << "row " << i << " cuts its delete button";
             EXPECT_TRUE(ui::sim::isHittable(button)) << "row " << i;
+            if (std::dynamic_pointer_cast<RLRouteCell>(row)) expectTextsClearOfDelete(row, "route row in batch mode");
             rows.push_back(row);
         }
         ASSERT_TRUE(app->renderScreenToPng(png(std::string("offline-list-batch-") + language + ".png")).ok());

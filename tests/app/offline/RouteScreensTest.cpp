@@ -14,6 +14,7 @@
 #include "app/shell/ShellClasses.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/ScreenOpening.h"
+#include "app/widgets/RLUserTrackingView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
 #include "platform/core/Locale.h"
@@ -369,6 +370,154 @@ TEST_F(RouteScreensTest, AMarkersCalloutShowsThePlaceAndATapOnItOpensItsPage) {
     ASSERT_TRUE(place);
     EXPECT_EQ(place->name, "Tea house");
     EXPECT_TRUE(place->offlineViewMode);
+}
+
+// Routes as the stand-in has them: one place alone, two places at one end
+// of a line, a long route with pins at both ends.
+struct FramedRoute {
+    const char* name;
+    nlohmann::json points;
+    int pins;
+};
+
+nlohmann::json routePlace(int id, const std::string& name, int category) {
+    return {{"type", 5}, {"id", id}, {"name", name}, {"category", category}, {"description", "On the way."}};
+}
+
+nlohmann::json pointRow(double lat, double lng, const nlohmann::json& place = nullptr) {
+    nlohmann::json row{lng, lat, lng, lat, "", nullptr};
+    if (!place.is_null()) row.push_back(place);
+    return row;
+}
+
+std::vector<FramedRoute> framedRoutes() {
+    return {
+        {"one place", {{"line", nlohmann::json::array()}, {"isolated", {pointRow(47.3697, 8.5436, routePlace(1, "Zeughauskeller", 5))}}}, 1},
+        {"two places at one end",
+         {{"line",
+           {pointRow(47.051, 8.31, routePlace(2, "Luzern", 11)), pointRow(47.033, 8.43), pointRow(47.009, 8.434),
+            pointRow(46.999, 8.608), pointRow(46.9, 8.623)}},
+          {"isolated", {pointRow(47.049, 8.312, routePlace(3, "Hotel Central", 10))}}},
+         2},
+        {"long route",
+         {{"line",
+           {pointRow(47.3779, 8.5403, routePlace(4, "Zürich HB", 11)), pointRow(47.0502, 8.3093),
+            pointRow(46.6863, 7.8632, routePlace(5, "Interlaken", 10)), pointRow(46.948, 7.4474),
+            pointRow(46.5197, 6.6323), pointRow(46.2074, 6.1556, routePlace(6, "Jet d'Eau", 11))}},
+          {"isolated", {pointRow(47.0504, 8.3059, routePlace(7, "Kapellbrücke", 11)), pointRow(46.948, 7.4474, routePlace(8, "Zytglogge", 11))}}},
+         5},
+    };
+}
+
+// On opening and after Reset (the finger having moved the map away), the
+// whole line and every pin lie inside the map, clear of the bar above it
+// and of the page's buttons.
+TEST_F(RouteScreensTest, EachRouteOpensAndResetsWithItsLineAndPinsWholeInTheVisibleMap) {
+    for (const auto& c : framedRoutes()) {
+        SCOPED_TRACE(c.name);
+        storeRoute(RLRouteStatus::UpdateReady);
+        route->poiDict = c.points;
+        ASSERT_TRUE(store().savePOIDictOfRoute(*route).ok());
+        auto page = RLRouteMapViewController::init();
+        page->setRoute(route);
+        push(page);
+        ASSERT_TRUE(page->mapView);
+        auto map = page->mapView;
+        auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+        auto framed = [&](const std::string& when) {
+            window->layoutIfNeeded();
+            map->layoutIfNeeded();
+            const ui::Rect mapRect = inWindow(map);
+            std::vector<std::pair<std::string, ui::Rect>> over{{"the bar", inWindow(nav->navigationBar())},
+                                                               {"Reset", inWindow(page->resetButton)},
+                                                               {"tracking", inWindow(page->trackingView)}};
+            if (!page->updateBgButton->isHidden()) over.emplace_back("update", inWindow(page->updateBgButton));
+            auto clear = [&](const ui::Rect& r, const std::string& what) {
+                const ui::Rect in = mapRect.insetBy(-1e-6, -1e-6);
+                EXPECT_TRUE(r.minX() >= in.minX() && r.maxX() <= in.maxX() && r.minY() >= in.minY() && r.maxY() <= in.maxY())
+                    << when << ": " << what << " is cut by the map's edge at " << r.x() << "," << r.y();
+                for (const auto& [name, o] : over) EXPECT_FALSE(r.intersects(o)) << when << ": " << what << " under " << name;
+            };
+            int pins = 0;
+            for (const auto& a : map->annotations()) {
+                auto tile = std::dynamic_pointer_cast<geo::TileAnnotation>(a);
+                if (!tile || tile->annotationType != RLRouteMapViewController::kPointTag) continue;
+                auto layer = map->layerForAnnotation(a);
+                ASSERT_TRUE(layer && layer->superlayer()) << when << ": " << tile->title() << " not drawn";
+                ++pins;
+                clear(layer->frame().offsetBy(mapRect.x(), mapRect.y()), "pin " + tile->title());
+            }
+            EXPECT_EQ(pins, c.pins) << when;
+            for (const auto& row : c.points["line"]) {
+                const gfx::Point p = map->coordinateToPixel({row[1].get<double>(), row[0].get<double>()});
+                clear({mapRect.x() + p.x - 2.5, mapRect.y() + p.y - 2.5, 5, 5}, "the line");
+            }
+        };
+        framed("on opening");
+        ASSERT_TRUE(ui::sim::pan(map, {160, 300}, {20, 120}));
+        ASSERT_TRUE(ui::sim::pinch(map, 4.0));
+        rltest::drain();
+        ASSERT_TRUE(ui::sim::tap(page->resetButton));
+        framed("after Reset");
+        nav->popViewControllerAnimated(false);
+        rltest::advance(1);  // the stack takes the next push once this move is over
+        rltest::drain();
+    }
+}
+
+// A pin's card opens whole inside the map wherever the pin lies, the map
+// moving to bring it in; nothing of the page lies over it, and the buttons
+// are back once it closes.
+TEST_F(RouteScreensTest, APinsCardOpensWholeOnScreenWithNothingOverIt) {
+    const auto longRoute = framedRoutes().back();
+    storeRoute(RLRouteStatus::UpdateReady);
+    route->poiDict = longRoute.points;
+    ASSERT_TRUE(store().savePOIDictOfRoute(*route).ok());
+    auto page = RLRouteMapViewController::init();
+    page->setRoute(route);
+    push(page);
+    ASSERT_TRUE(page->mapView);
+    auto map = page->mapView;
+    auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+    // Reset makes the annotations anew: the pins are looked up after it.
+    auto pinsNow = [&] {
+        std::vector<geo::AnnotationPtr> pins;
+        for (const auto& a : map->annotations())
+            if (auto tile = std::dynamic_pointer_cast<geo::TileAnnotation>(a);
+                tile && tile->annotationType == RLRouteMapViewController::kPointTag)
+                pins.push_back(a);
+        return pins;
+    };
+    ASSERT_EQ(pinsNow().size(), 5u);
+    const std::vector<std::shared_ptr<ui::View>> buttons{page->resetButton, page->trackingView, page->updateBgButton};
+    for (size_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(ui::sim::tap(page->resetButton));
+        window->layoutIfNeeded();
+        const auto pin = pinsNow().at(i);
+        SCOPED_TRACE(pin->title());
+        auto layer = map->layerForAnnotation(pin);
+        ASSERT_TRUE(layer);
+        ASSERT_TRUE(ui::sim::tap(map, layer->frame().center()));
+        rltest::drain();
+        window->layoutIfNeeded();
+        ASSERT_EQ(map->selectedAnnotation(), pin);
+        ASSERT_TRUE(map->calloutView());
+        auto card = std::dynamic_pointer_cast<RLCalloutContentView>(map->calloutView()->contentView());
+        ASSERT_TRUE(card);
+        const ui::Rect shown = inWindow(card);
+        EXPECT_EQ(shown.intersection(inWindow(map)), shown) << "the card is cut by the map's edge";
+        EXPECT_FALSE(shown.intersects(inWindow(nav->navigationBar()))) << "the card runs under the bar";
+        for (const auto& b : buttons)
+            EXPECT_TRUE(b->isHidden() || !inWindow(b).intersects(shown)) << b->accessibilityLabel << " lies over the card";
+        EXPECT_TRUE(ui::sim::isHittable(card, card->bounds().center())) << "the card takes a finger";
+        // A tap on the bare map closes the card; the buttons are back.
+        ASSERT_TRUE(ui::sim::tap(map, gfx::Point{3, map->bounds().height() - 3}));
+        rltest::drain();
+        EXPECT_FALSE(map->calloutView());
+        EXPECT_FALSE(page->resetButton->isHidden());
+        EXPECT_FALSE(page->trackingView->isHidden());
+        EXPECT_FALSE(page->updateBgButton->isHidden()) << "status 6 shows the update button";
+    }
 }
 
 TEST_F(RouteScreensTest, TheMapPageWithoutItsFileShowsOnlyTheButtonsAndANamelessPlaceGetsASpace) {

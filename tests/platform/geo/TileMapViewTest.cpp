@@ -290,6 +290,81 @@ TEST_F(TileMapViewTest, ZoomToBoundsFitsTheBoxAtTheDeepestZoomThatShowsIt) {
     }
 }
 
+// Framing keeps the box and the room asked around it inside what the views
+// over the map leave of it, centred there, as deep as that allows.
+TEST_F(TileMapViewTest, ZoomToFitKeepsTheBoxAndItsPaddingInsideTheVisibleRect) {
+    auto map = makeMap(worldBasemap());
+    map->setMaxZoom(22);
+    struct Case {
+        const char* name;
+        Coordinate sw, ne;
+        gfx::EdgeInsets cover, padding;
+        double deepest;
+    };
+    const Case cases[] = {
+        {"wide box under a bar", {46.2, 6.15}, {47.38, 8.54}, {64, 0, 0, 0}, {52, 25, 20, 27}, 22},
+        {"tall box, buttons at both ends", {46.9, 8.6}, {47.05, 8.62}, {60, 0, 70, 0}, {52, 25, 20, 27}, 22},
+        {"small box stops at the deepest zoom", {47.008, 8.434}, {47.009, 8.442}, {60, 0, 0, 0}, {16, 16, 16, 16}, 15},
+        {"one point", {47.37, 8.54}, {47.37, 8.54}, {0, 0, 0, 0}, {40, 30, 20, 30}, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->visibleInsets = c.cover;
+        map->zoomToFit(c.sw, c.ne, c.padding, c.deepest);
+        const gfx::Rect area = map->visibleRect().inset(c.padding);
+        const gfx::Point sw = map->coordinateToPixel(c.sw), ne = map->coordinateToPixel(c.ne);
+        EXPECT_GE(sw.x, area.minX() - 1e-6);
+        EXPECT_LE(ne.x, area.maxX() + 1e-6);
+        EXPECT_GE(ne.y, area.minY() - 1e-6);
+        EXPECT_LE(sw.y, area.maxY() + 1e-6);
+        EXPECT_NEAR((sw.x + ne.x) / 2, area.midX(), 1e-6);
+        EXPECT_NEAR((sw.y + ne.y) / 2, area.midY(), 1e-6);
+        const bool fills = std::fabs((ne.x - sw.x) - area.width()) < 1e-6 || std::fabs((sw.y - ne.y) - area.height()) < 1e-6;
+        EXPECT_TRUE(fills || map->zoom() == c.deepest) << "zoom " << map->zoom();
+        EXPECT_LE(map->zoom(), c.deepest);
+    }
+    // Padding larger than the map changes nothing.
+    const double zoom = map->zoom();
+    map->zoomToFit({46, 6}, {47, 8}, {300, 0, 300, 0}, 22);
+    EXPECT_EQ(map->zoom(), zoom);
+}
+
+// A marker's callout that would run off the map, or under what covers its
+// top, moves the map until it lies whole inside the visible rect; the
+// arrow still points at the marker.
+TEST_F(TileMapViewTest, AnOpenedCalloutMovesTheMapUntilItIsWholeInView) {
+    struct Case {
+        const char* name;
+        gfx::Point at;  // where the marker's point is before the tap
+    };
+    const Case cases[] = {
+        {"top left", {20, 110}},   {"top right", {300, 110}},   {"upper middle", {160, 150}},
+        {"bottom left", {15, 420}}, {"bottom right", {305, 420}}, {"middle right", {310, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto map = makeMap(worldBasemap());
+        map->visibleInsets = {64, 0, 0, 0};
+        map->setZoom(12);
+        map->setCenterCoordinate(kTileParis, false);
+        auto pin = TileAnnotation::create(map->pixelToCoordinate(c.at), "pin");
+        pin->annotationType = "point";
+        map->addAnnotation(pin);
+        map->layoutIfNeeded();
+        auto marker = map->layerForAnnotation(pin);
+        ASSERT_TRUE(marker);
+        ASSERT_TRUE(ui::sim::tap(map, marker->frame().center()));
+        ASSERT_TRUE(map->calloutView());
+        map->layoutIfNeeded();
+        const gfx::Rect callout = map->calloutView()->frame();
+        const gfx::Rect visible = map->visibleRect();
+        EXPECT_EQ(callout.intersection(visible), callout) << "callout at " << callout.x() << "," << callout.y();
+        EXPECT_NEAR(callout.midX(), marker->frame().midX(), 1e-6);
+        EXPECT_NEAR(callout.maxY(), marker->frame().minY(), 1e-6);
+        EXPECT_EQ(marker->frame().intersection(map->bounds()), marker->frame()) << "the marker stays in sight";
+    }
+}
+
 TEST_F(TileMapViewTest, RetinaAdjustedTilesCoverHalfAsManyPoints) {
     core::Device::setScreenScale(2);
     auto map = makeMap(worldBasemap());

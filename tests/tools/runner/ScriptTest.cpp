@@ -111,6 +111,10 @@ TEST(RunnerScript, GesturesAndTheirMistakes) {
         {R"(pinch out "photo")", true, Command::Kind::Pinch, "photo", 'L', "", 'L', 4},
         {"pinch in 0/0/1", true, Command::Kind::Pinch, "0/0/1", 'P', "", 'L', 0.25},
         {"pinch out 164,290", true, Command::Kind::Pinch, "164,290", '.', "", 'L', 4},
+        // A tap at a point, for what no label names (a map's pin).
+        {"tap 291,247.5", true, Command::Kind::Tap, "291,247.5", '.'},
+        {"tap 1,2,3", false},
+        {"tap -4,5", false},
         // Mistakes name their line.
         {"key", false},
         {"key escape", false},
