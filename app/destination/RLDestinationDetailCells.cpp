@@ -1,5 +1,7 @@
 #include "app/destination/RLDestinationDetailCells.h"
 
+#include <algorithm>
+
 #include "app/category/UILabel+Multiline.h"
 #include "app/model/RLModelValues.h"
 #include "app/photo/RLPhotoGallery.h"
@@ -68,7 +70,8 @@ void destinationdetail::registerOn(const std::shared_ptr<ui::TableView>& table) 
     table->registerCellFactory(RLDestinationDetailTitleCell::kClassName, [](const std::string& id) {
         auto cell = std::make_shared<RLDestinationDetailTitleCell>(ui::TableViewCellStyle::Default, id);
         cell->titleLabel = detailLabel(ui::Rect(15, 8, 290, 30), 16);
-        cell->titleLabel->numberOfLines = 1;
+        // A long title takes a second line rather than leaving the row.
+        cell->titleLabel->numberOfLines = 2;
         cell->contentView()->addSubview(cell->titleLabel);
         return std::shared_ptr<ui::TableViewCell>(cell);
     });
@@ -102,11 +105,14 @@ void destinationdetail::registerOn(const std::shared_ptr<ui::TableView>& table) 
 void RLDestinationDetailTitleCell::updateUI() {
     const Json row = data.get<Json>().value_or(Json());
     titleLabel->setText(RLModelValues::textOrEmpty(row, "text"));
-    // As wide as the text needs plus 20, centred; top and height kept.
-    const double width = titleLabel->sizeThatFits(bounds().size).width + 20;
-    const auto frame = titleLabel->frame();
+    // As wide as the text needs plus 20, centred, and never nearer the
+    // row's sides than 15; a title too long for one line wraps to two.
     const double parent = titleLabel->superview() ? titleLabel->superview()->bounds().width() : bounds().width();
-    titleLabel->setFrame(ui::Rect((parent - width) / 2, frame.y(), width, frame.height()));
+    const double widest = std::max(0.0, parent - 2 * kMargin);
+    const ui::Size fits = titleLabel->sizeThatFits({std::max(0.0, widest - 20), 0});
+    const double width = std::min(fits.width + 20, widest);
+    const double height = std::clamp(fits.height, kLineHeight, kHeight - 4);
+    titleLabel->setFrame(ui::Rect((parent - width) / 2, (kHeight - height) / 2, width, height));
     RLTableViewCell::updateUI();
 }
 

@@ -45,6 +45,8 @@ public:
     using RLTableViewCell::RLTableViewCell;
     std::string className() const override { return kClassName; }
     static constexpr double kHeight = 46;
+    static constexpr double kMargin = 15;      // the least room at either side
+    static constexpr double kLineHeight = 30;  // the label of a one-line title
     std::shared_ptr<ui::Label> titleLabel;
     void updateUI() override;
 };

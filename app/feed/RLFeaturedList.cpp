@@ -129,10 +129,10 @@ RLFeaturedPhotosPage RLFeaturedList::readPhotos(const std::vector<std::shared_pt
 
 // ---- Requests ----
 
-void RLFeaturedList::features(std::function<void(RLFeaturedPage)> success, Failure failure) {
+void RLFeaturedList::features(std::function<void(RLFeaturedPage)> success, Failure failure, Answers answers) {
     RL_ASSERT_MAIN_THREAD();
     RLInterfaceManager::shared()->get(
-        "featured/", Json::object(),
+        "featured/", Json::object(), answers == Answers::StoredThenFresh,
         [success](const auto&, Json& json) {
             if (success) success(readFeatures(json));
         },

@@ -91,7 +91,11 @@ class RLFeaturedList {
 public:
     using Failure = std::function<void(const std::string& message, const std::optional<core::Error>& error)>;
 
-    static void features(std::function<void(RLFeaturedPage)> success, Failure failure);
+    // The stored page first, then the fresh one; or, for a list the user
+    // pulled to reload, the fresh one only (the reload lasts until it comes).
+    enum class Answers { StoredThenFresh, FreshOnly };
+    static void features(std::function<void(RLFeaturedPage)> success, Failure failure,
+                         Answers answers = Answers::StoredThenFresh);
     // "start" is the number of `shown` photos.
     static void featuredWaypoints(const std::vector<std::shared_ptr<OstraWaypoint>>& shown,
                                   std::function<void(RLFeaturedPhotosPage)> success, Failure failure);

@@ -133,7 +133,9 @@ void RLFeaturedViewController::loadData() {
         },
         [weak](const std::string& message, const std::optional<core::Error>& error) {
             if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message);
-        });
+        },
+        // A stored page would end a pull's reload before the fresh one came.
+        isReloading ? RLFeaturedList::Answers::FreshOnly : RLFeaturedList::Answers::StoredThenFresh);
 }
 
 void RLFeaturedViewController::updateUI() {

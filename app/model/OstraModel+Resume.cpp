@@ -179,6 +179,9 @@ void OstraModel::downloadRemoteCurrentTrip() {
     request->delegate = shared_from_this();
     request->downloadProgressDelegate = shared_from_this();
     request->disableCache = true;
+    // The download starts at 0 %: the tab bars show it from the first moment
+    // (and again when an interrupted download starts over).
+    setProgress(0, true);
     accessor->startAsyncRequest(request);
     if (auto root = rootScreen(rootNavigationController); root && root->presentedViewController())
         root->dismissViewControllerAnimated(true);

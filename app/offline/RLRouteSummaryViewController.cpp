@@ -1,5 +1,7 @@
 #include "app/offline/RLRouteSummaryViewController.h"
 
+#include <algorithm>
+
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraPlaceRoute.h"
 #include "app/model/RLModelValues.h"
@@ -42,7 +44,9 @@ public:
     using ui::TableViewCell::TableViewCell;
     std::string className() const override { return "RLRouteSummaryTitleCell"; }
     void fill(const nlohmann::json& item, double width) {
-        auto label = ui::Label::create({0, 0, width, RLRouteSummaryViewController::kTitleRowHeight});
+        // The text's margins, 15 at either side; a long title takes two lines.
+        auto label = ui::Label::create({15, 0, std::max(0.0, width - 30), RLRouteSummaryViewController::kTitleRowHeight});
+        label->numberOfLines = 2;
         label->textAlignment = ui::TextAlignment::Center;
         label->setFont(gfx::Font::boldSystemFontOfSize(16));
         label->textColor = kSummaryTextColor;
@@ -87,7 +91,10 @@ public:
                 if (auto p = weak.lock()) p->toPhotoDetailPage(photo);
             }, ui::ControlEventTouchUpInside);
             strip->addSubview(button);
-            auto name = ui::Label::create({x, kSummaryPhotoHeight + 4, kSummaryPhotoWidth, 20});
+            // Two lines under the photo; a name longer still is cut at its end.
+            auto name = ui::Label::create({x, kSummaryPhotoHeight + 2, kSummaryPhotoWidth, 30});
+            name->numberOfLines = 2;
+            name->fit = ui::LabelFit::MayShortenContent;
             name->setFont(gfx::Font::systemFontOfSize(12));
             name->textColor = kSummaryTextColor;
             name->textAlignment = ui::TextAlignment::Center;

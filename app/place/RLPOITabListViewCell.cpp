@@ -26,8 +26,9 @@
 #include "platform/ui/NamedImages.h"
 
 std::string RLPOIDistanceString(double km) {
-    if (km >= 0 && km < 1) return core::format("%2.0fM", std::ceil(km * 1000));
-    return core::format("%2.0fKM", std::ceil(km));
+    // The units in the interface's language: "KM" would be English in the Chinese one.
+    if (km >= 0 && km < 1) return core::localizedFormat("POI_DISTANCE_M_%@", core::format("%2.0f", std::ceil(km * 1000)));
+    return core::localizedFormat("POI_DISTANCE_KM_%@", core::format("%2.0f", std::ceil(km)));
 }
 
 std::shared_ptr<RLPOITabListViewCell> RLPOITabListViewCell::create(const std::string& reuseIdentifier) {
@@ -64,9 +65,13 @@ void RLPOITabListViewCell::build() {
     imgMark = ui::ImageView::create({10, 5, 30, 30});
     imgMark->setImage(ui::imageNamed("poi_recommend_mark"));
     view->addSubview(imgMark);
-    lblTitle = ui::Label::create({110, 10, 190, 20});
+    // The want-to-go heart sits in the card's top corner, beside the name,
+    // so the been-here line below has the card's width: sorted by distance
+    // it reads "136KM / Be the first to go".
+    lblTitle = ui::Label::create({110, 10, 154, 20});
     lblTitle->setFont(gfx::Font::boldSystemFontOfSize(15));
     lblTitle->textColor = gfx::RGB(61, 61, 61);
+    lblTitle->fit = ui::LabelFit::MayShortenContent;  // a place's name, on one line
     view->addSubview(lblTitle);
     ratingView = HXFloatRatingView::create({110, 33, 70, 12});
     ratingView->setEmptySelectedImage(ui::imageNamed("star_small_empty"));
@@ -82,10 +87,10 @@ void RLPOITabListViewCell::build() {
     lblDescription->setFont(gfx::Font::systemFontOfSize(12));
     lblDescription->textColor = gfx::RGB(120, 120, 120);
     view->addSubview(lblDescription);
-    btnBeen = ui::Button::create({110, 70, 150, 22});
+    btnBeen = ui::Button::create({110, 70, 194, 22});
     btnBeen->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;
     view->addSubview(btnBeen);
-    btnWish = ui::Button::create({268, 64, 36, 32});
+    btnWish = ui::Button::create({268, 5, 36, 26});
     // The row is white: the grey outline heart, red once on the list (the bar's white heart would vanish).
     btnWish->setImage(ui::imageNamed("feed_like"), ui::ControlStateNormal);
     btnWish->setImage(ui::imageNamed("feed_like_selected"), ui::ControlStateSelected);

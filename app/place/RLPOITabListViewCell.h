@@ -25,8 +25,9 @@ class Label;
 class HXFloatRatingView;
 class OstraPlace;
 
-// " 1M", "250M", " 3KM": the ceiling of the metres below 1 km, else of the
-// kilometres, at least two positions wide.
+// " 1M", "250M", " 3KM" (米 and 公里 in the Chinese interface): the ceiling
+// of the metres below 1 km, else of the kilometres, at least two positions
+// wide.
 std::string RLPOIDistanceString(double km);
 
 class RLPOITabListViewCell : public RLTableViewCell {

@@ -171,7 +171,12 @@ void PULRefreshTableHeaderView::pulRefreshScrollViewDataSourceDidFinishedLoading
                                                                                  RLRefreshResult result) {
     std::weak_ptr<ui::ScrollView> weak = std::static_pointer_cast<ui::ScrollView>(scrollView.shared_from_this());
     ui::View::animate(0.3, [weak] {
-        if (auto s = weak.lock()) s->setContentInset({0, 0, s->contentInset().bottom, 0});
+        auto s = weak.lock();
+        if (!s) return;
+        s->setContentInset({0, 0, s->contentInset().bottom, 0});
+        // The room the header kept closes: a list resting in it springs
+        // back to its top (unless a finger holds it).
+        if (!s->isDragging() && s->contentOffset().y < 0) s->setContentOffset({s->contentOffset().x, 0}, true);
     });
     setState(PULRefreshState::Normal);
     // Writing (with its flush to disk) happens once per successful load,

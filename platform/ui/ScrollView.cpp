@@ -161,7 +161,26 @@ void ScrollView::endDragging(Point velocity) {
     target = {finiteOr(target.x, moved.x), finiteOr(target.y, moved.y)};
     dragging_ = false;
     bool decelerate = !(target == contentOffset());
+    const Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    const EdgeInsets insetAtRelease = contentInset_;
     if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
+    // The delegate may change the insets as it hears of the release (a
+    // pull-to-refresh header keeps room for itself): the content comes to
+    // rest within the insets as they are now. Content released beyond an
+    // edge springs back to the nearest offset now allowed.
+    if (!(contentInset_ == insetAtRelease)) {
+        auto rest = [](double released, double aimed, double oldLo, double oldHi, double newLo, double newHi) {
+            const double from = released < oldLo || released > oldHi ? released : aimed;
+            return std::clamp(from, newLo, std::max(newLo, newHi));
+        };
+        const Point newLo = minimumContentOffset(), newHi = maximumContentOffset();
+        target = {rest(moved.x, target.x, lo.x, hi.x, newLo.x, newHi.x),
+                  rest(moved.y, target.y, lo.y, hi.y, newLo.y, newHi.y)};
+        if (!decelerate) {
+            applyOffset(target);
+            return;
+        }
+    }
     if (!decelerate) return;
     decelerating_ = true;
     decelerationTarget_ = target;

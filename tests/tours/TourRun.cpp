@@ -136,9 +136,16 @@ int runTour(const TourRun& tour) {
         std::cerr << "tour: cannot copy the sample library " << tour.sampleLibrary << ": " << error.message() << "\n";
         return 2;
     }
+    const StandInLatencies latencies = standInLatenciesOf(*script);
+    if (!latencies.error.empty()) {
+        std::cerr << "tour: " << tour.script.string() << ": " << latencies.error << "\n";
+        return 2;
+    }
     std::unique_ptr<standintest::StandIn> api;
     try {
-        api = std::make_unique<standintest::StandIn>();
+        standin::ServerOptions options;
+        options.pathLatencies = latencies.paths;
+        api = std::make_unique<standintest::StandIn>(std::move(options));
     } catch (const std::exception& e) {
         std::cerr << "tour: " << e.what() << "\n";
         return 2;

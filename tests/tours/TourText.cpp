@@ -131,6 +131,29 @@ std::vector<std::string> runnerOptionsOf(const std::string& script, const std::f
     return options;
 }
 
+StandInLatencies standInLatenciesOf(const std::string& script) {
+    StandInLatencies out;
+    for (const auto& line : linesOf(script)) {
+        if (line.rfind("#!", 0) != 0) continue;
+        std::istringstream words(line.substr(2));
+        for (std::string word; words >> word;) {
+            if (word != "--latency") continue;
+            std::string rule;
+            words >> rule;
+            const auto eq = rule.rfind('=');
+            const std::string ms = eq == std::string::npos ? "" : rule.substr(eq + 1);
+            // A path and at most a minute: a tour must still end in its time.
+            if (eq == std::string::npos || eq == 0 || ms.empty() || ms.size() > 5 ||
+                ms.find_first_not_of("0123456789") != std::string::npos || std::stoi(ms) > 60000) {
+                out.error = "\"" + trimmed(line) + "\" wants --latency PATH=MS (at most 60000)";
+                return out;
+            }
+            out.paths.emplace_back(rule.substr(0, eq), std::stoi(ms));
+        }
+    }
+    return out;
+}
+
 std::vector<Example> examplesOf(const std::string& readme) {
     std::vector<Example> examples;
     std::optional<Example> open;

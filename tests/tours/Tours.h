@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tours {
@@ -49,6 +50,16 @@ Resolved withIncludes(const std::string& script, const std::filesystem::path& co
 // names relative to the tour's folder. Only options that change what the
 // device offers are taken (--gpx).
 std::vector<std::string> runnerOptionsOf(const std::string& script, const std::filesystem::path& folder);
+
+// A tour's own stand-in options: lines "#! --latency PATH=MS" (a path as the
+// app sends it, or a route pattern) make that path's answers come MS
+// milliseconds late, a list whose reload takes a while. `error` names a
+// malformed one.
+struct StandInLatencies {
+    std::vector<std::pair<std::string, int>> paths;
+    std::string error;
+};
+StandInLatencies standInLatenciesOf(const std::string& script);
 
 struct TourRun {
     std::filesystem::path script;

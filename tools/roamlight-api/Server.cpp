@@ -593,13 +593,26 @@ struct Server::Impl {
         return r;
     }
 
-    std::optional<int> failureFor(const Request& r, const Route* route) const {
+    // The value of the first rule (a path or a route pattern) that names the request.
+    static std::optional<int> ruleFor(const std::vector<std::pair<std::string, int>>& rules, const Request& r,
+                                      const Route* route) {
         std::string path = withoutTrailingSlash(r.path);
-        for (const auto& [rule, status] : options.failures) {
+        for (const auto& [rule, value] : rules) {
             std::string wanted = withoutTrailingSlash(trimmedPath(rule));
-            if (wanted == path || (route && wanted == withoutTrailingSlash(route->pattern))) return status;
+            if (wanted == path || (route && wanted == withoutTrailingSlash(route->pattern))) return value;
         }
         return std::nullopt;
+    }
+    std::optional<int> failureFor(const Request& r, const Route* route) const {
+        return ruleFor(options.failures, r, route);
+    }
+    int latencyFor(const Request& r) const {
+        int ms = options.latencyMs;
+        if (!options.pathLatencies.empty()) {
+            std::vector<std::string> params;
+            ms += ruleFor(options.pathLatencies, r, router.find(r.method, r.path, params)).value_or(0);
+        }
+        return ms;
     }
 
     Answer answer(Request& r) {
@@ -634,7 +647,7 @@ struct Server::Impl {
         own.ranges.clear();
         Request r = convert(own);
         Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"), r.header("If-Range"));
-        if (options.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(options.latencyMs));
+        if (const int ms = latencyFor(r); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
         // Moved, not copied: a file's answer may be large.

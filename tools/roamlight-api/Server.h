@@ -59,6 +59,9 @@ struct ServerOptions {
     int port = 0;                    // 0: a free port
     bool reset = false;              // forget the data folder's content and seed again
     int latencyMs = 0;               // added before every answer
+    // Paths (matched as `failures` are) whose answers wait that many more
+    // milliseconds: one slow list among quick ones.
+    std::vector<std::pair<std::string, int>> pathLatencies;
     // Paths (as the app sends them, with or without the trailing "/", or a
     // route pattern such as "trips/{id}/waypoints/") answered with that
     // status and a JSON error instead.

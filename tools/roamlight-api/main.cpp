@@ -13,7 +13,7 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: roamlight-api [--port N] [--data DIR] [--reset] [--latency MS] [--fail PATH=STATUS]...\n"
+                 "usage: roamlight-api [--port N] [--data DIR] [--reset] [--latency MS|PATH=MS]... [--fail PATH=STATUS]...\n"
                  "                     [--seed DIR] [--photos DIR] [--route-maps DIR] [--touch-route ID=PART]... [--log]\n"
                  "Prints the base URL (http://127.0.0.1:<port>) on its own line once it listens.\n");
 }
@@ -45,7 +45,17 @@ int main(int argc, char** argv) {
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* value = nullptr;
         if (arg == "--port" && (value = next()) && number(value, options.port) && options.port <= 65535) continue;
-        if (arg == "--latency" && (value = next()) && number(value, options.latencyMs)) continue;
+        if (arg == "--latency" && (value = next())) {
+            // MS for every answer, or PATH=MS for one path's.
+            std::string rule = value;
+            auto eq = rule.rfind('=');
+            int ms = 0;
+            if (eq == std::string::npos && number(value, options.latencyMs)) continue;
+            if (eq != std::string::npos && eq > 0 && number(rule.c_str() + eq + 1, ms)) {
+                options.pathLatencies.emplace_back(rule.substr(0, eq), ms);
+                continue;
+            }
+        }
         if (arg == "--data" && (value = next())) { options.dataDir = value; continue; }
         if (arg == "--seed" && (value = next())) { options.seedDir = value; continue; }
         if (arg == "--photos" && (value = next())) { options.photoDir = value; continue; }

@@ -50,6 +50,44 @@ TEST(DetailRows, TheFirstRowIsThePlaceHeaderAndOthersGoByModel) {
               measure(290) - 18 + 28);
 }
 
+TEST(DetailRows, ASectionTitleKeepsItsMarginsAndWrapsWhenLong) {
+    auto table = ui::TableView::create(ui::Rect(0, 0, 320, 480));
+    destinationdetail::registerOn(table);
+    auto cell = std::dynamic_pointer_cast<RLDestinationDetailTitleCell>(
+        table->dequeueReusableCellWithIdentifier(RLDestinationDetailTitleCell::kClassName));
+    ASSERT_TRUE(cell);
+    cell->setFrame(ui::Rect(0, 0, 320, RLDestinationDetailTitleCell::kHeight));
+    cell->layoutIfNeeded();
+    struct Case {
+        std::string title;
+        int lines;
+    };
+    // One reused row, as the table reuses it: a long title after a short one and back.
+    const Case cases[] = {
+        {"Days 1 and 2: Zürich and Luzern", 1},
+        {"Days 3 to 5: over the Brünig to the Bernese Oberland", 2},
+        {"One day", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        cell->data = Json{{"model", "dividing"}, {"text", c.title}};
+        cell->updateUI();
+        const auto label = cell->titleLabel;
+        const ui::Rect frame = label->frame();
+        EXPECT_EQ(label->text(), c.title);
+        EXPECT_GE(frame.minX(), RLDestinationDetailTitleCell::kMargin);
+        EXPECT_LE(frame.maxX(), 320 - RLDestinationDetailTitleCell::kMargin);
+        EXPECT_DOUBLE_EQ(frame.midX(), 160) << "centred";
+        EXPECT_GE(frame.minY(), 0);
+        EXPECT_LE(frame.maxY(), RLDestinationDetailTitleCell::kHeight);
+        // The whole text fits the frame, in the lines it needs.
+        const ui::Size needed = label->sizeThatFits({frame.width(), 0});
+        EXPECT_LE(needed.height, frame.height());
+        const double oneLine = label->font()->lineHeight();
+        EXPECT_NEAR(needed.height / oneLine, c.lines, 0.5);
+    }
+}
+
 class DetailHost : public FakeScreen<70>, public RLDestinationDetailHost {
 public:
     std::vector<Json> tapped;

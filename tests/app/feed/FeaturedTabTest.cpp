@@ -2,7 +2,9 @@
 // order with their headers, metrics and product separators, item and
 // header taps by type, banners, analytics, a failed load, a cached and a
 // fresh answer, the user sections redrawn on return, and the PNG.
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <set>
 
 #include "app/feed/RLFeaturedCollectionViewLayout.h"
@@ -148,9 +150,8 @@ TEST_F(FeaturedTab, AFailedLoadKeepsTheSectionsAndToasts) {
     ASSERT_TRUE(screen);
     api.on("GET", "/featured/", Reply::json({{"prompt", "Try later"}}, 503));
     const size_t toasts = ui::Toast::history().size();
-    // A pull reloads. The stored page answers first and already ends the
-    // pull's mark; the operation leaves the client's list once the fresh
-    // answer, the failure, was handled too.
+    // A pull reloads, from the network only: its failure ends the pull's
+    // mark, and the operation leaves the client's list.
     auto grid = screen->collection();
     grid->setContentOffset({0, 0});
     grid->drag({0, 80});
@@ -163,6 +164,28 @@ TEST_F(FeaturedTab, AFailedLoadKeepsTheSectionsAndToasts) {
     EXPECT_EQ(screen->collection()->numberOfSections(), 8);
     ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
     EXPECT_EQ(ui::Toast::history().back()->text(), "Try later");
+}
+
+TEST_F(FeaturedTab, APullReloadsUntilTheFreshPageNotTheStoredOne) {
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    // The server holds the reload's answer until the test lets it go.
+    std::promise<void> letGo;
+    std::shared_future<void> gate = letGo.get_future().share();
+    api.on("GET", "/featured/", [gate](const rltest::RecordedRequest&) {
+        gate.wait_for(std::chrono::seconds(30));  // a bound for a failing test only
+        return Reply::json(fullFeaturedAnswer());
+    });
+    auto grid = screen->collection();
+    grid->setContentOffset({0, 0});
+    grid->drag({0, 80});
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/featured/") == 2; }, 10, "the reload's request"));
+    rltest::drain();
+    EXPECT_TRUE(screen->isReloading) << "the stored page ended the pull";
+    EXPECT_EQ(screen->refreshView->state(), PULRefreshState::Loading);
+    letGo.set_value();
+    ASSERT_TRUE(rltest::runUntil([&] { return !screen->isReloading; }, 10, "the fresh page"));
+    EXPECT_EQ(screen->refreshView->state(), PULRefreshState::Normal);
 }
 
 TEST_F(FeaturedTab, ACachedThenAFreshAnswerDrawsTheFreshOne) {

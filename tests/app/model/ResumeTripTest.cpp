@@ -263,8 +263,10 @@ TEST_F(ResumeTripTest, DownloadMakesTheServerTripCurrentWithProgress) {
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored->at(9)->travelId, 900u);
 
-    // 0..10 for the answer, 10..100 for the photos, never backwards.
+    // 0 as the download starts (the tab bars switch to it there), 0..10 for
+    // the answer, 10..100 for the photos, never backwards.
     ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p > 10 && p < 100; }));

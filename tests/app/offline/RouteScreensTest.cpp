@@ -1,6 +1,8 @@
 // The route pages as view trees: the download bar's states, texts and
 // taps, the summary page's rows (stored or loaded) and photo taps, and the
 // map page's update button, markers and line, drawn to PNG.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -187,6 +189,41 @@ TEST_F(RouteScreensTest, TheStoredSummaryShowsOfflineWithoutARequest) {
     ASSERT_TRUE(app->renderScreenToPng(pngPath("route-summary-offline-zh.png")).ok());
     EXPECT_EQ(zh->actionBarView->bgButton->titleForState(ui::ControlStateNormal), "查看离线地图");
     core::setPreferredLanguages({"en"});
+}
+
+TEST_F(RouteScreensTest, LongSectionTitlesAndPhotoNamesShowWholeWithinTheMargins) {
+    storeRoute(RLRouteStatus::Settled);
+    route->summaryArray = Json::array(
+        {Json{{"model", "dividing"}, {"text", "Days 3 to 5: over the Brünig to the Bernese Oberland"}},
+         Json{{"model", "image"},
+              {"images", Json::array({Json{{"url", ""}, {"name", "Zürich HB on a June morning"}}})}}});
+    auto page = RLRouteSummaryViewController::init();
+    page->route = route;
+    push(page);
+    auto table = page->tableView;
+    ASSERT_EQ(table->numberOfRowsInSection(0), 2);
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(cell);
+        std::vector<std::shared_ptr<ui::Label>> labels;
+        std::function<void(const std::shared_ptr<ui::View>&)> collect = [&](const std::shared_ptr<ui::View>& v) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v); label && !label->text().empty())
+                labels.push_back(label);
+            for (const auto& sub : v->subviews()) collect(sub);
+        };
+        collect(cell);
+        ASSERT_FALSE(labels.empty());
+        for (const auto& label : labels) {
+            SCOPED_TRACE(label->text());
+            const ui::Rect frame = label->convertRectToView(label->bounds(), cell);
+            const ui::Size needed = label->sizeThatFits({frame.width(), 0});
+            EXPECT_LE(needed.width, frame.width()) << "cut at its end";
+            EXPECT_LE(needed.height, frame.height()) << "cut below";
+            EXPECT_GE(frame.minX(), 10);
+            EXPECT_LE(frame.maxY(), cell->bounds().height());
+        }
+    }
 }
 
 TEST_F(RouteScreensTest, AnOnlineSummaryIsWrittenOnlyForARouteInTheStore) {

@@ -107,6 +107,11 @@ TEST_F(PlaceRows, DistancesAreCeilingsAtLeastTwoPositionsWide) {
         EXPECT_EQ(RLPOIDistanceString(c.km), c.poi);
         EXPECT_EQ(OstraWishCell::distanceStringFromCGFloat(c.km), c.wish);
     }
+    // The Chinese interface names its units in Chinese.
+    core::setPreferredLanguages({"zh-Hans"});
+    EXPECT_EQ(RLPOIDistanceString(0.25), "250米");
+    EXPECT_EQ(RLPOIDistanceString(2.1), " 3公里");
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(PlaceRows, VisitCountsShortenByLanguage) {
@@ -201,6 +206,55 @@ TEST_F(PlaceRowsInTheirList, SortedByDistanceTheRowsPutTheServersDistanceFirst) 
         ASSERT_TRUE(highlighted && highlighted->size() == 3u) << index;
         EXPECT_EQ(highlighted->at(1).baselineOffset, 1.0) << "the separator sits 1 higher";
     }
+}
+
+TEST_F(PlaceRowsInTheirList, AFarPointsDistanceAndBeenHereTextShowWholeInBothLanguages) {
+    auto screen = openList();
+    ASSERT_TRUE(screen);
+    auto page = shownPage(*screen);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::sim::tap(screen->titleViewController->view()));
+    ASSERT_TRUE(screen->menuViewController);
+    ASSERT_TRUE(rltest::tapRow(screen->menuViewController->tableView, ui::IndexPath::forRow(1, 0)));
+    waitForRequests(kAll, 2);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->subItem && page->subItem->list.size() == 2; }, 10, "the sorted page"));
+    settle();
+    auto shown = row(*page, 0);
+    ASSERT_TRUE(shown);
+    struct Case {
+        const char* language;
+        int visits;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"en", 0, "136KM / Be the first to go"},
+        {"en", 12345, "136KM / 12k been here"},
+        {"zh-Hans", 0, "136公里 / 还没有人去过"},
+        {"zh-Hans", 123456, "136公里 / 12万 人去过"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        core::setPreferredLanguages({c.language});
+        OstraModel::sharedInstance()->chinese = std::string(c.language) != "en";
+        Json far = poiJson(20, "Rheinfall", 11);
+        far["visited_count"] = c.visits;
+        far["distance"] = 135.2;
+        shown->setPlace(place(far));
+        shown->layoutIfNeeded();
+        shown->btnBeen->layoutIfNeeded();
+        EXPECT_EQ(plainTitle(shown->btnBeen), c.text);
+        // On one line, inside the button and clear of the heart.
+        auto title = shown->btnBeen->titleLabel();
+        const ui::Rect frame = title->frame();
+        EXPECT_LE(title->sizeThatFits({0, 0}).width, frame.width());
+        EXPECT_LE(frame.maxX(), shown->btnBeen->bounds().width());
+        const ui::Rect button = shown->btnBeen->frame(), heart = shown->btnWish->frame();
+        EXPECT_FALSE(button.intersects(heart));
+        EXPECT_FALSE(shown->lblTitle->frame().intersects(heart));
+        EXPECT_LE(button.maxX(), 310) << "inside the white card";
+    }
+    core::setPreferredLanguages({"en"});
+    OstraModel::sharedInstance()->chinese = false;
 }
 
 TEST_F(PlaceRowsInTheirList, MarksGoToTheServerAndAFailureChangesNothing) {

@@ -1,12 +1,15 @@
 // The list and grid screen bases, the pull-to-refresh list and the cell
 // bases, on a sample list of trip cells loading from the fixture server.
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLCollectionViewController.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/shell/ShellTestSupport.h"
@@ -179,6 +182,67 @@ TEST_F(ListBases, PullingReloadsWithoutTheIndicatorAndKeepsTheTimeOfASuccess) {
     ASSERT_TRUE(rltest::runUntil([&] { return list->rows.size() == 6 && !list->isReloading; }));
     EXPECT_NEAR(storedDate()->timeIntervalSince1970(), core::Date::now().timeIntervalSince1970(), 1);
     EXPECT_EQ(list->reloadedDate(), *storedDate());
+}
+
+// The server holds the reload's answer until the test lets it go, as a slow
+// network does; it is let go at the end in any case.
+struct HeldAnswer {
+    std::promise<void> letGo;
+    std::shared_future<void> gate = letGo.get_future().share();
+    bool released = false;
+    void release() {
+        if (!released) letGo.set_value();
+        released = true;
+    }
+    ~HeldAnswer() { release(); }
+};
+
+TEST_F(ListBases, AFingerPullShowsTheLoadingHeaderUntilTheSlowReloadEnds) {
+    api.on("GET", "/sample/trips/", ApiFixture::Reply::json(shellsample::sampleTrips(4)));
+    auto list = RLViewController::create<SampleTripTable>();
+    push(list);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->rows.size() == 4; }));
+    auto table = list->table();
+    auto header = list->refreshView;
+    ASSERT_NE(header, nullptr);
+    // The part of the header the list shows, in the list's own coordinates.
+    auto shownHeight = [&] {
+        const ui::Rect shown = header->frame().intersection(table->bounds());
+        return shown.isEmpty() ? 0.0 : shown.height();
+    };
+    ASSERT_EQ(shownHeight(), 0);
+
+    auto held = std::make_shared<HeldAnswer>();
+    std::shared_future<void> gate = held->gate;
+    api.on("GET", "/sample/trips/", [gate](const rltest::RecordedRequest&) {
+        gate.wait_for(std::chrono::seconds(30));  // a bound for a failing test only
+        return ApiFixture::Reply::json(shellsample::sampleTrips(6));
+    });
+    // A finger pulls the list down well past the threshold and lets go.
+    ASSERT_TRUE(ui::sim::pan(table, {160, 120}, {160, 300}, 1.2, 12));
+    ASSERT_TRUE(list->isReloading);
+    rltest::advance(ui::ScrollView::kDecelerationTime);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/sample/trips/") == 2; }));
+    EXPECT_EQ(header->state(), PULRefreshState::Loading);
+    EXPECT_EQ(header->statusLabel()->text(), "Loading...");
+    EXPECT_TRUE(header->activityView()->isAnimating());
+    EXPECT_FALSE(header->activityView()->isHidden());
+    EXPECT_EQ(table->contentOffset().y, -PULRefreshTableHeaderView::kLoadingInset) << "the list rests below the header";
+    EXPECT_EQ(shownHeight(), PULRefreshTableHeaderView::kLoadingInset);
+    const ui::Rect status = header->statusLabel()->frame();
+    EXPECT_GE(status.minY(), header->bounds().height() - PULRefreshTableHeaderView::kLoadingInset)
+        << "the status line lies in the shown part";
+
+    // The reload ends: the rows come, the header goes.
+    held->release();
+    ASSERT_TRUE(rltest::runUntil([&] { return list->rows.size() == 6 && !list->isReloading; }));
+    rltest::advance(ui::ScrollView::kAnimationTime);
+    EXPECT_EQ(header->state(), PULRefreshState::Normal);
+    EXPECT_FALSE(header->activityView()->isAnimating());
+    EXPECT_EQ(table->contentOffset().y, 0);
+    EXPECT_EQ(table->contentInset().top, 0);
+    EXPECT_EQ(shownHeight(), 0);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 6);
 }
 
 TEST_F(ListBases, AFailedReloadKeepsTheLastRefreshTime) {

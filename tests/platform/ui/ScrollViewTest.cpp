@@ -219,6 +219,45 @@ TEST_F(ScrollViewTest, TheDelegateMayMoveTheRestingPoint) {
     EXPECT_EQ(scroll->contentOffset(), Point(0, 44));
 }
 
+// A delegate that sets the top inset as it hears of the release, as a
+// pull-to-refresh header opens room for itself.
+class InsetOnRelease : public ScrollViewDelegate {
+public:
+    double topOnRelease = 0;
+    void scrollViewDidEndDragging(ScrollView& s, bool) override {
+        EdgeInsets inset = s.contentInset();
+        inset.top = topOnRelease;
+        s.setContentInset(inset);
+    }
+};
+
+TEST_F(ScrollViewTest, InsetsChangedOnReleaseDecideWhereTheContentRests) {
+    struct Case {
+        const char* what;
+        double topBefore, pull, topOnRelease, rest;
+    };
+    const Case cases[] = {
+        {"pulled beyond the top, room opened: rests on the room's edge", 0, 80, 50, -50},
+        {"pulled just into the room opened: stays where it was let go", 0, 30, 50, -30},
+        {"room kept as it was: springs back to the top", 0, 80, 0, 0},
+        {"room closed under a pulled list: springs back to the new top", 50, 120, 0, 0},
+        {"room narrowed: rests on the narrower edge", 50, 120, 20, -20},
+        {"inside the content: the room changes nothing", 0, -300, 50, 300},
+    };
+    auto insets = std::make_shared<InsetOnRelease>();
+    scroll->setDelegate(insets);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scroll->setContentInset({c.topBefore, 0, 0, 0});
+        scroll->setContentOffset({0, -c.topBefore});
+        insets->topOnRelease = c.topOnRelease;
+        scroll->drag({0, c.pull});
+        rltest::advance(ScrollView::kDecelerationTime);
+        EXPECT_FALSE(scroll->isDecelerating());
+        EXPECT_EQ(scroll->contentOffset(), Point(0, c.rest));
+    }
+}
+
 TEST_F(ScrollViewTest, PagingRestsOnPages) {
     auto pager = ScrollView::create({0, 0, 320, 200});
     pager->setContentSize({320 * 4, 200});

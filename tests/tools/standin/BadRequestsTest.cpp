@@ -1,7 +1,11 @@
 // Hostile and broken requests get a 4xx JSON error, change nothing, write
 // nothing outside the data folder, and leave the server serving.
+#include <memory>
+#include <optional>
+
 #include <gtest/gtest.h>
 
+#include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
@@ -251,6 +255,24 @@ TEST(StandInOptions, FailAnswersTheChosenPathsWithTheirStatusOnly) {
     EXPECT_EQ(core::intValue(jsonOf(hot), "error_code"), 503);
     EXPECT_EQ(client.get("trips/100070/waypoints/").statusCode, 500);  // any id: the rule is the pattern
     EXPECT_EQ(client.get("splash_screen/").statusCode, 200);
+}
+
+TEST(StandInOptions, APathsLatencyHoldsItsAnswersOnlyBehindTheOthers) {
+    rltest::TempHome home;
+    standin::ServerOptions options;
+    // Far longer than a quick answer takes on a loaded machine.
+    options.pathLatencies = {{"trips/hot", 6000}};
+    StandIn api(options);
+    Client client(api.baseUrl());
+    auto slow = std::make_shared<std::optional<http::Response>>();
+    auto quick = std::make_shared<std::optional<http::Response>>();
+    client.start("GET", "trips/hot/?start=0", {}, {}, slow);
+    client.start("GET", "splash_screen/", {}, {}, quick);
+    ASSERT_TRUE(rltest::runUntil([&] { return quick->has_value(); }));
+    EXPECT_EQ((*quick)->statusCode, 200);
+    EXPECT_FALSE(slow->has_value()) << "the slow path answered as soon as another";
+    ASSERT_TRUE(rltest::runUntil([&] { return slow->has_value(); }, 30));
+    EXPECT_EQ((*slow)->statusCode, 200) << "late, but whole";
 }
 
 }  // namespace

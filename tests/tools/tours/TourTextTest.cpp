@@ -99,6 +99,32 @@ TEST(TourText, ReadsUnreachedScreensAndTheRunnersList) {
     EXPECT_EQ(listed, (std::vector<std::string>{"GVPhotoBrowser", "OstraTripViewController"}));
 }
 
+TEST(TourText, ReadsTheSlowPathsATourAsksOfTheStandIn) {
+    using Paths = std::vector<std::pair<std::string, int>>;
+    struct Case {
+        const char* script;
+        Paths paths;
+        bool error;
+    };
+    const Case cases[] = {
+        {"#! --gpx ../zurich.gpx\ntap \"x\"\n", {}, false},
+        {"#! --latency featured/=4000\n#! --gpx ../zurich.gpx --latency trips/{id}/=10\n",
+         {{"featured/", 4000}, {"trips/{id}/", 10}}, false},
+        {"# --latency featured/=4000 in a comment is no option\n", {}, false},
+        {"#! --latency featured/\n", {}, true},
+        {"#! --latency =4000\n", {}, true},
+        {"#! --latency featured/=-5\n", {}, true},
+        {"#! --latency featured/=90000\n", {}, true},
+        {"#! --latency\n", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const StandInLatencies read = standInLatenciesOf(c.script);
+        EXPECT_EQ(read.paths, c.paths);
+        EXPECT_EQ(!read.error.empty(), c.error) << read.error;
+    }
+}
+
 TEST(TourText, EveryExceptionNamesTheIssueThatOwnsIt) {
     const auto unowned = unownedExceptionsOf(
         "# RULE SCREEN VIEW  # why\n"
