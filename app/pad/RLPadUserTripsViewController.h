@@ -134,6 +134,8 @@ public:
     void loadData() override;
     // Starts again from the first page.
     void reloadData();
+    // Whether the last page asked for failed.
+    bool loadFailed() const { return loadFailed_; }
     bool hasMoreData() override;
     bool shouldShowLoadingIndicator() override { return !trips || trips->empty(); }
     void updateUI() override;
@@ -162,6 +164,7 @@ public:
 private:
     // The last page added nothing: the list is at its end whatever the total says.
     bool reachedEnd_ = false;
+    bool loadFailed_ = false;
 };
 
 class RLPadUserFavViewController : public RLPadUserTripsViewController {
