@@ -2,6 +2,7 @@
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/net/OstraAPIBase.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -100,9 +101,28 @@ void OstraFeatureTravelAppViewController::webViewDidStartLoad(ui::WebView&) {
     ++loadRef;
 }
 
-void OstraFeatureTravelAppViewController::webViewDidFinishLoad(ui::WebView&) { loadEnded(); }
+void OstraFeatureTravelAppViewController::webViewDidFinishLoad(ui::WebView&) {
+    if (loadFailureView) loadFailureView->removeFromSuperview();
+    loadEnded();
+}
 
-void OstraFeatureTravelAppViewController::webViewDidFailLoadWithError(ui::WebView&, const core::Error&) { loadEnded(); }
+void OstraFeatureTravelAppViewController::webViewDidFailLoadWithError(ui::WebView&, const core::Error& error) {
+    loadEnded();
+    // A newer load replacing this one is no failure of the page.
+    if (!webView || (error.domain == ui::kWebViewErrorDomain && error.code == ui::kWebViewCancelled)) return;
+    if (!loadFailureView) {
+        loadFailureView = RLLoadFailureView::create(webView->frame());
+        std::weak_ptr<OstraFeatureTravelAppViewController> weak = sharedAs<OstraFeatureTravelAppViewController>();
+        loadFailureView->retryBlock = [weak] {
+            auto self = weak.lock();
+            if (!self || !self->webView) return;
+            self->loadFailureView->removeFromSuperview();
+            self->webView->loadRequest(self->webView->request());
+        };
+    }
+    loadFailureView->setMessage(core::localized("PAGE_LOAD_FAILED"));
+    loadFailureView->showOver(webView);
+}
 
 void OstraFeatureTravelAppViewController::loadEnded() {
     // An end without its start (the engine may report one) never goes below 0.

@@ -37,6 +37,8 @@ public:
     void unload_and_dealoc() override;
 };
 
+class RLLoadFailureView;
+
 class OstraFeatureTravelAppViewController : public OstraViewControllerBase, public ui::WebViewDelegate {
 public:
     static constexpr const char* kClassName = "OstraFeatureTravelAppViewController";
@@ -50,6 +52,8 @@ public:
     std::shared_ptr<ui::WebView> webView;
     // Page loads in progress.
     int32_t loadRef = 0;
+    // Over the page while it could not be loaded: why, and a retry.
+    std::shared_ptr<RLLoadFailureView> loadFailureView;
 
     void viewDidLoad() override;
     void webViewDidStartLoad(ui::WebView& webView) override;

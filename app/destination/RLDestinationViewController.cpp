@@ -3,12 +3,15 @@
 #include "app/category/UIView+RLPosition.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ScreenOpening.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/http/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
@@ -152,13 +155,50 @@ void RLDestinationViewController::loadData() {
         [weak](RLDestinationHome home) {
             auto self = weak.lock();
             if (!self) return;
+            self->loadFailed_ = false;
+            if (self->loadFailureView) self->loadFailureView->removeFromSuperview();
             self->destinations = std::move(home.destinations);
             self->ranks = std::move(home.searchdata);
             self->updateUI();
         },
         [weak](const std::string& message, const std::optional<core::Error>& error) {
-            if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message);
+            auto self = weak.lock();
+            if (!self) return;
+            self->loadFailed_ = true;
+            auto grid = self->collection();
+            if (!self->destinations.empty() || !grid) {
+                self->updateUIWithError(error ? &*error : nullptr, message);
+                return;
+            }
+            // Nothing shown yet: the page says so where the places would be.
+            self->hideLoadingIndicator();
+            if (!self->loadFailureView) {
+                self->loadFailureView = RLLoadFailureView::create(grid->frame());
+                self->loadFailureView->retryBlock = [weak] {
+                    if (auto page = weak.lock()) page->retryAfterFailure();
+                };
+            }
+            self->loadFailureView->setMessage(core::localized("PAGE_LOAD_FAILED"));
+            self->loadFailureView->showOver(grid);
         });
+}
+
+void RLDestinationViewController::retryAfterFailure() {
+    if (loadFailureView) loadFailureView->removeFromSuperview();
+    // Asked by the user: the network is tried whatever the host's last measure said.
+    auto net = RLInterfaceManager::shared();
+    net->setIsOnline(true);
+    if (net->reachability()) net->reachability()->refresh();
+    loadData();
+}
+
+void RLDestinationViewController::viewWillAppear(bool animated) {
+    RLCollectionViewController::viewWillAppear(animated);
+    if (loadFailed_ && hasStarted()) retryAfterFailure();
+}
+
+void RLDestinationViewController::viewDidShown() {
+    if (loadFailed_) retryAfterFailure();
 }
 
 void RLDestinationViewController::updateUI() {

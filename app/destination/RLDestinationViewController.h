@@ -19,7 +19,9 @@
 // closes both and puts the button's nearby image back.
 //
 // Each answer (stored, then fresh) replaces the grid and the ranks; a failure
-// keeps them and shows the message as a toast.
+// keeps them and shows the message as a toast, or, with nothing to show yet,
+// puts a note over the grid with a retry (RLLoadFailureView); showing the
+// tab again, or touching it again, asks again after a failure.
 //
 // Analytics: "目的地页面点击量" with the section title and {"_placeName"} on a
 // place tap; "更多按钮点击-目的地页" with the section title on a "more" header.
@@ -40,6 +42,8 @@ class LayoutConstraint;
 }  // namespace ui
 
 // The root view: while the overlay shows it claims every point.
+class RLLoadFailureView;
+
 class RLDestinationView : public ui::View {
 public:
     using ui::View::View;
@@ -78,6 +82,11 @@ public:
     void configUI() override;
     void loadData() override;
     void updateUI() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidShown() override;
+    // Over the grid while nothing could be loaded.
+    std::shared_ptr<RLLoadFailureView> loadFailureView;
+    bool loadFailed() const { return loadFailed_; }
     void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
     void trackEvent(int event, const ui::Value& data) override;
 
@@ -118,4 +127,9 @@ private:
                    const std::string& title);
     std::shared_ptr<ui::View> rankContainer_;
     std::weak_ptr<ui::View> titleBar_;
+
+private:
+    // The network tried again (the user asked) and the grid loaded again.
+    void retryAfterFailure();
+    bool loadFailed_ = false;
 };

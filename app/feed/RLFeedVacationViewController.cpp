@@ -55,6 +55,7 @@ void RLFeedVacationViewController::loadPage() {
     RL_ASSERT_MAIN_THREAD();
     outside::Analytics::event(kLoadEvent);
     lastLoadFailed_ = false;
+    forgetFailedLoad();
     if (!webView) return;
     (void)showLoadingIndicator();
     webView->setHidden(true);
@@ -63,6 +64,7 @@ void RLFeedVacationViewController::loadPage() {
 }
 
 void RLFeedVacationViewController::webViewDidFinishLoad(ui::WebView&) {
+    forgetFailedLoad();
     if (webView) webView->setHidden(false);
     hideWVProgressHUD();
     hideLoadingIndicator();
@@ -112,7 +114,9 @@ void RLFeedVacationViewController::vBack() {
 
 void RLFeedVacationViewController::viewDidShown() {
     RL_ASSERT_MAIN_THREAD();
-    if (webView && webView->canGoBack())
+    if (lastLoadFailed_)
+        loadPage();
+    else if (webView && webView->canGoBack())
         webView->goToFirst();
     else
         scrollViewSrollToTop();

@@ -7,7 +7,8 @@
 // The page loads when the view has loaded, with a 30-s time-out and the
 // cached copy when there is one; coming back to the tab does not load it
 // again, except after a load that failed, which is tried again at the next
-// appearance (a failed load would otherwise leave the tab blank for good).
+// appearance or when the tab is touched again; meanwhile the page says it
+// failed, with a button that tries again (the browser's note).
 // While a load runs the web view is hidden behind the loading indicator.
 //
 // A way back: on any page but the tab's first (the web view can go back in
@@ -50,8 +51,9 @@ public:
     // One page back; nothing on the first page.
     void vBack() override;
     void signedInUserChanged() override;
-    // The tab touched again while on view.
+    // The tab touched again while on view: a failed page again, else as below.
     void viewDidShown() override;
+    void retryFailedLoad() override { loadPage(); }
     // The back button while the web view can go back, else none.
     void updateBackButton();
 

@@ -1,5 +1,6 @@
 // The tablet's share composer (see RLPadShareViewControllers.h).
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/UIScrollView+TopShadow.h"
 #include "app/pad/PadLayout.h"
@@ -26,6 +27,8 @@ constexpr double kComposeRowHeight = 44;
 constexpr double kComposeContentBottomGap = 15;
 constexpr double kComposeKeyboardSeconds = 0.25;
 constexpr double kComposeInputFontSize = 14;
+constexpr double kComposeNoticeFontSize = 14;
+constexpr double kComposeNoticeGap = 8;
 
 struct ComposeToggle {
     RLShareNetwork network;
@@ -131,6 +134,17 @@ void RLPadShareComposeViewController::loadView() {
                     ui::ControlEventTouchUpInside);
     row->addSubview(send);
     sendButton = send;
+
+    // What keeps a share from going, under the row (laid out with the content size).
+    auto notice = ui::Label::create(ui::Rect(kComposeMargin, row->frame().maxY(), row->bounds().width(), 0));
+    notice->setFont(gfx::Font::systemFontOfSize(kComposeNoticeFontSize));
+    notice->textColor = padlayout::kAccent;
+    notice->numberOfLines = 0;
+    notice->lineBreakMode = gfx::LineBreakMode::WordWrap;
+    notice->setHidden(true);
+    notice->accessibilityIdentifier = "shareNotice";
+    scroll->addSubview(notice);
+    noticeLabel = notice;
 }
 
 void RLPadShareComposeViewController::viewDidLoad() {
@@ -188,7 +202,17 @@ void RLPadShareComposeViewController::updateUISend() {
     auto send = sendButton.lock();
     if (!send) return;
     auto input = inputView.lock();
-    send->setEnabled(!selectedShareTypes().empty() && input && input->hasText());
+    // Without a network Send still answers: it says which is missing and where to link one.
+    send->setEnabled(input && input->hasText());
+}
+
+void RLPadShareComposeViewController::showNotice(const std::string& text) {
+    auto notice = noticeLabel.lock();
+    if (!notice) return;
+    notice->setText(text);
+    notice->setHidden(text.empty());
+    updateScrollViewContentSize();
+    if (!text.empty()) scrollToBottom(true);
 }
 
 std::vector<RLShareNetwork> RLPadShareComposeViewController::selectedShareTypes() const {
@@ -217,15 +241,21 @@ void RLPadShareComposeViewController::onSNSButton(const std::shared_ptr<ui::Butt
             auto button = weakButton.lock();
             if (!self || !button) return;
             button->setSelected(!button->isSelected());
+            if (!self->selectedShareTypes().empty()) self->showNotice("");
             self->updateUISend();
         },
         nullptr);
 }
 
 void RLPadShareComposeViewController::postShare(const RLShareData& data) {
+    const std::vector<RLShareNetwork> types = selectedShareTypes();
+    if (types.empty()) {
+        showNotice(core::localized("PAD_SHARE_NO_NETWORK"));
+        return;
+    }
+    showNotice("");
     showLoadingIndicator();
     auto input = inputView.lock();
-    const std::vector<RLShareNetwork> types = selectedShareTypes();
     std::weak_ptr<RLPadShareComposeViewController> weak = sharedAs<RLPadShareComposeViewController>();
     RLShareService::share(
         input ? input->text() : "", types, data,
@@ -237,7 +267,10 @@ void RLPadShareComposeViewController::postShare(const RLShareData& data) {
             self->didShare(types);
         },
         [weak] {
-            if (auto self = weak.lock()) self->hideLoadingIndicator();
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideLoadingIndicator();
+            self->showNotice(core::localized("ERROR_SHARE_FAILED"));
         });
 }
 
@@ -272,7 +305,14 @@ void RLPadShareComposeViewController::updateScrollViewContentSize() {
     auto scroll = scrollView.lock();
     auto row = buttonContainerView.lock();
     if (!scroll || !row) return;
-    scroll->setContentSize(ui::Size(scroll->bounds().width(), row->frame().maxY() + kComposeContentBottomGap));
+    double bottom = row->frame().maxY();
+    if (auto notice = noticeLabel.lock(); notice && !notice->isHidden()) {
+        const double width = row->bounds().width();
+        const double height = std::ceil(notice->sizeThatFits(ui::Size(width, 1e6)).height);
+        notice->setFrame(ui::Rect(row->frame().minX(), bottom + kComposeNoticeGap, width, height));
+        bottom = notice->frame().maxY();
+    }
+    scroll->setContentSize(ui::Size(scroll->bounds().width(), bottom + kComposeContentBottomGap));
 }
 
 void RLPadShareComposeViewController::scrollToBottom(bool animated) {

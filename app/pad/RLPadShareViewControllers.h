@@ -16,10 +16,13 @@
 // page's "campaign_title", the text of "share_text", one toggle per server
 // network (on when the signed-in user is linked to it; an unlinked one turns
 // on only after a link through RLShareService::connect, whose web sign-in
-// is pushed on the panel's stack). Send is enabled with a network on and a
-// text; it posts through RLShareService::share with "sns_image": success
-// closes the panel and records the Sina and Tencent events, a failure (or
-// data the service cannot post) hides the indicator and keeps everything.
+// is pushed on the panel's stack). Send is enabled with a text. With no
+// network on it posts nothing and a notice under the buttons says to touch a
+// network's button to link it; otherwise it posts through
+// RLShareService::share with "sns_image": success closes the panel and
+// records the Sina and Tencent events, a failure (or data the service cannot
+// post) hides the indicator, keeps everything and says the share failed in
+// the notice. A network turned on clears the notice.
 //
 // Share data: the page's fourteen texts as a JSON object; anything else
 // (missing keys, not an object) reads as empty texts.
@@ -90,6 +93,8 @@ public:
     std::weak_ptr<ui::Button> qzoneButton;
     std::weak_ptr<ui::Button> tencentButton;
     std::weak_ptr<ui::Button> sendButton;
+    // Why nothing was sent, under the buttons; hidden while there is nothing to say.
+    std::weak_ptr<ui::Label> noticeLabel;
 
     ~RLPadShareComposeViewController() override;
     void loadView() override;
@@ -103,8 +108,10 @@ public:
     virtual void configInputView();
     // Title, text and toggles from the data and the link settings.
     void updateUI() override;
-    // Send: enabled with a network on and a text.
+    // Send: enabled with a text.
     void updateUISend();
+    // The notice's text; "" hides it.
+    void showNotice(const std::string& text);
     void onSNSButton(const std::shared_ptr<ui::Button>& sender);
     virtual void onSend();
     virtual void onDismiss();

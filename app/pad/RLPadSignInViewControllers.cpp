@@ -34,6 +34,7 @@ namespace {
 
 constexpr double kPadAuthFormMargin = 24;
 constexpr double kPadAuthFieldHeight = 40;
+const gfx::Color kPadAuthNoticeInk = gfx::Color::fromBytes(196, 52, 43);
 constexpr const char* kOAuthViewportScript =
     "var viewport = document.querySelector('meta[name=viewport]');"
     "if (viewport) viewport.setAttribute('content', 'width=320px; initial-scale=1.0; maximum-scale=1.0; "
@@ -271,6 +272,17 @@ void RLPadSignUpViewController::loadView() {
     back->addTarget(sharedAs<RLPadSignUpViewController>(), &RLPadSignUpViewController::onBack,
                     ui::ControlEventTouchUpInside);
     root->addSubview(back);
+    // Under the form, above the social buttons: what keeps the form from going.
+    auto notice = ui::Label::create(ui::Rect(kPadAuthFormMargin, 364, formWidth(root), 40));
+    notice->setFont(gfx::Font::systemFontOfSize(14));
+    notice->textColor = kPadAuthNoticeInk;
+    notice->numberOfLines = 2;
+    notice->lineBreakMode = gfx::LineBreakMode::WordWrap;
+    notice->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    notice->accessibilityIdentifier = "signUpNotice";
+    notice->setHidden(true);
+    root->addSubview(notice);
+    noticeLabel = notice;
 }
 
 std::vector<std::shared_ptr<ui::TextField>> RLPadSignUpViewController::orderedFields() const {
@@ -286,12 +298,17 @@ void RLPadSignUpViewController::signUp() {
         auto field = f.lock();
         return field ? field->text() : std::string();
     };
-    // Too short a password makes no account: the field's own words, and it takes the focus.
+    auto notice = noticeLabel.lock();
+    // Too short a password makes no account: the form says so, and the field takes the focus.
     if (!account::isLongEnoughPassword(text(passwordTextField))) {
-        showToastWithMessage(core::localized("PAD_FIELD_NEW_PASSWORD"));
+        if (notice) {
+            notice->setText(core::localized("PAD_PASSWORD_TOO_SHORT"));
+            notice->setHidden(false);
+        }
         if (auto field = passwordTextField.lock()) field->becomeFirstResponder();
         return;
     }
+    if (notice) notice->setHidden(true);
     showLoadingIndicator();
     std::weak_ptr<RLViewController> weak = sharedAs<RLViewController>();
     OstraUserInfo::signUp(

@@ -24,6 +24,7 @@
 namespace ui {
 class Button;
 class ImageView;
+class Label;
 }
 
 // What the sign-in screens share: their fields, the focus rule, the close
@@ -97,6 +98,8 @@ public:
     std::weak_ptr<ui::TextField> emailTextField;
     std::weak_ptr<ui::TextField> usernameTextField;
     std::weak_ptr<ui::TextField> passwordTextField;
+    // Under the form: why it was not sent; hidden while there is nothing to say.
+    std::weak_ptr<ui::Label> noticeLabel;
 
     void loadView() override;
     // User name, password, e-mail.
@@ -105,8 +108,9 @@ public:
     void textFieldDidBeginEditing(ui::TextField& field) override;
     void onSignUp() { onSubmitForm(); }
     void submitForm() override { signUp(); }
-    // A password shorter than its field asks for (PAD_FIELD_NEW_PASSWORD) is
-    // toasted with the field's words and takes the focus; nothing is sent.
+    // A password shorter than its field asks for (PAD_FIELD_NEW_PASSWORD):
+    // the notice under the form says it is too short, the field takes the
+    // focus and nothing is sent.
     void signUp();
     void didSignUp();
     void onBack() override;

@@ -20,7 +20,11 @@
 namespace {
 
 constexpr double kTripCreateBoxWidth = 420;
-constexpr double kTripCreateBoxHeight = 420;
+constexpr double kTripCreateBoxHeight = 450;
+// Between the name and the wheel: why the trip was not made.
+constexpr double kTripCreateNoticeTop = 112;
+constexpr double kTripCreateNoticeHeight = 22;
+const gfx::Color kTripCreateNoticeInk = gfx::Color::fromBytes(255, 196, 92);
 // The panel's own ground, opaque: the clear privacy wheel lies on it, and
 // nothing of the page under the panel may show through the wheel's rows.
 const gfx::Color kTripCreateGround = gfx::Color(0.09, 0.11, 0.13);
@@ -53,7 +57,13 @@ void RLPadTripCreateViewController::loadView() {
     tripNameTextField->layer()->borderColor = gfx::Color(1, 1, 1, 0.6);
     tripNameTextField->accessibilityIdentifier = "name";
     box->addSubview(tripNameTextField);
-    privacySelector = ui::PickerView::create(ui::Rect(20, 124, kTripCreateBoxWidth - 40, 3 * kWheelRowHeight + 80));
+    nameNotice = padlayout::addLabel(*box, ui::Rect(20, kTripCreateNoticeTop, kTripCreateBoxWidth - 40, kTripCreateNoticeHeight),
+                                     15, false, kTripCreateNoticeInk);
+    nameNotice->textAlignment = gfx::TextAlignment::Center;
+    nameNotice->accessibilityIdentifier = "nameNotice";
+    nameNotice->setHidden(true);
+    privacySelector = ui::PickerView::create(ui::Rect(20, kTripCreateNoticeTop + kTripCreateNoticeHeight + 6,
+                                                      kTripCreateBoxWidth - 40, 3 * kWheelRowHeight + 80));
     privacySelector->accessibilityIdentifier = "privacy";
     // Only the wheel itself over the panel's background.
     privacySelector->setBackgroundColor(gfx::Color::clear());
@@ -146,9 +156,12 @@ void RLPadTripCreateViewController::onCreate() {
 
 bool RLPadTripCreateViewController::shouldPerformSegueWithIdentifier(const std::string&, const ui::Value&) {
     std::string message;
-    if (OstraTrip::isTripNameValid(tripName(), &message)) return true;
-    showToastWithMessage(message);
-    return false;
+    const bool valid = OstraTrip::isTripNameValid(tripName(), &message);
+    // Said under the name, where the user looks next, and the name takes the focus.
+    nameNotice->setText(valid ? std::string() : message);
+    nameNotice->setHidden(valid);
+    if (!valid) tripNameTextField->becomeFirstResponder();
+    return valid;
 }
 
 void RLPadTripCreateViewController::prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue,

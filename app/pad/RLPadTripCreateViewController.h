@@ -5,7 +5,8 @@
 // the wheel hidden until the fade ends) and onBack fades it out again.
 //
 // Creating: the create button fires the segue kSegueToTripEdit, which runs
-// only for a valid name (trimmed; else the check's toast). Its preparation
+// only for a valid name (trimmed; else the check's words under the name
+// field, which takes the focus). Its preparation
 // makes the trip with the trimmed name and the wheel's row, makes it the
 // current trip, asks the sync service to check (which creates it on the
 // server), and hands it to the editor; once the editor is up it opens its
@@ -23,6 +24,7 @@
 
 namespace ui {
 class Button;
+class Label;
 }
 
 class RLPadTripCreateViewController : public RLViewController,
@@ -41,6 +43,8 @@ public:
     std::string className() const override { return kClassName; }
 
     std::shared_ptr<ui::TextField> tripNameTextField;
+    // Under the name: why no trip was made; hidden while there is nothing to say.
+    std::shared_ptr<ui::Label> nameNotice;
     std::shared_ptr<ui::PickerView> privacySelector;
     std::shared_ptr<ui::Button> createButton, backButton;
     // The localised "PUBLIC_PRIVACY", "FRIEND_ONLY", "PRIVATE".

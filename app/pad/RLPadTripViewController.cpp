@@ -19,10 +19,13 @@
 #include "app/pad/RLPadTripCells.h"
 #include "app/shell/OstraServices.h"
 #include "app/widgets/KeyboardInset.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/http/HttpError.h"
+#include "platform/http/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NamedImages.h"
@@ -36,6 +39,8 @@ int gTripPagesLeft = 0;
 constexpr double kTripPageAnimation = 0.3;
 constexpr double kTripPageDirectCommentDelay = 1.0;
 constexpr double kTripPageMapSelectionDelay = 0.25;
+// The failure note below the header: its text and button with room to spare.
+constexpr double kFailureNoteHeight = 240;
 const gfx::Color kTripPageSideBarColour = gfx::Color::fromBytes(251, 247, 237);
 const gfx::Color kTripPageBorderColour = gfx::Color::fromBytes(201, 201, 201);
 
@@ -196,24 +201,72 @@ void RLPadTripViewController::loadData() {
         return;
     }
     std::weak_ptr<RLPadTripViewController> weak = sharedAs<RLPadTripViewController>();
-    auto failure = [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
-        if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
-    };
     OstraTrip::loadTripWaypoints(
         trip,
         [weak](std::shared_ptr<OstraTrip>) {
             auto self = weak.lock();
             if (!self) return;
+            self->waypointsLoaded_ = true;
+            self->hideLoadFailure();
             self->updateUI();
             self->updateUIDirectAccess();
         },
-        failure);
+        [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
+            if (auto self = weak.lock()) self->waypointsFailed(message, error);
+        });
     OstraTrip::loadTripTrackpoints(
         trip,
         [weak](std::shared_ptr<OstraTrip>) {
             if (auto self = weak.lock()) self->updateUIMap();
         },
-        failure);
+        [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
+            auto self = weak.lock();
+            if (self && self->waypointsLoaded_) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+        });
+}
+
+void RLPadTripViewController::waypointsFailed(const std::optional<std::string>& message,
+                                              const std::optional<core::Error>& error) {
+    if (waypointsLoaded_) {
+        updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+        return;
+    }
+    hideLoadingIndicator();
+    auto t = table();
+    if (!t) return;
+    // No answer at all (nor a stored one): the trip was never read here.
+    const bool unreachable = error && error->domain == http::kErrorDomain &&
+                             (error->code == http::kConnectionFailure || error->code == http::kTimedOut ||
+                              error->code == http::kConnectionLost || error->code == http::kNotCached);
+    std::string text = core::localized("TRIP_LOAD_FAILED");
+    if (unreachable)
+        text = core::localized("TRIP_NOT_READABLE_OFFLINE");
+    else if (message && *message != RLInterfaceManager::failureText())
+        text = *message;
+    if (!loadFailureView) {
+        loadFailureView = RLLoadFailureView::create(ui::Rect(0, 0, t->bounds().width(), kFailureNoteHeight));
+        loadFailureView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+        std::weak_ptr<RLPadTripViewController> weak = sharedAs<RLPadTripViewController>();
+        loadFailureView->retryBlock = [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->hideLoadFailure();
+            // Asked by the user: the network is tried, whatever the host's last
+            // measure said (measured again meanwhile).
+            auto net = RLInterfaceManager::shared();
+            net->setIsOnline(true);
+            if (net->reachability()) net->reachability()->refresh();
+            self->loadData();
+        };
+    }
+    loadFailureView->setMessage(text);
+    loadFailureView->setFrame(ui::Rect(0, 0, t->bounds().width(), kFailureNoteHeight));
+    t->setTableFooterView(loadFailureView);
+}
+
+void RLPadTripViewController::hideLoadFailure() {
+    auto t = table();
+    if (t && loadFailureView && t->tableFooterView() == loadFailureView) t->setTableFooterView(nullptr);
 }
 
 void RLPadTripViewController::updateUI() {

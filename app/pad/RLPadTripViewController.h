@@ -8,8 +8,13 @@
 // network.
 //
 // Loading: the trip's waypoints and its track points, each a cached GET
-// that may answer twice; every answer refreshes what it feeds and a failure
-// toasts and keeps what is shown. Direct access (a waypoint to scroll to,
+// that may answer twice; every answer refreshes what it feeds. A waypoints
+// failure before any waypoints showed puts a note below the header instead
+// of the days (RLLoadFailureView): without the network, that the trip was
+// not downloaded and cannot be read offline; else the server's word or that
+// it could not be loaded; its button loads both again. A later failure
+// toasts and keeps what is shown; a track failure before the waypoints
+// answered says nothing (their answer says what there is to say). Direct access (a waypoint to scroll to,
 // the trip's or the waypoint's comments to open) runs after the first
 // successful waypoints answer only. The waypoint's comments open 1 s later
 // on the row, which is scrolled to first; a row gone by then opens nothing.
@@ -32,6 +37,7 @@
 
 class OstraNotificationInfo;
 class OstraWaypoint;
+class RLLoadFailureView;
 class RLPadMapReplayViewController;
 class RLPadTripInfoHeader;
 class RLPadTripWaypointCell;
@@ -73,6 +79,8 @@ public:
     std::weak_ptr<ui::Button> likeButton, commentButton, shareButton, backButton;
     std::shared_ptr<ui::Button> cellPopOverAnchorButton;
     std::shared_ptr<RLPadTripInfoHeader> header;
+    // Below the header while the trip could not be loaded.
+    std::shared_ptr<RLLoadFailureView> loadFailureView;
 
     // Trip pages left in this process.
     static int leftCount();
@@ -155,6 +163,9 @@ public:
     std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
 private:
+    void waypointsFailed(const std::optional<std::string>& message, const std::optional<core::Error>& error);
+    void hideLoadFailure();
+    bool waypointsLoaded_ = false;
     std::shared_ptr<RLPadTripWaypointCell> cellForSender(const std::shared_ptr<ui::View>& sender) const;
     void presentHeldPopover(bool animated);
     bool directAccessApplied_ = false;

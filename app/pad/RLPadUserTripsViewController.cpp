@@ -323,6 +323,7 @@ void RLPadUserTripsViewController::loadData() {
             auto self = weak.lock();
             // An answer for a list whose user changed (or that started again) is not this list's.
             if (!self || self->user != requestedFor || !self->trips) return;
+            self->loadFailed_ = false;
             self->reachedEnd_ = loaded.size() <= shownBefore;
             self->answered_ = true;
             self->tripsTotalCount = total;
@@ -331,7 +332,10 @@ void RLPadUserTripsViewController::loadData() {
             self->updateUI();
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
-            if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+            auto self = weak.lock();
+            if (!self) return;
+            self->loadFailed_ = true;
+            self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
 }
 

@@ -134,6 +134,8 @@ public:
     void loadData() override;
     // Starts again from the first page.
     void reloadData();
+    // Whether the last page asked for failed.
+    bool loadFailed() const { return loadFailed_; }
     bool hasMoreData() override;
     bool shouldShowLoadingIndicator() override { return !trips || trips->empty(); }
     void updateUI() override;
@@ -171,6 +173,7 @@ private:
     // An answer came for the list as it is (no trips then means none at all).
     bool answered_ = false;
     void updateUIEmpty();
+    bool loadFailed_ = false;
 };
 
 class RLPadUserFavViewController : public RLPadUserTripsViewController {

@@ -498,9 +498,19 @@ void RLPadUserViewController::configUI() {
 
 void RLPadUserViewController::viewWillAppear(bool animated) {
     RLViewController::viewWillAppear(animated);
+    reloadFailed();
     updateUICounts();
     if (auto content = std::dynamic_pointer_cast<RLViewController>(leftPanelContentViewController.lock()))
         if (content->isViewLoaded()) content->updateUI();
+}
+
+void RLPadUserViewController::viewDidShown() { reloadFailed(); }
+
+void RLPadUserViewController::reloadFailed() {
+    // Not before the first load: the start-up steps run it.
+    if (!hasStarted()) return;
+    if (loadFailed_) loadData();
+    if (auto trips = tripsViewController.lock(); trips && trips->loadFailed()) trips->reloadData();
 }
 
 void RLPadUserViewController::viewDidLayoutSubviews() {
@@ -523,12 +533,14 @@ void RLPadUserViewController::loadData() {
             auto self = weak.lock();
             if (!self) return;
             if (auto loading = self->loadingContainerView.lock()) loading->setHidden(true);
+            self->loadFailed_ = false;
             if (self->user == requested) self->updateUI();
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             auto self = weak.lock();
             if (!self) return;
             if (auto loading = self->loadingContainerView.lock()) loading->setHidden(true);
+            self->loadFailed_ = true;
             self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
 }

@@ -15,6 +15,9 @@
 // directAccessInfo until the next updateUIDirectAccess, which opens it
 // (unless its pane is null or "<null>") and clears it.
 //
+// A user or trips request that failed (the service away) is asked again
+// when the page shows again or its tab is touched again.
+//
 // The inbox, private-message and relation actions need a signed-in user;
 // without one the host's sign-in panel opens (RLPadAuthHost).
 //
@@ -152,6 +155,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidShown() override;
     void viewDidLayoutSubviews() override;
     void configUI() override;
     void loadData() override;
@@ -180,6 +184,9 @@ public:
 
 private:
     bool isOwnPage() const;
+    // What failed to load, asked again.
+    void reloadFailed();
+    bool loadFailed_ = false;
     // Asks the host (the parent, or the root above a tab) for the sign-in panel.
     void showAuthView();
     bool observesAccount_ = false;

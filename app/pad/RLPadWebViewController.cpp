@@ -18,6 +18,7 @@
 #include "app/pad/RLPadUserDetailsTitleView.h"
 #include "app/people/RLViewController+RLRelation.h"
 #include "app/shell/RLWebViewController.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -133,12 +134,52 @@ bool RLPadWebViewController::webViewShouldStartLoadWithRequest(ui::WebView&, con
 
 void RLPadWebViewController::webViewDidStartLoad(ui::WebView&) { showLoadingIndicator(); }
 
-void RLPadWebViewController::webViewDidFinishLoad(ui::WebView&) { updateUI(); }
+void RLPadWebViewController::webViewDidFinishLoad(ui::WebView&) {
+    forgetFailedLoad();
+    updateUI();
+}
+
+void RLPadWebViewController::forgetFailedLoad() {
+    loadFailed_ = false;
+    if (failureView) failureView->removeFromSuperview();
+}
 
 void RLPadWebViewController::webViewDidFailLoadWithError(ui::WebView&, const core::Error& error) {
     // A newer load replacing this one is no failure to report.
     if (error.domain == ui::kWebViewErrorDomain && error.code == ui::kWebViewCancelled) return;
-    updateUIWithError(&error, "");
+    core::logInfo(kWebPadLog, "the page did not load: " + error.message);
+    hideLoadingIndicator();
+    loadFailed_ = true;
+    auto web = webView.lock();
+    if (!web) return;
+    if (!failureView) {
+        failureView = RLLoadFailureView::create(web->frame());
+        std::weak_ptr<RLPadWebViewController> weak = sharedAs<RLPadWebViewController>();
+        failureView->retryBlock = [weak] {
+            if (auto self = weak.lock()) self->retryFailedLoad();
+        };
+    }
+    failureView->setMessage(core::localized("PAGE_LOAD_FAILED"));
+    failureView->showOver(web);
+}
+
+void RLPadWebViewController::retryFailedLoad() {
+    RL_ASSERT_MAIN_THREAD();
+    auto web = webView.lock();
+    if (!web || !loadFailed_) return;
+    forgetFailedLoad();
+    showLoadingIndicator();
+    pageUserId = OstraModel::signedInUserId();
+    // The page that failed: the last one asked for, else the screen's own.
+    if (!web->request().url.empty())
+        web->loadRequest(web->request());
+    else
+        loadData();
+}
+
+void RLPadWebViewController::viewWillAppear(bool animated) {
+    RLViewController::viewWillAppear(animated);
+    retryFailedLoad();
 }
 
 std::string RLPadWebViewController::pageVariable(const std::string& name) {
@@ -435,7 +476,9 @@ void RLPadProductsViewController::webViewDidFinishLoad(ui::WebView& view) {
 void RLPadProductsViewController::viewDidShown() {
     auto web = webView.lock();
     if (!web) return;
-    if (web->canGoBack())
+    if (loadFailed())
+        retryFailedLoad();
+    else if (web->canGoBack())
         web->goToFirst();
     else
         web->scrollView()->setContentOffset(ui::Point(0, 0), true);
@@ -601,6 +644,7 @@ void RLPadUserInboxViewController::loadDataCount() {
 
 void RLPadUserInboxViewController::webViewDidFinishLoad(ui::WebView& view) {
     (void)view;
+    forgetFailedLoad();
     loadDataCount();
     updateUI();
 }

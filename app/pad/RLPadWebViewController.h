@@ -23,6 +23,11 @@
 // count only from a page of the service read while a user is signed in, and
 // only a count the page gives: a signed-out page never sets it.
 //
+// A page that fails to load (not one a newer load replaced) says so where it
+// would show, with a button that loads it again (RLLoadFailureView); showing
+// the screen again (its tab touched again included) loads a failed page
+// again too. The note goes once a page has loaded.
+//
 // The products tab keeps a way back: on any page but its first a bar above
 // the page holds a back button and the page's title, and touching the tab
 // again while it is on view goes back to the first page.
@@ -38,6 +43,7 @@
 #include "platform/ui/WebView.h"
 
 class OstraUserInfo;
+class RLLoadFailureView;
 class RLPadUserDetailsTitleView;
 namespace ui {
 class Button;
@@ -83,10 +89,22 @@ public:
     void followSignedInUser();
     // Loads the page shown again when it is one of the service's.
     virtual void signedInUserChanged();
+    void viewWillAppear(bool animated) override;
+    // Whether the last load failed (its note shows).
+    bool loadFailed() const { return loadFailed_; }
+    // The note over the page and its page loaded again.
+    void retryFailedLoad();
+    // Over the page while it could not be loaded (made at the first failure).
+    std::shared_ptr<RLLoadFailureView> failureView;
 
 protected:
     // The signed-in user's id (0: nobody) the page was loaded for.
     uint64_t pageUserId = 0;
+    // A page loaded: the note goes.
+    void forgetFailedLoad();
+
+private:
+    bool loadFailed_ = false;
 
 public:
     // The viewport script for a width.
@@ -137,7 +155,8 @@ public:
     void updateUI() override;
     // One page back.
     void onBack() override;
-    // The tab touched again: the first page, else the page's top.
+    // The tab touched again: a failed page again, else the first page, else
+    // the page's top.
     void viewDidShown() override;
     // Back to the first page, loaded again from the server.
     void signedInUserChanged() override;

@@ -206,10 +206,17 @@ std::shared_ptr<RLUserTravelTipCell> RLUserTravelTipCell::create(const std::stri
 }
 
 void RLUserTravelTipCell::updateUI() {
+    if (loadFailed) {
+        tipLabel->setText(core::localized("TRIPS_NOT_LOADED"));
+        image->setHidden(true);
+        image1->setHidden(true);
+        return;
+    }
     tipLabel->setText(core::localized(isSelf ? "NO_TRIPS_SELF" : "NO_TRIPS_FRIENDS"));
     if (ui::Screen::mainScreen().bounds().height() > kShortScreenHeight) {
         image1Constraint->setConstant(55);
         image->setHidden(!isSelf);
+        image1->setHidden(false);
     } else if (isSelf) {
         image1->setHidden(true);
         image->setHidden(false);

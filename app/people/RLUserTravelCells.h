@@ -68,6 +68,8 @@ public:
     static std::shared_ptr<RLUserTravelTipCell> create(const std::string& reuseIdentifier);
 
     bool isSelf = false;
+    // The trips could not be loaded: said so, with no picture of an empty journal.
+    bool loadFailed = false;
     std::shared_ptr<ui::Label> tipLabel;
     std::shared_ptr<ui::ImageView> image, image1;
     std::shared_ptr<ui::LayoutConstraint> image1Constraint;

@@ -45,6 +45,7 @@ std::shared_ptr<ui::TableViewCell> RLUserViewController::cellForRowAtIndexPath(u
             tableView.dequeueReusableCellWithIdentifier(RLUserTravelTipCell::kClassName));
         if (!cell) cell = RLUserTravelTipCell::create(RLUserTravelTipCell::kClassName);
         cell->isSelf = isOwnPage();
+        cell->loadFailed = travelsLoadFailed;
         cell->updateUI();
         return cell;
     }

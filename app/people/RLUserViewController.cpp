@@ -413,12 +413,17 @@ void RLUserViewController::loadModel() {
             auto self = weak.lock();
             if (!self) return;
             takeAnswer(json, *user, self->travelList);
+            self->travelsLoadFailed = false;
             self->modelDidLoad();
             if (self->table) self->table->reloadData();
             user->tripsCount = static_cast<int>(self->travelList.size());
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
-            if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+            auto self = weak.lock();
+            if (!self) return;
+            self->travelsLoadFailed = true;
+            if (self->table) self->table->reloadData();
+            self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
 }
 

@@ -117,6 +117,9 @@ public:
     void setData(const ui::Value& value);
     // The user's trips in answer order.
     std::vector<std::shared_ptr<OstraTrip>> travelList;
+    // The last ask for the user and trips failed: the empty list's row says
+    // they could not be loaded, not that there are none.
+    bool travelsLoadFailed = false;
     std::shared_ptr<RLPhotoTaker> photoTaker;
     bool isModelLoaded() const;
     // The shown user is the signed-in user.

@@ -8,6 +8,7 @@
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraWebSession.h"
 #include "app/net/OstraAPIBase.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "app/net/OstraAppKeys.h"
 #include "app/shell/AppNotifications.h"
 #include "app/shell/RLViewControllerRouter.h"
@@ -274,6 +275,7 @@ void RLWebViewController::observeShareResult() {
 void RLWebViewController::webViewDidStartLoad(ui::WebView&) { (void)showLoadingIndicator(); }
 
 void RLWebViewController::webViewDidFinishLoad(ui::WebView&) {
+    forgetFailedLoad();
     hideLoadingIndicator();
     loadData();
 }
@@ -281,6 +283,36 @@ void RLWebViewController::webViewDidFinishLoad(ui::WebView&) {
 void RLWebViewController::webViewDidFailLoadWithError(ui::WebView&, const core::Error& error) {
     hideLoadingIndicator();
     core::logInfo(kBrowserLog, "the page did not load: " + error.message);
+    // A newer load (a link, going back) replacing this one is no failure of the page.
+    if (error.domain == ui::kWebViewErrorDomain && error.code == ui::kWebViewCancelled) return;
+    loadFailed_ = true;
+    if (!webView) return;
+    if (!loadFailureView) {
+        loadFailureView = RLLoadFailureView::create(webView->frame());
+        std::weak_ptr<RLWebViewController> weak = sharedAs<RLWebViewController>();
+        loadFailureView->retryBlock = [weak] {
+            if (auto self = weak.lock()) self->retryFailedLoad();
+        };
+    }
+    loadFailureView->setMessage(core::localized("PAGE_LOAD_FAILED"));
+    loadFailureView->showOver(webView);
+}
+
+void RLWebViewController::forgetFailedLoad() {
+    loadFailed_ = false;
+    if (loadFailureView) loadFailureView->removeFromSuperview();
+}
+
+void RLWebViewController::retryFailedLoad() {
+    RL_ASSERT_MAIN_THREAD();
+    forgetFailedLoad();
+    if (!webView) return;
+    pageUserId_ = OstraModel::signedInUserId();
+    const std::string address = webView->request().url.empty() ? url_ : webView->request().url;
+    if (address.empty()) return;
+    (void)showLoadingIndicator();
+    webView->loadRequest(
+        ui::WebRequest::requestWithURL(address, ui::URLRequestCachePolicy::ReloadRevalidatingCacheData, kLoadTimeout));
 }
 
 std::string RLWebViewController::evaluate(const std::string& script) {

@@ -29,6 +29,10 @@
 // a sign-out, another user), a shown page of the service loads again at
 // once, a covered one when it shows again.
 //
+// A page that fails to load (not one a newer load replaced) says so where it
+// would show, with a button that loads it again (RLLoadFailureView,
+// retryFailedLoad); the note goes once a page has loaded.
+//
 // Leaving: vBack asks the page (roamlight_back("zh"|"en")); a non-empty
 // answer is confirmed first; otherwise back goes through the page history
 // unless the page has none or "disable_back" is set, when popupOrDissmiss
@@ -60,6 +64,7 @@ struct Notification;
 }
 class OstraUserInfo;
 class RLCompositeButton;
+class RLLoadFailureView;
 struct RLWebCommand;
 
 // The share sheet a browser page is shared with (made by class name,
@@ -144,6 +149,10 @@ public:
     void webViewDidStartLoad(ui::WebView& webView) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
     void webViewDidFailLoadWithError(ui::WebView& webView, const core::Error& error) override;
+    // The note's button: the last page asked for, loaded again.
+    virtual void retryFailedLoad();
+    // Whether the last load failed (its note shows).
+    bool loadFailed() const { return loadFailed_; }
     // Whether commands from `source` are obeyed.
     static bool isTrustedSource(const ui::WebNavigationSource& source);
     // The page alert of command 16 (also for other web screens): `json` is
@@ -194,8 +203,14 @@ public:
     bool checkIfUserLogin = false;
     // The favourites bar button (item tag 1), when shown.
     std::shared_ptr<ui::Button> favoritesButton;
+    std::shared_ptr<RLLoadFailureView> loadFailureView;
+
+protected:
+    // A page loaded: the note goes.
+    void forgetFailedLoad();
 
 private:
+    bool loadFailed_ = false;
     std::string evaluate(const std::string& script);
     void runCommand(const RLWebCommand& command);
     void follow(uint64_t userId);

@@ -385,6 +385,11 @@ void OstraTripViewController::setNavItems() {
     if (statusImageView->superview() != downloadButton) downloadButton->addSubview(statusImageView);
     auto item = navigationItem();
     item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(tripbarBackButton));
+    // Nothing to like, comment on, share or download before a trip shows.
+    if (!trip_) {
+        item->setRightBarButtonItems({});
+        return;
+    }
     // From the right edge: share, comments, like (or edit), download; the
     // owner's sheet after them.
     std::vector<ui::BarButtonItemPtr> right{

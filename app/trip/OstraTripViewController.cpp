@@ -148,9 +148,22 @@ void OstraTripViewController::loadModel() {
     }
     auto request = requestWithUrl(ostraAPIBase() + "/" + path);
     request->tag = kTagTrip;
-    request->titleForErrorMsg = core::localized("ALERT_DEFAULT_TITLE");
-    request->networkErrorMessage = networkErrorMessage;
+    // Shown again over its failure note (back from another page), the page
+    // asks quietly: the note already says it, the alert came once.
+    const bool noteShown = loadFailureView && loadFailureView->superview();
+    if (!noteShown) {
+        request->titleForErrorMsg = failedTripTitle();
+        request->networkErrorMessage = networkErrorMessage;
+    }
     startAsyncRequest(request);
+}
+
+std::string OstraTripViewController::failedTripTitle() const {
+    // Named when the opener handed the trip over, else by its number.
+    auto handed = data.object<OstraTrip>();
+    if (handed && handed->name() && !handed->name()->empty())
+        return core::format(core::localized("TRIP_OPEN_FAILED_NAMED"), *handed->name());
+    return core::format(core::localized("TRIP_OPEN_FAILED_NUMBER"), std::to_string(tripId_));
 }
 
 void OstraTripViewController::succeedCallback(std::shared_ptr<OstraRequest> request,
@@ -330,8 +343,11 @@ void OstraTripViewController::saveReadingPosition() {
     if (!table || !trip_) return;
     auto defaults = core::UserDefaults::standardUserDefaults();
     const double offset = table->contentOffset().y;
-    if (offset < std::floor(table->contentSize().height) - table->frame().height()) {
-        defaults->setFloat(static_cast<float>(offset), historyKey());
+    // Kept from the content's top: the next page of the trip may have no
+    // banner above it (the offline page), and the top is nothing to restore.
+    const double read = offset + table->contentInset().top;
+    if (read > 0 && offset < std::floor(table->contentSize().height) - table->frame().height()) {
+        defaults->setFloat(static_cast<float>(read), historyKey());
     } else if (defaults->floatForKey(historyKey()) != 0) {
         defaults->removeObjectForKey(historyKey());
     }
@@ -344,7 +360,7 @@ void OstraTripViewController::restoreReadingPosition() {
     const float saved = defaults->floatForKey(historyKey());
     if (saved == 0) return;
     table->layoutIfNeeded();  // the rows' heights first, or the offset has nowhere to go
-    table->setContentOffset({0, saved});
+    table->setContentOffset({0, saved - table->contentInset().top});
     defaults->removeObjectForKey(historyKey());
     defaults->synchronizeOrLog();
 }

@@ -22,8 +22,11 @@
 // or answers something other than a trip, while no trip shows yet, puts a
 // note over the page: without a network, that the trip was not downloaded
 // and cannot be read offline; otherwise that it could not be loaded; its
-// button asks again. A trip already shown stays. Unreadable track rows are
-// skipped.
+// button asks again. A trip already shown stays. The server's refusal is
+// an alert titled with the trip (its name when the opener gave it, else its
+// number), raised once: shown again over the note, the page asks again
+// quietly. Until a trip shows, the bar holds only the back button.
+// Unreadable track rows are skipped.
 //
 // The reading position is kept per trip in the user defaults
 // ("trip_<id>_history") when the page is left half-way, and restored once.
@@ -319,6 +322,8 @@ private:
     // The note over a page without a trip; `offline`: the request found no network.
     void showLoadFailure(bool offline);
     void hideLoadFailure();
+    // The title of the alert a refused trip request raises: which trip.
+    std::string failedTripTitle() const;
     void publishTrackPoints(std::vector<std::shared_ptr<OstraWaypoint>> points, uint64_t forTrip,
                             std::optional<std::string> json);
     void renderHeader();

@@ -60,6 +60,18 @@ void RLLoadFailureView::setMessage(const std::string& text) {
     setNeedsLayout();
 }
 
+void RLLoadFailureView::showOver(const std::shared_ptr<ui::View>& covered) {
+    RL_ASSERT_MAIN_THREAD();
+    auto host = covered ? covered->superview() : nullptr;
+    if (!host) return;
+    setFrame(covered->frame());
+    autoresizingMask = covered->autoresizingMask;
+    // Just above the page: what the screen lays over the page stays over the note.
+    removeFromSuperview();
+    host->insertSubviewAbove(sharedAs<RLLoadFailureView>(), covered);
+    setHidden(false);
+}
+
 void RLLoadFailureView::layoutSubviews() {
     ui::View::layoutSubviews();
     const double width = std::max(0.0, bounds().width() - 2 * kFailureSideMargin);

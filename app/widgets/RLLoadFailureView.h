@@ -25,6 +25,9 @@ public:
 
     // The reason, as the user reads it.
     void setMessage(const std::string& text);
+    // Lies over `covered` (beside it in its superview, on its frame, resizing
+    // as it does): a page that failed where the view would show it.
+    void showOver(const std::shared_ptr<ui::View>& covered);
     std::function<void()> retryBlock;
 
     std::shared_ptr<ui::Label> messageLabel;

@@ -142,10 +142,12 @@ int runTour(const TourRun& tour) {
         return 2;
     }
     std::unique_ptr<standintest::StandIn> api;
+    std::unique_ptr<standintest::StandInSwitch> serviceSwitch;  // the script's `service stop` and `service start`
     try {
         standin::ServerOptions options;
         options.pathLatencies = latencies.paths;
         api = std::make_unique<standintest::StandIn>(std::move(options));
+        serviceSwitch = std::make_unique<standintest::StandInSwitch>(*api);
     } catch (const std::exception& e) {
         std::cerr << "tour: " << e.what() << "\n";
         return 2;
@@ -153,7 +155,8 @@ int runTour(const TourRun& tour) {
 
     std::vector<std::string> arguments = {tour.runner.string(), "--headless", "--home", home.string(), "--api",
                                           api->baseUrl(), "--script", (tour.out / kScriptFile).string(), "--shots",
-                                          tour.out.string(), "--screens-seen", (tour.out / kScreensSeenFile).string()};
+                                          tour.out.string(), "--screens-seen", (tour.out / kScreensSeenFile).string(),
+                                          "--service-control", std::to_string(serviceSwitch->childEnd())};
     if (tour.device == Device::Pad) arguments.push_back("--pad");
     arguments.push_back("--check");
     if (!tour.exceptions.empty())

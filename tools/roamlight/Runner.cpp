@@ -1,5 +1,7 @@
 #include "tools/roamlight/Runner.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -50,6 +52,7 @@
 #include "tools/roamlight/ScreenLanguage.h"
 #include "tools/roamlight/Answers.h"
 #include "tools/roamlight/ScreenList.h"
+#include "tools/roamlight/ServiceControl.h"
 
 namespace runner {
 
@@ -64,6 +67,8 @@ constexpr double kStillLookSeconds = 0.015;
 // A wait ends as soon as its label shows; a busy machine (the tours run side by
 // side on two cores) may take a while to bring a searched list.
 constexpr double kWaitForSeconds = 20;
+// A stand-in starting again copies nothing: seconds suffice, a loaded machine aside.
+constexpr double kServiceAnswerSeconds = 60;
 constexpr double kWaitSliceSeconds = 0.05;  // of real time, then as much of the loop's clock, while a label is awaited
 constexpr double kNoFixSeconds = 3;  // without a track: until a start with no position hears there is none
 
@@ -311,12 +316,13 @@ std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
            "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--answer NAME=CHOICE]...\n"
            "                 [--window | --headless] [--check] [--check-exceptions FILE] [--screens-seen FILE]\n"
+           "                 [--service-control FD]\n"
            "       roamlight --list | --dry-run [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
            "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | key return | swipe left|right|up|down [\"label\"]\n"
            "  longpress \"label\" | drag \"from\" \"to\" (labels, paths or points 120,300) | pinch in|out [\"label\"]\n"
-           "  wait 1.5 | wait \"label\" | tree | shot NAME.png | open URL | check | quit\n"
+           "  wait 1.5 | wait \"label\" | tree | shot NAME.png | open URL | check | service stop|start | quit\n"
            "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"
            "(--open OstraMapShowViewController --set userId=1 shows a user's places).\n"
            "--answer sets how an outside app that waits for a person answers, half a second after it is\n"
@@ -326,7 +332,9 @@ std::string usage() {
            "script and the screen of --open, and ends without starting the app.\n"
            "--check audits the screen after every step, as the line check does; its findings fail the\n"
            "run at the end, but those --check-exceptions FILE lists (RULE SCREEN VIEW # why).\n"
-           "--screens-seen appends the class of every screen that appears to FILE, once each.\n";
+           "--screens-seen appends the class of every screen that appears to FILE, once each.\n"
+           "--service-control FD: the socket on which service stop and service start ask whoever runs the\n"
+           "web service to stop it or start it again on the same address and data.\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -373,6 +381,15 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             const size_t equals = v->find('=');
             if (equals == 0 || equals == std::string::npos) return runnerError(2, "--set wants KEY=VALUE");
             options.openKeys.emplace_back(v->substr(0, equals), v->substr(equals + 1));
+        } else if (a == "--service-control") {
+            auto v = value("--service-control");
+            if (!v) return v.error();
+            char* end = nullptr;
+            const long fd = std::strtol(v->c_str(), &end, 10);
+            // Kept from whatever the app starts: only the runner speaks on it.
+            if (end != v->c_str() + v->size() || fd < 0 || fd > 65535 || ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC) != 0)
+                return runnerError(2, "--service-control wants the number of an open descriptor");
+            options.serviceControl = static_cast<int>(fd);
         } else if (a == "--answer") {
             auto v = value("--answer");
             if (!v) return v.error();
@@ -681,6 +698,9 @@ core::Status Session::perform(const Command& command) {
         return drag(command);
     case Command::Kind::Pinch:
         return pinch(command);
+    case Command::Kind::Service:
+        // The app is not told: it finds out as it would, by its requests failing.
+        return askService(options_.serviceControl, command.argument, kServiceAnswerSeconds);
     }
     return {};
 }

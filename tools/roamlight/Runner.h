@@ -71,6 +71,9 @@ struct Options {
     // --screens-seen FILE: the class of every screen that appeared, once a
     // line, appended as it appears (the tours' coverage).
     std::filesystem::path screensSeen;
+    // --service-control FD: the line on which `service stop` and `service
+    // start` reach whoever runs the web service (ServiceControl.h); -1: none.
+    int serviceControl = -1;
 };
 
 // Asks every session to finish (from any thread, also a signal's).

@@ -191,6 +191,10 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
             return lineError(number, line, "pinch wants in or out, then a quoted label, a view path or a point if any");
     } else if (word == "quit" && bare.empty()) {
         c.kind = Command::Kind::Quit;
+    } else if (word == "service") {
+        c.kind = Command::Kind::Service;
+        if (bare != "stop" && bare != "start") return lineError(number, line, "service wants stop or start");
+        c.argument = bare;
     } else if (word == "check" && bare.empty()) {
         c.kind = Command::Kind::Check;
     } else {

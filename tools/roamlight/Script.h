@@ -33,6 +33,9 @@
 //                      ("roamlight://...") goes to the router, a service
 //                      address of a trip or user becomes one, any other opens
 //                      in the in-app browser; "/path" is on the web host
+//   service stop       the web service goes away: whoever started the runner
+//   service start      stops it, or starts it again on the same address and
+//                      data (--service-control; ServiceControl.h)
 //   quit
 // Blank lines and lines starting with "#" are skipped. Texts are in double
 // quotes; \" and \\ stand for a quote and a backslash.
@@ -44,11 +47,12 @@
 namespace runner {
 
 struct Command {
-    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit, Key, LongPress, Drag, Pinch, Check };
+    enum class Kind { Tap, Type, Clear, Swipe, Wait, WaitFor, Tree, Shot, Open, Quit, Key, LongPress, Drag, Pinch, Check, Service };
     Kind kind = Kind::Tree;
     // Tap, LongPress, Drag, Pinch, Swipe: a label (quoted) or a path (LongPress,
     // Drag, Pinch, Swipe: or a point; Pinch, Swipe: empty for the screen's centre);
-    // Type, WaitFor: the text; Key: the key; Shot: the file name; Open: the address.
+    // Type, WaitFor: the text; Key: the key; Shot: the file name; Open: the address;
+    // Service: stop or start.
     std::string argument;
     // The argument is a view path, not a label; a point "x,y" (Drag).
     bool isPath = false;

@@ -6,10 +6,12 @@
 #include "app/destination/RLDestinationRankViewController.h"
 #include "app/destination/RLDestinationSearchViewController.h"
 #include "app/destination/RLDestinationViewController.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "app/destination/RLPhoneDestinationNearbyViewController.h"
 #include "app/model/OstraPlace.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Settings.h"
+#include "platform/http/UrlCache.h"
 #include "platform/outside/Analytics.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -251,6 +253,44 @@ TEST_F(DestinationTab, AFailedLoadKeepsTheGridAndBadAnswersShowNothing) {
     rltest::drain();
     EXPECT_EQ(screen->collection()->numberOfSections(), 3) << "a broken answer is a failure";
     EXPECT_EQ(ui::Toast::history().size(), toasts + 1) << "and is told as one";
+}
+
+// A first load that fails leaves no empty grid: a note says so where the
+// places would be; its retry, or the tab shown again, brings them once the
+// service answers.
+TEST_F(DestinationTab, AFirstLoadThatFailedSaysSoAndComesBackByItsRetryOrTheTabAgain) {
+    for (const bool byRetry : {true, false}) {
+        SCOPED_TRACE(byRetry ? "its retry" : "the tab shown again");
+        // Never read here: no stored answer to show meanwhile.
+        http::UrlCache::sharedURLCache()->removeAllCachedResponses();
+        api.on("GET", "/destination/v3/", Reply::json({{"prompt", "Try later"}}, 503));
+        auto failed = std::dynamic_pointer_cast<RLDestinationViewController>(
+            shell::makeScreen(RLDestinationViewController::kClassName));
+        ASSERT_TRUE(failed);
+        push(failed);
+        ASSERT_TRUE(rltest::runUntil([&] { return failed->loadFailed(); }, 10, "the failure"));
+        rltest::drain();
+        window->layoutIfNeeded();
+        auto note = failed->loadFailureView;
+        ASSERT_TRUE(note && note->superview());
+        EXPECT_EQ(note->frame(), failed->collection()->frame()) << "where the places would be";
+        EXPECT_EQ(note->messageLabel->text(), core::localized("PAGE_LOAD_FAILED"));
+        EXPECT_EQ(failed->collection()->numberOfSections(), 0);
+
+        api.on("GET", "/destination/v3/", Reply::json(homeAnswer()));
+        if (byRetry) {
+            ASSERT_TRUE(ui::sim::tap(note->retryButton));
+        } else {
+            push(std::make_shared<ui::ViewController>());
+            rltest::drain();
+            nav->popViewControllerAnimated(false);
+        }
+        ASSERT_TRUE(rltest::runUntil([&] { return failed->collection()->numberOfSections() == 3; }, 10, "the places"));
+        EXPECT_FALSE(note->superview());
+        EXPECT_FALSE(failed->loadFailed());
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
 }
 
 TEST_F(DestinationTab, RendersInBothLanguages) {

@@ -6,11 +6,13 @@
 
 #include "app/feed/RLFeedVacationViewController.h"
 #include "app/shell/RootViewController.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/http/Cookie.h"
 #include "platform/http/CookieStorage.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/WebView.h"
@@ -89,6 +91,28 @@ TEST_F(VacationTab, AFailedLoadIsTriedAgainWhenTheTabShowsAgain) {
     EXPECT_FALSE(tab->lastLoadFailed());
     EXPECT_GT(api.requestCount("/tp/list/"), asked);
     EXPECT_EQ(loads(), 2u);
+}
+
+// The failure is said on the page, where the deals would show, with a retry
+// that a finger reaches and that brings the page.
+TEST_F(VacationTab, AFailedLoadSaysSoOnThePageAndItsRetryBringsIt) {
+    api.onSequence("GET", "/tp/list/",
+                   {Reply::raw("this is no answer\r\n\r\n"), Reply::text(kPage, "text/html; charset=utf-8")});
+    auto tab = RLFeedVacationViewController::initWithDefaultView();
+    push(tab);
+    ASSERT_TRUE(rltest::runUntil([&] { return tab->lastLoadFailed(); }, rltest::kWebEngineWait, "the failed load"));
+    rltest::drain();
+    auto note = tab->loadFailureView;
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->superview(), tab->webView->superview());
+    EXPECT_EQ(note->frame(), tab->webView->frame());
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->messageLabel->text(), core::localized("PAGE_LOAD_FAILED"));
+    const size_t asked = api.requestCount("/tp/list/");
+    ASSERT_TRUE(ui::sim::tap(note->retryButton)) << "the retry takes the finger";
+    ASSERT_TRUE(loaded(tab));
+    EXPECT_GT(api.requestCount("/tp/list/"), asked);
+    EXPECT_FALSE(note->superview()) << "the note goes with the page back";
 }
 
 TEST_F(VacationTab, AStatusBarTapScrollsThePageToTheTop) {
@@ -197,6 +221,22 @@ TEST_F(DealsTabOnTheRoot, AFollowedLinkHasAWayBackAndTheTabTouchedAgainGoesToThe
     scroll->setContentOffset({0, 800});
     ASSERT_TRUE(touchDeals());
     EXPECT_EQ(scroll->contentOffset().y, 0);
+}
+
+// A page that failed while the tab is on view loads again when the tab is touched again.
+TEST_F(DealsTabOnTheRoot, AFailedPageLoadsAgainWhenTheTabIsTouchedAgain) {
+    api.onSequence("GET", "/tp/list/",
+                   {Reply::raw("this is no answer\r\n\r\n"), Reply::text(kPage, "text/html; charset=utf-8")});
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(touchDeals());
+    ASSERT_TRUE(rltest::runUntil([&] { return tab->lastLoadFailed(); }, rltest::kWebEngineWait, "the failed load"));
+    rltest::drain();
+    ASSERT_TRUE(tab->loadFailureView && tab->loadFailureView->superview());
+    const size_t asked = api.requestCount("/tp/list/");
+    ASSERT_TRUE(touchDeals());
+    ASSERT_TRUE(showing(api.url("/tp/list/")));
+    EXPECT_GT(api.requestCount("/tp/list/"), asked);
+    EXPECT_FALSE(tab->loadFailureView->superview());
 }
 
 TEST_F(DealsTabOnTheRoot, ThePageFollowsTheSignedInSession) {

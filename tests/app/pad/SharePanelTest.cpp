@@ -16,6 +16,7 @@
 #include "platform/outside/WeChat.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Storyboard.h"
 #include "tests/app/pad/PadTestSupport.h"
 #include "tests/app/pad/ShareTestSupport.h"
@@ -188,7 +189,7 @@ TEST_F(SharePanelTest, TheComposerTakesItsTitleTextAndTogglesFromTheDataAndTheLi
     renderPanel("share_compose.png", [&] { openComposer(); });
 }
 
-TEST_F(SharePanelTest, SendNeedsANetworkAndAText) {
+TEST_F(SharePanelTest, SendNeedsATextAndWithoutANetworkSaysWhereToLinkOne) {
     struct Case {
         const char* what;
         Json links;
@@ -196,7 +197,7 @@ TEST_F(SharePanelTest, SendNeedsANetworkAndAText) {
         bool enabled;
     };
     for (const auto& c : {Case{"empty text, networks on", Json{{"sina", true}, {"tencent", true}}, "", false},
-                          Case{"text, no network", Json::object(), "Hello", false},
+                          Case{"text, no network", Json::object(), "Hello", true},
                           Case{"text and a network", Json{{"qq", true}}, "Hello", true}}) {
         SCOPED_TRACE(c.what);
         signIn(c.links);
@@ -204,9 +205,27 @@ TEST_F(SharePanelTest, SendNeedsANetworkAndAText) {
         data["share_text"] = c.text;
         auto composer = openComposer(data);
         EXPECT_EQ(composer->sendButton.lock()->isEnabled(), c.enabled);
+        EXPECT_TRUE(composer->noticeLabel.lock()->isHidden()) << "nothing to say before Send";
         root->hideLeftPanel(false);
         settle();
     }
+    // Send with no network linked posts nothing and says, under the
+    // networks' buttons, that one must be linked there.
+    signIn(Json::object());
+    auto unlinked = openComposer();
+    ASSERT_TRUE(padtest::tapControl(unlinked->sendButton.lock(), "Send button"));
+    settle(1);
+    auto notice = unlinked->noticeLabel.lock();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), core::localized("PAD_SHARE_NO_NETWORK"));
+    auto row = unlinked->buttonContainerView.lock();
+    EXPECT_GE(notice->frame().minY(), row->frame().maxY()) << "under the buttons it names";
+    EXPECT_GE(notice->frame().height(), notice->sizeThatFits({notice->frame().width(), 1e6}).height) << "whole";
+    EXPECT_GE(unlinked->scrollView.lock()->contentSize().height, notice->frame().maxY()) << "within reach";
+    EXPECT_EQ(api.requestCount("/accounts/share_to_sns/"), 0u);
+    root->hideLeftPanel(false);
+    settle();
     // Typing and clearing the text flips it.
     signIn(Json{{"sina", true}});
     Json empty = pageData();
@@ -253,6 +272,8 @@ TEST_F(SharePanelTest, AFailedPostKeepsTheComposerItsTextAndItsToggles) {
     EXPECT_EQ(composer->inputView.lock()->text(), "My own words");
     EXPECT_TRUE(composer->sinaButton.lock()->isSelected());
     EXPECT_TRUE(pageEvents().empty());
+    EXPECT_FALSE(composer->noticeLabel.lock()->isHidden());
+    EXPECT_EQ(composer->noticeLabel.lock()->text(), core::localized("ERROR_SHARE_FAILED")) << "the failure is said";
 }
 
 TEST_F(SharePanelTest, BadShareDataReadsAsEmptyAndPostsNothingButNeverHangs) {

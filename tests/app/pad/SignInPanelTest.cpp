@@ -140,7 +140,7 @@ TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatar
 }
 
 // The password field asks for 6 characters or more; fewer make no account.
-TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordToastsTheFieldsWordsAndSendsNothing) {
+TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordSaysSoByTheFormAndSendsNothing) {
     auto signUp = openSignUp();
     ASSERT_TRUE(signUp);
     auto pass = signUp->passwordTextField.lock();
@@ -154,8 +154,18 @@ TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordToastsTheFieldsWordsAndSends
         signUp->view()->endEditing(true);
         const size_t toasts = ui::Toast::history().size();
         ASSERT_TRUE(tap(signUp, "SIGN_UP"));
-        ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
-        EXPECT_EQ(ui::Toast::history().back()->text(), "Password (6+ characters)");
+        EXPECT_EQ(ui::Toast::history().size(), toasts) << "no toast over the page";
+        auto notice = signUp->noticeLabel.lock();
+        ASSERT_TRUE(notice);
+        EXPECT_FALSE(notice->isHidden());
+        EXPECT_EQ(notice->text(), "The password is too short: it needs 6 characters or more.");
+        // On the panel, clear of the form's buttons and of the social row below.
+        EXPECT_GE(notice->frame().minY(), signUp->passwordTextField.lock()->frame().maxY());
+        EXPECT_LE(notice->frame().maxY(), signUp->view()->bounds().height());
+        for (const auto& other : signUp->view()->subviews()) {
+            if (other == notice || other->isHidden() || other->alpha() <= 0) continue;
+            EXPECT_FALSE(other->frame().intersects(notice->frame())) << other->className();
+        }
         EXPECT_TRUE(pass->isFirstResponder()) << "the password takes the focus";
         EXPECT_EQ(pass->text(), password);
     }
@@ -164,6 +174,7 @@ TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordToastsTheFieldsWordsAndSends
     EXPECT_EQ(top(), signUp);
     pass->setText("abcdef");
     ASSERT_TRUE(tap(signUp, "SIGN_UP"));
+    EXPECT_TRUE(signUp->noticeLabel.lock()->isHidden()) << "a long enough password clears it";
     answered("/accounts/signup/", [&] { return std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(top()) != nullptr; });
     EXPECT_EQ(api.requestsTo("/accounts/signup/").back().formValue("password"), "abcdef");
 }

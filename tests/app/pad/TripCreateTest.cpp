@@ -98,7 +98,7 @@ TEST_F(TripCreateTest, TheTripTabShowsThePanelOverTheRoot) {
     EXPECT_FALSE(OstraModel::sharedInstance()->currentTripInfo()) << "leaving creates nothing";
 }
 
-TEST_F(TripCreateTest, BadNamesAreRefusedWithTheirToast) {
+TEST_F(TripCreateTest, BadNamesAreRefusedUnderTheNameWhichTakesTheFocus) {
     auto panel = openPanel();
     ASSERT_TRUE(panel);
     struct Case {
@@ -115,11 +115,17 @@ TEST_F(TripCreateTest, BadNamesAreRefusedWithTheirToast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         panel->tripNameTextField->setText(c.typed);
+        panel->tripNameTextField->resignFirstResponder();
         const size_t toasts = ui::Toast::history().size();
         ASSERT_TRUE(ui::sim::tap(panel->createButton)) << "the create button takes the finger";
         rltest::drain();
-        ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
-        EXPECT_EQ(ui::Toast::history().back()->text(), core::localized(c.errorKey));
+        EXPECT_EQ(ui::Toast::history().size(), toasts) << "nothing over the wheel";
+        EXPECT_FALSE(panel->nameNotice->isHidden());
+        EXPECT_EQ(panel->nameNotice->text(), core::localized(c.errorKey));
+        // Between the name and the wheel, touching neither.
+        EXPECT_GE(panel->nameNotice->frame().minY(), panel->tripNameTextField->frame().maxY());
+        EXPECT_LE(panel->nameNotice->frame().maxY(), panel->privacySelector->frame().minY());
+        EXPECT_TRUE(panel->tripNameTextField->isFirstResponder()) << "the name takes the focus";
         EXPECT_FALSE(OstraModel::sharedInstance()->currentTripInfo());
         EXPECT_FALSE(root->presentedViewController());
         EXPECT_EQ(panel->parentViewController(), root);

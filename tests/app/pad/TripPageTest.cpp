@@ -1,5 +1,6 @@
 // The tablet trip page: loading, sections, direct access, likes, editing,
 // leaving, the popover scroll and its header and rows.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
@@ -156,6 +158,7 @@ TEST_F(TripPageTest, BadAnswersLeaveTheHeaderOrWhatWasShown) {
          200, 2, true},
         {"server error", Json{{"prompt", "gone"}}, 500, 0, false},
     };
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", Json::array()}, {"total", 0}}));
     uint64_t id = 100;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +174,7 @@ TEST_F(TripPageTest, BadAnswersLeaveTheHeaderOrWhatWasShown) {
         ASSERT_TRUE(page);
         ASSERT_TRUE(rltest::runUntil(
             [&] {
-                return c.status != 200 ? ui::Toast::history().size() > toasts
+                return c.status != 200 ? page->loadFailureView && page->table()->tableFooterView() == page->loadFailureView
                                        : (!page->header->isHidden()) == c.header && page->sectionCount() == c.sections &&
                                              (c.header || c.sections > 0);
             },
@@ -181,8 +184,72 @@ TEST_F(TripPageTest, BadAnswersLeaveTheHeaderOrWhatWasShown) {
         EXPECT_EQ(!page->header->isHidden(), c.header);
         EXPECT_EQ(page->table()->numberOfSections(), c.sections);
         if (c.status != 200) {
-            EXPECT_FALSE(ui::Toast::history().back()->text().empty()) << "the failure is told";
+            EXPECT_EQ(page->loadFailureView->messageLabel->text(), "gone") << "the failure is told on the page";
+            EXPECT_EQ(ui::Toast::history().size(), toasts);
         }
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
+// A trip never read here that cannot be loaded says why under its header, in
+// place of its days and without a toast over its title; the note's retry,
+// once the service answers, brings the days and the note goes.
+TEST_F(TripPageTest, ATripThatCannotBeLoadedSaysWhyUnderItsHeaderAndItsRetryBringsIt) {
+    struct Case {
+        const char* what;
+        Reply failure;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"the service away", Reply::dropped(), core::localized("TRIP_NOT_READABLE_OFFLINE")},
+        {"the service refuses", Reply::json({{"prompt", "No such trip"}}, 404), "No such trip"},
+    };
+    // The root's grid behind the page answers too: its failure would toast.
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", Json::array()}, {"total", 0}}));
+    uint64_t id = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        const std::string base = "/trips/" + std::to_string(id) + "/";
+        Json answer = tripAnswer(twoDays());
+        answer["id"] = id;
+        // Failing until the test lets the service answer.
+        auto answering = std::make_shared<std::atomic<bool>>(false);
+        const Reply failure = c.failure;
+        api.on("GET", base + "waypoints/", [answering, failure, answer](const rltest::RecordedRequest&) {
+            return answering->load() ? Reply::json(answer) : failure;
+        });
+        api.on("GET", base + "trackpoints/", [answering, failure](const rltest::RecordedRequest&) {
+            return answering->load() ? Reply::json({{"trackpoints", Json::array()}}) : failure;
+        });
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        trip->setName("Lakes in autumn");
+        // Known from a list: its owner is, so its header shows.
+        trip->userInfo = OstraUserInfo::userInfoFromDict(padtest::userJson(500, "o"));
+        const size_t toasts = ui::Toast::history().size();
+        auto page = openPage(trip);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return api.requestCount(base + "trackpoints/") >= 1 && page->loadFailureView &&
+                         page->table()->tableFooterView() == page->loadFailureView; },
+            10, "the note"));
+        settle(1);
+        auto note = page->loadFailureView;
+        EXPECT_EQ(note->messageLabel->text(), c.message);
+        EXPECT_EQ(ui::Toast::history().size(), toasts) << "no toast over the title: "
+                                                         << (ui::Toast::history().empty() ? "" : ui::Toast::history().back()->text());
+        EXPECT_FALSE(page->header->isHidden());
+        EXPECT_GE(note->frame().minY(), page->header->frame().maxY()) << "under the header";
+        EXPECT_EQ(page->sectionCount(), 0);
+        answering->store(true);
+        ASSERT_TRUE(ui::sim::tap(note->retryButton)) << "the retry takes the finger";
+        ASSERT_TRUE(rltest::runUntil([&] { return page->sectionCount() == 2; }, 10, "the days"));
+        rltest::drain();
+        EXPECT_EQ(page->sectionCount(), 2);
+        EXPECT_NE(page->table()->tableFooterView(), note) << "the note goes";
+        EXPECT_EQ(ui::Toast::history().size(), toasts);
         nav->popToRootViewControllerAnimated(false);
         rltest::drain();
     }

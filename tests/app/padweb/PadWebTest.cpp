@@ -15,6 +15,8 @@
 #include "app/pad/RLPadSignInViewControllers.h"
 #include "app/pad/RLPadWebViewController.h"
 #include "app/people/RLViewController+RLRelation.h"
+#include "app/widgets/RLActivityIndicatorView.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
@@ -351,6 +353,59 @@ TEST_F(PadWebTest, TheProductsTabOpensTripsAndUsersWithTheirIds) {
     settle(1);
     run(products, "go('app:login')");
     EXPECT_FALSE(root->isLeftPanelShown()) << "the products page hosts no sign-in";
+}
+
+// A page the service does not answer says so where it would show, with a
+// retry; once the service answers, the tab touched again or the retry brings
+// the page, and the note goes.
+TEST_F(PadWebTest, AFailedPageSaysSoAndComesBackByItsTabOrItsRetry) {
+    struct Case {
+        const char* what;
+        bool products;  // the products tab, else a full-screen page
+        bool byTab;     // the tab touched again, else the note's retry
+    };
+    const Case cases[] = {{"the products tab, touched again", true, true}, {"a full-screen page, its retry", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.products ? "/tp/list/" : "/pages/outage/";
+        api.onSequence("GET", path, {Reply::raw("this is no answer\r\n\r\n"), Reply::text(html("", "<p>Back</p>"), "text/html; charset=utf-8")});
+        std::shared_ptr<RLPadWebViewController> screen;
+        if (c.products) {
+            if (!root) startRoot();
+            screen = std::dynamic_pointer_cast<RLPadProductsViewController>(root->childViewControllers()[1]);
+            ASSERT_TRUE(screen);
+            touchTab(1);
+        } else {
+            auto pageScreen = pad::makeScreen<RLPadWebPageViewController>();
+            pageScreen->setUrl(api.url(path));
+            push(pageScreen);
+            screen = pageScreen;
+        }
+        ASSERT_TRUE(rltest::runUntil([&] { return screen->loadFailed(); }, kWait, "the failed load"));
+        settle(1);
+        auto note = screen->failureView;
+        ASSERT_TRUE(note);
+        auto web = screen->webView.lock();
+        EXPECT_EQ(note->superview(), web->superview()) << "beside the page, in its place";
+        EXPECT_EQ(note->frame(), web->frame());
+        EXPECT_EQ(note->messageLabel->text(), core::localized("PAGE_LOAD_FAILED"));
+        auto indicator = RLActivityIndicatorView::shared(RLActivityIndicatorStyle::Yellow);
+        EXPECT_FALSE(indicator && indicator->superview()) << "nothing turns while nothing loads";
+        const size_t asked = api.requestCount(path);
+        if (c.byTab)
+            touchTab(1);
+        else
+            ASSERT_TRUE(ui::sim::tap(note->retryButton)) << "the retry takes the finger";
+        ASSERT_TRUE(loadedAt(screen, api.url(path)));
+        EXPECT_GT(api.requestCount(path), asked);
+        EXPECT_FALSE(screen->loadFailed());
+        EXPECT_FALSE(note->superview()) << "the note goes with the page back";
+        EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.textContent"), "Back");
+        if (!c.products) {
+            nav->popToRootViewControllerAnimated(false);
+            settle(1);
+        }
+    }
 }
 
 // ---- The panel's social web sign-in ----

@@ -4,6 +4,7 @@
 // a trip opens.
 #include "app/people/RLUserTravelCells.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Window.h"
 #include "tests/app/people/ProfileTestSupport.h"
@@ -134,6 +135,33 @@ TEST_F(ProfileTripsTable, TheHintRowFitsShortScreens) {
         EXPECT_DOUBLE_EQ(cell->image1Constraint->constant(), c.image1Constraint);
     }
     ui::Screen::mainScreen().usePhone();
+}
+
+// Trips that could not be loaded are not said to be none: the row says they
+// could not be loaded, without the empty journal's picture.
+TEST_F(ProfileTripsTable, TripsThatCouldNotBeLoadedAreNotCalledNone) {
+    serve(2, {{"prompt", "Try later"}}, 500);
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = 2;
+    auto page = open(user, false);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->travelsLoadFailed; }, 10, "the failed answer"));
+    rltest::drain();
+    auto hint = std::dynamic_pointer_cast<RLUserTravelTipCell>(page->table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->tipLabel->text(), core::localized("TRIPS_NOT_LOADED"));
+    EXPECT_TRUE(hint->image->isHidden());
+    EXPECT_TRUE(hint->image1->isHidden());
+    EXPECT_GE(hint->tipLabel->frame().height(), hint->tipLabel->sizeThatFits({hint->tipLabel->frame().width(), 1e6}).height)
+        << "whole";
+    // Loaded once the service answers: the hint of an empty list is the ordinary one again.
+    auto again = RLUserTravelTipCell::create(RLUserTravelTipCell::kClassName);
+    again->loadFailed = true;
+    again->updateUI();
+    again->loadFailed = false;
+    again->updateUI();
+    EXPECT_EQ(again->tipLabel->text(), core::localized("NO_TRIPS_FRIENDS"));
+    EXPECT_FALSE(again->image1->isHidden()) << "the picture back in a reused row";
 }
 
 TEST_F(ProfileTripsTable, ATapOnATripOpensItsPageAndOtherRowsOpenNothing) {

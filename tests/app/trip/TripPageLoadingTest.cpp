@@ -14,11 +14,13 @@
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Format.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/app/trip/TripPageSupport.h"
@@ -153,6 +155,9 @@ TEST_F(TripPageLoading, AFailedTripRequestSaysWhyOverThePageAndItsButtonTriesAga
         window->layoutIfNeeded();
         EXPECT_FALSE(page->trip());
         EXPECT_EQ(page->table->numberOfSections(), 0);
+        // Nothing to like, comment on or share: the bar holds the way back only.
+        EXPECT_TRUE(page->navigationItem()->rightBarButtonItems().empty());
+        EXPECT_TRUE(page->navigationItem()->leftBarButtonItem());
         if (c.noNetwork) {
             ASSERT_GT(ui::Toast::history().size(), toasts);
             EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("ERROR_NETWORK_FAIL_1"));
@@ -183,11 +188,57 @@ TEST_F(TripPageLoading, AFailedTripRequestSaysWhyOverThePageAndItsButtonTriesAga
         EXPECT_FALSE(note->superview());
         EXPECT_EQ(page->table->numberOfSections(), 4);
         EXPECT_EQ(page->tripNameLabel->text(), "Three days in Kyoto");
+        EXPECT_FALSE(page->navigationItem()->rightBarButtonItems().empty()) << "the trip's buttons with the trip";
         nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);
         rltest::drain();
         api.clearRequests();
     }
+}
+
+// The service's refusal is an alert that names the trip, once: the page shown
+// again over its note (back from another page) asks again without a second
+// alert; the note's button, the user's own asking, may raise it again.
+TEST_F(TripPageLoading, ARefusedTripIsAnAlertNamingItOncePerFailure) {
+    api.on("GET", tripPath(), Reply::json({{"prompt", "No such trip"}, {"error_code", 404}}, 404));
+    auto page = OstraTripViewController::initWithDefaultView();
+    page->setTripId(kTripId);
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 10, "the alert"));
+    auto alert = ui::AlertView::visibleAlerts().back();
+    EXPECT_EQ(alert->title.value_or(""), core::format(core::localized("TRIP_OPEN_FAILED_NUMBER"), std::to_string(kTripId)));
+    EXPECT_EQ(alert->message.value_or(""), "No such trip");
+    alert->tapButtonAtIndex(0);
+    rltest::drain();
+    ASSERT_TRUE(page->loadFailureView && page->loadFailureView->superview());
+
+    const size_t asked = api.requestCount(tripPath());
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    rltest::drain();
+    nav->popViewControllerAnimated(false);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(tripPath()) > asked; }, 10, "the page asking again"));
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "no second alert for the same failure";
+    EXPECT_TRUE(page->loadFailureView->superview()) << "the note still says it";
+
+    ASSERT_TRUE(ui::sim::tap(page->loadFailureView->retryButton));
+    ASSERT_TRUE(rltest::runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 10, "the alert of the retry"));
+    ui::AlertView::visibleAlerts().back()->tapButtonAtIndex(0);
+    rltest::drain();
+
+    // A trip the opener handed over is named by its name.
+    auto named = OstraTripViewController::initWithDefaultView();
+    auto trip = std::make_shared<OstraTrip>();
+    trip->travelId = kTripId;
+    trip->setName("Autumn in Kyoto");
+    named->setData(ui::Value(trip));
+    nav->pushViewController(named, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return !ui::AlertView::visibleAlerts().empty(); }, 10, "the alert"));
+    EXPECT_EQ(ui::AlertView::visibleAlerts().back()->title.value_or(""),
+              core::format(core::localized("TRIP_OPEN_FAILED_NAMED"), "Autumn in Kyoto"));
+    ui::AlertView::visibleAlerts().back()->tapButtonAtIndex(0);
+    rltest::drain();
 }
 
 TEST_F(TripPageLoading, TrackPointsArePublishedOnTheMainLoopAndTheMapsTakeTheNewRoute) {
@@ -287,6 +338,40 @@ TEST_F(TripPageLoading, TheReadingPositionIsRestoredOnceAndForgottenAtTheEnd) {
     again->table->setContentOffset({0, end});
     popTop();
     EXPECT_EQ(defaults->floatForKey(key), 0) << "read to the end";
+}
+
+// The position is kept from the content's top: a page of the trip without
+// the banner (the offline page) shows the same place, and a page left at its
+// top under the banner opens at its top, with no band where the banner was.
+TEST_F(TripPageLoading, TheReadingPositionIsTheContentsWhateverBannerLiesAboveIt) {
+    std::vector<std::vector<Point>> days = threeDays();
+    for (int i = 0; i < 8; ++i) days[2].push_back({uint64_t(40 + i), day(2, 5 + i), "More", 290, 218});
+    Json withBanner = tripJson(days);
+    withBanner["top_ad"] = {{"html_url", "http://ads.invalid/x"}, {"image_url", unreachableImage("ad.png")}};
+    auto defaults = core::UserDefaults::standardUserDefaults();
+    const std::string key = "trip_42_history";
+    struct Case {
+        const char* what;
+        double readFromTop;  // how far into the content the bannered page is left
+        double expected;     // the plain page's offset
+    };
+    for (const Case& c : {Case{"left at its top", 0, 0}, Case{"left half-way", 400, 400}}) {
+        SCOPED_TRACE(c.what);
+        serve(withBanner);
+        auto bannered = open();
+        ASSERT_TRUE(bannered->bannerView);
+        const double inset = bannered->table->contentInset().top;
+        ASSERT_GT(inset, 0);
+        bannered->table->setContentOffset({0, c.readFromTop - inset});
+        popTop();
+        serve(tripJson(days));
+        auto plain = open();
+        ASSERT_FALSE(plain->bannerView);
+        EXPECT_DOUBLE_EQ(plain->table->contentOffset().y, c.expected);
+        EXPECT_EQ(defaults->floatForKey(key), 0);
+        popTop();
+        defaults->removeObjectForKey(key);
+    }
 }
 
 TEST_F(TripPageLoading, AChangedTripIsFetchedAgainIntoTheSameObject) {

@@ -1,4 +1,7 @@
 // The runner's script language, line by line.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <string>
 #include <utility>
 
@@ -43,6 +46,8 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {R"(open "/pages/campaign/")", true, Command::Kind::Open, "/pages/campaign/"},
         {"quit", true, Command::Kind::Quit},
         {"check", true, Command::Kind::Check},
+        {"service stop", true, Command::Kind::Service, "stop"},
+        {"service  start ", true, Command::Kind::Service, "start"},
         // Mistakes name their line.
         {"tap Me", false},
         {"tap 0//1", false},
@@ -60,6 +65,9 @@ TEST(RunnerScript, EveryCommandAndItsMistakes) {
         {"jump", false},
         {"open", false},
         {"open a b", false},
+        {"service", false},
+        {"service pause", false},
+        {"service stop start", false},
     };
     for (const auto& c : cases) {
         auto parsed = runner::parseLine(c.line, 7);
@@ -206,6 +214,15 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_TRUE(checking->checkEachStep);
     EXPECT_FALSE(checking->dryRun);
     EXPECT_EQ(checking->checkExceptions, "known.txt");
+    EXPECT_EQ(plain->serviceControl, -1);
+    // A descriptor this process has open; the runner keeps it from what the app starts.
+    const int open = ::dup(2);
+    ASSERT_GE(open, 0);
+    auto controlled = runner::parseArguments({"--service-control", std::to_string(open)});
+    ASSERT_TRUE(controlled.ok());
+    EXPECT_EQ(controlled->serviceControl, open);
+    EXPECT_NE(::fcntl(open, F_GETFD) & FD_CLOEXEC, 0);
+    ::close(open);
     auto answered = runner::parseArguments({"--answer", "photo-editor=cancel", "--answer", "wechat=fail"});
     ASSERT_TRUE(answered.ok());
     EXPECT_EQ(answered->answers, (Keys{{"photo-editor", "cancel"}, {"wechat", "fail"}}));
@@ -220,7 +237,12 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
                                                 {"--answer", "weibo"},
                                                 {"--answer", "fax=sent"},
                                                 {"--answer", "mail=authorise"},
-                                                {"--answer", "=sent"}}) {
+                                                {"--answer", "=sent"},
+                                                {"--service-control"},
+                                                {"--service-control", "three"},
+                                                {"--service-control", "-1"},
+                                                // Not an open descriptor of this process.
+                                                {"--service-control", "4093"}}) {
         auto parsed = runner::parseArguments(bad);
         EXPECT_FALSE(parsed.ok()) << bad.front();
     }

@@ -1,11 +1,13 @@
 #include "tests/tools/standin/StandInTestSupport.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -132,6 +134,57 @@ void StandIn::startAgain() {
     if (server_) return;
     start();
     options_.port = 0;
+}
+
+StandInSwitch::StandInSwitch(StandIn& api, std::function<void(const std::string&)> changed)
+    : api_(api), changed_(std::move(changed)) {
+    int ends[2];
+    // The child's end is inherited; ours is not.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) throw std::runtime_error("no socket for the stand-in switch");
+    ownFd_ = ends[0];
+    childFd_ = ends[1];
+    ::fcntl(ownFd_, F_SETFD, FD_CLOEXEC);
+    thread_ = std::thread([this] { serve(); });
+}
+
+StandInSwitch::~StandInSwitch() {
+    // Wakes the thread's read: it sees the end of the line.
+    ::shutdown(ownFd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(ownFd_);
+    ::close(childFd_);
+}
+
+std::string StandInSwitch::handle(const std::string& line) {
+    if (line == "stop") {
+        api_.stop();
+    } else if (line == "start") {
+        try {
+            api_.startAgain();
+        } catch (const std::exception& e) {
+            return std::string("error: ") + e.what();
+        }
+    } else {
+        return "error: not stop or start: " + line;
+    }
+    if (changed_) changed_(line);
+    return "ok";
+}
+
+void StandInSwitch::serve() {
+    std::string pending;
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(ownFd_, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        pending.append(chunk, static_cast<size_t>(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string answer = handle(pending.substr(0, end)) + "\n";
+            pending.erase(0, end + 1);
+            if (::send(ownFd_, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())) return;
+        }
+    }
 }
 
 std::string StandIn::url(const std::string& path) const { return base_ + "/" + path; }

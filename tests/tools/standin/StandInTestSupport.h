@@ -5,9 +5,11 @@
 // that send requests through the platform transport and wait for them on
 // the main loop.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,32 @@ private:
     std::filesystem::path outerDir_, dataDir_;
     std::unique_ptr<standin::Server> server_;
     std::string base_;
+};
+
+// Lets another process (the runner, --service-control) stop the stand-in and
+// start it again on the same port and data, as an outage would: it reads
+// lines "stop" and "start" on a socket and answers each "ok" once done, or
+// "error: <why>" (an unknown line, a stand-in that would not start). The
+// lines are handled on a thread of their own; the test leaves the stand-in
+// alone while the other process runs.
+class StandInSwitch {
+public:
+    // `changed` (if any) runs on that thread after each stop or start, with
+    // "stop" or "start", before the answer goes. Throws when there is no socket.
+    explicit StandInSwitch(StandIn& api, std::function<void(const std::string&)> changed = nullptr);
+    ~StandInSwitch();
+    StandInSwitch(const StandInSwitch&) = delete;
+    StandInSwitch& operator=(const StandInSwitch&) = delete;
+    // The other end, to hand to the child as it starts (it is inherited).
+    int childEnd() const { return childFd_; }
+
+private:
+    void serve();
+    std::string handle(const std::string& line);
+    StandIn& api_;
+    std::function<void(const std::string&)> changed_;
+    int ownFd_ = -1, childFd_ = -1;
+    std::thread thread_;
 };
 
 // The seed every stand-in copies, when a test run made it once for all its
