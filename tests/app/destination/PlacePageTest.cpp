@@ -238,6 +238,8 @@ TEST_F(PlacePageTest, ToolsOpenTheirScreensAndPagesWithAnAddressOnly) {
             EXPECT_EQ(kept->object<OstraPlace>("place"), page->place);
         }
         pop();
+        // Back on it, the page reads its place again: the next finger meets the place it took.
+        settle("/destination/place/", 0);
     }
 }
 
@@ -263,6 +265,8 @@ TEST_F(PlacePageTest, HotPlacesOpenAsPointsOfInterestOrPlaces) {
             settle("/destination/place/", 0);
         }
         pop();
+        // Back on it, the page reads its place again: the next finger meets the items it redrew.
+        settle("/destination/place/", 0);
     }
 }
 
