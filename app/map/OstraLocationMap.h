@@ -43,7 +43,7 @@ public:
     // position given by setCoordinate shows wider, up to kWidestSpanMeters,
     // where the nearest named city needs it (bare land says nothing).
     static constexpr int kSpanMeters = 500;
-    static constexpr int kWidestSpanMeters = 40000;
+    static constexpr int kWidestSpanMeters = 100000;
     static constexpr double kAddButtonWidth = 180, kAddButtonHeight = 36;
     // Seconds of LOCATING without a fix before the map says no location is known.
     static constexpr double kLocateTimeout = 20;

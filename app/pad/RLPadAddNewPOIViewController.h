@@ -62,7 +62,7 @@ public:
     // kWidestSpanMeters where the nearest named city needs it: a square of
     // bare land would not show where the pin stands.
     static constexpr int kSpanMeters = 500;
-    static constexpr int kWidestSpanMeters = 40000;
+    static constexpr int kWidestSpanMeters = 100000;
     static int spanAround(geo::Coordinate centre);
     // The locate-failure alert's tag (the shared prompt's).
     static constexpr int kLocatePromptTag = 1;
