@@ -35,7 +35,8 @@ const Json& destinationArray(const Json& answer, std::string_view key) {
 
 // GET `path` through the newer client; a missing path fails on the next turn.
 void destinationGet(const std::optional<std::string>& path, std::function<void(Json&)> read,
-                    const RLDestinationList::Failure& failure) {
+                    const RLDestinationList::Failure& failure,
+                    RLDestinationList::Source source = RLDestinationList::Source::StoredThenFresh) {
     RL_ASSERT_MAIN_THREAD();
     if (!path) {
         core::dispatchMain([failure] {
@@ -44,7 +45,8 @@ void destinationGet(const std::optional<std::string>& path, std::function<void(J
         return;
     }
     RLInterfaceManager::shared()->get(
-        *path, Json::object(), [read](const auto&, Json& json) { read(json); },
+        *path, Json::object(), source == RLDestinationList::Source::StoredThenFresh,
+        [read](const auto&, Json& json) { read(json); },
         [failure](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             if (failure) failure(message.value_or(""), error);
         });
@@ -227,10 +229,10 @@ void RLDestinationList::destinationPOI(const std::shared_ptr<OstraPOI>& poi,
 
 void RLDestinationList::destinationPlaceDetail(const std::shared_ptr<OstraPlace>& place,
                                                std::function<void(RLDestinationPlaceDetail)> success,
-                                               Failure failure) {
+                                               Failure failure, Source source) {
     destinationGet(place ? placePath(*place) : std::nullopt, [success](Json& json) {
         if (success) success(readPlaceDetail(json));
-    }, failure);
+    }, failure, source);
 }
 
 void RLDestinationList::destinationReviewList(const std::shared_ptr<OstraPOI>& poi,

@@ -96,9 +96,14 @@ public:
     // "destination/place/<type>/<identifier>/" of a point of interest.
     static void destinationPOI(const std::shared_ptr<OstraPOI>& poi, std::function<void(RLDestinationPOIDetail)> success,
                                Failure failure);
+    // Where an answer may come from: the stored one first, then the fresh
+    // one (a first look), or only the network (a page read again after the
+    // user acted elsewhere: a stored answer would show the old counts).
+    enum class Source { StoredThenFresh, FreshOnly };
     // "destination/place/<type>/<identifier>/".
     static void destinationPlaceDetail(const std::shared_ptr<OstraPlace>& place,
-                                       std::function<void(RLDestinationPlaceDetail)> success, Failure failure);
+                                       std::function<void(RLDestinationPlaceDetail)> success, Failure failure,
+                                       Source source = Source::StoredThenFresh);
     // ".../tips/?start=<reviews shown>&tip_id=<tipId>".
     // The earlier reviews are taken by value: a caller done with its list
     // moves it in; the page hands them back followed by the new ones.

@@ -206,6 +206,29 @@ void RLDestinationPlaceViewController::viewWillAppear(bool animated) {
     // The page draws its own toolbar.
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, animated);
     if (placePageIOS6()) titleViewTopConstraint->setConstant(-20);
+    // Back from a screen above: what the user did there (a been-here mark,
+    // a review) shows at once from the objects it changed, then as the
+    // service counts it now.
+    if (loaded_ && shownBefore_) {
+        updateUI();
+        refreshCounts();
+    }
+    shownBefore_ = true;
+}
+
+void RLDestinationPlaceViewController::refreshCounts() {
+    std::weak_ptr<RLDestinationPlaceViewController> weak = sharedAs<RLDestinationPlaceViewController>();
+    RLDestinationList::destinationPlaceDetail(
+        place,
+        [weak](RLDestinationPlaceDetail detail) {
+            auto self = weak.lock();
+            if (!self || !detail.place) return;
+            self->placeArray = std::move(detail.result);
+            self->place = std::move(detail.place);
+            self->updateUI();
+        },
+        // The page already shows the place: a failed refresh keeps it without a word.
+        nullptr, RLDestinationList::Source::FreshOnly);
 }
 
 void RLDestinationPlaceViewController::viewWillDisappear(bool animated) {

@@ -17,7 +17,9 @@
 // toolbar is clear; pulled down the cover grows to 223 - y, and a drag
 // released below -80 opens the photo wall. The header's texts fade out
 // before they reach the toolbar, so none is drawn under it; a want-to-go
-// mark moves the header's count.
+// mark moves the header's count. Shown again after a screen above it (the
+// users list, a point of interest's review), the page redraws at once and
+// reads the place afresh, so its counts are those the user just changed.
 //
 // Taps: the header opens the photo wall; a tool opens the route list (6),
 // a place's trips (3), its points of interest (2) or, with a usable "url",
@@ -105,6 +107,9 @@ public:
     void viewWillDisappear(bool animated) override;
     void configUI() override;
     void loadData() override;
+    // Reads the place again from the network alone and shows it; a failure
+    // keeps the page as it is.
+    void refreshCounts();
     void updateUI() override;
     void updateCoverUI();
     void updateBookmarkButtonUI();
@@ -172,4 +177,5 @@ private:
     // Cover height (pulled down: 223 - y), the cover scroll view's offset and the photo's frame for y.
     void layoutCover(double y);
     bool loaded_ = false;
+    bool shownBefore_ = false;
 };

@@ -147,6 +147,7 @@ void OstraCommentsViewController::sendLike(bool add) {
 void OstraCommentsViewController::likeSucceed() {
     if (processIndicator) processIndicator->stopAnimating();
     if (waypoint_) {
+        if (!waypoint_->isRecommended()) OstraUserInfo::ownPhotoLikeChanged(true);
         waypoint_->setIsRecommended(true);
         waypoint_->setLikeCount(waypoint_->likeCount() + 1);
     }
@@ -160,6 +161,7 @@ void OstraCommentsViewController::cancelLikeSucceed() {
     if (likeBtn) likeBtn->setSelected(false);
     if (processIndicator) processIndicator->stopAnimating();
     if (waypoint_) {
+        if (waypoint_->isRecommended()) OstraUserInfo::ownPhotoLikeChanged(false);
         waypoint_->setIsRecommended(false);
         waypoint_->setLikeCount(std::max(0, waypoint_->likeCount() - 1));
     }

@@ -1,5 +1,7 @@
 #include "app/map/OstraLocationMap.h"
 
+#include <cmath>
+
 #include "app/map/OstraGMap.h"
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/model/OstraWaypoint.h"
@@ -8,6 +10,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/MapView.h"
+#include "platform/geo/TileDrawing.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -165,7 +168,9 @@ void OstraLocationMap::setCoordinate(geo::Coordinate coordinate) {
     timedOut_ = false;
     hideOverlays();
     pin_->setHidden(false);
-    map_->moveToCenter(coordinate, kSpanMeters);
+    given_ = coordinate;
+    map_->moveToCenter(coordinate,
+                       static_cast<int>(std::lround(geo::spanShowingNearestCity(coordinate, kSpanMeters, kWidestSpanMeters))));
     locationUpdateDate = core::Date::now();
     showAddBtn(false);
 }
@@ -174,7 +179,14 @@ geo::Coordinate OstraLocationMap::coord() const {
     if (!isLocated || pin_->isHidden()) return kOstraInvalidCoordinate;
     const gfx::Rect f = pin_->frame();
     const gfx::Point tip{f.x() + f.width() / 2, f.y() + f.height()};
-    return map_->map()->convertPointToCoordinate(tip, sharedAs<const ui::View>());
+    auto self = sharedAs<const ui::View>();
+    // The tip still on the position given: that position exactly, not one
+    // read back from the screen (a wide map would round it by many metres).
+    if (isValid(given_)) {
+        const gfx::Point at = map_->map()->convertCoordinateToPoint(given_, self);
+        if (std::hypot(at.x - tip.x, at.y - tip.y) < 1) return given_;
+    }
+    return map_->map()->convertPointToCoordinate(tip, self);
 }
 
 void OstraLocationMap::showAddBtn(bool show) {

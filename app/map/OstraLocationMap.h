@@ -39,8 +39,11 @@ class OstraGMap;
 class OstraLocationMap : public ui::View, public OstraMapDelegate {
 public:
     static constexpr double kPinSide = 32;
-    // The square the map shows around a position, in metres.
+    // The square the map shows around the device's position, in metres; a
+    // position given by setCoordinate shows wider, up to kWidestSpanMeters,
+    // where the nearest named city needs it (bare land says nothing).
     static constexpr int kSpanMeters = 500;
+    static constexpr int kWidestSpanMeters = 100000;
     static constexpr double kAddButtonWidth = 180, kAddButtonHeight = 36;
     // Seconds of LOCATING without a fix before the map says no location is known.
     static constexpr double kLocateTimeout = 20;
@@ -76,7 +79,8 @@ public:
     // invalid one shows the add-location state.
     void setCoordinate(geo::Coordinate coordinate);
     // The map coordinate under the pin's tip while a position is shown and
-    // the pin is visible; otherwise the invalid coordinate (2147483647, 2147483647).
+    // the pin is visible (the position setCoordinate gave, exactly, while
+    // the tip stands on it); otherwise the invalid coordinate (2147483647, 2147483647).
     geo::Coordinate coord() const;
     void showAddBtn(bool show);
     // Replaces the pin by one showing `image` ("map_pin.png" for nullptr),
@@ -108,4 +112,6 @@ private:
     std::shared_ptr<ui::Label> unknownLabel_;
     uint64_t timeout_ = 0;  // the run loop's task, 0 when none
     bool timedOut_ = false;
+    // The last position setCoordinate gave.
+    geo::Coordinate given_ = geo::kCoordinateInvalid;
 };

@@ -1,5 +1,6 @@
 #include "app/model/OstraUserInfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/category/NSNumber+idValue.h"
@@ -160,6 +161,14 @@ void OstraUserInfo::setRelation(int relation) {
     // A user not (yet) held by a shared_ptr posts without itself as sender.
     auto self = std::static_pointer_cast<OstraUserInfo>(weak_from_this().lock());
     core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_USER_RELATION_CHANGED, core::AnyObject(self));
+}
+
+void OstraUserInfo::ownPhotoLikeChanged(bool liked) {
+    auto& current = OstraModelHooks::shared().currentUserInfo;
+    auto me = current ? current() : nullptr;
+    if (!me) return;
+    me->likeCount = liked ? me->likeCount + 1 : std::max(0, me->likeCount - 1);
+    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED, core::AnyObject(me));
 }
 
 void OstraUserInfo::updateRelationship(const OstraUserInfo& other) { relation_ = other.relation_; }

@@ -34,6 +34,9 @@ class RLUserExperience;
 // Posted on the system centre with the user as object when its relation
 // changes through setRelation.
 inline constexpr const char* VNOTIFICATION_USER_RELATION_CHANGED = "VNOTIFICATION_USER_RELATION_CHANGED";
+// Posted with the signed-in user as object when a like of theirs on a photo
+// moved their liked-photo count (likeCount) through ownPhotoLikeChanged.
+inline constexpr const char* VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED = "VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED";
 
 class OstraUserInfo : public RLModelBase, public core::Archivable {
 public:
@@ -78,6 +81,11 @@ public:
     int relation() const { return relation_; }
     // Posts VNOTIFICATION_USER_RELATION_CHANGED when the value changes.
     void setRelation(int relation);
+    // The signed-in user liked (or no longer likes) a photo: their likeCount
+    // moves by one (never below 0) and VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED
+    // is posted, so every screen that shows the count moves with it. Nothing
+    // while nobody is signed in.
+    static void ownPhotoLikeChanged(bool liked);
     // Copies the other user's relation without posting.
     void updateRelationship(const OstraUserInfo& other);
 

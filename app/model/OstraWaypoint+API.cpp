@@ -58,8 +58,10 @@ void OstraWaypoint::likeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
     (void)likes::toggle(
         waypoint.get(), waypoint->isRecommended(), waypoint->likeCount(),
         [waypoint](bool liked, int count) {
+            const bool moved = liked != waypoint->isRecommended();
             waypoint->setIsRecommended(liked);
             waypoint->setLikeCount(count);
+            if (moved) OstraUserInfo::ownPhotoLikeChanged(liked);
         },
         [waypoint, success] {
             if (success) success(waypoint);

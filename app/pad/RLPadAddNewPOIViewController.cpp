@@ -1,5 +1,8 @@
 #include "app/pad/RLPadAddNewPOIViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/category/UIFont+Gotham.h"
 #include "app/itineraryscreen/OstraLocationPickController.h"
 #include "app/map/MarsCoordinate.h"
@@ -18,6 +21,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/MapView.h"
+#include "platform/geo/TileDrawing.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -32,6 +36,8 @@ constexpr double kNewPoiLabelWidth = 80;
 constexpr double kNewPoiMapTop = 188;
 // The map's height is the screen's minus this.
 constexpr double kNewPoiMapMargin = 139 + 60;
+constexpr double kPinNameHeight = 22;
+constexpr double kPinNamePadding = 8;
 
 std::shared_ptr<ui::TextField> padNewPoiField(const ui::Rect& frame) {
     auto field = ui::TextField::create(frame);
@@ -85,6 +91,12 @@ void registerPadNewPoiNib() {
         const double pinW = pinImage ? pinImage->width() : 32, pinH = pinImage ? pinImage->height() : 32;
         pin->setFrame({(mapFrame.width() - pinW) / 2, (mapFrame.height() - pinH) / 2, pinW, pinH});
         cover->addSubview(pin);
+        auto pinName = pad::poiLabel({0, 0, 0, kPinNameHeight}, 13, true, gfx::Color::fromBytes(64, 64, 64));
+        pinName->textAlignment = ui::TextAlignment::Center;
+        pinName->setBackgroundColor(gfx::Color(1, 1, 1, 0.9));
+        pinName->layer()->cornerRadius = 4;
+        pinName->accessibilityIdentifier = "pin name";
+        cover->addSubview(pinName);
         view->addSubview(cover);
         if (auto screen = OstraViewControllerBase::nibOwner<S>(owner)) {
             screen->labTitle = title;
@@ -99,6 +111,7 @@ void registerPadNewPoiNib() {
             screen->map = map;
             screen->mapcover = cover;
             screen->pinView = pin;
+            screen->pinNameLabel = pinName;
         }
         return {ui::Value(view)};
     });
@@ -157,6 +170,7 @@ void RLPadAddNewPOIViewController::viewDidLoad() {
     }
     for (const auto& f : {fieldName, fieldAddress, fieldPhone})
         if (f) f->setDelegate(self);
+    if (fieldName) fieldName->addTarget(self, &RLPadAddNewPOIViewController::updatePinName, ui::ControlEventEditingChanged);
     if (btnOk) {
         btnOk->addTarget(self, &RLPadAddNewPOIViewController::addPOIButtonClick, ui::ControlEventTouchUpInside);
         // Off until the pin shows (a fix, or placing it by hand).
@@ -164,6 +178,30 @@ void RLPadAddNewPOIViewController::viewDidLoad() {
     }
     if (btnClose) btnClose->addTarget(self, &RLPadAddNewPOIViewController::closeBtnClick, ui::ControlEventTouchUpInside);
     if (fieldName) fieldName->setText(addPOIName());
+    updatePinName();
+}
+
+int RLPadAddNewPOIViewController::spanAround(geo::Coordinate centre) {
+    return static_cast<int>(std::lround(geo::spanShowingNearestCity(centre, kSpanMeters, kWidestSpanMeters)));
+}
+
+bool RLPadAddNewPOIViewController::startsAtGivenPosition() const { return geo::CoordinateIsValid(startCoordinate); }
+
+void RLPadAddNewPOIViewController::updatePinName() {
+    if (!pinNameLabel) return;
+    const std::string name = fieldName ? core::trimWhitespace(fieldName->text()) : "";
+    pinNameLabel->setText(name);
+    pinNameLabel->setHidden(name.empty() || !pinView || pinView->isHidden());
+    placeNameLabel();
+}
+
+// Under the pin's foot, as wide as the name (within the map).
+void RLPadAddNewPOIViewController::placeNameLabel() {
+    if (!pinNameLabel || !pinView || !mapcover) return;
+    const double room = mapcover->bounds().width() - 2 * kPinNamePadding;
+    const double width = std::min(room, pinNameLabel->sizeThatFits({room, kPinNameHeight}).width + 2 * kPinNamePadding);
+    const auto pin = pinView->frame();
+    pinNameLabel->setFrame({pin.x() + pin.width() / 2 - width / 2, pin.maxY() + 2, width, kPinNameHeight});
 }
 
 void RLPadAddNewPOIViewController::initUpdateUI() {
@@ -185,6 +223,13 @@ void RLPadAddNewPOIViewController::viewWillAppear(bool animated) {
     OstraViewControllerBase::viewWillAppear(animated);
     if (!map) return;
     map->updateMapType(0);
+    if (startsAtGivenPosition()) {
+        // Once: back from a sheet above, the map stays where the user put it.
+        if (!placedAtStart_) map->moveToCenter(startCoordinate, spanAround(startCoordinate));
+        placedAtStart_ = true;
+        showPin();
+        return;
+    }
     getUserCurrentLocation();
     auto real = map->realMapView();
     if (real) map->moveToCenter(real->centerCoordinate(), kSpanMeters);
@@ -227,6 +272,7 @@ void RLPadAddNewPOIViewController::cancelDelayed() {
 void RLPadAddNewPOIViewController::showPin() {
     if (pinView) pinView->setHidden(false);
     if (btnOk) btnOk->setEnabled(true);
+    updatePinName();
 }
 
 void RLPadAddNewPOIViewController::getUserCurrentLocation() {
@@ -244,6 +290,7 @@ void RLPadAddNewPOIViewController::getUserCurrentLocation() {
     if (!alwaysShowPin && pinView) {
         pinView->setHidden(true);
         if (btnOk) btnOk->setEnabled(false);
+        updatePinName();
     }
     // Off and on again, so the map asks afresh.
     map->showUserLocation(false);
@@ -289,7 +336,7 @@ void RLPadAddNewPOIViewController::locate() {
     auto marker = map ? map->userLocation() : nullptr;
     if (!marker || !marker->gotLocation()) return;
     // The first time zoom and centre; afterwards the user's zoom stays.
-    map->moveToCenter(marker->coordinate(), firstTimeLocated ? kSpanMeters : 0);
+    map->moveToCenter(marker->coordinate(), firstTimeLocated ? spanAround(marker->coordinate()) : 0);
     firstTimeLocated = false;
 }
 
@@ -313,7 +360,15 @@ void RLPadAddNewPOIViewController::addPOIButtonClick() {
     if (map && pinView && mapcover) {
         const auto f = pinView->frame();
         const gfx::Point centre{f.x() + f.width() * 0.5, f.y() + f.height() * 0.5};
-        if (auto real = map->realMapView()) coordinate = real->convertPointToCoordinate(centre, mapcover);
+        if (auto real = map->realMapView()) {
+            coordinate = real->convertPointToCoordinate(centre, mapcover);
+            // The pin still on the given position (within a point on screen):
+            // exactly that position, not one read back from the screen.
+            if (startsAtGivenPosition()) {
+                const auto given = real->convertCoordinateToPoint(startCoordinate, mapcover);
+                if (std::hypot(given.x - centre.x, given.y - centre.y) < 1) coordinate = startCoordinate;
+            }
+        }
     }
     geo::Coordinate place = coordinate;
     auto real = map ? map->realMapView() : nullptr;
@@ -379,5 +434,6 @@ void RLPadAddNewPOIViewController::registerClasses() {
     shell::registerOlderScreen<S>(kClassName)
         .receive<Json>("data", [](S& s, Json v) { s.setData(v); })
         .receive<std::string>("addPOIName", [](S& s, std::string v) { s.poiData["addPOIName"] = v; })
-        .receive<int>("addPOIType", [](S& s, int v) { s.poiData["addPOIType"] = v; });
+        .receive<int>("addPOIType", [](S& s, int v) { s.poiData["addPOIType"] = v; })
+        .receive<geo::Coordinate>("coordinate", [](S& s, geo::Coordinate c) { s.startCoordinate = c; });
 }

@@ -3,7 +3,14 @@
 // place list's new-place row: name (the search keyword at first), optional
 // address and phone, and a map under a fixed pin.
 //
-// Locating: on appearing the map shows the device's position; the pin hides
+// A place for something that has a position already (a photo): the opener
+// hands it under "coordinate". The map then opens there with the pin shown
+// and confirming on, the device is not located, and a confirm with the pin
+// still on that position sends it exactly, so the photo stays where it was
+// taken; once the user moved the map, the point under the pin they saw. A label at the pin shows the
+// name as typed, so the map says what is placed where.
+//
+// Locating (no position given): on appearing the map shows the device's position; the pin hides
 // and confirming is off until a fix (the map follows fixes until the user
 // pans it) or, after a failure or 10 s without a fix, the "ERROR_LOCATE_FAIL"
 // alert: "RELOCATE" tries again, "MANU_LOCATE" shows the pin where the map
@@ -19,7 +26,7 @@
 // the form.
 //
 // Keys by name: "data" ({"addPOIName", "addPOIType"}), "addPOIName",
-// "addPOIType". Main thread only.
+// "addPOIType", "coordinate". Main thread only.
 #include <memory>
 #include <string>
 
@@ -51,7 +58,12 @@ public:
     static constexpr const char* kNibName = "RLPadAddNewPOIView";
     static constexpr geo::Coordinate kInvalidCoordinate{2147483647.0, 2147483647.0};
     static constexpr double kLocateTimeout = 10;
+    // The map opens at least this many metres across, and wider up to
+    // kWidestSpanMeters where the nearest named city needs it: a square of
+    // bare land would not show where the pin stands.
     static constexpr int kSpanMeters = 500;
+    static constexpr int kWidestSpanMeters = 100000;
+    static int spanAround(geo::Coordinate centre);
     // The locate-failure alert's tag (the shared prompt's).
     static constexpr int kLocatePromptTag = 1;
 
@@ -67,6 +79,9 @@ public:
     int addPOIType() const;
 
     geo::Coordinate coordinate = kInvalidCoordinate;
+    // Where the form starts (a photo's position); invalid: the device's.
+    geo::Coordinate startCoordinate = geo::kCoordinateInvalid;
+    bool startsAtGivenPosition() const;
     bool shouldFollowUserLocation = true;
     bool firstTimeLocated = true;
     bool alwaysShowPin = false;
@@ -78,6 +93,8 @@ public:
     std::shared_ptr<OstraGMap> map;
     std::shared_ptr<ui::View> mapcover;
     std::shared_ptr<ui::ImageView> pinView;
+    // The name as typed, beside the pin.
+    std::shared_ptr<ui::Label> pinNameLabel;
 
     bool okEnabled() const;
     bool isSending() const { return sending_; }
@@ -120,10 +137,13 @@ public:
 private:
     void cancelDelayed();
     void showPin();
+    void updatePinName();
+    void placeNameLabel();
 
     core::RunLoop::TaskId timeout_ = 0;
     bool addressTyped_ = false;
     bool phoneTyped_ = false;
     bool sending_ = false;
     bool locating_ = false;
+    bool placedAtStart_ = false;
 };

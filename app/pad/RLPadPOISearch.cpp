@@ -482,6 +482,11 @@ void RLPadPOIListViewController::selectBtn() {
     core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "data", ui::Value(data)), "pad",
                       "handing the new place's data");
     auto parent = parentViewController();
+    // The position the picker was opened for (a photo's): the new place starts there.
+    if (auto search = std::dynamic_pointer_cast<RLPadSearchPOIViewController>(parent);
+        search && geo::CoordinateIsValid(search->coordinate))
+        core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(screen, "coordinate", ui::Value(search->coordinate)),
+                          "pad", "handing the new place's position");
     auto nav = parent ? parent->navigationController() : navigationController();
     if (nav) nav->pushViewController(screen, true);
 }

@@ -105,13 +105,19 @@ void RLPadUserFollowCellCoverView::updateUI() {
         else
             avatarImageView->setImage(placeholder);
         nameLabel->setText(shown->userName);
-        followingLabel->setText(followCountText(core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW"), shown->followingCount));
-        followerLabel->setText(
-            followCountText(Ostra::localizedCount("FOLLOWERS_CAPTION_PLURAL", shown->fanCount), shown->fanCount));
     }
+    updateUIRelationCounts();
     updateUIRelationButton();
     updateUIRelationMarkView();
     RLPadContainerCellCoverView::updateUI();
+}
+
+void RLPadUserFollowCellCoverView::updateUIRelationCounts() {
+    auto shown = user();
+    if (!shown) return;
+    followingLabel->setText(followCountText(core::localized("PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW"), shown->followingCount));
+    followerLabel->setText(
+        followCountText(Ostra::localizedCount("FOLLOWERS_CAPTION_PLURAL", shown->fanCount), shown->fanCount));
 }
 
 void RLPadUserFollowCellCoverView::updateUIRelationButton() {

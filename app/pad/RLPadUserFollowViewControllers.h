@@ -63,6 +63,7 @@ public:
     std::shared_ptr<ui::Button> relationButton() const override { return relationButtonView; }
     void updateUIRelationButton() override;
     void updateUIRelationMarkView() override;
+    void updateUIRelationCounts() override;
 };
 
 class RLPadUserFollowCell : public RLPadContainerCell {

@@ -451,6 +451,7 @@ void RLPadUserViewController::viewDidLoad() {
     center->addObserver(self, &RLPadUserViewController::unreadCountDidChanged, VNOTIFICATION_UNREAD_COUNT_CHANGED);
     center->addObserver(self, &RLPadUserViewController::followCountDidChanged, VNOTIFICATION_FOLLOWING_COUNT_CHANGED);
     center->addObserver(self, &RLPadUserViewController::followCountDidChanged, VNOTIFICATION_FOLLOWERS_COUNT_CHANGED);
+    center->addObserver(self, &RLPadUserViewController::followCountDidChanged, VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED);
     if (user && user == model->currentUserInfo()) {
         center->addObserver(self, &RLPadUserViewController::tripsDidChange, VNOTIFICATION_LOCAL_TRIP_UPDATED);
         center->addObserver(self, &RLPadUserViewController::tripsDidChange, V_REMOVE_TRAVEL_SUCCEED);
@@ -724,7 +725,11 @@ void RLPadUserViewController::unreadCountDidChanged(const core::Notification&) {
 
 void RLPadUserViewController::followCountDidChanged(const core::Notification& notification) {
     auto changed = notification.object.as<OstraUserInfo>();
-    if (changed && user && changed->userId == user->userId) updateUICounts();
+    if (!changed || !user || changed->userId != user->userId) return;
+    updateUICounts();
+    // The open pane's title counts the same.
+    if (auto content = std::dynamic_pointer_cast<RLViewController>(pad::topOf(leftPanelContentViewController.lock())))
+        if (content->isViewLoaded()) content->updateUI();
 }
 
 void RLPadUserViewController::tripsDidChange(const core::Notification&) {

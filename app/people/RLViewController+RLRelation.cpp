@@ -21,6 +21,7 @@ void redraw(const std::shared_ptr<RLRelationView>& row) {
     if (!row) return;
     row->updateUIRelationButton();
     row->updateUIRelationMarkView();
+    row->updateUIRelationCounts();
 }
 
 ui::Rect relationAnchor(const std::shared_ptr<RLRelationView>& row, const std::shared_ptr<ui::View>& anchorView) {

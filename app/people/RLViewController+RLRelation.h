@@ -46,6 +46,8 @@ public:
     virtual std::shared_ptr<ui::Button> relationButton() const = 0;
     virtual void updateUIRelationButton() = 0;
     virtual void updateUIRelationMarkView() = 0;
+    // The user's follow counts as the row shows them (a follow moves them at once).
+    virtual void updateUIRelationCounts() = 0;
 };
 
 namespace RLRelation {

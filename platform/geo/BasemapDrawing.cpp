@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Bundle.h"
+#include "platform/geo/Location.h"
 #include "platform/geo/TileDrawing.h"
 #include "platform/graphics/TextMeasurer.h"
 
@@ -209,6 +210,20 @@ MBTilesSourcePtr worldBasemap() { return openedBasemap().source; }
 std::optional<core::Error> worldBasemapError() { return openedBasemap().error; }
 
 BasemapOutlinesPtr worldBasemapOutlines() { return openedBasemap().outlines; }
+
+double spanShowingNearestCity(Coordinate centre, double minimum, double maximum) {
+    auto outlines = worldBasemapOutlines();
+    if (!outlines || !CoordinateIsValid(centre)) return minimum;
+    double nearest = -1;
+    for (const auto& place : outlines->places()) {
+        const double metres = distanceBetween(centre, place.coordinate);
+        if (nearest < 0 || metres < nearest) nearest = metres;
+    }
+    if (nearest < 0) return minimum;
+    // Three times the distance: the city sits two thirds of the way to the
+    // edge, its name (right or left of its dot) still inside.
+    return std::clamp(nearest * 3, minimum, std::max(minimum, maximum));
+}
 
 gfx::Color basemapSeaColor() { return color(outline::kSeaColor); }
 

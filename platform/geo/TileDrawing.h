@@ -92,6 +92,11 @@ MBTilesSourcePtr worldBasemap();
 std::optional<core::Error> worldBasemapError();
 // The outline cells and cities of the same file; nullptr when it has none.
 BasemapOutlinesPtr worldBasemapOutlines();
+// How many metres across a map centred on `centre` must show so that the
+// nearest city the basemap names lies well inside it, with room for its
+// name: a point deep in a city shows beside that city's name rather than on
+// bare land. Clamped to [minimum, maximum]; `minimum` without cities.
+double spanShowingNearestCity(Coordinate centre, double minimum, double maximum);
 
 enum class BasemapStyle { Standard, Satellite };
 // The background (fillBasemapBackground), the basemap's tiles where the view is no deeper than they go

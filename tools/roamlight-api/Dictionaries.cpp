@@ -10,6 +10,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/TimeZone.h"
 #include "tools/roamlight-api/Service.h"
+#include "tools/roamlight-api/UserLists.h"
 
 namespace standin {
 
@@ -137,8 +138,8 @@ Json listedUserDict(Service& service, uint64_t userId, const Request& request) {
     if (auto user = service.store.user(userId)) {
         out["bio"] = text(user->doc, "bio");
         // A follow tile shows both counts under the name.
-        out["followers_count"] = service.store.countMarksOn(kFollow, std::to_string(userId));
-        out["followings_count"] = service.store.countMarksBy(kFollow, userId);
+        out["followers_count"] = followersOf(service, userId).size();
+        out["followings_count"] = followingsOf(service, userId).size();
     }
     return out;
 }
@@ -179,7 +180,6 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
         out["title"] = {{"verified", true}, {"name", title}};
     if (detail == Detail::Brief) return out;
 
-    auto target = std::to_string(userId);
     double mileage = core::doubleValue(doc, "extra_mileage");
     for (const auto& trip : service.store.ownedBy("trip", userId))
         if (canReadTrip(service, trip, viewer)) mileage += tripMileage(service, trip, viewer);
@@ -187,11 +187,12 @@ Json userDict(Service& service, uint64_t userId, uint64_t viewer, const Request&
         {"bio", text(doc, "bio")},
         {"trips", readableTrips(service, userId, viewer)},
         {"friends", service.store.countMarksBy(kFriend, userId)},
-        {"followers_count", service.store.countMarksOn(kFollow, target)},
-        {"followings_count", service.store.countMarksBy(kFollow, userId)},
-        {"likes", service.store.countMarksBy(kLikeWaypoint, userId) + service.store.countMarksBy(kLikeTrip, userId)},
-        {"recommendations", service.store.countMarksBy(kLikeTrip, userId)},
-        {"wish_to_go_count", service.store.countMarksBy(kWish, userId)},
+        // Each counts what its list shows this viewer.
+        {"followers_count", followersOf(service, userId).size()},
+        {"followings_count", followingsOf(service, userId).size()},
+        {"likes", likedPhotosOf(service, userId, viewer).size()},
+        {"recommendations", likedTripsOf(service, userId, viewer).size()},
+        {"wish_to_go_count", wishedPlacesOf(service, userId).size()},
         {"mileage", std::round(mileage)},
         {"passports", passportDicts(service, userId, viewer, request)},
         {"sns_sync", core::objectValue(doc, "sns_sync")},

@@ -8,6 +8,7 @@
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
+#include "tools/roamlight-api/UserLists.h"
 
 namespace standin {
 
@@ -28,28 +29,6 @@ std::pair<Json, bool> page(const std::vector<T>& all, size_t start, Make make) {
     return {items, start + kPageSize < all.size()};
 }
 
-// A wish's target: "1/<country code>" or "<type>/<place id>".
-std::optional<Item> wishedPlace(Service& service, const std::string& target) {
-    const size_t slash = target.find('/');
-    if (slash == std::string::npos) return std::nullopt;
-    const std::string type = target.substr(0, slash), name = target.substr(slash + 1);
-    if (type == "1") {
-        auto found = service.store.withField("place", "code", name);
-        return found.empty() ? std::nullopt : std::optional<Item>(found.front());
-    }
-    const Json id = name;
-    return service.store.item("place", core::toId(&id));
-}
-
-std::vector<uint64_t> idsOf(const std::vector<std::string>& targets) {
-    std::vector<uint64_t> ids;
-    for (const auto& t : targets) {
-        const Json text = t;
-        if (uint64_t id = core::toId(&text)) ids.push_back(id);
-    }
-    return ids;
-}
-
 }  // namespace
 
 void addUserListRoutes(Router& router, Service& service) {
@@ -57,9 +36,7 @@ void addUserListRoutes(Router& router, Service& service) {
     router.get("users/{id}/recommendations/", Access::Public, [&service](Request& req) {
         const uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
-        std::vector<Item> trips;
-        for (uint64_t id : idsOf(service.store.targetsOf(kLikeTrip, user)))
-            if (auto trip = service.store.item("trip", id); trip && canReadTrip(service, *trip, req.userId)) trips.push_back(*trip);
+        const std::vector<Item> trips = likedTripsOf(service, user, req.userId);
         auto [items, more] =
             page(trips, startOf(req), [&](const Item& trip) { return tripDict(service, trip, req.userId, req); });
         (void)more;
@@ -78,14 +55,9 @@ void addUserListRoutes(Router& router, Service& service) {
         const int64_t after = cursor >= 1 && cursor < 9e15 ? static_cast<int64_t>(cursor) : 0;
         Json items = Json::array();
         int64_t last = 0;
-        for (const auto& like : service.store.marksBy(kLikeWaypoint, user, after)) {
-            if (items.size() == kPageSize) break;
-            const Json target = like.target;
-            auto wp = service.store.item("waypoint", core::toId(&target));
-            auto trip = wp ? service.store.item("trip", wp->parent) : std::nullopt;
-            if (!trip || !canReadWaypoint(service, *wp, *trip, req.userId)) continue;
-            items.push_back(waypointDict(service, *wp, *trip, req.userId, req));
-            last = like.sequence;
+        for (const auto& photo : likedPhotosOf(service, user, req.userId, after, static_cast<int>(kPageSize))) {
+            items.push_back(waypointDict(service, photo.waypoint, photo.trip, req.userId, req));
+            last = photo.sequence;
         }
         Json answer = {{"items", items}};
         if (last > 0) answer["last_modified"] = last;
@@ -94,9 +66,7 @@ void addUserListRoutes(Router& router, Service& service) {
     router.get("users/{id}/wish_to_go/", Access::Public, [&service](Request& req) {
         const uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
-        std::vector<Item> places;
-        for (const auto& target : service.store.targetsOf(kWish, user))
-            if (auto place = wishedPlace(service, target)) places.push_back(*place);
+        const std::vector<Item> places = wishedPlacesOf(service, user);
         auto [items, more] =
             page(places, startOf(req), [&](const Item& place) { return placeDict(service, place, req.userId, req); });
         return Answer::json({{"items", items}, {"more", more}});
@@ -105,8 +75,7 @@ void addUserListRoutes(Router& router, Service& service) {
         return [&service, followers](Request& req) {
             const uint64_t user = req.idParam(0);
             if (!service.store.user(user)) return noUser();
-            const std::vector<uint64_t> ids = followers ? service.store.usersMarking(kFollow, std::to_string(user))
-                                                        : idsOf(service.store.targetsOf(kFollow, user));
+            const std::vector<uint64_t> ids = followers ? followersOf(service, user) : followingsOf(service, user);
             auto [items, more] = page(ids, startOf(req), [&](uint64_t id) { return listedUserDict(service, id, req); });
             return Answer::json({{"items", items}, {"more", more}});
         };
@@ -157,13 +126,11 @@ void addUserListRoutes(Router& router, Service& service) {
         answer["cities_count"] = cityNames.size();
         answer["city_names"] = cityNames;
         Json wishNames = Json::array(), wish = Json::array();
-        for (const auto& target : service.store.targetsOf(kWish, user))
-            if (auto place = wishedPlace(service, target)) {
-                wishNames.push_back(core::stringValue(place->doc, "name"));
-                if (core::hasKey(place->doc, "lat") && core::hasKey(place->doc, "lng"))
-                    wish.push_back(
-                        Json::array({core::doubleValue(place->doc, "lat"), core::doubleValue(place->doc, "lng")}));
-            }
+        for (const auto& place : wishedPlacesOf(service, user)) {
+            wishNames.push_back(core::stringValue(place.doc, "name"));
+            if (core::hasKey(place.doc, "lat") && core::hasKey(place.doc, "lng"))
+                wish.push_back(Json::array({core::doubleValue(place.doc, "lat"), core::doubleValue(place.doc, "lng")}));
+        }
         answer["wish_count"] = wishNames.size();
         answer["wish_names"] = wishNames;
         answer["been_liked_count"] = liked;

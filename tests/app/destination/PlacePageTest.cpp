@@ -5,7 +5,9 @@
 #include "app/destination/RLDestinationPlaceLists.h"
 #include "app/destination/RLDestinationPlacePageCells.h"
 #include "app/destination/RLDestinationSections.h"
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraModel.h"
+#include "app/place/RLPlaceWishesListViewController.h"
 #include "app/net/OstraHTTPAccessor.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "platform/core/Settings.h"
@@ -236,6 +238,8 @@ TEST_F(PlacePageTest, ToolsOpenTheirScreensAndPagesWithAnAddressOnly) {
             EXPECT_EQ(kept->object<OstraPlace>("place"), page->place);
         }
         pop();
+        // Back on it, the page reads its place again: the next finger meets the place it took.
+        settle("/destination/place/", 0);
     }
 }
 
@@ -261,6 +265,8 @@ TEST_F(PlacePageTest, HotPlacesOpenAsPointsOfInterestOrPlaces) {
             settle("/destination/place/", 0);
         }
         pop();
+        // Back on it, the page reads its place again: the next finger meets the items it redrew.
+        settle("/destination/place/", 0);
     }
 }
 
@@ -340,6 +346,56 @@ TEST_F(PlacePageTest, WantToGoMarksAndUnmarksForASignedInUser) {
     rltest::drain();
     EXPECT_TRUE(button->isSelected());
     EXPECT_EQ(page->place->wishCount, 100);
+}
+
+// Marked as been here in the page's users list, then back: the header
+// counts the mark at once, and the hot places show what the service counts
+// now (a review written meanwhile), while the page stays on screen.
+TEST_F(PlacePageTest, BackOnThePageItsCountsAreThoseTheUserJustChanged) {
+    signIn();
+    RLPlaceWishesListViewController::registerClass();
+    Json before = placePageJson();
+    before["visited_count"] = 0;
+    auto page = open(before);
+    ASSERT_TRUE(page);
+    auto header = page->visibleHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->beenLabel->text(), "0 " + core::localized("PHONE_DEST_BEEN_THERE"));
+    auto tile = std::dynamic_pointer_cast<RLDestinationPOICell>(
+        page->collection()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 2)));
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->reviewLabel->text(), Ostra::localizedCount("N_REVIEWS_PLURAL", 3));
+
+    api.on("GET", "/tinysites/v2/sites/3/1234/have_been_to/list/", Reply::json({{"items", Json::array()}, {"more", false}}));
+    api.on("POST", "/tinysites/v2/sites/3/1234/have_been_to/", Reply::json({{"ok", true}}));
+    ASSERT_TRUE(ui::sim::tap(header->beenLabel));
+    auto list = std::dynamic_pointer_cast<RLPlaceWishesListViewController>(settledTop());
+    ASSERT_TRUE(list) << "the users who have been here";
+    ASSERT_TRUE(rltest::tapBarButton(list, rltest::BarSide::Right)) << "been here";
+    ASSERT_TRUE(rltest::runUntil([&] { return list->beenToNumLabel->text() == "(1)"; }, 10, "the list's count"));
+
+    // Meanwhile the service counts the mark and a fourth review of the sight.
+    Json after = placePageJson();
+    after["visited_count"] = 1;
+    after["hottest_sites"][0]["tips_count"] = 4;
+    after["hottest_sites"][0]["rating"] = 4.5;
+    api.on("GET", "/destination/place/3/1234/", Reply::json(after));
+    const size_t reads = api.requestCount("/destination/place/3/1234/");
+    ASSERT_TRUE(rltest::tapBarButton(list, rltest::BarSide::Left)) << "back";
+    EXPECT_EQ(settledTop(), page);
+    header = page->visibleHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->beenLabel->text(), "1 " + core::localized("PHONE_DEST_BEEN_THERE")) << "at once";
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/place/3/1234/") > reads; }, 10,
+                                 "the page read again"));
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            auto shown = std::dynamic_pointer_cast<RLDestinationPOICell>(
+                page->collection()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 2)));
+            return shown && shown->reviewLabel->text() == Ostra::localizedCount("N_REVIEWS_PLURAL", 4);
+        },
+        10, "the sight's reviews"));
+    EXPECT_EQ(page->visibleHeader()->beenLabel->text(), "1 " + core::localized("PHONE_DEST_BEEN_THERE"));
 }
 
 TEST_F(PlacePageTest, AnalyticsLabelsByNumber) {

@@ -446,6 +446,53 @@ TEST_F(FollowListTest, TheSearchResultsScrollAboveTheKeyboard) {
     settle(ui::Keyboard::kAnimationDuration);
 }
 
+// Following a found user moves the follower count on their tile and the
+// following count of the own page beside it, without leaving the search.
+TEST_F(FollowListTest, FollowingAFoundUserMovesTheCountsShownBesideIt) {
+    auto me = signIn(1);
+    serve("/users/1/", padtest::userJson(1, "user1", 5));
+    serve("/users/search/", {{"users", usersJson(30, 2)}, {"user_count", 2}});
+    api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));
+    holder = pad::makeScreen<RLPadUserPageViewController>();
+    ASSERT_TRUE(holder);
+    holder->setUser(me);
+    push(holder);
+    settle();
+    auto children = holder->childViewControllers();
+    auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    ASSERT_TRUE(ui::sim::tap(page->inviteButton.lock()));
+    settle();
+    auto list = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
+        pad::topOf(page->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(list);
+    auto field = list->searchBar.lock()->searchField;
+    ASSERT_TRUE(ui::sim::tap(field));
+    settle(ui::Keyboard::kAnimationDuration);
+    ASSERT_TRUE(field->insertText("user"));
+    ASSERT_TRUE(field->pressReturn());
+    ASSERT_TRUE(loaded(list, 2));
+    settle(ui::Keyboard::kAnimationDuration);
+    auto tile = shownTile(list, 0);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->followerLabel->text(), "Followers 43");
+    const auto following = page->followingCountButton.lock();
+    ASSERT_TRUE(following);
+    EXPECT_EQ(following->titleForState(ui::ControlStateNormal), "7");
+
+    ASSERT_TRUE(ui::sim::tap(tile->relationButtonView)) << "the Follow button takes the finger";
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/") == 1; }, 10, "the follow"));
+    EXPECT_TRUE(rltest::runUntil([&] { return tile->followerLabel->text() == "Followers 44"; }, 10,
+                                 "the tile's follower count"))
+        << tile->followerLabel->text();
+    EXPECT_EQ(tile->relationButtonView->titleForState(ui::ControlStateNormal), core::localized("FOLLOWED"));
+    EXPECT_EQ(following->titleForState(ui::ControlStateNormal), "8");
+    // The other tile keeps its own count.
+    EXPECT_EQ(shownTile(list, 1)->followerLabel->text(), "Followers 43");
+}
+
 TEST_F(FollowListTest, TheSearchFieldSitsBesideItsIconOrCentredWhenIdle) {
     auto list = open<RLPadUserInviteViewController>(1);
     auto bar = list->searchBar.lock();

@@ -7,10 +7,12 @@
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/model/OstraPOI.h"
 #include "app/pad/RLPadAddNewPOIViewController.h"
+#include "app/itineraryscreen/PoiSearchCells.h"
 #include "app/pad/RLPadPOISearch.h"
 #include "platform/core/Bundle.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/geo/MapView.h"
+#include "platform/geo/TileDrawing.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
@@ -276,6 +278,76 @@ TEST_F(NewPlaceTest, AFailedPostKeepsTheFormWithAToast) {
         EXPECT_EQ(finishCount, 0);
         settle(2.5);
         for (auto alert : ui::AlertView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    }
+}
+
+// A photo taken on the Bund gets a new place: the picker opens at the
+// photo's position, the search finds nothing, the new-place row's button.
+TEST_F(NewPlaceTest, APlaceForAPhotoStartsAtThePhotoAndStaysThereUnlessMovedInSight) {
+    const geo::Coordinate photo{31.2336, 121.4906};
+    device->pushLocation(kZurich);  // the device is elsewhere, and says so
+    struct Case {
+        const char* what;
+        double panRight;  // points a finger drags the map; 0: not touched
+    };
+    for (const Case& c : {Case{"left where it opened", 0}, Case{"dragged by a finger", 80}}) {
+        SCOPED_TRACE(c.what);
+        auto search = openPicker(photo);
+        ASSERT_TRUE(search);
+        search->txtSearchBar->setText("Lao Zhengxing");
+        search->startSearch("Lao Zhengxing");
+        ASSERT_TRUE(waitKey(0, "Lao Zhengxing"));
+        ASSERT_TRUE(waitRows(0, 1)) << "nothing found: only the new-place row";
+        auto list = search->lists()[0];
+        auto row = std::dynamic_pointer_cast<RLNewPOICellTableViewCell>(list->table->cellForRowAtIndexPath(placetest::at(0)));
+        ASSERT_TRUE(row);
+        window->layoutIfNeeded();
+        ASSERT_TRUE(ui::sim::tap(row->addBtn)) << "the row's add button takes the finger";
+        settle(0.5);
+        auto form = std::dynamic_pointer_cast<RLPadAddNewPOIViewController>(sheet->topViewController());
+        ASSERT_TRUE(form);
+
+        // The map shows the photo's place, the pin on it, confirming on at once.
+        EXPECT_NEAR(centre(*form).latitude, photo.latitude, 1e-6);
+        EXPECT_NEAR(centre(*form).longitude, photo.longitude, 1e-6);
+        EXPECT_FALSE(form->pinView->isHidden());
+        EXPECT_TRUE(form->okEnabled());
+        // Beside the pin the name as typed, within the map; on the map the
+        // city the pin stands in.
+        ASSERT_TRUE(form->pinNameLabel);
+        EXPECT_FALSE(form->pinNameLabel->isHidden());
+        EXPECT_EQ(form->pinNameLabel->text(), "Lao Zhengxing");
+        EXPECT_EQ(form->mapcover->bounds().intersection(form->pinNameLabel->frame()), form->pinNameLabel->frame())
+            << "inside the map";
+        EXPECT_GE(form->pinNameLabel->frame().minY(), form->pinView->frame().maxY());
+        ASSERT_TRUE(form->fieldName->insertText(" 1862"));
+        EXPECT_EQ(form->pinNameLabel->text(), "Lao Zhengxing 1862");
+        auto map = form->map->realMapView();
+        bool cityNamed = false;
+        for (const auto& label : geo::placeLabels(*geo::worldBasemapOutlines(), map->projection(), map->labelKeepClear()))
+            cityNamed = cityNamed || label.name == "Shanghai";
+        EXPECT_TRUE(cityNamed) << "the map names the city around the pin";
+
+        if (c.panRight > 0) {
+            // Through the pin's cover, as a finger would.
+            const auto mid = form->map->bounds().center();
+            ASSERT_TRUE(ui::sim::pan(form->map, mid, {mid.x + c.panRight, mid.y}));
+            settle();
+        }
+        const geo::Coordinate underPin = centre(*form);
+        auto sent = confirm(form);
+        ASSERT_TRUE(sent);
+        const double lat = std::stod(sent->formValue("latitude").value_or("0"));
+        const double lng = std::stod(sent->formValue("longitude").value_or("0"));
+        if (c.panRight > 0) {
+            EXPECT_LT(underPin.longitude, photo.longitude - 1e-4) << "the drag moved the map";
+            EXPECT_NEAR(lat, underPin.latitude, 1e-5);
+            EXPECT_NEAR(lng, underPin.longitude, 1e-5);
+        } else {
+            EXPECT_NEAR(lat, photo.latitude, 1e-9);
+            EXPECT_NEAR(lng, photo.longitude, 1e-9);
+        }
+        settle(0.5);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UILabel+Multiline.h"
 #include "app/category/UITableView+Cell.h"
+#include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/RLInterfaceManager.h"
@@ -18,7 +19,9 @@
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadTripCells.h"
 #include "app/pad/RLPadWaypointCommentsViewController.h"
+#include "app/pad/RLPadUserLikeWishViewControllers.h"
 #include "app/pad/RLPadUserPageViewController.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/widgets/RLLoadFailureView.h"
@@ -404,6 +407,68 @@ TEST_F(TripPageTest, AWaypointLikeFailureRestoresItsRow) {
     rltest::drain();
     EXPECT_EQ(cell->likeButton->currentTitle().value_or(""), "");
     EXPECT_FALSE(cell->likeButton->isSelected());
+}
+
+// A photo liked on a trip page: back on the own page (the Me tab, read
+// before the like), its liked-photo count and the title of the pane that
+// lists them read one more; a like the service refuses leaves both.
+TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
+    struct Case {
+        const char* what;
+        Reply answer;
+        int liked;  // the count the own page shows after it
+    };
+    const Case cases[] = {{"the like is taken", Reply::json({{"ok", true}, {"recommendations", 1}}), 1},
+                          {"the like is refused", Reply::json({{"prompt", "no"}}, 500), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveTrip(tripAnswer(twoDays()));
+        api.on("POST", "/recommendations/add/", c.answer);
+        // The profile as read before the like; the page does not need to read it again.
+        api.on("GET", "/users/1/", Reply::json(padtest::userJson(1, "demo", 5)));
+        api.on("GET", "/users/1/photos/liked/",
+               Reply::json({{"items", Json::array({waypointJson(2, 0, 0, "Tea with friends")})}}));
+        auto me = signIn(1);
+        startRoot();
+        touchTab(2);
+        settle();
+        auto own = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+        ASSERT_TRUE(own);
+        ASSERT_TRUE(rltest::runUntil([&] { auto l = own->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                     "the own page"));
+        auto likeCount = [&] { return own->likeCountButton.lock()->titleForState(ui::ControlStateNormal).value_or(""); };
+        EXPECT_EQ(likeCount(), "0");
+
+        auto page = pad::makeScreen<RLPadTripViewController>();
+        ASSERT_TRUE(page);
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = kTripId;
+        page->setTrip(trip);
+        push(page);
+        ASSERT_TRUE(loaded(page));
+        settle();
+        auto table = page->table();
+        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Bottom, false);
+        window->layoutIfNeeded();
+        auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+        ASSERT_TRUE(cell);
+        const size_t likes = api.requestCount("/recommendations/add/");
+        ASSERT_TRUE(ui::sim::tap(cell->likeButton)) << "the row's like button takes the finger";
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return api.requestCount("/recommendations/add/") > likes && RLInterfaceManager::shared()->operations().empty(); },
+            10, "the like's answer"));
+        rltest::drain();
+        ASSERT_TRUE(ui::sim::tap(page->backButton.lock())) << "back";
+        settle(0.5);
+        EXPECT_EQ(likeCount(), std::to_string(c.liked));
+        ASSERT_TRUE(ui::sim::tap(own->likeCountButton.lock())) << "the count opens its pane";
+        settle();
+        auto pane = std::dynamic_pointer_cast<RLPadUserLikeViewController>(pad::topOf(own->leftPanelContentViewController.lock()));
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->titleText(), core::format(core::localized("PAD_USER_DETAILS_LIKE_TITLE"), c.liked));
+        own->hideLeftPanel(false);
+        settle();
+    }
 }
 
 TEST_F(TripPageTest, SignedOutActionsOpenTheSignInPanel) {

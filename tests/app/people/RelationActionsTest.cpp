@@ -35,6 +35,7 @@ public:
     std::shared_ptr<ui::Button> relationButton() const override { return button_; }
     void updateUIRelationButton() override { ++redraws; }
     void updateUIRelationMarkView() override {}
+    void updateUIRelationCounts() override {}
     int redraws = 0;
 
 private:

@@ -307,6 +307,37 @@ TEST_F(WorldBasemapTest, CitiesAreLabelledFromZoomFiveWithoutOverlapping) {
     EXPECT_TRUE(has(names(mapAt({40.1, 116.3}, 10)), "Changping"));
 }
 
+// A map around a point opens wide enough to name the nearest city beside
+// it, within the bounds asked for.
+TEST_F(WorldBasemapTest, ASpanAroundAPointHoldsTheNearestCitysName) {
+    struct Case {
+        const char* what;
+        Coordinate centre;
+        const char* city;  // named on a 354 x 394 map of that span; nullptr: none is near
+        double atLeast, atMost;
+    };
+    const Case cases[] = {
+        {"on the Bund, 5 km from Shanghai's dot", {31.2336, 121.4906}, "Shanghai", 10'000, 20'000},
+        {"on a city's dot", {47.37999, 8.55001}, "Zürich", 500, 500},
+        {"mid-Pacific, no city within reach", {-30.0, -140.0}, nullptr, 40'000, 40'000},
+        {"no position", kCoordinateInvalid, nullptr, 500, 500},
+    };
+    auto outlines = worldBasemapOutlines();
+    ASSERT_TRUE(outlines);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double span = spanShowingNearestCity(c.centre, 500, 40'000);
+        EXPECT_GE(span, c.atLeast);
+        EXPECT_LE(span, c.atMost);
+        if (!c.city) continue;
+        auto map = MapView::create({0, 0, 354, 394});
+        ASSERT_TRUE(map->setRegion(CoordinateRegionMakeWithDistance(c.centre, span, span), false).ok());
+        map->layoutIfNeeded();
+        const auto labels = placeLabels(*outlines, map->projection(), map->labelKeepClear());
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const PlaceLabel& l) { return l.name == c.city; }));
+    }
+}
+
 // A pin on a labelled city's name: the name gives way rather than lie under
 // the pin, and comes back where it was when the pin goes.
 TEST_F(WorldBasemapTest, CityNamesGiveWayToThePinsOnTheMap) {
