@@ -124,6 +124,8 @@ public:
     void setConstraints(Coordinate southWest, Coordinate northEast);
     // The deepest zoom (within the limits) that shows the whole box, centred on it.
     void zoomWithBounds(Coordinate southWest, Coordinate northEast, bool animated);
+    // Whether the last move was the user's (a pan or pinch), not the code's.
+    bool framedByUser() const { return framedByUser_; }
     gfx::Point coordinateToPixel(Coordinate coordinate) const;
     Coordinate pixelToCoordinate(gfx::Point point) const;
     MapProjection projection() const;
@@ -197,6 +199,7 @@ private:
     bool retina_ = false;
     MapPoint center_{kMapWorldSize / 2, kMapWorldSize / 2};
     double zoom_ = 0;
+    bool framedByUser_ = false;
     double minZoom_ = 0;
     double maxZoom_ = 22;
     std::optional<MapRect> constraints_;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/core/Format.h"
+#include "platform/geo/TileMapView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -308,6 +309,28 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
     findings.push_back(std::move(finding));
 }
 
+// A map's pins cut by its edges where the screen framed it (on opening,
+// after a reset): a pin half out of sight at the framing the user panned
+// to is the user's doing.
+void checkMapPins(const Scene& scene, int index, std::vector<CheckFinding>& findings) {
+    const auto& node = scene.nodes()[static_cast<size_t>(index)];
+    auto map = std::dynamic_pointer_cast<geo::TileMapView>(node.view);
+    if (!map || map->framedByUser() || node.shown.isEmpty() || scene.coveredFor(index)) return;
+    for (const auto& annotation : map->annotations()) {
+        auto pin = map->layerForAnnotation(annotation);
+        if (!pin || !pin->contents || pin->hidden || pin->opacity <= 0.01 || pin->superlayer() != map->layer()) continue;
+        const gfx::Rect drawn = screenRectOf(*map, pin->frame().standardized());
+        const gfx::Rect seen = drawn.intersection(node.shown);
+        if (seen.isEmpty() || (drawn.width() - seen.width() <= kCutTolerance && drawn.height() - seen.height() <= kCutTolerance))
+            continue;
+        const std::string name = annotation->title().empty() ? std::string("a pin") : "the pin " + quotedText(annotation->title());
+        findings.push_back(findingAbout(
+            CheckRule::Outside, map,
+            core::format("%@ is cut by its edge at the framing the screen chose: %@ of its %@ show", name,
+                         sizeWords(seen.width(), seen.height()), sizeWords(drawn.width(), drawn.height()))));
+    }
+}
+
 }  // namespace
 
 bool pinnedOverRow(const Scene& scene, int over, int under) {
@@ -341,6 +364,7 @@ void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
     for (size_t i = 0; i < nodes.size(); ++i) {
         const int index = static_cast<int>(i);
+        checkMapPins(scene, index, findings);
         if (!takesTaps(scene, index)) continue;
         const auto& node = nodes[i];
         // Judged where the eye sees its parent: a panel parked out of
