@@ -496,10 +496,13 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
         for (const auto& picture : pictures) {
             if (picture.node == text.node || !picture.ink.intersects(text.ink)) continue;
             const bool under = picture.node < text.node;
-            // A picture drawn first behind all of the text is what it is
-            // written on (a photo, a plate); one behind a part of it (an
-            // icon, a row's arrow) meets its letters.
-            if (under && picture.ink.intersection(text.ink) == text.ink) continue;
+            // A picture drawn first is what the text is written on (a photo,
+            // a plate, a shade under a name), unless a layer draws it as a
+            // mark narrower than the text under a part of it (a row's
+            // arrow), which meets its letters.
+            if (under && (!picture.byLayer || picture.ink.width() >= text.ink.width() ||
+                          picture.ink.intersection(text.ink) == text.ink))
+                continue;
             const gfx::Rect both = inkInCommon(text.inkParts, {picture.ink});
             if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node) ||
                 pinnedOverRow(scene, text.node, picture.node))
