@@ -26,6 +26,9 @@ namespace {
 // be faint on purpose: a paper texture, a shadow).
 constexpr double kSameTextColour = 0.12;
 constexpr double kSamePictureColour = 0.06;
+// Nor is a text whose lightness is this close to its ground's (the ratio of
+// their relative luminances, each plus 0.05): black on a dark panel.
+constexpr double kLeastTextContrast = 1.3;
 // A line box holds more than its glyphs (the space over capitals and under
 // the baseline, as a share of the font's size): overlaps within it are spacing.
 constexpr double kLineBoxSpacing = 0.2;
@@ -428,6 +431,19 @@ double channelGap(const gfx::Color& a, const gfx::Color& b) {
     return std::max({std::abs(a.r() - b.r()), std::abs(a.g() - b.g()), std::abs(a.b() - b.b())});
 }
 
+double luminance(const gfx::Color& c) {
+    auto linear = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r()) + 0.7152 * linear(c.g()) + 0.0722 * linear(c.b());
+}
+
+double contrastRatio(const gfx::Color& a, const gfx::Color& b) {
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
 gfx::Color drawnOver(const gfx::Color& colour, double alpha, const gfx::Color& under) {
     double a = std::clamp(colour.a() * alpha, 0.0, 1.0);
     return gfx::Color::colorWithRed(colour.r() * a + under.r() * (1 - a), colour.g() * a + under.g() * (1 - a),
@@ -607,7 +623,9 @@ void checkColours(const Scene& scene, std::vector<CheckFinding>& findings) {
             // A clear text is one not meant to show.
             if (colour.a() < 0.05) continue;
             gfx::Color drawn = drawnOver(colour, node.alpha, behind.colour);
-            if (channelGap(drawn, behind.colour) >= kSameTextColour) continue;
+            if (channelGap(drawn, behind.colour) >= kSameTextColour &&
+                contrastRatio(drawn, behind.colour) >= kLeastTextContrast)
+                continue;
             findings.push_back(findingAbout(
                 CheckRule::Contrast, node.view,
                 core::format("its text (%@) is drawn on %@", hexOf(drawn), hexOf(behind.colour))));

@@ -173,6 +173,13 @@ bool layeredTarget(const Scene& scene, int taker, int control) {
 
 // Where a finger meets the part of `outer` that `inner` leaves free: the
 // middle of the widest strip beside it, or nothing when it covers all.
+// What of a view the finger can meet: the keyboard takes what lies under it.
+gfx::Rect aboveKeyboard(const Scene& scene, gfx::Rect r) {
+    const gfx::Rect keyboard = scene.keyboardFrame();
+    if (!keyboard.isEmpty() && keyboard.intersects(r)) r.size.height = std::max(0.0, keyboard.minY() - r.minY());
+    return r;
+}
+
 std::optional<gfx::Point> besideOf(const gfx::Rect& outer, const gfx::Rect& inner) {
     const gfx::Rect strips[] = {
         {outer.minX(), outer.minY(), inner.minX() - outer.minX(), outer.height()},
@@ -205,7 +212,7 @@ bool backdropUnderPanel(const Scene& scene, int taker, int control) {
         auto fill = scene.fillOf(k);
         if (!fill || fill->a() < kPanelFill || rectArea(panel) < window * kPanelShareOfWindow) continue;
         if (panel.intersection(node.shown) != panel) continue;
-        auto beside = besideOf(node.shown, panel);
+        auto beside = besideOf(aboveKeyboard(scene, node.shown), panel);
         return beside && touchReaches(touchdownAt(*beside), node.view);
     }
     return false;
@@ -225,7 +232,7 @@ int paneOnBackdrop(const Scene& scene, int backdrop) {
         if (under.shown.intersection(pane) != pane) continue;
         auto fill = scene.fillOf(static_cast<int>(k));
         if (!(fill && fill->a() >= kPanelFill) && !scene.drawsPicture(static_cast<int>(k))) continue;
-        auto beside = besideOf(under.shown, pane);
+        auto beside = besideOf(aboveKeyboard(scene, under.shown), pane);
         if (!beside) continue;
         return touchdownAt(*beside).view == under.view ? static_cast<int>(k) : -1;
     }

@@ -880,7 +880,8 @@ TEST_F(ScreenCheckTest, TheStatusBarClockIsATextOverTheScreen) {
         std::optional<CheckRule> rule;
         const char* says = "";
     };
-    const auto darkPanel = [](ScreenCheckTest& t) { t.overlay({0, 0, 320, 300}, gfx::Color::colorWithWhite(0.05)); };
+    // Its channels differ from black's by more than a tenth, yet black reads not on it.
+    const auto darkPanel = [](ScreenCheckTest& t) { t.overlay({0, 0, 320, 300}, gfx::Color::fromBytes(26, 30, 34)); };
     const auto captionUnderClock = [](ScreenCheckTest& t) { t.label("Lakes and rails", {120, 4, 80, 14}); };
     const std::vector<Case> cases = {
         {"a caption of the grid scrolled under the clock", ui::StatusBarStyle::Default, false, captionUnderClock,
@@ -888,7 +889,7 @@ TEST_F(ScreenCheckTest, TheStatusBarClockIsATextOverTheScreen) {
         {"the same caption with the status bar hidden", ui::StatusBarStyle::Default, true, captionUnderClock,
          std::nullopt},
         {"a black clock on a dark panel", ui::StatusBarStyle::Default, false, darkPanel, CheckRule::Contrast,
-         "its text (#000000) is drawn on #0D0D0D"},
+         "its text (#000000) is drawn on #1A1E22"},
         {"a white clock on the same panel", ui::StatusBarStyle::LightContent, false, darkPanel, std::nullopt},
     };
     for (const auto& c : cases) {
