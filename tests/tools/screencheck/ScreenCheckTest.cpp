@@ -566,6 +566,27 @@ TEST_F(ScreenCheckTest, ControlsUnderTheKeyboardWaitForTheTypingToEnd) {
     field->resignFirstResponder();
 }
 
+// A name dialog on a backdrop over the whole window, its field typed into:
+// beside its box the finger still meets the backdrop above the keyboard,
+// so the bar's button under the backdrop is no fault.
+TEST_F(ScreenCheckTest, ADialogsBackdropIsTriedAboveTheKeyboard) {
+    button("search", {260, 30, 44, 30});
+    auto backdrop = overlay({0, 0, 320, 568});
+    auto box = ui::View::create({20, 100, 280, 200});
+    box->setBackgroundColor(kWhite);
+    backdrop->addSubview(box);
+    auto field = std::make_shared<ui::TextField>(ui::Rect(20, 80, 240, 40));
+    field->placeholder = "User name";
+    box->addSubview(field);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(examine(CheckRule::Reach).empty()) << describeAll(examine(CheckRule::Reach));
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    EXPECT_TRUE(examine(CheckRule::Reach).empty()) << describeAll(examine(CheckRule::Reach));
+    field->resignFirstResponder();
+}
+
 TEST_F(ScreenCheckTest, WhatIsShownInAnswerToTheUserIsInFrontOfWhatItWasShownFrom) {
     // A sign-up step presented over the root screen offers a photo sheet.
     auto step = std::make_shared<ui::ViewController>();
