@@ -51,7 +51,7 @@
 //   loading   a loading indicator still turns with no request running,
 //             a few seconds on
 //   contrast  a text, or a picture's opaque pixels, in (nearly) the colour
-//             drawn behind it (a fill, or a picture of one colour behind
+//             drawn behind it, or a text of (nearly) its lightness (a fill, or a picture of one colour behind
 //             all of it: a bar's, a placeholder); the clock included
 //
 // What the eye cannot see is not judged: a view covered by an opaque one
