@@ -233,6 +233,8 @@ void OstraNotificationCellWaypoint::build() {
     textlabel = notificationCellLabel(Gotham::defaultWithSize(14), kNotificationCellBubbleText);
     textlabel->numberOfLines = 2;
     textlabel->lineBreakMode = gfx::LineBreakMode::TruncateTail;
+    // The bubble quotes the start of what was written, in two lines at most.
+    textlabel->fit = ui::LabelFit::MayShortenContent;
     textBackground->addSubview(textlabel);
     photoBackground = ui::ImageView::create();
     photoBackground->setImage(ui::imageNamed("notification_photo_background.png"));

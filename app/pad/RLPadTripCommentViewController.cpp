@@ -55,6 +55,8 @@ void RLPadTripCommentCell::registerNib() {
         cell->avatarImageView->userInteractionEnabled = true;
         content->addSubview(cell->avatarImageView);
         cell->usernameLabel = padlayout::addLabel(*content, ui::Rect(62, 10, 120, 16), 13, true, padlayout::kAccent);
+        // A long user name ends in an ellipsis beside the date.
+        cell->usernameLabel->fit = ui::LabelFit::MayShortenContent;
         cell->datetimeLabel = padlayout::addLabel(*content, ui::Rect(186, 10, 80, 16), 11, false, kTripCommentGrey);
         cell->commentLabel = padlayout::addLabel(*content, ui::Rect(62, 30, kTextWidth, 20), 14, false, kTripCommentText);
         // Its height is the text's, set with the row's (layoutUI): grown with

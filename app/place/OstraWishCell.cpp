@@ -81,6 +81,8 @@ void OstraWishCell::build() {
 
     const gfx::Color grey = gfx::RGB(153, 153, 153);
     nameLabel = wishLabelAt({138, 19 + textShift_, 170, 25}, Gotham::defaultWithSize(18), gfx::RGB(74, 189, 204));
+    // A long place name ends in an ellipsis.
+    nameLabel->fit = ui::LabelFit::MayShortenContent;
     view->addSubview(nameLabel);
     parentPlaceNameLabel = wishLabelAt({118, 40 + textShift_, 200, 25}, Gotham::defaultWithSize(14), grey);
     view->addSubview(parentPlaceNameLabel);

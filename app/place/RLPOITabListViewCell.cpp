@@ -86,6 +86,8 @@ void RLPOITabListViewCell::build() {
     lblDescription = ui::Label::create({110, 50, 190, 18});
     lblDescription->setFont(gfx::Font::systemFontOfSize(12));
     lblDescription->textColor = gfx::RGB(120, 120, 120);
+    // A place's description runs on: the row shows its start.
+    lblDescription->fit = ui::LabelFit::MayShortenContent;
     view->addSubview(lblDescription);
     btnBeen = ui::Button::create({110, 70, 194, 22});
     btnBeen->contentHorizontalAlignment = ui::ContentHorizontalAlignment::Left;

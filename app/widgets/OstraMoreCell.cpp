@@ -1,5 +1,7 @@
 #include "app/widgets/OstraMoreCell.h"
 
+#include <algorithm>
+
 #include "app/category/UIFont+Gotham.h"
 #include "app/widgets/ListFooterParts.h"
 #include "app/widgets/WidgetStyle.h"
@@ -44,6 +46,23 @@ void OstraMoreCell::buildParts() {
     layer()->addSublayer(arrowImg_);
     isLoading_ = false;
     setBackgroundColor(gfx::Color::clear());
+}
+
+void OstraMoreCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (!label_ || !arrowImg_ || arrowView) return;
+    constexpr double kGap = 6;
+    const ui::Rect line = label_->frame();
+    const double text = std::min(line.width(), label_->sizeThatFits({0, 0}).width);
+    const double right = line.midX() - text / 2 - kGap;
+    ui::Rect arrow = arrowImg_->frame();
+    arrow.origin.x = std::max(0.0, right - arrow.width());
+    arrowImg_->setFrame(arrow);
+    if (indicator_) {
+        ui::Rect spinner = indicator_->frame();
+        spinner.origin.x = std::max(0.0, right - spinner.width());
+        indicator_->setFrame(spinner);
+    }
 }
 
 void OstraMoreCell::setOutlets(std::shared_ptr<ui::Label> label, std::shared_ptr<ui::ActivityIndicator> indicator) {
@@ -92,6 +111,7 @@ void OstraMoreCell::click() {
     if (label_) {
         label_->textColor = RLWidgetStyle::textGrey();
         label_->setText(core::Bundle::localizedString("LOADING", ""));
+        setNeedsLayout();
     }
     if (arrowImg_) arrowImg_->hidden = true;
 }
@@ -101,6 +121,7 @@ void OstraMoreCell::stopLoading() {
     isLoading_ = false;
     if (indicator_) indicator_->stopAnimating();
     if (label_) label_->setText(labelText);
+    setNeedsLayout();
     if (arrowImg_) {
         arrowImg_->hidden = false;
         arrowImg_->transform = {};

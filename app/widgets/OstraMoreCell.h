@@ -53,6 +53,8 @@ public:
     void stopLoading();
     void didScroll(ui::ScrollView& scrollView);
     void didEndDragging(ui::ScrollView& scrollView);
+    // The arrow and the spinner stand just left of the centred text, however long it is.
+    void layoutSubviews() override;
 
 private:
     void buildParts();

@@ -128,6 +128,7 @@ void TileMapView::moveTo(MapPoint center, double zoom, bool byUser) {
     if (!std::isfinite(zoom)) zoom = zoom_;
     zoom_ = std::clamp(zoom, minZoom_, maxZoom_);
     center_ = constrained(center);
+    framedByUser_ = byUser;
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate.lock()) d->mapViewAfterMove(*this, byUser);

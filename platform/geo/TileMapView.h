@@ -138,6 +138,8 @@ public:
     // centred there. An invalid corner or a visible rect no larger than the
     // padding changes nothing.
     void zoomToFit(Coordinate southWest, Coordinate northEast, gfx::EdgeInsets padding, double deepest);
+    // Whether the last move was the user's (a pan or pinch), not the code's.
+    bool framedByUser() const { return framedByUser_; }
     gfx::Point coordinateToPixel(Coordinate coordinate) const;
     Coordinate pixelToCoordinate(gfx::Point point) const;
     MapProjection projection() const;
@@ -212,6 +214,7 @@ private:
     bool retina_ = false;
     MapPoint center_{kMapWorldSize / 2, kMapWorldSize / 2};
     double zoom_ = 0;
+    bool framedByUser_ = false;
     double minZoom_ = 0;
     double maxZoom_ = 22;
     std::optional<MapRect> constraints_;

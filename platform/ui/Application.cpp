@@ -15,6 +15,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/StatusBarClock.h"
 
 namespace ui {
 
@@ -141,21 +142,28 @@ std::shared_ptr<ViewController> Application::frontViewController() const {
     return key ? key->frontViewController() : nullptr;
 }
 
-namespace {
-
-// The system's own parts of the screen: the status bar's clock and the keyboard.
-void drawStatusBar(const Application& app, gfx::Canvas& canvas) {
-    if (app.isStatusBarHidden()) return;
+std::optional<StatusBarClock> statusBarClockOf(const Application& app) {
+    if (app.isStatusBarHidden()) return std::nullopt;
     Rect f = app.statusBarFrame();
     bool light = app.statusBarStyle() == StatusBarStyle::LightContent ||
                  app.statusBarStyle() == StatusBarStyle::BlackTranslucent ||
                  app.statusBarStyle() == StatusBarStyle::BlackOpaque;
+    return StatusBarClock{"9:41", Rect(f.x(), f.y() + 3, f.width(), 16), gfx::Font::boldSystemFontOfSize(12),
+                          light ? Color::white() : Color::black()};
+}
+
+namespace {
+
+// The system's own parts of the screen: the status bar's clock and the keyboard.
+void drawStatusBar(const Application& app, gfx::Canvas& canvas) {
+    auto clock = statusBarClockOf(app);
+    if (!clock) return;
     gfx::TextStyle style;
-    style.font = gfx::Font::boldSystemFontOfSize(12);
-    style.color = light ? Color::white() : Color::black();
+    style.font = clock->font;
+    style.color = clock->color;
     style.alignment = gfx::TextAlignment::Center;
     style.numberOfLines = 1;
-    canvas.drawText("9:41", Rect(f.x(), f.y() + 3, f.width(), 16), style);
+    canvas.drawText(clock->text, clock->rect, style);
 }
 
 void drawKeyboard(gfx::Canvas& canvas) {

@@ -104,6 +104,9 @@ core::Status Session::fingerDown(const Command& command, const char* verb, Touch
         return fingerOn(command.argument, command.isPath, verb, view, touch);
     }
     touch = touchdownAt(*parsePoint(command.argument));
+    if (touch.keyboard)
+        return gestureError(
+            7, core::format("%@ %@ refused: the keyboard lies there (end the typing first)", verb, command.argument));
     if (!touch.view)
         return gestureError(7, core::format("%@ %@: nothing on screen takes a touch there", verb, command.argument));
     return {};
@@ -171,6 +174,8 @@ core::Status Session::pinch(const Command& command) {
     if (command.argument.empty()) {
         const ui::Rect screen = ui::Screen::mainScreen().bounds();
         touch = touchdownAt(ui::Point(screen.midX(), screen.midY()));
+        if (touch.keyboard)
+            return gestureError(7, std::string(way) + " refused: the keyboard lies at the screen's centre");
         if (!touch.view) return gestureError(7, std::string(way) + ": nothing takes a touch at the screen's centre");
     } else if (auto status = fingerDown(command, way, touch); !status) {
         return status;

@@ -38,6 +38,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
@@ -286,12 +287,17 @@ std::string quotedText(const std::string& text) {
 
 Touchdown touchdownAt(ui::Point point) {
     auto windows = shownWindows();
+    const auto& keyboard = ui::Keyboard::shared();
+    const bool onKeyboard = keyboard.isVisible() && keyboard.frame().contains(point);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         const auto& window = *it;
+        // The keyboard lies over the windows under the status bar's level.
+        if (onKeyboard && window->windowLevel < ui::WindowLevelStatusBar) return {nullptr, nullptr, {}, true};
         if (!window->userInteractionEnabled || !window->frame().contains(point)) continue;
         ui::Point local(point.x - window->frame().x(), point.y - window->frame().y());
         if (auto view = window->hitTest(local, nullptr)) return {window, view, local};
     }
+    if (onKeyboard) return {nullptr, nullptr, {}, true};
     return {};
 }
 
@@ -790,6 +796,9 @@ core::Status Session::fingerOn(const std::string& argument, bool isPath, const c
     if (!view) return runnerError(7, problem);
     const std::string target = isPath ? argument : quotedText(argument);
     touch = touchdownAtCentre(view);
+    if (touch.keyboard)
+        return runnerError(7, core::format("%@ %@ refused: the keyboard lies over %@ (end the typing first)", verb,
+                                           target, describeView(view)));
     if (!touch.view)
         return runnerError(
             7, core::format("%@ %@: nothing on screen takes a touch where %@ is", verb, target, describeView(view)));
@@ -855,6 +864,10 @@ core::Status Session::swipe(const Command& command) {
     if (!window) return runnerError(7, "no window is shown");
     ui::Rect b = window->bounds();
     ui::Point centre(b.midX(), b.midY());
+    // The finger comes down at the window's centre.
+    if (touchdownAt(ui::Point(centre.x + window->frame().x(), centre.y + window->frame().y())).keyboard)
+        return runnerError(7, "swipe " + direction + " refused: the keyboard lies at the screen's centre (end the "
+                                                     "typing first)");
     bool horizontal = direction == "left" || direction == "right";
     // A finger moving left shows what lies to the right.
     double distance = horizontal ? b.width() * 0.6 : b.height() * 0.4;

@@ -9,8 +9,9 @@
 // whatever the front-most window shows there. It counts when the view that
 // takes it is the one named, lies inside it or holds it (a row holding its
 // label), or is a button laid over it in the same container; anything else
-// lying over it (an alert, a sheet, an overlay) refuses the tap with an
-// error naming what lies there. The runner prints which view took each tap.
+// lying over it (an alert, a sheet, an overlay, the keyboard) refuses the
+// tap with an error naming what lies there; so does a long press, or the
+// start of a drag or swipe. The runner prints which view took each tap.
 //
 // After every command that touches the app the runner lets the main loop
 // run until nothing moves, or for a push or presentation's time at most
@@ -81,11 +82,14 @@ void requestStop();
 
 // What a finger at `point` (screen coordinates) touches: the front-most
 // shown window that takes a touch there, the view it hands the touch to and
-// the point in that window; window and view null when nothing takes it.
+// the point in that window; window and view null when nothing takes it, or
+// when the keyboard lies there (drawn over every window below the status
+// bar's level), which `keyboard` says.
 struct Touchdown {
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::View> view;
     ui::Point local;
+    bool keyboard = false;
 };
 Touchdown touchdownAt(ui::Point point);
 // Whether the touch counts as a tap on `view`, as a tap line counts it.

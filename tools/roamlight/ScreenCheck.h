@@ -22,19 +22,25 @@
 //             its picture at no size
 //   outside   such a control lies outside the screen, its window or a view
 //             that clips it (cut, or wholly out beside a parent that shows),
-//             where no scroll view holding it brings it into view
+//             where no scroll view holding it brings it into view; or a
+//             map's pin is cut by the map's edge at a framing the screen
+//             chose (not one the user panned or pinched to)
 //   picture   a picture asked for by name that the bundle lacks
 //             (core::Bundle::missedImages; each name once, at the first
 //             check after it was missed)
 //   fit       a text does not fit its label (cut or ellipsised by the
 //             label's own frame), unless the label says it may shorten
-//             content (ui::LabelFit); or a view holding it below its
+//             content (ui::LabelFit) and is cut at its end, not at its
+//             start or in its middle; or a view holding it below its
 //             scroll view (a row) clips its lines; bar titles and buttons
 //             included
 //   overlap   two texts overlap where they are drawn, or a picture's
 //             opaque part is drawn over a text (not one of a layer over
 //             the screen, of a loading indicator, or an omission mark at
-//             the cut end of a text that may shorten its content)
+//             the cut end of a text that may shorten its content), or a
+//             text over a part of a picture drawn before it (one behind
+//             all of the text is what it is written on); pictures drawn
+//             by a view's layers count; the status bar's clock is a text
 //   language  Han characters in the English interface that did not come
 //             from the service or the user (or that the service gave in
 //             English too), or in the Chinese interface a text of the
@@ -45,7 +51,8 @@
 //   loading   a loading indicator still turns with no request running,
 //             a few seconds on
 //   contrast  a text, or a picture's opaque pixels, in (nearly) the colour
-//             drawn behind it
+//             drawn behind it, or a text of (nearly) its lightness (a fill, or a picture of one colour behind
+//             all of it: a bar's, a placeholder); the clock included
 //
 // What the eye cannot see is not judged: a view covered by an opaque one
 // drawn after it (a pushed screen, an alert's window, the keyboard), or

@@ -26,6 +26,9 @@ namespace {
 // be faint on purpose: a paper texture, a shadow).
 constexpr double kSameTextColour = 0.12;
 constexpr double kSamePictureColour = 0.06;
+// Nor is a text whose lightness is this close to its ground's (the ratio of
+// their relative luminances, each plus 0.05): black on a dark panel.
+constexpr double kLeastTextContrast = 1.3;
 // A line box holds more than its glyphs (the space over capitals and under
 // the baseline, as a share of the font's size): overlaps within it are spacing.
 constexpr double kLineBoxSpacing = 0.2;
@@ -56,6 +59,8 @@ struct DrawnText {
     std::vector<gfx::Rect> inkParts;
     double fontSize = 0;
     bool cut = false;
+    // Cut at its start or in its middle (an ellipsis there), not at its end.
+    bool cutInside = false;
     gfx::Size needs;  // on one line, and as high as all its lines at the width given
     gfx::Size gets;
 };
@@ -118,6 +123,8 @@ DrawnText drawnLabel(const ui::Label& label) {
     gfx::Size drawn = measurer.sizeOfText(runs, *font, {inner.width(), r.height() + 1}, label.lineBreakMode,
                                           label.numberOfLines);
     out.cut = drawn.height < all.height - 0.5;
+    out.cutInside = out.cut && (label.lineBreakMode == gfx::LineBreakMode::TruncateHead ||
+                                label.lineBreakMode == gfx::LineBreakMode::TruncateMiddle);
     double width = std::min(drawn.width, inner.width());
     out.area = {alignedX(label.textAlignment, inner, width), r.y(), width, r.height()};
     out.inkParts = inkPartsOf(out.area, label.text(), *font, linesIn(drawn.height, *font));
@@ -244,21 +251,49 @@ struct ShownPicture {
     gfx::Rect drawn;  // on the screen, the whole picture
     gfx::Rect ink;    // on the screen, what shows of the box of its opaque pixels
     std::shared_ptr<ui::View> named;
+    std::string layer;  // the name of the layer drawing it, if one does ("" when unnamed)
+    bool byLayer = false;
 };
 
-// Where a point `t` along a drawn length `d` falls in a picture `w` long
-// whose first `a` and last `b` points keep their size (a stretchable one).
-double sourceAlong(double t, double d, double w, double a, double b) {
-    if (d <= 0) return 0;
-    if (a <= 0 && b <= 0) return t * w / d;
-    a = std::min(a, w);
-    b = std::min(b, w - a);
-    double da = a, db = b;
-    if (a + b > d) da = a * d / (a + b), db = d - da;
-    if (t < da) return da > 0 ? t * a / da : 0;
-    if (t >= d - db) return w - b + (db > 0 ? (t - (d - db)) * b / db : 0);
-    const double middle = d - da - db;
-    return a + (middle > 0 ? (t - da) * (w - a - b) / middle : 0);
+gfx::ContentMode contentModeOf(ui::ContentsGravity g) {
+    using G = ui::ContentsGravity;
+    using M = gfx::ContentMode;
+    switch (g) {
+        case G::Resize: return M::ScaleToFill;
+        case G::ResizeAspect: return M::ScaleAspectFit;
+        case G::ResizeAspectFill: return M::ScaleAspectFill;
+        case G::Center: return M::Center;
+        case G::Top: return M::Top;
+        case G::Bottom: return M::Bottom;
+        case G::Left: return M::Left;
+        case G::Right: return M::Right;
+        case G::TopLeft: return M::TopLeft;
+        case G::TopRight: return M::TopRight;
+        case G::BottomLeft: return M::BottomLeft;
+        case G::BottomRight: return M::BottomRight;
+    }
+    return M::ScaleToFill;
+}
+
+struct LayerPicture {
+    std::shared_ptr<const gfx::Image> image;
+    gfx::Rect rect;  // in the view's bounds
+    std::string name;
+};
+
+// The pictures a view's decoration layers draw (their contents), where
+// they lie in the view (a layer's frame is in its parent layer's space).
+void layerPictures(const ui::Layer& layer, gfx::Point origin, std::vector<LayerPicture>& out) {
+    for (const auto& sub : layer.sublayers()) {
+        if (sub->hidden || sub->opacity <= 0.01) continue;
+        const gfx::Rect f = sub->frame().standardized().offsetBy(origin.x, origin.y);
+        if (sub->contents)
+            out.push_back({sub->contents,
+                           gfx::rectForContentMode(contentModeOf(sub->contentsGravity), ui::imageSize(sub->contents),
+                                                   f),
+                           sub->name});
+        layerPictures(*sub, f.origin, out);
+    }
 }
 
 // The share of the picture's points in `area` (screen) that are opaque.
@@ -308,11 +343,22 @@ std::vector<ShownPicture> shownPictures(const Scene& scene) {
             if (auto background = button->currentBackgroundImage())
                 drawn.emplace_back(background, button->backgroundRectForBounds(b));
         }
-        if (drawn.empty() || !eyeSees(scene, index)) continue;
+        // What its layers draw is a picture as well (a row's arrow).
+        std::vector<LayerPicture> byLayers;
+        if (auto contents = view->layer()->contents)
+            byLayers.push_back({contents,
+                                gfx::rectForContentMode(contentModeOf(view->layer()->contentsGravity),
+                                                        ui::imageSize(contents), b),
+                                ""});
+        layerPictures(*view->layer(), {0, 0}, byLayers);
+        if ((drawn.empty() && byLayers.empty()) || !eyeSees(scene, index)) continue;
         // A loading animation lies over the screen on purpose while it
         // loads (the loading rule names one that outlives its requests).
         if (withinLoadingIndicator(scene, index)) continue;
-        for (const auto& [image, rect] : drawn) {
+        const size_t own = drawn.size();
+        for (const auto& picture : byLayers) drawn.emplace_back(picture.image, picture.rect);
+        for (size_t d = 0; d < drawn.size(); ++d) {
+            const auto& [image, rect] = drawn[d];
             if (!image || image->pixelWidth() == 0 || image->pixelHeight() == 0 || rect.isEmpty()) continue;
             const ColourBox box = colourBoxOf(image);
             if (!box.any) continue;
@@ -320,7 +366,8 @@ std::vector<ShownPicture> shownPictures(const Scene& scene) {
                                    (box.right - box.left) * rect.width(), (box.bottom - box.top) * rect.height()};
             const gfx::Rect ink = screenRectOf(*view, opaque).intersection(nodes[i].shown);
             if (ink.width() > 1 && ink.height() > 1)
-                out.push_back({index, image, screenRectOf(*view, rect), ink, named});
+                out.push_back({index, image, screenRectOf(*view, rect), ink, named,
+                               d < own ? std::string() : byLayers[d - own].name, d >= own});
         }
     }
     return out;
@@ -384,6 +431,19 @@ double channelGap(const gfx::Color& a, const gfx::Color& b) {
     return std::max({std::abs(a.r() - b.r()), std::abs(a.g() - b.g()), std::abs(a.b() - b.b())});
 }
 
+double luminance(const gfx::Color& c) {
+    auto linear = [](double v) {
+        v = std::clamp(v, 0.0, 1.0);
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r()) + 0.7152 * linear(c.g()) + 0.0722 * linear(c.b());
+}
+
+double contrastRatio(const gfx::Color& a, const gfx::Color& b) {
+    const double la = luminance(a) + 0.05, lb = luminance(b) + 0.05;
+    return std::max(la, lb) / std::min(la, lb);
+}
+
 gfx::Color drawnOver(const gfx::Color& colour, double alpha, const gfx::Color& under) {
     double a = std::clamp(colour.a() * alpha, 0.0, 1.0);
     return gfx::Color::colorWithRed(colour.r() * a + under.r() * (1 - a), colour.g() * a + under.g() * (1 - a),
@@ -415,7 +475,7 @@ void checkPictureColour(const Scene& scene, int index, const std::shared_ptr<con
     const auto& node = scene.nodes()[static_cast<size_t>(index)];
     ColourBox box = colourBoxOf(image);
     if (!box.any) return;
-    Backdrop behind = scene.backdropAt(index, node.shown.center());
+    Backdrop behind = scene.backdropAt(index, node.shown);
     if (behind.kind != Backdrop::Kind::Colour) return;
     gfx::Color lo = drawnOver(gfx::Color::fromRGBA(box.lo), node.alpha, behind.colour);
     gfx::Color hi = drawnOver(gfx::Color::fromRGBA(box.hi), node.alpha, behind.colour);
@@ -425,6 +485,24 @@ void checkPictureColour(const Scene& scene, int index, const std::shared_ptr<con
                                                  hexOf(behind.colour))));
 }
 
+// Whether a view drawn after `lower` and no later than `upper` (its own
+// subviews included) lies behind all of `area` opaquely enough to hide
+// what is under it.
+bool hiddenBetween(const Scene& scene, int lower, int upper, const gfx::Rect& area) {
+    for (int k = lower + 1; k <= upper; ++k) {
+        if (scene.nodes()[static_cast<size_t>(k)].drawn.intersection(area) != area) continue;
+        const auto fill = scene.fillOf(k);
+        if ((fill && fill->a() >= Scene::kBackingOpacity) || scene.drawsPicture(k)) return true;
+    }
+    return false;
+}
+
+std::string pictureWords(const ShownPicture& picture) {
+    std::string out = "the picture of ";
+    if (picture.byLayer) out += (picture.layer.empty() ? "a layer" : "layer " + quotedText(picture.layer)) + " of ";
+    return out + describeView(picture.named);
+}
+
 void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& texts,
                             std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
@@ -432,25 +510,38 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
     for (const auto& text : texts) {
         if (text.inkParts.empty()) continue;
         for (const auto& picture : pictures) {
-            // A picture drawn first is what the text lies on.
-            if (picture.node < text.node || !picture.ink.intersects(text.ink)) continue;
+            if (picture.node == text.node || !picture.ink.intersects(text.ink)) continue;
+            const bool under = picture.node < text.node;
+            // A picture drawn first is what the text is written on (a photo,
+            // a plate, a shade under a name), unless a layer draws it as a
+            // mark narrower than the text under a part of it (a row's
+            // arrow), which meets its letters.
+            if (under && (!picture.byLayer || picture.ink.width() >= text.ink.width() ||
+                          picture.ink.intersection(text.ink) == text.ink))
+                continue;
             const gfx::Rect both = inkInCommon(text.inkParts, {picture.ink});
-            if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node)) continue;
+            if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node) ||
+                pinnedOverRow(scene, text.node, picture.node))
+                continue;
             // Clear between its strokes (a ring, a frame), it leaves the text be.
             if (opaqueShare(picture, both) < kOpaqueShareOverText) continue;
             // A text that may shorten its content, cut at its end, may hide
             // the cut under a mark that says so (an omission picture).
-            if (text.mayShorten && text.drawn.cut && both.maxX() >= text.ink.maxX() - kCutSlack) continue;
-            // A bar or box drawn between them hides the text under it; a
-            // hint or dialog over the screen is read instead of it.
-            if (scene.backedBetween(text.node, picture.node - 1, both) ||
-                modalLayerOver(scene, text.node, both.center()))
+            if (!under && text.mayShorten && text.drawn.cut && both.maxX() >= text.ink.maxX() - kCutSlack) continue;
+            if (under) {
+                // A view drawn between them (the text's own plate) hides the picture.
+                if (hiddenBetween(scene, picture.node, text.node, both)) continue;
+            } else if (scene.backedBetween(text.node, picture.node - 1, both) ||
+                       modalLayerOver(scene, text.node, both.center())) {
+                // A bar or box drawn between them hides the text under it; a
+                // hint or dialog over the screen is read instead of it.
                 continue;
+            }
             const auto& view = nodes[static_cast<size_t>(text.node)].view;
-            auto finding = findingAbout(CheckRule::Overlap, view,
-                                        core::format("the picture of %@ is drawn over its text (%@ in common)",
-                                                     describeView(picture.named),
-                                                     sizeWords(both.size.width, both.size.height)));
+            auto finding = findingAbout(
+                CheckRule::Overlap, view,
+                core::format(under ? "its text is drawn over %@ (%@ in common)" : "%@ is drawn over its text (%@ in common)",
+                             pictureWords(picture), sizeWords(both.size.width, both.size.height)));
             setOther(finding, picture.named);
             findings.push_back(std::move(finding));
         }
@@ -479,10 +570,12 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
                                  sizeWords(lines.width(), lines.height()),
                                  sizeWords(clipped.shows.width(), clipped.shows.height()))));
         }
-        if (!text.drawn.cut || text.mayShorten) continue;
+        // A screen may shorten a text at its end, never elsewhere.
+        if (!text.drawn.cut || (text.mayShorten && !text.drawn.cutInside)) continue;
         findings.push_back(findingAbout(CheckRule::Fit, nodes[static_cast<size_t>(text.node)].view,
-                                        core::format("the text is cut: %g pt wide on one line, %g pt high wrapped to "
+                                        core::format("the text is cut%@: %g pt wide on one line, %g pt high wrapped to "
                                                      "the frame, which gives %@",
+                                                     text.drawn.cutInside ? " inside, not at its end" : "",
                                                      std::ceil(text.drawn.needs.width), std::ceil(text.drawn.needs.height),
                                                      sizeWords(text.drawn.gets.width, text.drawn.gets.height))));
     }
@@ -524,13 +617,15 @@ void checkColours(const Scene& scene, std::vector<CheckFinding>& findings) {
     for (const auto& text : shownTexts(scene)) {
         const auto& node = nodes[static_cast<size_t>(text.node)];
         if (text.area.isEmpty()) continue;
-        Backdrop behind = scene.backdropAt(text.node, text.area.center());
+        Backdrop behind = scene.backdropAt(text.node, text.area);
         if (behind.kind != Backdrop::Kind::Colour) continue;
         for (const auto& colour : textColours(node.view)) {
             // A clear text is one not meant to show.
             if (colour.a() < 0.05) continue;
             gfx::Color drawn = drawnOver(colour, node.alpha, behind.colour);
-            if (channelGap(drawn, behind.colour) >= kSameTextColour) continue;
+            if (channelGap(drawn, behind.colour) >= kSameTextColour &&
+                contrastRatio(drawn, behind.colour) >= kLeastTextContrast)
+                continue;
             findings.push_back(findingAbout(
                 CheckRule::Contrast, node.view,
                 core::format("its text (%@) is drawn on %@", hexOf(drawn), hexOf(behind.colour))));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/core/Format.h"
+#include "platform/geo/TileMapView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -172,6 +173,13 @@ bool layeredTarget(const Scene& scene, int taker, int control) {
 
 // Where a finger meets the part of `outer` that `inner` leaves free: the
 // middle of the widest strip beside it, or nothing when it covers all.
+// What of a view the finger can meet: the keyboard takes what lies under it.
+gfx::Rect aboveKeyboard(const Scene& scene, gfx::Rect r) {
+    const gfx::Rect keyboard = scene.keyboardFrame();
+    if (!keyboard.isEmpty() && keyboard.intersects(r)) r.size.height = std::max(0.0, keyboard.minY() - r.minY());
+    return r;
+}
+
 std::optional<gfx::Point> besideOf(const gfx::Rect& outer, const gfx::Rect& inner) {
     const gfx::Rect strips[] = {
         {outer.minX(), outer.minY(), inner.minX() - outer.minX(), outer.height()},
@@ -204,7 +212,7 @@ bool backdropUnderPanel(const Scene& scene, int taker, int control) {
         auto fill = scene.fillOf(k);
         if (!fill || fill->a() < kPanelFill || rectArea(panel) < window * kPanelShareOfWindow) continue;
         if (panel.intersection(node.shown) != panel) continue;
-        auto beside = besideOf(node.shown, panel);
+        auto beside = besideOf(aboveKeyboard(scene, node.shown), panel);
         return beside && touchReaches(touchdownAt(*beside), node.view);
     }
     return false;
@@ -224,7 +232,7 @@ int paneOnBackdrop(const Scene& scene, int backdrop) {
         if (under.shown.intersection(pane) != pane) continue;
         auto fill = scene.fillOf(static_cast<int>(k));
         if (!(fill && fill->a() >= kPanelFill) && !scene.drawsPicture(static_cast<int>(k))) continue;
-        auto beside = besideOf(under.shown, pane);
+        auto beside = besideOf(aboveKeyboard(scene, under.shown), pane);
         if (!beside) continue;
         return touchdownAt(*beside).view == under.view ? static_cast<int>(k) : -1;
     }
@@ -308,6 +316,28 @@ void checkReach(const Scene& scene, int index, std::vector<CheckFinding>& findin
     findings.push_back(std::move(finding));
 }
 
+// A map's pins cut by its edges where the screen framed it (on opening,
+// after a reset): a pin half out of sight at the framing the user panned
+// to is the user's doing.
+void checkMapPins(const Scene& scene, int index, std::vector<CheckFinding>& findings) {
+    const auto& node = scene.nodes()[static_cast<size_t>(index)];
+    auto map = std::dynamic_pointer_cast<geo::TileMapView>(node.view);
+    if (!map || map->framedByUser() || node.shown.isEmpty() || scene.coveredFor(index)) return;
+    for (const auto& annotation : map->annotations()) {
+        auto pin = map->layerForAnnotation(annotation);
+        if (!pin || !pin->contents || pin->hidden || pin->opacity <= 0.01 || pin->superlayer() != map->layer()) continue;
+        const gfx::Rect drawn = screenRectOf(*map, pin->frame().standardized());
+        const gfx::Rect seen = drawn.intersection(node.shown);
+        if (seen.isEmpty() || (drawn.width() - seen.width() <= kCutTolerance && drawn.height() - seen.height() <= kCutTolerance))
+            continue;
+        const std::string name = annotation->title().empty() ? std::string("a pin") : "the pin " + quotedText(annotation->title());
+        findings.push_back(findingAbout(
+            CheckRule::Outside, map,
+            core::format("%@ is cut by its edge at the framing the screen chose: %@ of its %@ show", name,
+                         sizeWords(seen.width(), seen.height()), sizeWords(drawn.width(), drawn.height()))));
+    }
+}
+
 }  // namespace
 
 bool pinnedOverRow(const Scene& scene, int over, int under) {
@@ -341,6 +371,7 @@ void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
     for (size_t i = 0; i < nodes.size(); ++i) {
         const int index = static_cast<int>(i);
+        checkMapPins(scene, index, findings);
         if (!takesTaps(scene, index)) continue;
         const auto& node = nodes[i];
         // Judged where the eye sees its parent: a panel parked out of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Device.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/StatusBarClock.h"
 #include "platform/ui/SystemChrome.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Toolbar.h"
@@ -23,6 +25,46 @@ namespace {
 const gfx::Rect kUnclipped(-1e7, -1e7, 2e7, 2e7);
 
 bool drawsAtAll(const ui::View& view) { return !view.isHidden() && view.alpha() > 0.01; }
+
+// The clock the status bar draws over the screen, as a text of it.
+class StatusBarClock : public ui::ChromeLabel {
+public:
+    std::string className() const override { return "StatusBarClock"; }
+};
+
+// A picture's channels that differ by less than this are one colour.
+constexpr double kOneColour = 0.1;
+
+gfx::ContentMode modeForGravity(ui::ContentsGravity g) {
+    using G = ui::ContentsGravity;
+    using M = gfx::ContentMode;
+    switch (g) {
+        case G::Resize: return M::ScaleToFill;
+        case G::ResizeAspect: return M::ScaleAspectFit;
+        case G::ResizeAspectFill: return M::ScaleAspectFill;
+        case G::Center: return M::Center;
+        case G::Top: return M::Top;
+        case G::Bottom: return M::Bottom;
+        case G::Left: return M::Left;
+        case G::Right: return M::Right;
+        case G::TopLeft: return M::TopLeft;
+        case G::TopRight: return M::TopRight;
+        case G::BottomLeft: return M::BottomLeft;
+        case G::BottomRight: return M::BottomRight;
+    }
+    return M::ScaleToFill;
+}
+
+// How far a bar just under the status bar reaches up behind it (as the bar draws itself).
+double barReachUp(const ui::View& view) {
+    if (!dynamic_cast<const ui::NavigationBar*>(&view) || ui::Application::sharedApplication()->isStatusBarHidden() ||
+        core::Device::compareSystemVersion("7.0") < 0)
+        return 0;
+    auto window = view.window();
+    if (!window) return 0;
+    const double y = view.convertPointToView({0, 0}, window).y;
+    return y > 0 && y <= 20.5 ? y : 0;
+}
 
 bool fillsOpaquely(const std::optional<gfx::Color>& colour) { return colour && colour->a() >= 0.99; }
 
@@ -42,9 +84,12 @@ std::optional<gfx::Rect> opaqueArea(const ui::View& view, const SceneNode& node)
         opaque = layer->contentsGravity == ui::ContentsGravity::Resize ||
                  layer->contentsGravity == ui::ContentsGravity::ResizeAspectFill;
     if (auto image = dynamic_cast<const ui::ImageView*>(&view); !opaque && image) opaque = imageCoversItsView(*image);
+    if (auto bar = dynamic_cast<const ui::NavigationBar*>(&view); !opaque && bar)
+        opaque = bar->backgroundImage() ? bar->backgroundImage()->isOpaque()
+                                        : (bar->barTintColor ? bar->barTintColor->a() >= 0.99 : !bar->translucent);
     if (!opaque) return std::nullopt;
     double r = std::max(0.0, view.cornerRadius()) * 0.3;
-    return node.shown.inset({r, r, r, r});
+    return node.drawn.inset({r, r, r, r});
 }
 
 gfx::Color over(const gfx::Color& top, const gfx::Color& under) {
@@ -67,6 +112,19 @@ gfx::Rect screenRectOf(const ui::View& view, const gfx::Rect& rect) {
     return r;
 }
 
+double sourceAlong(double t, double d, double w, double a, double b) {
+    if (d <= 0) return 0;
+    if (a <= 0 && b <= 0) return t * w / d;
+    a = std::min(a, w);
+    b = std::min(b, w - a);
+    double da = a, db = b;
+    if (a + b > d) da = a * d / (a + b), db = d - da;
+    if (t < da) return da > 0 ? t * a / da : 0;
+    if (t >= d - db) return w - b + (db > 0 ? (t - (d - db)) * b / db : 0);
+    const double middle = d - da - db;
+    return a + (middle > 0 ? (t - da) * (w - a - b) / middle : 0);
+}
+
 Scene Scene::capture() { return of(ui::Application::sharedApplication()->windows()); }
 
 Scene Scene::of(const std::vector<std::shared_ptr<ui::Window>>& windows) {
@@ -74,6 +132,7 @@ Scene Scene::of(const std::vector<std::shared_ptr<ui::Window>>& windows) {
     scene.screen_ = ui::Screen::mainScreen().bounds();
     auto& keyboard = ui::Keyboard::shared();
     bool keyboardAdded = !keyboard.isVisible();
+    bool clockAdded = false;
     if (keyboard.isVisible()) scene.keyboard_ = keyboard.frame();
     for (const auto& window : windows) {
         if (!window || !window->isVisible() || !drawsAtAll(*window)) continue;
@@ -82,11 +141,34 @@ Scene Scene::of(const std::vector<std::shared_ptr<ui::Window>>& windows) {
             scene.covers_.push_back({keyboard.frame(), static_cast<int>(scene.nodes_.size())});
             keyboardAdded = true;
         }
+        if (!clockAdded && window->windowLevel >= ui::WindowLevelStatusBar) {
+            scene.addClock();
+            clockAdded = true;
+        }
         gfx::Rect clip = window->frame().intersection(scene.screen_);
         scene.add(window, window, -1, clip, clip);
     }
     if (!keyboardAdded) scene.covers_.push_back({keyboard.frame(), static_cast<int>(scene.nodes_.size())});
+    if (!clockAdded) scene.addClock();
     return scene;
+}
+
+void Scene::addClock() {
+    auto clock = ui::statusBarClockOf(*ui::Application::sharedApplication());
+    if (!clock) return;
+    // A layer of its own over the screen that takes no touches.
+    auto layer = ui::Window::create(screen_);
+    layer->setBackgroundColor(std::nullopt);
+    layer->userInteractionEnabled = false;
+    layer->setHidden(false);
+    auto text = std::make_shared<StatusBarClock>();
+    text->text = clock->text;
+    text->font = clock->font;
+    text->textColor = clock->color;
+    text->setFrame(clock->rect);
+    text->userInteractionEnabled = false;
+    layer->addSubview(text);
+    add(layer, layer, -1, screen_, screen_);
 }
 
 void Scene::add(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::Window>& window, int parent,
@@ -99,6 +181,11 @@ void Scene::add(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui:
     node.parent = parent;
     node.rect = parent < 0 ? window->frame() : screenRectOf(*view, view->bounds());
     node.shown = node.rect.intersection(clip);
+    if (const double up = barReachUp(*view); up > 0)
+        node.drawn = gfx::Rect(node.rect.x(), node.rect.y() - up, node.rect.width(), node.rect.height() + up)
+                         .intersection(clip);
+    else
+        node.drawn = node.shown;
     node.fixedShown = node.rect.intersection(fixedClip);
     node.alpha = view->alpha() * (parent < 0 ? 1.0 : nodes_[static_cast<size_t>(parent)].alpha);
     node.interactive =
@@ -160,7 +247,7 @@ bool Scene::backedBetween(int lower, int upper, const gfx::Rect& area) const {
     // keeps it readable even where it lets the lower one through a little.
     for (int k = after; k <= upper && k < static_cast<int>(nodes_.size()); ++k) {
         const auto& node = nodes_[static_cast<size_t>(k)];
-        if (node.shown.intersection(area) != area) continue;
+        if (node.drawn.intersection(area) != area) continue;
         const auto fill = fillOf(k);
         if ((fill && fill->a() >= kBackingOpacity) || drawsPicture(k)) return true;
     }
@@ -204,14 +291,79 @@ bool Scene::drawsPicture(int index) const {
     return false;
 }
 
-Backdrop Scene::backdropAt(int index, gfx::Point point, bool ownBackground) const {
+std::optional<gfx::Color> Scene::pictureColourOver(int index, const gfx::Rect& area) const {
+    const auto& node = nodes_[static_cast<size_t>(index)];
+    const ui::View& view = *node.view;
+    const gfx::Rect b = view.bounds().standardized();
+    // The one picture it draws, and where in its bounds.
+    std::shared_ptr<const gfx::Image> image;
+    gfx::Rect rect;
+    int pictures = 0;
+    auto take = [&](const std::shared_ptr<const gfx::Image>& picture, const gfx::Rect& where) {
+        if (!picture) return;
+        ++pictures;
+        image = picture;
+        rect = where;
+    };
+    const auto layer = view.layer();
+    take(layer->contents, gfx::rectForContentMode(modeForGravity(layer->contentsGravity), ui::imageSize(layer->contents), b));
+    for (const auto& sub : layer->sublayers())
+        if (!sub->hidden && sub->opacity > 0.01) ++pictures;
+    if (auto imageView = dynamic_cast<const ui::ImageView*>(&view)) {
+        auto shown = imageView->displayedImage();
+        take(shown, gfx::rectForContentMode(imageView->contentMode(), ui::imageSize(shown), b));
+    } else if (auto button = dynamic_cast<const ui::Button*>(&view)) {
+        take(button->currentBackgroundImage(), button->backgroundRectForBounds(b));
+    } else if (auto chrome = dynamic_cast<const ui::ChromeButton*>(&view)) {
+        take(chrome->backgroundImage, b);
+    } else if (auto bar = dynamic_cast<const ui::NavigationBar*>(&view)) {
+        const double up = barReachUp(view);
+        take(bar->backgroundImage(), {b.x(), b.y() - up, b.width(), b.height() + up});
+    } else if (auto tabs = dynamic_cast<const ui::TabBar*>(&view)) {
+        take(tabs->backgroundImage, b);
+    }
+    if (pictures != 1 || !image || image->pixelWidth() == 0 || image->pixelHeight() == 0) return std::nullopt;
+    const gfx::Rect drawn = screenRectOf(view, rect);
+    if (drawn.intersection(area) != area || !(drawn.width() > 0) || !(drawn.height() > 0)) return std::nullopt;
+    const auto caps = image->capInsets();
+    const double toPixels = image->width() > 0 ? image->pixelWidth() / image->width() : 1;
+    constexpr int kAcross = 8, kDown = 4;
+    gfx::RGBA lo{1, 1, 1, 1}, hi{0, 0, 0, 1};
+    double r = 0, g = 0, bl = 0;
+    for (int j = 0; j < kDown; ++j)
+        for (int i = 0; i < kAcross; ++i) {
+            const double x = area.x() + (i + 0.5) * area.width() / kAcross - drawn.x();
+            const double y = area.y() + (j + 0.5) * area.height() / kDown - drawn.y();
+            const double sx = sourceAlong(x, drawn.width(), image->width(), caps.left, caps.right);
+            const double sy = sourceAlong(y, drawn.height(), image->height(), caps.top, caps.bottom);
+            const gfx::RGBA p = image->pixel(std::clamp(static_cast<int>(sx * toPixels), 0, image->pixelWidth() - 1),
+                                             std::clamp(static_cast<int>(sy * toPixels), 0, image->pixelHeight() - 1));
+            if (p.a < 0.99) return std::nullopt;
+            lo = {std::min(lo.r, p.r), std::min(lo.g, p.g), std::min(lo.b, p.b), 1};
+            hi = {std::max(hi.r, p.r), std::max(hi.g, p.g), std::max(hi.b, p.b), 1};
+            r += p.r, g += p.g, bl += p.b;
+        }
+    if (hi.r - lo.r > kOneColour || hi.g - lo.g > kOneColour || hi.b - lo.b > kOneColour) return std::nullopt;
+    constexpr double n = kAcross * kDown;
+    return gfx::Color::colorWithRed(r / n, g / n, bl / n, node.alpha);
+}
+
+Backdrop Scene::backdropAt(int index, const gfx::Rect& area, bool ownBackground) const {
+    const gfx::Point point = area.center();
     std::vector<gfx::Color> layers;  // top first
     bool opaque = false;
     for (int j = ownBackground ? index : index - 1; j >= 0 && !opaque; --j) {
         const auto& node = nodes_[static_cast<size_t>(j)];
-        if (!node.shown.contains(point)) continue;
-        // Its own content lies over the node's backdrop, not under it.
-        if (j != index && drawsPicture(j)) return {Backdrop::Kind::Picture, {}};
+        if (!node.drawn.contains(point)) continue;
+        // Its own content lies over the node's backdrop, not under it; a
+        // picture of one colour behind all of the area counts as that colour.
+        if (j != index && drawsPicture(j)) {
+            auto colour = pictureColourOver(j, area);
+            if (!colour) return {Backdrop::Kind::Picture, {}};
+            layers.push_back(*colour);
+            opaque = colour->a() >= 0.99;
+            continue;
+        }
         if (auto fill = fillOf(j)) {
             layers.push_back(*fill);
             opaque = fill->a() >= 0.99;

@@ -7,7 +7,9 @@
 // ancestors', whether touches reach it, and the scroll view that moves it.
 // It answers what the eye meets: whether an opaque view drawn later covers
 // a view (a pushed or presented screen, an alert, the keyboard), and the
-// colour drawn behind a point of a view.
+// colour drawn behind a part of a view. The status bar's clock is a text
+// of the scene like any other (a StatusBarClock over the windows under the
+// status bar's level).
 //
 // A snapshot: views that change afterwards are not followed. Main thread
 // only.
@@ -32,6 +34,9 @@ struct SceneNode {
     int end = 0;      // one past the last node of its subtree
     gfx::Rect rect;   // its bounds on the screen (the bounding box when turned)
     gfx::Rect shown;  // the part of rect that shows
+    // What it draws on the screen: what shows of it, and of a bar the strip
+    // it reaches up behind the status bar.
+    gfx::Rect drawn;
     // The part that shows within the innermost scroll view holding it (the
     // clipping of views between the two): what no scrolling brings back.
     gfx::Rect fixedShown;
@@ -70,11 +75,12 @@ public:
     // a picture.
     bool backedBetween(int lower, int upper, const gfx::Rect& area) const;
     static constexpr double kBackingOpacity = 0.5;
-    // What is drawn behind `point` (screen coordinates) before `node`'s
-    // content: its own background and those drawn before it, composed
-    // down to the first opaque one (a picture on the way makes the colour
-    // unknown).
-    Backdrop backdropAt(int node, gfx::Point point, bool ownBackground = true) const;
+    // What is drawn behind `area` (screen coordinates) before `node`'s
+    // content: its own background and those drawn before it at the area's
+    // centre, composed down to the first opaque one. A picture on the way
+    // (a bar's, a placeholder's) counts by its colour where it is opaque
+    // and of one colour over the whole area; any other makes it unknown.
+    Backdrop backdropAt(int node, const gfx::Rect& area, bool ownBackground = true) const;
     // The fill a node draws (its background, a bar's own look), with its opacity.
     std::optional<gfx::Color> fillOf(int node) const;
     // Whether a node draws a picture or its own look behind what lies on it.
@@ -89,6 +95,10 @@ private:
         gfx::Rect rect;
         int order = 0;  // drawn after the nodes before this index
     };
+    void addClock();
+    // The colour of the picture a node draws over all of `area`, when it is
+    // opaque and of one colour there.
+    std::optional<gfx::Color> pictureColourOver(int node, const gfx::Rect& area) const;
     void add(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::Window>& window, int parent,
              const gfx::Rect& clip, const gfx::Rect& fixedClip);
 
@@ -97,6 +107,10 @@ private:
     gfx::Rect screen_;
     gfx::Rect keyboard_;
 };
+
+// Where a point `t` along a drawn length `d` falls in a picture `w` long
+// whose first `a` and last `b` points keep their size (a stretchable one).
+double sourceAlong(double t, double d, double w, double a, double b);
 
 // A view's point in screen coordinates (windows are placed by their frames).
 gfx::Point screenPointOf(const ui::View& view, gfx::Point point);

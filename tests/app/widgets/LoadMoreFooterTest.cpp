@@ -12,6 +12,7 @@
 #include "app/widgets/RLPaginator.h"
 #include "app/widgets/RLRefreshTableView.h"
 #include "platform/core/Settings.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/Window.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -271,6 +272,33 @@ TEST_F(FooterTest, TheMoreRowPromptsAtSevenAndAHalfPointsAndLoadsOnce) {
     rows->moreCell->stopLoading();
     EXPECT_EQ(rows->moreCell->label()->text(), "More trips");
     EXPECT_FALSE(rows->moreCell->arrowImg()->hidden);
+}
+
+// The arrow, and the spinner while loading, stand left of the row's centred
+// text in either language, however long the text is.
+TEST_F(FooterTest, TheMoreRowsArrowAndSpinnerStayLeftOfItsText) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        rows->rows = 3;  // the row in sight
+        rows->moreCell = OstraMoreCell::create();
+        rows->moreCell->delegate = rows;
+        table->reloadData();
+        table->layoutIfNeeded();
+        auto& cell = *rows->moreCell;
+        ASSERT_TRUE(cell.window());
+        const auto textLeft = [&cell] {
+            const auto& label = *cell.label();
+            const double width = gfx::TextMeasurer::current().lineWidth(label.text(), *label.font());
+            return label.frame().midX() - width / 2;
+        };
+        EXPECT_LE(cell.arrowImg()->frame().maxX(), textLeft()) << cell.label()->text();
+        EXPECT_GE(cell.arrowImg()->frame().x(), 0);
+        cell.click();
+        cell.layoutIfNeeded();
+        EXPECT_LE(cell.indicator()->frame().maxX(), textLeft()) << cell.label()->text();
+        cell.stopLoading();
+    }
 }
 
 // Owner of a refresh table: counts what it is asked.

@@ -84,7 +84,7 @@ TEST_F(FirstTripOutage, AStandInStoppedHalfwayLosesNothingAndGetsNothingTwice) {
         "tap 0/0/2/0/0\ntap 0/1/1\nwait \"Add a description\"\nwait 1\n"
         "tap \"Add a description\"\ntype \"" + std::string(kLakeText) + "\"\ntap \"Done\"\n"
         // Done on the new trip asks for its name first.
-        "wait \"Start the trip\"\ntap 0/0/3\ntype \"" + kTripName + "\"\ntap \"Start the trip\"\n"
+        "wait \"Start the trip\"\ntap 0/0/3\ntype \"" + kTripName + "\"\nkey return\ntap \"Start the trip\"\n"
         "wait \"Waypoint uploaded\"\n"
         // The editor's last two hints (its settings, the trip kept on the
         // phone) come once the trip has started: later.

@@ -70,6 +70,34 @@ TEST_F(RunnerEndToEnd, TheKeyboardsSearchKeySearchesAndTheFieldFitsTheBar) {
     EXPECT_NE(bar.err.find("pinch out: nothing there zooms"), std::string::npos) << bar.err;
 }
 
+// The new trip's sheet with its name being typed: the keyboard lies over
+// "Start the trip", and a finger meets the keyboard there.
+TEST_F(RunnerEndToEnd, ATouchOnTheKeyboardIsRefusedUntilTheTypingEnds) {
+    const std::vector<std::string> sheet = {"--open", "RLTripEditCreateViewController"};
+    const std::string typing = "tap 0/0/3\ntype \"Lakes and rails\"\n";
+    struct Refused {
+        const char* line;
+        const char* says;
+    };
+    const std::vector<Refused> cases = {
+        {"tap \"Start the trip\"", "tap \"Start the trip\" refused: the keyboard lies over Label"},
+        {"longpress \"Start the trip\"", "longpress \"Start the trip\" refused: the keyboard lies over"},
+        {"drag 160,500 160,200", "drag 160,500 refused: the keyboard lies there"},
+        {"swipe left 160,500", "swipe left 160,500 refused: the keyboard lies there"},
+        {"pinch out 160,500", "pinch out 160,500 refused: the keyboard lies there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        RunnerRun r = run(typing + c.line + "\nquit\n", sheet);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    // Once the Return key ends the typing, the button takes the tap.
+    RunnerRun ended = run(typing + "key return\ntap \"Start the trip\"\nquit\n", sheet);
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_NE(ended.out.find("tap \"Start the trip\": Button"), std::string::npos) << ended.out;
+}
+
 TEST_F(RunnerEndToEnd, ALongPressSavesABrowsedPhotoAndAPinchZoomsIt) {
     const std::string swiss = swissTripId();
     ASSERT_FALSE(swiss.empty());

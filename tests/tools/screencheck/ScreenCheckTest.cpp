@@ -15,12 +15,18 @@
 #include "platform/core/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/geo/TileMapView.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
@@ -72,6 +78,25 @@ std::shared_ptr<const gfx::Image> roundPicture(gfx::Color colour, int side = 20)
     });
 }
 
+// A square picture of one colour all over (a bar's, a placeholder).
+std::shared_ptr<const gfx::Image> flatPicture(gfx::Color colour, int side = 8) {
+    return pictureOf(colour, side, [](double, double) { return true; });
+}
+
+// A photo: dark on its left half, light on its right.
+std::shared_ptr<const gfx::Image> twoTonePhoto(int side = 40) {
+    gfx::Image image(side, side);
+    auto& px = image.rgba();
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const auto v = static_cast<uint8_t>(x < side / 2 ? 40 : 230);
+            size_t i = static_cast<size_t>((y * side + x) * 4);
+            px[i] = px[i + 1] = px[i + 2] = v;
+            px[i + 3] = 255;
+        }
+    return std::make_shared<const gfx::Image>(std::move(image));
+}
+
 // A square ring of one colour, `stroke` pixels wide, clear inside and out
 // (a speech bubble's outline).
 std::shared_ptr<const gfx::Image> ringPicture(gfx::Color colour, int side, int stroke) {
@@ -90,6 +115,13 @@ public:
         auto hit = ui::View::hitTest(point, event);
         if (std::dynamic_pointer_cast<ui::Button>(hit)) return sharedAs<ui::View>();
         return hit;
+    }
+};
+
+// A map's pins: a round picture 20 pt across centred on each place.
+struct Pins : geo::TileMapViewDelegate {
+    std::shared_ptr<geo::MapLayer> mapViewLayerForAnnotation(geo::TileMapView&, const geo::AnnotationPtr&) override {
+        return geo::MarkerLayer::create(roundPicture(gfx::Color::red()));
     }
 };
 
@@ -200,6 +232,22 @@ public:
         auto pane = overlay({40, 0, 180, 568}, kWhite);
         auto list = ui::TableView::create({0, 60, 180, 508});  // empty until a search
         pane->addSubview(list);
+    }
+
+    // A load-more row's centred text ("Pull up for more", 120 to 200 on the
+    // screen) and an arrow a layer of the row draws at `arrowX`, under it.
+    void rowWithArrow(double arrowX) {
+        auto row = overlay({0, 100, 320, 40});
+        auto text = ui::Label::create({0, 10, 320, 20});
+        text->setText("Pull up for more");
+        text->setFont(gfx::Font::systemFontOfSize(10));
+        text->textAlignment = gfx::TextAlignment::Center;
+        row->addSubview(text);
+        auto arrow = ui::Layer::layer();
+        arrow->name = "arrow";
+        arrow->setFrame({arrowX, 14, 14, 10});
+        arrow->contents = flatPicture(gfx::Color::gray());
+        row->layer()->addSublayer(arrow);
     }
 
     // A pane's title with a close button's cross drawn after it at `crossX`.
@@ -518,6 +566,27 @@ TEST_F(ScreenCheckTest, ControlsUnderTheKeyboardWaitForTheTypingToEnd) {
     field->resignFirstResponder();
 }
 
+// A name dialog on a backdrop over the whole window, its field typed into:
+// beside its box the finger still meets the backdrop above the keyboard,
+// so the bar's button under the backdrop is no fault.
+TEST_F(ScreenCheckTest, ADialogsBackdropIsTriedAboveTheKeyboard) {
+    button("search", {260, 30, 44, 30});
+    auto backdrop = overlay({0, 0, 320, 568});
+    auto box = ui::View::create({20, 100, 280, 200});
+    box->setBackgroundColor(kWhite);
+    backdrop->addSubview(box);
+    auto field = std::make_shared<ui::TextField>(ui::Rect(20, 80, 240, 40));
+    field->placeholder = "User name";
+    box->addSubview(field);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(examine(CheckRule::Reach).empty()) << describeAll(examine(CheckRule::Reach));
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    EXPECT_TRUE(examine(CheckRule::Reach).empty()) << describeAll(examine(CheckRule::Reach));
+    field->resignFirstResponder();
+}
+
 TEST_F(ScreenCheckTest, WhatIsShownInAnswerToTheUserIsInFrontOfWhatItWasShownFrom) {
     // A sign-up step presented over the root screen offers a photo sheet.
     auto step = std::make_shared<ui::ViewController>();
@@ -788,6 +857,17 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              t.root->addSubview(hint);
          },
          std::nullopt},
+        {"an arrow a row's layer draws under the start of its centred text",
+         [](ScreenCheckTest& t) { t.rowWithArrow(112); }, CheckRule::Overlap, "Label", "Pull up for more",
+         "its text is drawn over the picture of layer \"arrow\" of View 0/0"},
+        {"the same arrow left of the text", [](ScreenCheckTest& t) { t.rowWithArrow(100); }, std::nullopt},
+        {"a distance and a note cut in their middle, though the label may shorten its end",
+         [](ScreenCheckTest& t) {
+             auto l = t.label("136KM / Be the first to go", {20, 20, 80, 20});
+             l->lineBreakMode = gfx::LineBreakMode::TruncateMiddle;
+             l->fit = ui::LabelFit::MayShortenContent;
+         },
+         CheckRule::Fit, "Label", "136KM / Be the first to go", "the text is cut inside, not at its end"},
         {"a line of cities cut at its end under the omission mark that says so",
          [](ScreenCheckTest& t) { t.citiesWithMark(92); }, std::nullopt},
         {"the same mark over the middle of the line", [](ScreenCheckTest& t) { t.citiesWithMark(60); },
@@ -807,6 +887,87 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          std::nullopt},
     };
     expectFindings(*this, cases, [this] { return examine(); });
+}
+
+// The status bar's clock is drawn over whatever lies under it: a text
+// scrolled under it meets it, and it must read on what lies behind it.
+TEST_F(ScreenCheckTest, TheStatusBarClockIsATextOverTheScreen) {
+    auto app = ui::Application::sharedApplication();
+    struct Case {
+        const char* name;
+        ui::StatusBarStyle style;
+        bool hidden;
+        std::function<void(ScreenCheckTest&)> build;
+        std::optional<CheckRule> rule;
+        const char* says = "";
+    };
+    // Its channels differ from black's by more than a tenth, yet black reads not on it.
+    const auto darkPanel = [](ScreenCheckTest& t) { t.overlay({0, 0, 320, 300}, gfx::Color::fromBytes(26, 30, 34)); };
+    const auto captionUnderClock = [](ScreenCheckTest& t) { t.label("Lakes and rails", {120, 4, 80, 14}); };
+    const std::vector<Case> cases = {
+        {"a caption of the grid scrolled under the clock", ui::StatusBarStyle::Default, false, captionUnderClock,
+         CheckRule::Overlap, "StatusBarClock text=\"9:41\" is drawn over its text"},
+        {"the same caption with the status bar hidden", ui::StatusBarStyle::Default, true, captionUnderClock,
+         std::nullopt},
+        {"a black clock on a dark panel", ui::StatusBarStyle::Default, false, darkPanel, CheckRule::Contrast,
+         "its text (#000000) is drawn on #1A1E22"},
+        {"a white clock on the same panel", ui::StatusBarStyle::LightContent, false, darkPanel, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearScreen();
+        app->setStatusBarStyle(c.style);
+        app->setStatusBarHidden(c.hidden);
+        c.build(*this);
+        auto findings = examine();
+        if (!c.rule) {
+            EXPECT_TRUE(findings.empty()) << describeAll(findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+        EXPECT_EQ(findings[0].rule, *c.rule);
+        EXPECT_NE(runner::describeFinding(findings[0]).find(c.says), std::string::npos)
+            << runner::describeFinding(findings[0]);
+        // Named as the clock, whichever view the finding is about.
+        EXPECT_TRUE(findings[0].viewClass == "StatusBarClock" || findings[0].otherClass == "StatusBarClock");
+        EXPECT_TRUE(findings[0].text == "9:41" || findings[0].otherText == "9:41");
+    }
+    app->setStatusBarStyle(ui::StatusBarStyle::Default);
+    app->setStatusBarHidden(false);
+}
+
+// A route map framed by the screen so that its end pin lies half beyond
+// its edge; the same pin half out after the user's pan is the user's doing.
+TEST_F(ScreenCheckTest, APinCutByItsMapsEdgeWhereTheScreenFramedItIsNamed) {
+    auto pins = std::make_shared<Pins>();
+    auto map = geo::TileMapView::create({0, 100, 320, 200}, nullptr);
+    map->delegate = pins;
+    root->addSubview(map);
+    map->setZoom(6);
+    map->setCenterCoordinate({47.0, 8.3}, false);
+    map->layoutIfNeeded();
+    const geo::Coordinate framed = map->centerCoordinate();
+    auto inside = std::make_shared<geo::PointAnnotation>(map->pixelToCoordinate({160, 100}), "Lucerne");
+    auto atEdge = std::make_shared<geo::PointAnnotation>(map->pixelToCoordinate({0, 100}), "Geneva");
+    map->addAnnotations({inside, atEdge});
+
+    auto findings = examine(CheckRule::Outside);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_EQ(findings[0].viewClass, "TileMapView");
+    EXPECT_NE(runner::describeFinding(findings[0]).find("the pin \"Geneva\" is cut by its edge"), std::string::npos)
+        << runner::describeFinding(findings[0]);
+
+    // Panned down along the edge by a finger, the pin is still cut, by the user.
+    ASSERT_TRUE(ui::sim::pan(map, {160, 60}, {160, 90}));
+    map->layoutIfNeeded();
+    ASSERT_TRUE(map->framedByUser());
+    findings = examine(CheckRule::Outside);
+    EXPECT_TRUE(findings.empty()) << describeAll(findings);
+
+    // A reset frames it as the screen chose again.
+    map->setCenterCoordinate(framed, false);
+    findings = examine(CheckRule::Outside);
+    EXPECT_EQ(findings.size(), 1u) << describeAll(findings);
 }
 
 TEST_F(ScreenCheckTest, ALoadingAnimationOverATextIsNoOverlap) {
@@ -1108,12 +1269,51 @@ TEST_F(ScreenCheckTest, ColoursThatVanishIntoWhatLiesBehindAreNamed) {
              s.root->addSubview(b);
          },
          CheckRule::Contrast, "ImageView", "", "its picture (#F9F9F9 to #F9F9F9) is drawn on #FFFFFF"},
-        {"a white title on a button's picture",
+        {"a white title on a button's dark plate",
          [](ScreenCheckTest& t) {
-             auto& s = t;
-             auto b = s.button("Follow", {20, 20, 80, 30});
+             auto b = t.button("Follow", {20, 20, 80, 30});
              b->setTitleColor(gfx::Color::white());
-             b->setBackgroundImage(roundPicture(gfx::Color::white(), 8));
+             b->setBackgroundImage(flatPicture(gfx::Color::darkGray()));
+         },
+         std::nullopt},
+        {"a white title on a button's white plate",
+         [](ScreenCheckTest& t) {
+             auto b = t.button("Follow", {20, 20, 80, 30});
+             b->setTitleColor(gfx::Color::white());
+             b->setBackgroundImage(flatPicture(gfx::Color::white()));
+         },
+         CheckRule::Contrast, "Label", "Follow", "its text (#FFFFFF) is drawn on #FFFFFF"},
+        {"a teal Cancel on a bar whose picture is teal",
+         [](ScreenCheckTest& t) {
+             const auto teal = gfx::Color::fromBytes(74, 189, 204);
+             auto bar = ui::NavigationBar::create();
+             bar->setFrame({0, 20, 320, 44});
+             bar->setBackgroundImage(flatPicture(teal));
+             auto cancel = ui::Button::create({0, 0, 80, 44});
+             cancel->setTitle("Cancel");
+             cancel->setTitleColor(teal);
+             auto item = std::make_shared<ui::NavigationItem>();
+             item->setLeftBarButtonItem(ui::BarButtonItem::withCustomView(cancel));
+             bar->pushNavigationItem(item);
+             t.root->addSubview(bar);
+         },
+         CheckRule::Contrast, "Label", "Cancel", "its text (#4ABDCC) is drawn on #4ABDCC"},
+        {"a white name on a pale placeholder",
+         [](ScreenCheckTest& t) {
+             t.overlay({0, 0, 320, 100}, gfx::Color::darkGray());
+             auto cover = ui::ImageView::withImage(flatPicture(gfx::Color::colorWithWhite(0.95)));
+             cover->setFrame({0, 0, 320, 100});
+             cover->setContentMode(gfx::ContentMode::ScaleAspectFill);
+             t.root->addSubview(cover);
+             t.label("Lake Zurich", {20, 40, 100, 20})->textColor = kWhite;
+         },
+         CheckRule::Contrast, "Label", "Lake Zurich", "drawn on #F2F2F2"},
+        {"a white name across a photo's dark and light halves",
+         [](ScreenCheckTest& t) {
+             auto photo = ui::ImageView::withImage(twoTonePhoto());
+             photo->setFrame({0, 0, 320, 100});
+             t.root->addSubview(photo);
+             t.label("Lake Zurich", {140, 40, 100, 20})->textColor = kWhite;
          },
          std::nullopt},
         {"a white back button on a white bar",
