@@ -9,6 +9,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "platform/core/ControlCharacters.h"
+
 namespace core {
 
 namespace {

@@ -30,9 +30,6 @@ std::string utf16Substring(std::string_view text, size_t start, size_t length);
 std::u16string toUtf16(std::string_view text);
 std::string fromUtf16(std::u16string_view text);
 bool isValidUtf8(std::string_view text);
-// Whether the text holds a control character (U+0000-U+001F, U+007F-U+009F):
-// tabs, line breaks and NUL included.
-[[nodiscard]] bool hasControlCharacter(std::string_view text);
 
 // ---- trimming, search, split and join ----
 

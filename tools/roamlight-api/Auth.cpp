@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/ControlCharacters.h"
 #include "platform/core/Strings.h"
 #include "tools/roamlight-api/Service.h"
 #include "tools/roamlight-api/Store.h"
