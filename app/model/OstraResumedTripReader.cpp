@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
-#include <unordered_set>
-#include <vector>
 #include <optional>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraSleepInfo.h"
@@ -281,20 +281,37 @@ bool OstraResumedTripReader::readSlice() {
             step_ = Step::Cover;
             return true;
         }
+        // OstraTrip::setCoverWaypoint and setHotelWaypoint, a slice at a time.
         case Step::Cover: {
-            const size_t end = sliceEnd(item_, sizes_.rows, trip_->points.size());
-            const bool found = trip_->setCoverWaypoint(item_, end);
-            item_ = end;
-            if (!found && item_ < trip_->points.size()) return true;
+            OstraPointList& points = trip_->points;
+            const size_t end = sliceEnd(item_, sizes_.rows, points.size());
+            for (; item_ < end && trip_->coverUrl; ++item_) {
+                const auto& point = points.objectAt(item_);  // a row holds no photo
+                if (point && point->hasPhoto() && point->image_m && *point->image_m == *trip_->coverUrl) {
+                    // From now on the cover comes from this local photo.
+                    point->cover = true;
+                    trip_->coverUrl.reset();
+                }
+            }
+            if (trip_->coverUrl && item_ < points.size()) return true;
             item_ = 0;
             step_ = Step::Stays;
             return true;
         }
         case Step::Stays: {
-            const size_t end = sliceEnd(item_, sizes_.rows, trip_->points.size());
-            trip_->setHotelWaypoint(item_, end);
-            item_ = end;
-            if (item_ < trip_->points.size()) return true;
+            OstraPointList& points = trip_->points;
+            const size_t end = sliceEnd(item_, sizes_.rows, points.size());
+            for (; item_ < end; ++item_) {
+                const auto& point = points.objectAt(item_);  // a row links no stay
+                auto linked = point ? point->sleep() : nullptr;
+                if (!linked) continue;
+                for (const auto& stay : trip_->sleeps)
+                    if (stay && stay->remoteId == linked->remoteId) {
+                        if (stay != linked) point->setSleep(stay);
+                        break;
+                    }
+            }
+            if (item_ < points.size()) return true;
             item_ = 0;
             step_ = Step::Links;
             return true;

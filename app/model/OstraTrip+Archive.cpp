@@ -424,26 +424,21 @@ void OstraTrip::setLocalFieldsToDefaultValues() {
     connectToQQ_ = user && user->connectedTo("qq");
 }
 
-void OstraTrip::setCoverWaypoint() { (void)setCoverWaypoint(0, points.size()); }
-
-bool OstraTrip::setCoverWaypoint(size_t from, size_t to) {
-    if (!coverUrl) return true;
-    for (size_t i = from; i < std::min(to, points.size()); ++i) {
+void OstraTrip::setCoverWaypoint() {
+    if (!coverUrl) return;
+    for (size_t i = 0; i < points.size(); ++i) {
         const auto& point = points.objectAt(i);  // a row holds no photo
         if (point && point->hasPhoto() && point->image_m && *point->image_m == *coverUrl) {
             // From now on the cover comes from this local photo.
             point->cover = true;
             coverUrl.reset();
-            return true;
+            return;
         }
     }
-    return false;
 }
 
-void OstraTrip::setHotelWaypoint() { setHotelWaypoint(0, points.size()); }
-
-void OstraTrip::setHotelWaypoint(size_t from, size_t to) {
-    for (size_t i = from; i < std::min(to, points.size()); ++i) {
+void OstraTrip::setHotelWaypoint() {
+    for (size_t i = 0; i < points.size(); ++i) {
         const auto& point = points.objectAt(i);  // a row links no stay
         if (!point) continue;
         auto linked = point->sleep();

@@ -235,13 +235,8 @@ public:
     // The first photo point whose image_m equals coverUrl becomes the cover
     // waypoint, and coverUrl none; no match changes nothing.
     void setCoverWaypoint();
-    // The same over points [from, to) only; true once the cover is found
-    // (or there is no coverUrl), so a caller going slice by slice can stop.
-    bool setCoverWaypoint(size_t from, size_t to);
     // Points linked to a stay are linked to the trip's own stay of that remoteId.
     void setHotelWaypoint();
-    // The same over points [from, to) only.
-    void setHotelWaypoint(size_t from, size_t to);
     // Fetches, one at a time, the photo of every point whose original file is
     // not stored; each arrives as the waypoint's image and is written at once.
     // Reports progress (forData NO) and then completion through the hooks;
