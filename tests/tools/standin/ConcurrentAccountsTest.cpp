@@ -21,13 +21,13 @@ namespace {
 
 using Pending = std::shared_ptr<std::optional<http::Response>>;
 
-bool allAnswered(const std::vector<Pending>& pending) {
+bool everyOneAnswered(const std::vector<Pending>& pending) {
     for (const auto& p : pending)
         if (!p->has_value()) return false;
     return true;
 }
 
-std::string bodyOf(const Pending& p) {
+std::string answerTextOf(const Pending& p) {
     if (!p->has_value()) return "(no answer)";
     return (*p)->error ? (*p)->error->message : (*p)->bodyText();
 }
@@ -66,12 +66,12 @@ TEST(StandInConcurrentAccounts, SignUpsAndSocialSignInsAtOnceEachMakeTheirOwnAcc
                             {}, {}, n.answer);
         pending.push_back(n.answer);
     }
-    ASSERT_TRUE(rltest::runUntil([&] { return allAnswered(pending); }, 60, "every sign-up answered"));
+    ASSERT_TRUE(rltest::runUntil([&] { return everyOneAnswered(pending); }, 60, "every sign-up answered"));
 
     std::set<uint64_t> ids;
     for (auto& n : all) {
         SCOPED_TRACE(n.name.empty() ? n.device : n.name);
-        ASSERT_EQ((*n.answer)->statusCode, 200) << bodyOf(n.answer);
+        ASSERT_EQ((*n.answer)->statusCode, 200) << answerTextOf(n.answer);
         const Json answer = jsonOf(**n.answer);
         if (n.device.empty()) {
             n.id = core::idValue(answer, "id");
@@ -99,9 +99,10 @@ TEST(StandInConcurrentAccounts, SignUpsAndSocialSignInsAtOnceEachMakeTheirOwnAcc
     for (auto& n : all) {
         SCOPED_TRACE(n.name);
         const std::string listed = n.client->get("users/" + std::to_string(n.id) + "/trips/").bodyText();
-        for (const auto& other : all)
-            if (other.id != n.id)
-                EXPECT_EQ(listed.find("Private walk of " + other.name + "."), std::string::npos) << other.name;
+        for (const auto& other : all) {
+            if (other.id == n.id) continue;
+            EXPECT_EQ(listed.find("Private walk of " + other.name + "."), std::string::npos) << other.name;
+        }
         EXPECT_NE(listed.find("Private walk of " + n.name + "."), std::string::npos);
     }
     // Each user who chose a password signs in to their own account with it.
@@ -138,10 +139,10 @@ TEST(StandInConcurrentAccounts, TwoSignUpsOfOneNameOrAddressAtOnceMakeOneAccount
                 pending.push_back(std::make_shared<std::optional<http::Response>>());
                 clients.back()->start("POST", "accounts/signup/", *form, {}, pending.back());
             }
-        ASSERT_TRUE(rltest::runUntil([&] { return allAnswered(pending); }, 60, "every sign-up answered"));
+        ASSERT_TRUE(rltest::runUntil([&] { return everyOneAnswered(pending); }, 60, "every sign-up answered"));
         int made = 0;
         for (const auto& p : pending) {
-            ASSERT_TRUE((*p)->statusCode == 200 || (*p)->statusCode == 400) << bodyOf(p);
+            ASSERT_TRUE((*p)->statusCode == 200 || (*p)->statusCode == 400) << answerTextOf(p);
             made += (*p)->statusCode == 200;
         }
         EXPECT_EQ(made, 1);
@@ -166,8 +167,8 @@ TEST(StandInConcurrentAccounts, APasswordChangeAndSwitchesChangedMeanwhileAllSti
           {{"old_password", "first-pass"}, {"new_password", "second-pass"}, {"new_password_confirm", "second-pass"}});
     const char* switches[] = {"message", "comment", "like", "bookmark", "friend"};
     for (const char* key : switches) start("accounts/update_push_notifications/", {{key, "false"}});
-    ASSERT_TRUE(rltest::runUntil([&] { return allAnswered(pending); }, 60, "every change answered"));
-    for (const auto& p : pending) ASSERT_EQ((*p)->statusCode, 200) << bodyOf(p);
+    ASSERT_TRUE(rltest::runUntil([&] { return everyOneAnswered(pending); }, 60, "every change answered"));
+    for (const auto& p : pending) ASSERT_EQ((*p)->statusCode, 200) << answerTextOf(p);
 
     const Json stored = jsonOf(client.get("accounts/push_notifications/"));
     for (const char* key : switches) EXPECT_FALSE(core::boolValue(stored, key, true)) << key;

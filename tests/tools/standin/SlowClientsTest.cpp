@@ -211,7 +211,8 @@ TEST(StandInSlowClients, TwoHundredSlowReadersKeepNoOtherClientWaiting) {
     options.minSlowBytesPerSecond = 0;
     StandIn api(options);
     const std::string key = "large_photo.jpg";
-    ASSERT_EQ(api.server().service().storeUpload(key, std::string(4 * 1024 * 1024, 'p'), "image/jpeg", 1,
+    // Far more than the sockets between a reader and the stand-in hold.
+    ASSERT_EQ(api.server().service().storeUpload(key, std::string(16 * 1024 * 1024, 'p'), "image/jpeg", 1,
                                                  standin::KeyUse::NewOnly),
               standin::Service::Stored::Yes);
     // Two hundred readers from one address ask for it and take none of it:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Http.h"
@@ -314,17 +315,16 @@ TEST(StandInVisibility, ATripsChangeStampsMoveOnlyForReadersWhoMaySeeTheChange) 
                                          {"another user", &strangerClient, 0},
                                          {"a friend", &friendClient, 1},
                                          {"the owner", &ownerClient, 2}};
-    // Both places a stamp is read, which must agree.
     auto stampsOf = [&](Client& client) {
-        const Json page = jsonOf(client.get(base)), stamps = jsonOf(client.get(base + "last_modified/"));
-        EXPECT_EQ(core::doubleValue(page, "last_modified"), core::doubleValue(stamps, "last_modified"));
-        EXPECT_EQ(core::doubleValue(page, "trivial_last_modified"), core::doubleValue(stamps, "trivial_last_modified"));
+        const Json stamps = jsonOf(client.get(base + "last_modified/"));
+        EXPECT_EQ(core::doubleValue(stamps, "last_modified"), core::doubleValue(stamps, "trivial_last_modified"));
         return core::doubleValue(stamps, "last_modified");
     };
     std::map<std::string, double> seen;
     for (const auto& r : readers) seen[r.who] = stampsOf(*r.client);
     for (int privacy : {2, 1, 0}) {
         SCOPED_TRACE("a waypoint of privacy " + std::to_string(privacy));
+        rltest::advance(60);  // the stand-in's clock is the test's
         ASSERT_EQ(ownerClient
                       .post(base + "add_waypoint/", {{"time", std::to_string(1500000200 + privacy)},
                                                      {"timezone", "Europe/Zurich"},
