@@ -19,6 +19,7 @@
 #include "app/widgets/RLAlertView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/ControlCharacters.h"
 #include "platform/core/Strings.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -318,6 +319,13 @@ void OstraUserRegisterViewController::doRegister() {
     if (!account::isLongEnoughPassword(password)) {
         setMark(password_verify, kWrongImage);
         RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized("REGISTER_PASSWORD"),
+                                   core::localized("GOT_IT"), {}, nullptr, nullptr);
+        return;
+    }
+    // A pasted tab or line break could never be typed again at the sign-in.
+    if (core::hasControlCharacter(password)) {
+        setMark(password_verify, kWrongImage);
+        RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized("PASSWORD_CONTROL_CHARACTERS"),
                                    core::localized("GOT_IT"), {}, nullptr, nullptr);
         return;
     }

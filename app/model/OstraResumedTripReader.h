@@ -7,7 +7,9 @@
 // queue). The trip is built on the main loop, where its readers may run,
 // but never more than one slice per turn: a slice reads at most
 // SliceSizes::waypoints waypoints (or flights, or stays) or
-// SliceSizes::rows track-point rows, and the next slice is posted behind
+// SliceSizes::rows track-point rows or points (merging the rows into the
+// points, sorting them by date a run or a merge of runs at a time, linking
+// the cover and the stays), and the next slice is posted behind
 // whatever else the main loop has to do, so the screen keeps answering
 // while a long trip is read. The answer is bounded before anything is read:
 // one holding more points than a trip holds (OstraTrip::kMaxPoints) is
@@ -56,7 +58,10 @@ public:
     static size_t pointsOf(const Json& answer);
 
 private:
-    enum class Step { Check, Trip, Days, Flights, Hotels, Rows, Merge, Links, Finished };
+    enum class Step {
+        Check, Trip, Days, Flights, Hotels, Rows,
+        MergeKnown, MergeRows, SortRuns, SortMerges, SortApply, Cover, Stays, Links, Finished
+    };
 
     OstraResumedTripReader(Json answer, Done done, SliceSizes sizes);
     // Reads one slice; false once there is nothing left to read.
@@ -73,8 +78,8 @@ private:
     size_t list_ = 0, item_ = 0;  // where the reading of a list stands
     size_t slicesRead_ = 0;
     bool cancelled_ = false;
-    // The day being read (its waypoints come over several slices) and the
-    // trip's name that its rows share.
+    // The day being read (its waypoints come over several slices), the
+    // trip's name that its rows share, and the merge's and sort's state.
     struct Progress;
     std::shared_ptr<Progress> progress_;
 };

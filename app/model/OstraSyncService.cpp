@@ -1,5 +1,6 @@
 #include "app/model/OstraSyncService.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "app/itinerary/OstraGetFlightInfoAPICall.h"
@@ -69,6 +70,7 @@ std::shared_ptr<OstraSyncService> OstraSyncService::create() {
 OstraSyncService::~OstraSyncService() {
     if (startTimer_) startTimer_->invalidate();
     if (checkTimer_) checkTimer_->invalidate();
+    if (busyRetryTimer_) busyRetryTimer_->invalidate();
     if (workingCall) workingCall->delegate.reset();
     if (auto hub = hub_.lock()) hub->removeListener(listenerToken_);
 }
@@ -513,6 +515,7 @@ void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
     RL_ASSERT_MAIN_THREAD();
     if (deferIfStarting([this, call] { apiCallSucceed(call); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
+    busyAnswers_ = 0;
     saveProgress(workingCall ? workingTrip_ : syncedTrip());
     workingTrip_.reset();
     if (workingCall) {
@@ -531,6 +534,7 @@ void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int err
     workingTrip_.reset();
     workmode = OstraSyncWorkMode::Automatic;
     setStatus(OstraSyncStatus::Idle);
+    const bool busy = workingCall && workingCall->failedStatusCode == 503;
     if (workingCall) {
         countRejection(errorCode);
         tellPresenterAbout(workingCall);
@@ -538,6 +542,19 @@ void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int err
     }
     workingStep_ = OstraSyncStep::None;
     workingItems_.clear();
+    if (busy) retryWhenLessBusy();
+}
+
+void OstraSyncService::retryWhenLessBusy() {
+    // The server had no room for this upload now, not for ever: try again
+    // soon, waiting longer after each busy answer in a row.
+    const double delay = std::min(kCheckInterval, kBusyRetryDelay * static_cast<double>(1 << std::min(busyAnswers_, 4)));
+    ++busyAnswers_;
+    if (busyRetryTimer_) busyRetryTimer_->invalidate();
+    std::weak_ptr<OstraSyncService> weak = weak_from_this();
+    busyRetryTimer_ = core::Timer::scheduled(delay, false, [weak](core::Timer&) {
+        if (auto self = weak.lock()) self->timeToCheck();
+    });
 }
 
 void OstraSyncService::apiCallInProgress(float progress) {

@@ -96,6 +96,10 @@ class OstraSyncService : public OstraAPICallDelegate, public std::enable_shared_
 public:
     static constexpr double kFirstCheckDelay = 5.0;
     static constexpr double kCheckInterval = 60.0;
+    // After an answer that the server is busy (503), the pass starts again
+    // this long after, doubling with each such answer in a row (at most
+    // kCheckInterval), so an upload refused for room goes through soon.
+    static constexpr double kBusyRetryDelay = 5.0;
     static constexpr size_t kTrackpointBatch = 501;
     static constexpr int kMaxRejections = 3;
 
@@ -188,6 +192,8 @@ private:
     // successful step, also when its user signed out meanwhile.
     void saveProgress(const std::shared_ptr<OstraTrip>& trip);
     void tellPresenterAbout(const std::shared_ptr<OstraAPICall>& call);
+    // Schedules timeToCheck after a busy answer (kBusyRetryDelay, doubling).
+    void retryWhenLessBusy();
     // Counts a client-error rejection of the working step's items and tells
     // the presenter when they reach kMaxRejections.
     void countRejection(int errorCode);
@@ -200,6 +206,8 @@ private:
     std::shared_ptr<OstraTrip> workingTrip_;  // the trip the working step belongs to
     std::shared_ptr<core::Timer> startTimer_;
     std::shared_ptr<core::Timer> checkTimer_;
+    std::shared_ptr<core::Timer> busyRetryTimer_;
+    int busyAnswers_ = 0;  // busy answers in a row
     // Rejections so far, by item object and step; the item is held weakly
     // (the trip owns it) so a dead item's entry is never matched again.
     struct Rejection {

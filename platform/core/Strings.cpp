@@ -9,6 +9,8 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include "platform/core/ControlCharacters.h"
+
 namespace core {
 
 namespace {
@@ -217,6 +219,16 @@ bool isValidUtf8(std::string_view text) {
         i += len;
     }
     return true;
+}
+
+bool hasControlCharacter(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t len;
+        const char32_t cp = decodeAt(text, i, len);
+        if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)) return true;
+        i += len;
+    }
+    return false;
 }
 
 std::string trimSpacesAndTabs(std::string_view text) { return trimIf(text, isSpaceSeparator); }

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/ControlCharacters.h"
+#include "platform/core/Strings.h"
 #include "tools/roamlight-api/Service.h"
 #include "tools/roamlight-api/Store.h"
 
@@ -39,6 +41,18 @@ std::string randomHex(size_t bytes) {
 }  // namespace
 
 std::string newSalt() { return randomHex(16); }
+
+std::optional<std::string> newPasswordProblem(const std::string& password) {
+    // A typed password holds no line break or NUL: such a one came from a
+    // paste or a script and could never be typed again.
+    if (core::hasControlCharacter(password))
+        return "A password cannot hold control characters such as tabs or line breaks.";
+    if (core::trimWhitespace(password).empty()) return "A password cannot be only blanks.";
+    if (core::utf16Length(password) < kMinPasswordCharacters) return "A password has 6 characters or more.";
+    if (password.size() > kMaxPasswordBytes)
+        return "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.";
+    return std::nullopt;
+}
 
 std::string passwordHash(const std::string& password, const std::string& salt) {
     unsigned char out[32];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace standin {
@@ -22,6 +23,11 @@ inline constexpr size_t kMinPasswordCharacters = 6;
 // A user name the service takes: letters, digits, "_", "-", "." and any
 // non-ASCII letter; 2 to 30 bytes.
 bool validName(const std::string& name);
+
+// Why a new password (at sign-up or a change) is refused, in the service's
+// English (answers say it in the app's language); nullopt when it is taken.
+// Not empty is each route's own check.
+[[nodiscard]] std::optional<std::string> newPasswordProblem(const std::string& password);
 
 std::string newSalt();
 std::string passwordHash(const std::string& password, const std::string& salt);

@@ -40,8 +40,15 @@ std::string socketAddress(int sock, End end, int& port) {
 }
 
 std::string clientKey(const std::string& address) {
-    if (address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0) return "loopback";
+    // An IPv4 client reached over an IPv6 socket is the same client.
+    if (address.rfind("::ffff:", 0) == 0 && address.find('.') != std::string::npos) return address.substr(7);
     return address;
+}
+
+std::string machineKey(const std::string& address) {
+    const std::string client = clientKey(address);
+    if (client.rfind("127.", 0) == 0 || client == "::1") return "loopback";
+    return client;
 }
 
 ConnectionPark::ConnectionPark(Limits limits, Ready ready) : limits_(limits), ready_(std::move(ready)) {

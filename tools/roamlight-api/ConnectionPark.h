@@ -28,9 +28,13 @@ using ParkClock = std::chrono::steady_clock;
 // The numeric address of a socket's end, and its port ("" and 0 when unknown).
 enum class End { Peer, Own };
 std::string socketAddress(int sock, End end, int& port);
-// The address a client is counted under: every loopback address
-// (127.0.0.0/8, ::1) is this machine, however many of them it connects from.
+// The address a client is counted under: its own, an IPv4 one mapped into
+// IPv6 as the plain IPv4 one. Each loopback address is a client of its own,
+// so one local client (a test's slow readers) never queues another (the app).
 std::string clientKey(const std::string& address);
+// The machine a client is on: every loopback address (127.0.0.0/8, ::1) is
+// this one, so that guessing passwords from many of them is one sweep.
+std::string machineKey(const std::string& address);
 
 // A connection on its way to or from a worker.
 struct ParkedConnection {

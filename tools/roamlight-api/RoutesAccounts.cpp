@@ -397,10 +397,11 @@ void addAccountRoutes(Router& router, Service& service) {
             theirs = linked && metaNumber(*linked) != user->id;
             if (theirs) return;
             service.store.setMeta(link, std::to_string(user->id));
-            Json sns = core::objectValue(user->doc, "sns_sync");
-            sns[net] = true;
-            user->doc["sns_sync"] = sns;
-            service.store.updateUserDoc(user->id, user->doc);
+            service.store.editUserDoc(user->id, [&](Json& doc) {
+                Json sns = core::objectValue(doc, "sns_sync");
+                sns[net] = true;
+                doc["sns_sync"] = sns;
+            });
         });
         if (theirs) return Answer::error(403, kErrorForbidden, "This account is linked to another user.");
         return Answer::json(
@@ -415,12 +416,12 @@ void addAccountRoutes(Router& router, Service& service) {
     router.post("accounts/follow_system_account/{net}/", Access::SignedIn, [&service](Request& req) {
         const std::string net = req.params[0];
         if (net != "sina" && net != "tencent") return Answer::error(404, kErrorNotFound, "No such network");
-        auto user = service.store.user(req.userId);
-        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-        Json follows = core::objectValue(user->doc, "follows_official");
-        follows[net] = true;
-        user->doc["follows_official"] = follows;
-        service.store.updateUserDoc(user->id, user->doc);
+        const bool found = service.store.editUserDoc(req.userId, [&](Json& doc) {
+            Json follows = core::objectValue(doc, "follows_official");
+            follows[net] = true;
+            doc["follows_official"] = follows;
+        });
+        if (!found) return Answer::error(404, kErrorNotFound, "No such user");
         return ok();
     });
     // Posts to the networks on the user's behalf: kept (path, fields, photo

@@ -66,26 +66,29 @@ void addSettingsRoutes(Router& router, Service& service) {
     });
     // The switches sent; other fields are no switches and are not kept.
     router.post("accounts/update_push_notifications/", Access::SignedIn, [&service](Request& req) {
-        auto user = service.store.user(req.userId);
-        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-        Json settings = core::objectValue(user->doc, "push");
-        for (const char* key : kPushKeys)
-            if (auto value = req.formValue(key)) settings[key] = core::boolValue(*value);
-        user->doc["push"] = settings;
-        service.store.updateUserDoc(user->id, user->doc);
-        return Answer::json({{"ok", true}, {"push", pushSwitches(user->doc)}});
+        Json switches;
+        const bool found = service.store.editUserDoc(req.userId, [&](Json& doc) {
+            Json settings = core::objectValue(doc, "push");
+            for (const char* key : kPushKeys)
+                if (auto value = req.formValue(key)) settings[key] = core::boolValue(*value);
+            doc["push"] = settings;
+            switches = pushSwitches(doc);
+        });
+        if (!found) return Answer::error(404, kErrorNotFound, "No such user");
+        return Answer::json({{"ok", true}, {"push", switches}});
     });
     // "type": 0 Sina Weibo, 2 Tencent Weibo, 4 QQ.
     router.post("accounts/remove_sync/", Access::SignedIn, [&service](Request& req) {
-        auto user = service.store.user(req.userId);
-        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
         const std::string type = req.formValue("type").value_or("");
         const char* net = type == "0" ? "sina" : type == "2" ? "tencent" : type == "4" ? "qq" : nullptr;
         if (!net) return Answer::error(400, kErrorBadRequest, "Unknown network type.");
-        Json sns = linkState(user->doc);
-        sns[net] = false;
-        user->doc["sns_sync"] = sns;
-        service.store.updateUserDoc(user->id, user->doc);
+        Json sns;
+        const bool found = service.store.editUserDoc(req.userId, [&](Json& doc) {
+            sns = linkState(doc);
+            sns[net] = false;
+            doc["sns_sync"] = sns;
+        });
+        if (!found) return Answer::error(404, kErrorNotFound, "No such user");
         return Answer::json(sns);
     });
     // Accounts made by a social sign-in have no password of their own.
@@ -114,20 +117,28 @@ void addSettingsRoutes(Router& router, Service& service) {
         }
         if (fresh.empty() || fresh != again)
             return Answer::error(400, kErrorBadRequest, "The two new passwords must be the same and not empty.");
-        // As at sign-up: a new password is as long as a first one must be.
-        if (core::utf16Length(fresh) < kMinPasswordCharacters)
-            return Answer::error(400, kErrorBadRequest, "A password has 6 characters or more.");
-        if (fresh.size() > kMaxPasswordBytes)
-            return Answer::error(400, kErrorBadRequest,
-                                 "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
-        user->salt = newSalt();
-        user->hash = passwordHash(fresh, user->salt);
-        user->doc.erase("no_usable_password");
-        // The one changing it stays signed in; every other session of the account ends.
+        // As at sign-up: long enough, and nothing that cannot be typed.
+        if (auto problem = newPasswordProblem(fresh)) return Answer::error(400, kErrorBadRequest, *problem);
+        const std::string salt = newSalt(), hash = passwordHash(fresh, salt);
+        // Only the password is written, on the row as it is now: a switch or a
+        // name changed while the hash was made stays changed. A password
+        // changed meanwhile by another session wins over this one.
+        bool changedMeanwhile = false;
         service.store.transaction([&] {
-            service.store.putUser(*user);
-            service.store.removeSessionsOf(user->id, req.cookie("sessionid").value_or(""));
+            service.store.editUser(user->id, [&](UserRecord& now) {
+                if (now.hash != user->hash) {
+                    changedMeanwhile = true;
+                    return;
+                }
+                now.salt = salt;
+                now.hash = hash;
+                now.doc.erase("no_usable_password");
+            });
+            // The one changing it stays signed in; every other session of the account ends.
+            if (!changedMeanwhile) service.store.removeSessionsOf(user->id, req.cookie("sessionid").value_or(""));
         });
+        if (changedMeanwhile)
+            return Answer::error(400, kErrorBadRequest, "The password was changed meanwhile. Please try again.");
         service.passwords->succeeded(account);
         return Answer::json({{"ok", true}});
     });

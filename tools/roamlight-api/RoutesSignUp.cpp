@@ -69,11 +69,8 @@ Answer storeProfilePicture(Service& service, Request& req, const std::string& pa
     // The key is the user's own (their id and the picture's digest).
     if (service.storeUpload(key, file->bytes, "image/jpeg", req.userId, KeyUse::OwnOrNew) != Service::Stored::Yes)
         return Answer::error(500, kErrorBadRequest, "The picture was not stored.");
-    auto user = service.store.user(req.userId);
-    if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-    Json doc = user->doc;
-    doc[docKey] = key;
-    service.store.updateUserDoc(req.userId, doc);
+    if (!service.store.editUserDoc(req.userId, [&](Json& doc) { doc[docKey] = key; }))
+        return Answer::error(404, kErrorNotFound, "No such user");
     return Answer::json(answer(Service::mediaUrl(req, key)));
 }
 
@@ -95,20 +92,22 @@ void addSignUpRoutes(Router& router, Service& service) {
         if (auto problem = emailProblem(service, email)) return *problem;
         if (auto problem = nameProblem(service, name)) return *problem;
         if (password.empty()) return Answer::error(400, kErrorInvalidField, "Please choose a password.");
-        if (core::utf16Length(password) < kMinPasswordCharacters)
-            return Answer::error(400, kErrorInvalidField, "A password has 6 characters or more.");
-        if (password.size() > kMaxPasswordBytes)
-            return Answer::error(400, kErrorInvalidField,
-                                 "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.");
+        if (auto problem = newPasswordProblem(password)) return Answer::error(400, kErrorInvalidField, *problem);
         UserRecord user;
-        for (const auto& existing : service.store.users()) user.id = std::max(user.id, existing.id);
-        user.id += 1;
         user.name = name;
         user.email = email;
         user.salt = newSalt();
         user.hash = passwordHash(password, user.salt);
         user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", Json::object()}};
-        service.store.putUser(user);
+        // Checked again and added under one lock: two sign-ups at once never
+        // both take a name or an e-mail address.
+        std::optional<Answer> refused;
+        service.store.transaction([&] {
+            if ((refused = emailProblem(service, email)) || (refused = nameProblem(service, name))) return;
+            if (auto id = service.store.addUser(user)) user.id = *id;
+            else refused = Answer::error(400, kErrorNameTaken, "That user name is taken.");
+        });
+        if (refused) return *refused;
         // The new account is signed in: the answer carries its session, as a sign-in's does.
         Answer answer = Answer::json(userDict(service, user.id, user.id, req, Detail::Full));
         answer.headers.emplace_back("Set-Cookie",

@@ -87,41 +87,47 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
         if (checksum != core::md5Hex(id + kChecksumSalt))
             return Answer::error(403, kErrorBadChecksum, "The sign-in could not be checked.");
         const std::string key = "oauth_" + net + "_" + core::asciiLowercase(id);
-        if (service.store.meta(key).value_or("") != "authorized")
-            return Answer::error(400, kErrorBadRequest, "This device has not signed in with " + net + ".");
-        service.store.setMeta(key, "used");
-        // The account this device signed in with this network before, else a
-        // new one under the network's own name for the user; only when that
-        // name is taken here does the new account need another.
         const std::string accountKey = "oauth_" + net + "_account_" + core::asciiLowercase(id);
-        if (auto known = service.store.meta(accountKey)) {
-            uint64_t userId = std::stoull(*known);
-            if (service.store.user(userId))
-                return signedInAnswer(
-                    service, userId,
-                    {{"need_change_name", false}, {"user", userDict(service, userId, userId, req, Detail::Full)}});
-        }
+        // Made before the lock (it is slow); used only for a new account. The
+        // password is the service's own: the user never knew it.
+        UserRecord fresh;
+        fresh.salt = newSalt();
+        fresh.hash = passwordHash(core::md5Hex(id), fresh.salt);
         const std::string networkName = networkNameFor(net);
-        bool taken = false;
-        UserRecord user;
-        for (const auto& existing : service.store.users()) {
-            user.id = std::max(user.id, existing.id);
-            taken = taken || core::asciiLowercase(existing.name) == networkName;
-        }
-        user.id += 1;
-        user.name = taken ? net + "_" + core::asciiLowercase(id).substr(0, 6) : networkName;
-        user.salt = newSalt();
-        user.hash = passwordHash(core::md5Hex(id), user.salt);
-        user.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}};
-        if (taken) user.doc["needs_name"] = true;
-        // The password above is the service's own: the user never knew it.
-        user.doc["no_usable_password"] = true;
-        service.store.putUser(user);
-        service.store.setMeta(accountKey, std::to_string(user.id));
-        if (taken) return signedInAnswer(service, user.id, {{"need_change_name", true}});
+        // The consent is used up, and the account found or made, under one
+        // lock: two sign-ins at once of one device use it once, and two new
+        // ones never make the same account.
+        bool consented = false, needsName = false;
+        uint64_t userId = 0;
+        service.store.transaction([&] {
+            if (service.store.meta(key).value_or("") != "authorized") return;
+            consented = true;
+            service.store.setMeta(key, "used");
+            // The account this device signed in with this network before, else a
+            // new one under the network's own name for the user; only when that
+            // name is taken here does the new account need another.
+            if (auto known = service.store.meta(accountKey)) {
+                const uint64_t knownId = std::stoull(*known);
+                if (service.store.user(knownId)) {
+                    userId = knownId;
+                    return;
+                }
+            }
+            needsName = service.store.userNamed(networkName).has_value();
+            fresh.name = needsName ? net + "_" + core::asciiLowercase(id).substr(0, 6) : networkName;
+            fresh.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}};
+            if (needsName) fresh.doc["needs_name"] = true;
+            fresh.doc["no_usable_password"] = true;
+            auto added = service.store.addUser(fresh);
+            if (!added) throw StoreError("the new account's name " + fresh.name + " is taken");
+            userId = *added;
+            service.store.setMeta(accountKey, std::to_string(userId));
+        });
+        if (!consented) return Answer::error(400, kErrorBadRequest, "This device has not signed in with " + net + ".");
+        if (needsName) return signedInAnswer(service, userId, {{"need_change_name", true}});
         return signedInAnswer(
-            service, user.id,
-            {{"need_change_name", false}, {"user", userDict(service, user.id, user.id, req, Detail::Full)}});
+            service, userId,
+            {{"need_change_name", false}, {"user", userDict(service, userId, userId, req, Detail::Full)}});
     });
 }
 
@@ -139,15 +145,21 @@ void addSocialSignInRoutes(Router& router, Service& service) {
         if (!validName(name))
             return Answer::error(400, kErrorNameInvalid,
                                  "A user name has 2 to 30 letters, digits, \"_\", \"-\" or \".\".");
-        for (const auto& other : service.store.users())
-            if (other.id != req.userId && core::asciiLowercase(other.name) == core::asciiLowercase(name))
-                return Answer::error(400, kErrorNameTaken, "That user name is taken.");
-        auto user = service.store.user(req.userId);
-        if (!user) return Answer::error(404, kErrorNotFound, "No such user");
-        user->name = name;
-        user->doc.erase("needs_name");
-        service.store.putUser(*user);
-        return std::nullopt;
+        // Checked and renamed under one lock: two users never take one name.
+        std::optional<Answer> refused;
+        service.store.transaction([&] {
+            for (const auto& other : service.store.users())
+                if (other.id != req.userId && core::asciiLowercase(other.name) == core::asciiLowercase(name)) {
+                    refused = Answer::error(400, kErrorNameTaken, "That user name is taken.");
+                    return;
+                }
+            if (!service.store.editUser(req.userId, [&](UserRecord& user) {
+                    user.name = name;
+                    user.doc.erase("needs_name");
+                }))
+                refused = Answer::error(404, kErrorNotFound, "No such user");
+        });
+        return refused;
     };
     router.post("accounts/change_username/", Access::SignedIn, [&service, rename](Request& req) {
         if (auto refused = rename(req)) return *refused;

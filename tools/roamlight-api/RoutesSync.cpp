@@ -45,9 +45,11 @@ constexpr double kUploadTokenSeconds = 3600;
 
 Answer badField(const std::string& name) { return Answer::error(400, kErrorBadRequest, "The field \"" + name + "\" is missing or wrong"); }
 
-void touch(Service& service, Item& trip) {
-    trip.doc["last_modified"] = nowSeconds();
-    trip.doc["trivial_last_modified"] = nowSeconds();
+// Stamps the trip changed, for those who may see what changed (`changed`:
+// the privacy of the waypoint written; the trip's own fields and its track
+// are everyone's who may read the trip).
+void touch(Service& service, Item& trip, Privacy changed = Privacy::Everyone) {
+    markChanged(trip.doc, changed, nowSeconds());
     service.store.update("trip", trip.id, trip.doc);
 }
 
@@ -162,7 +164,10 @@ Answer saveWaypoint(Service& service, Request& req, Item& trip, std::optional<It
             }
     double after = refreshTripContent(service, trip.id);
     if (auto fresh = service.store.item("trip", trip.id)) trip = *fresh;
-    touch(service, trip);
+    // Seen by whoever may see the waypoint now, or could before.
+    Privacy changed = privacyFromNumber(core::intValue(doc, "privacy", 0));
+    if (existing) changed = std::min(changed, privacyOf(*existing));
+    touch(service, trip, std::max(changed, privacyOf(trip)));
     Json answer = {{"id", id}, {"mileage_added", std::max(0.0, std::round((after - before) * 100) / 100)}};
     if (!existing)
         if (Json stamp = newPassport(service, req.userId, id, core::stringValue(doc, "country"), req); !stamp.is_null())
@@ -194,9 +199,8 @@ void addSyncRoutes(Router& router, Service& service) {
                     {"time", *time},
                     {"privacy", privacy},
                     {"wifi_sync", idField(req, "wifi_sync").value_or(0)},
-                    {"last_modified", nowSeconds()},
-                    {"trivial_last_modified", nowSeconds()},
                     {"mileage", 0}};
+        markChanged(doc, Privacy::Everyone, nowSeconds());
         auto zone = core::TimeZone::systemTimeZone().name();
         if (auto z = req.formValue("timezone"); z && core::TimeZone::timeZoneWithName(*z)) zone = *z;
         doc["first_timezone"] = zone;
@@ -260,7 +264,7 @@ void addSyncRoutes(Router& router, Service& service) {
         }
         refreshTripContent(service, o.trip->id);
         if (auto fresh = service.store.item("trip", o.trip->id)) o.trip = fresh;
-        touch(service, *o.trip);
+        touch(service, *o.trip, waypointPrivacy(*wp, *o.trip));
         return Answer::json({{"ok", true}});
     });
 
@@ -313,7 +317,7 @@ void addSyncRoutes(Router& router, Service& service) {
             return Answer::error(404, kErrorWaypointAlreadyDeleted, "The waypoint was already deleted");
         service.store.remove("waypoint", wp->id);
         refreshTripContent(service, o.trip->id);
-        if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh);
+        if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh, waypointPrivacy(*wp, *fresh));
         return Answer::json({{"ok", true}});
     });
 

@@ -132,8 +132,9 @@ void addTripRoutes(Router& router, Service& service) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);
         if (!trip) return noTrip();
         double start = core::doubleValue(trip->doc, "time");
-        return Answer::json({{"last_modified", core::doubleValue(trip->doc, "last_modified", start)},
-                             {"trivial_last_modified", core::doubleValue(trip->doc, "trivial_last_modified", start)}});
+        return Answer::json({{"last_modified", lastModifiedFor(service, *trip, req.userId, "last_modified", start)},
+                             {"trivial_last_modified",
+                              lastModifiedFor(service, *trip, req.userId, "trivial_last_modified", start)}});
     });
     router.get("trips/{id}/comments/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);

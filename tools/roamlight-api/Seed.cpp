@@ -89,7 +89,7 @@ void SeedContent::users(const Json& list) {
         // Stamps and kilometres of travels before the seeded trips.
         if (core::hasKey(u, "extra_passports")) r.doc["extra_passports"] = core::arrayValue(u, "extra_passports");
         if (core::hasKey(u, "extra_mileage")) r.doc["extra_mileage"] = core::doubleValue(u, "extra_mileage");
-        store_.putUser(r);
+        if (!store_.addUser(r)) throw SeedError("a seeded user's id or name is taken: " + r.name);
     }
 }
 

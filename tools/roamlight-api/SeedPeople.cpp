@@ -27,7 +27,7 @@ void SeedContent::people(const Json& seed) {
                  {"avatar_key", shared(core::format("avatar-%02d.png", static_cast<int>(i % photoCount_)))},
                  {"cover_key", photoKey(static_cast<int64_t>(i))}};
         if (store_.user(r.id)) throw SeedError("a traveller's id is taken: " + std::to_string(r.id));
-        store_.putUser(r);
+        if (!store_.addUser(r)) throw SeedError("a seeded user's id or name is taken: " + r.name);
     }
     const Json& followed = core::objectValue(seed, "followed_by");
     const Json& following = core::objectValue(seed, "following");

@@ -108,6 +108,7 @@ struct Limits {
     int keepAliveMs = 0;  // from the options, as the fields above
     size_t keepAliveRequests = 100;
     int connectionsPerClient = 0;
+    size_t minSlowBytesPerWindow = 0;  // a slow request or answer moves this much each readTimeoutMs
 };
 
 // The requests served at once that arrive slowly, at most `limit` of them.
@@ -127,21 +128,76 @@ private:
     int limit_ = 0;
 };
 
-// The bytes of the bodies being read or served at once, at most `limit`.
+// The bytes of the bodies being read or served at once: at most `limit`
+// together, and at most `perClient` of them for one client address, so that
+// one client's bodies never leave another's upload without room.
 class BodyBudget {
 public:
-    void setLimit(size_t limit) { limit_ = limit; }
-    bool take(size_t bytes) {
-        size_t used = used_.load();
-        while (used + bytes <= limit_)
-            if (used_.compare_exchange_weak(used, used + bytes)) return true;
-        return false;
+    void setLimits(size_t limit, size_t perClient) {
+        limit_ = limit;
+        perClient_ = perClient;
     }
-    void give(size_t bytes) { used_ -= bytes; }
+    [[nodiscard]] bool take(const std::string& client, size_t bytes) {
+        std::lock_guard lock(mutex_);
+        size_t& mine = used_[client];
+        if (total_ + bytes > limit_ || mine + bytes > perClient_) {
+            if (mine == 0) used_.erase(client);
+            return false;
+        }
+        mine += bytes;
+        total_ += bytes;
+        return true;
+    }
+    void give(const std::string& client, size_t bytes) {
+        if (bytes == 0) return;
+        std::lock_guard lock(mutex_);
+        auto it = used_.find(client);
+        if (it == used_.end()) return;
+        const size_t given = std::min(bytes, it->second);
+        it->second -= given;
+        total_ -= given;
+        if (it->second == 0) used_.erase(it);
+    }
 
 private:
-    std::atomic<size_t> used_{0};
-    size_t limit_ = 0;
+    std::mutex mutex_;
+    std::map<std::string, size_t> used_;  // by client, under mutex_
+    size_t total_ = 0;                    // under mutex_
+    size_t limit_ = 0, perClient_ = 0;
+};
+
+// Whether a slow request or answer still moves: from the moment it is slow,
+// each window of `windowMs` must carry at least `minBytes`, or it ends (and
+// gives back its worker, its slow place and its body's bytes).
+class Progress {
+public:
+    void start(Clock::time_point now, int windowMs) {
+        windowMs_ = windowMs;
+        windowEnd_ = now + std::chrono::milliseconds(windowMs);
+        bytes_ = 0;
+        started_ = true;
+    }
+    void moved(size_t bytes) { bytes_ += bytes; }
+    // False when a window ended with fewer than `minBytes`.
+    [[nodiscard]] bool stillMoving(Clock::time_point now, size_t minBytes) {
+        if (!started_ || minBytes == 0) return true;
+        while (now >= windowEnd_) {
+            if (bytes_ < minBytes) return false;
+            bytes_ = 0;
+            windowEnd_ += std::chrono::milliseconds(windowMs_);
+        }
+        return true;
+    }
+    // The moment the current window ends (to wake a wait then).
+    std::optional<Clock::time_point> windowEnd() const {
+        return started_ ? std::optional(windowEnd_) : std::nullopt;
+    }
+
+private:
+    bool started_ = false;
+    int windowMs_ = 0;
+    Clock::time_point windowEnd_;
+    size_t bytes_ = 0;
 };
 
 // One request's connection as the library reads and writes it, on a worker.
@@ -160,17 +216,17 @@ class Connection final : public httplib::Stream {
 public:
     enum class Failure { None, TimedOut, HeadersTooLarge, BodyTooLarge, Busy };
 
-    Connection(int sock, const Limits& limits, SlowShare& slow, BodyBudget& budget, std::string start,
-               Clock::time_point firstByte)
-        : sock_(sock), limits_(limits), slow_(slow), budget_(budget), buffer_(start.begin(), start.end()),
-          end_(buffer_.size()) {
+    Connection(int sock, std::string client, const Limits& limits, SlowShare& slow, BodyBudget& budget,
+               std::string start, Clock::time_point firstByte)
+        : sock_(sock), client_(std::move(client)), limits_(limits), slow_(slow), budget_(budget),
+          buffer_(start.begin(), start.end()), end_(buffer_.size()) {
         deadline_ = firstByte + std::chrono::milliseconds(limits.requestTimeoutMs);
         headerDeadline_ = firstByte + std::chrono::milliseconds(limits.readTimeoutMs);
         slowAt_ = firstByte + std::chrono::milliseconds(limits.slowAfterMs);
     }
     ~Connection() override {
         if (slowPlace_) slow_.give();
-        budget_.give(bodyBytes_);
+        budget_.give(client_, bodyBytes_);
     }
 
     bool is_readable() const override { return pos_ < end_ || awaitBytes(); }
@@ -193,11 +249,12 @@ public:
             failure_ = headersDone_ ? Failure::BodyTooLarge : Failure::HeadersTooLarge;
             return -1;
         }
-        if (headersDone_ && !budget_.take(n)) {
+        if (headersDone_ && !budget_.take(client_, n)) {
             failure_ = Failure::Busy;
             return -1;
         }
         counted += n;
+        readProgress_.moved(n);
         std::memcpy(ptr, buffer_.data() + pos_, n);
         pos_ += n;
         return static_cast<ssize_t>(n);
@@ -216,6 +273,7 @@ public:
         ssize_t n;
         do n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
         while (n < 0 && errno == EINTR);
+        if (n > 0) writeProgress_.moved(static_cast<size_t>(n));
         return n;
     }
 
@@ -259,8 +317,14 @@ private:
             if (!slowPlace_ && now >= slowAt_) {
                 if (!slow_.take()) return fail(Failure::TimedOut);
                 slowPlace_ = true;
+                readProgress_.start(now, limits_.readTimeoutMs);
             }
-            const int left = millisecondsUntil(slowPlace_ ? until : std::min(until, slowAt_));
+            // A slow body that stopped moving gives its place and its bytes back.
+            if (headersDone_ && !readProgress_.stillMoving(now, limits_.minSlowBytesPerWindow))
+                return fail(Failure::TimedOut);
+            auto next = slowPlace_ ? until : std::min(until, slowAt_);
+            if (auto windowEnd = readProgress_.windowEnd(); windowEnd && headersDone_) next = std::min(next, *windowEnd);
+            const int left = millisecondsUntil(next);
             const bool wholeWait = limits_.readTimeoutMs <= left;
             pollfd p{sock_, POLLIN, 0};
             const int n = ::poll(&p, 1, wholeWait ? limits_.readTimeoutMs : left);
@@ -283,26 +347,33 @@ private:
     // by now, finds no place of the slow share.
     bool awaitRoom() const {
         while (true) {
-            if (answerDeadline_ && Clock::now() >= *answerDeadline_) return false;
+            const auto now = Clock::now();
+            if (answerDeadline_ && now >= *answerDeadline_) return false;
             const bool judged = !answerDeadline_ || slowPlace_;
-            if (!judged && Clock::now() >= answerSlowAt_) {
+            if (!judged && now >= answerSlowAt_) {
                 if (waitFor(sock_, POLLOUT, 0)) return true;
                 if (!slow_.take()) return false;
                 slowPlace_ = true;
+                writeProgress_.start(now, limits_.readTimeoutMs);
                 continue;
             }
+            // A slow reader that takes next to nothing gives its place back.
+            if (answerDeadline_ && !writeProgress_.stillMoving(now, limits_.minSlowBytesPerWindow)) return false;
             const int whole = writeWait();
-            const int wait = judged ? whole : std::min(whole, millisecondsUntil(answerSlowAt_));
+            int wait = judged ? whole : std::min(whole, millisecondsUntil(answerSlowAt_));
+            if (auto windowEnd = writeProgress_.windowEnd()) wait = std::min(wait, millisecondsUntil(*windowEnd));
             if (waitFor(sock_, POLLOUT, wait)) return true;
             if (wait == whole) return false;
         }
     }
 
     int sock_;
+    std::string client_;
     const Limits& limits_;
     SlowShare& slow_;
     BodyBudget& budget_;
     mutable bool slowPlace_ = false;
+    mutable Progress readProgress_, writeProgress_;
     std::vector<char> buffer_;
     size_t pos_ = 0, end_ = 0;
     Clock::time_point deadline_, headerDeadline_, slowAt_;
@@ -345,9 +416,10 @@ public:
     void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
     // The workers and the park, before the first connection is accepted.
-    void startServing(size_t workers, int slowRequests, size_t bodyBudget, const ConnectionPark::Limits& parkLimits) {
+    void startServing(size_t workers, int slowRequests, size_t bodyBudget, size_t bodyBudgetPerClient,
+                      const ConnectionPark::Limits& parkLimits) {
         slow_.setLimit(slowRequests);
-        budget_.setLimit(bodyBudget);
+        budget_.setLimits(bodyBudget, bodyBudgetPerClient);
         pool_ = std::make_unique<httplib::ThreadPool>(workers);
         park_ = std::make_unique<ConnectionPark>(parkLimits, [this](ParkedConnection c) { admit(std::move(c)); });
     }
@@ -447,7 +519,7 @@ private:
     void serve(ParkedConnection c) {
         bool keep = false, linger = false;
         {
-            Connection connection(c.sock, limits, slow_, budget_, std::move(c.bytes),
+            Connection connection(c.sock, c.client, limits, slow_, budget_, std::move(c.bytes),
                                   c.firstByte.value_or(Clock::now()));
             t_connection = &connection;
             bool closed = false;
@@ -587,7 +659,7 @@ struct Server::Impl {
         } else {
             r.body = std::move(req.body);
         }
-        r.clientAddress = clientKey(req.remote_addr);
+        r.clientAddress = machineKey(req.remote_addr);
         // Never the request's "Host": a client would choose the addresses others are answered.
         r.baseUrl = "http://" + options.host + ":" + std::to_string(port);
         return r;
@@ -798,6 +870,8 @@ core::Status Server::start() {
     s.http.limits.requestTimeoutMs = o.requestTimeoutMs;
     s.http.limits.slowAfterMs = o.slowAfterMs;
     s.http.limits.connectionsPerClient = o.connectionsPerClient;
+    s.http.limits.minSlowBytesPerWindow =
+        static_cast<size_t>(o.minSlowBytesPerSecond) * static_cast<size_t>(std::max(0, o.readTimeoutMs)) / 1000;
     s.http.limits.keepAliveMs = std::max(1, o.keepAliveSeconds) * 1000;
     s.http.new_task_queue = [] { return new ParkAtOnce(); };
     // What the answers' "Keep-Alive" header says is what serve() does.
@@ -853,7 +927,8 @@ core::Status Server::start() {
     park.headerTimeoutMs = std::min(o.readTimeoutMs, o.requestTimeoutMs);
     park.idleMs = s.http.limits.keepAliveMs;
     s.http.startServing(static_cast<size_t>(workers), o.slowRequests > 0 ? o.slowRequests : std::max(1, workers / 4),
-                        std::max(o.maxBodiesInFlightBytes, o.maxBodyBytes), park);
+                        std::max(o.maxBodiesInFlightBytes, o.maxBodyBytes),
+                        std::max(o.maxBodyBytesPerClient, o.maxBodyBytes), park);
     s.thread = std::thread([this] { impl_->http.listen_after_bind(); });
     while (!s.http.is_running()) std::this_thread::yield();
     std::lock_guard lock(s.mutex);

@@ -72,7 +72,10 @@ struct ServerOptions {
     // A form field's text as sent: far above what any route takes (a list of
     // a thousand track points, a photo's EXIF), far below a body.
     size_t maxFieldBytes = 4 * 1024 * 1024;
-    size_t maxBodiesInFlightBytes = 48 * 1024 * 1024;  // the bodies of all requests being read or served
+    size_t maxBodiesInFlightBytes = 128 * 1024 * 1024;  // the bodies of all requests being read or served
+    // The bodies of one client address's requests being read or served: three
+    // large photos at once, and never all of the above.
+    size_t maxBodyBytesPerClient = 64 * 1024 * 1024;
     int readTimeoutMs = 2000;               // the headers whole; each wait for body bytes
     int writeTimeoutMs = 5000;              // each wait for the client to take more of its answer
     // The request whole from its first byte (however steadily it drips), and its answer written.
@@ -81,6 +84,11 @@ struct ServerOptions {
     // ones are served at once on at most slowRequests workers (0: a quarter).
     int slowAfterMs = 1000;
     int slowRequests = 0;
+    // A slow request or answer must still move this many bytes a second,
+    // judged over each readTimeoutMs, or it ends (0: any pace): a body that
+    // stops on its way gives back what it holds of the bodies' bytes, and a
+    // reader that takes next to nothing gives back its slow place.
+    size_t minSlowBytesPerSecond = 4096;
     // How long an idle connection is kept for a next request (without a
     // worker): well beyond the moment for which a client still sends a form
     // on it, so the server never drops one under a form on its way.

@@ -81,6 +81,13 @@ public:
         while (step()) {
         }
     }
+    // Runs a write; false when a constraint refused it (a taken key or name).
+    [[nodiscard]] bool runUnlessRefused() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
+        throw StoreError(std::string("step: ") + sqlite3_errmsg(db_));
+    }
     int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
     double real(int col) { return sqlite3_column_double(stmt_, col); }
     std::string text(int col) {
@@ -408,16 +415,41 @@ UserRecord Store::readUser(Statement& s) {
     return u;
 }
 
-void Store::putUser(const UserRecord& user) {
+std::optional<uint64_t> Store::addUser(const UserRecord& user) {
     std::lock_guard lock(mutex_);
-    prepare("INSERT OR REPLACE INTO users(id, name, email, salt, hash, doc) VALUES(?, ?, ?, ?, ?, ?)")
-        .bind(user.id)
-        .bind(user.name)
-        .bind(user.email)
-        .bind(user.salt)
-        .bind(user.hash)
-        .bind(core::toCompactJson(user.doc))
-        .run();
+    // Id 0 lets SQLite pick the next one inside the insert itself.
+    const bool added = prepare("INSERT INTO users(id, name, email, salt, hash, doc) VALUES(NULLIF(?, 0), ?, ?, ?, ?, ?)")
+                           .bind(user.id)
+                           .bind(user.name)
+                           .bind(user.email)
+                           .bind(user.salt)
+                           .bind(user.hash)
+                           .bind(core::toCompactJson(user.doc))
+                           .runUnlessRefused();
+    if (!added) return std::nullopt;
+    return static_cast<uint64_t>(sqlite3_last_insert_rowid(db_));
+}
+
+bool Store::editUser(uint64_t id, const std::function<void(UserRecord&)>& edit) {
+    bool found = false;
+    transaction([&] {
+        auto current = user(id);
+        if (!current) return;
+        found = true;
+        UserRecord edited = *current;
+        edit(edited);
+        edited.id = id;
+        if (!prepare("UPDATE users SET name = ?, email = ?, salt = ?, hash = ?, doc = ? WHERE id = ?")
+                 .bind(edited.name)
+                 .bind(edited.email)
+                 .bind(edited.salt)
+                 .bind(edited.hash)
+                 .bind(core::toCompactJson(edited.doc))
+                 .bind(id)
+                 .runUnlessRefused())
+            throw StoreError("the user name " + edited.name + " is taken");
+    });
+    return found;
 }
 
 std::optional<UserRecord> Store::user(uint64_t id) {
@@ -444,9 +476,8 @@ std::vector<UserRecord> Store::users() {
     return out;
 }
 
-void Store::updateUserDoc(uint64_t id, const Json& doc) {
-    std::lock_guard lock(mutex_);
-    prepare("UPDATE users SET doc = ? WHERE id = ?").bind(core::toCompactJson(doc)).bind(id).run();
+bool Store::editUserDoc(uint64_t id, const std::function<void(Json&)>& edit) {
+    return editUser(id, [&](UserRecord& user) { edit(user.doc); });
 }
 
 void Store::putToken(const char* sql, const std::string& token, uint64_t user, double expires) {
@@ -462,7 +493,7 @@ uint64_t Store::tokenUser(const char* sql, const std::string& token, double now)
 }
 
 void Store::putSession(const std::string& token, uint64_t user, double expires) {
-    putToken("INSERT OR REPLACE INTO sessions(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
+    putToken("INSERT INTO sessions(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
 }
 
 uint64_t Store::sessionUser(const std::string& token, double now) {
@@ -506,7 +537,7 @@ bool Store::mayTakeUploadKey(const std::string& key, uint64_t owner, KeyUse use)
 }
 
 void Store::putUploadToken(const std::string& token, uint64_t user, double expires) {
-    putToken("INSERT OR REPLACE INTO upload_tokens(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
+    putToken("INSERT INTO upload_tokens(token, user_id, expires) VALUES(?, ?, ?)", token, user, expires);
 }
 
 uint64_t Store::uploadTokenUser(const std::string& token, double now) {

@@ -137,12 +137,19 @@ public:
     std::vector<Mark> marksBy(const std::string& kind, uint64_t user, int64_t before = 0);
 
     // --- users and sessions ----------------------------------------------------------
-    void putUser(const UserRecord& user);
+    // A new account: under user.id, or a fresh id picked by the insert itself
+    // when it is 0. It never replaces one: nullopt when the id or the name is
+    // taken. Check what else must be unique (the e-mail) in the same transaction().
+    [[nodiscard]] std::optional<uint64_t> addUser(const UserRecord& user);
+    // Reads the user, lets `edit` change it and writes it back, all in one
+    // transaction, so a write made meanwhile by another request is kept. A
+    // name another account has throws StoreError. False when there is no such user.
+    bool editUser(uint64_t id, const std::function<void(UserRecord&)>& edit);
+    bool editUserDoc(uint64_t id, const std::function<void(Json&)>& edit);
     std::optional<UserRecord> user(uint64_t id);
     // By name or e-mail, ignoring case.
     std::optional<UserRecord> userNamed(const std::string& nameOrEmail);
     std::vector<UserRecord> users();
-    void updateUserDoc(uint64_t id, const Json& doc);
     void putSession(const std::string& token, uint64_t user, double expires);
     // The user of an unexpired session; 0 when none.
     uint64_t sessionUser(const std::string& token, double now);

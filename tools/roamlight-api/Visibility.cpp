@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "tools/roamlight-api/Dictionaries.h"
@@ -45,6 +46,40 @@ Privacy waypointPrivacy(const Item& waypoint, const Item& trip) {
 
 bool canReadWaypoint(Service& service, const Item& waypoint, const Item& trip, uint64_t viewer) {
     return waypoint.parent == trip.id && mayRead(service, trip.owner, waypointPrivacy(waypoint, trip), viewer);
+}
+
+namespace {
+constexpr const char* kStampsByPrivacy = "modified_by_privacy";
+}  // namespace
+
+void markChanged(Json& tripDoc, Privacy changed, double now) {
+    Json& stamps = tripDoc[kStampsByPrivacy];
+    if (!stamps.is_object()) {
+        // Until now the one stamp was everybody's.
+        const double before = core::doubleValue(tripDoc, "last_modified", core::doubleValue(tripDoc, "time"));
+        stamps = Json::object();
+        for (Privacy level : {Privacy::Everyone, Privacy::Friends, Privacy::Owner})
+            stamps[std::to_string(static_cast<int64_t>(level))] = before;
+    }
+    // A reader who may see a more private level sees this change too: the
+    // level and every more private one move.
+    for (Privacy level : {Privacy::Everyone, Privacy::Friends, Privacy::Owner})
+        if (level >= changed) stamps[std::to_string(static_cast<int64_t>(level))] = now;
+    tripDoc["last_modified"] = now;
+    tripDoc["trivial_last_modified"] = now;
+}
+
+double lastModifiedFor(Service& service, const Item& trip, uint64_t viewer, const char* key, double fallback) {
+    const double own = core::doubleValue(trip.doc, key, fallback);
+    const Json* stamps = core::field(trip.doc, kStampsByPrivacy);
+    if (!stamps || !stamps->is_object() || (viewer != 0 && viewer == trip.owner)) return own;
+    std::optional<double> seen;
+    for (Privacy level : {Privacy::Everyone, Privacy::Friends, Privacy::Owner}) {
+        const std::string name = std::to_string(static_cast<int64_t>(level));
+        if (!mayRead(service, trip.owner, level, viewer) || !core::hasKey(*stamps, name)) continue;
+        seen = std::max(seen.value_or(0.0), core::doubleValue(*stamps, name));
+    }
+    return seen ? std::min(*seen, own) : own;
 }
 
 bool canReadTip(Service& service, const Item& tip, uint64_t viewer) { return canReadTripPart(service, tip, viewer); }

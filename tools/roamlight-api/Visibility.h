@@ -46,6 +46,15 @@ Answer refusedChange(bool mayReadIt, std::string missing, std::string notYours);
 // The trip's waypoints the viewer may see, by time (none when the trip is
 // not theirs to read).
 std::vector<Item> visibleWaypoints(Service& service, const Item& trip, uint64_t viewer);
+// A trip's change stamps ("last_modified", "trivial_last_modified"): a write
+// stamps the trip for the privacy of what it changed (markChanged, into the
+// trip's document; the caller stores it), and each reader is answered the
+// latest stamp of what they may see, so nobody learns when the owner wrote
+// something private. A trip stamped before (no stamps by privacy) answers
+// its stamps alike to all.
+void markChanged(Json& tripDoc, Privacy changed, double now);
+double lastModifiedFor(Service& service, const Item& trip, uint64_t viewer, const char* key, double fallback);
+
 // Of `tips`, those the viewer may see, in their order.
 std::vector<Item> visibleTips(Service& service, std::vector<Item> tips, uint64_t viewer);
 

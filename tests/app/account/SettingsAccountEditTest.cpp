@@ -112,6 +112,7 @@ TEST_F(SettingsEdit, ChecksRunInOrderAndStopBeforeAnyRequest) {
                  {"old", "", "", "USER_SETTING_MISS_NEWPASS"},
                  {"old", "new", "", "USER_SETTING_MISS_AGAINPASS"},
                  {"old", "new", "New", "USER_SETTING_TWO_PASS_NO_SAME"},
+                 {"old", "lakes\t2014", "lakes\t2014", "PASSWORD_CONTROL_CHARACTERS"},
                  {"", "", "", "USER_SETTING_MISS_OLDPASS"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

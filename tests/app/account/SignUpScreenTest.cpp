@@ -214,16 +214,24 @@ TEST_F(SignUpScreen, AnEmptyFieldOnRegisterShowsAnAlertAndSendsNothing) {
 
 // The field says "6 characters or more": fewer make no account, and the
 // alert says what the field says.
-TEST_F(SignUpScreen, APasswordShorterThanTheFieldAsksIsRefusedBeforeAnythingIsSent) {
+TEST_F(SignUpScreen, APasswordShorterThanTheFieldAsksOrUntypeableIsRefusedBeforeAnythingIsSent) {
     answerSignUpAndSignIn(ApiFixture::Reply::json(kNewUser));
-    for (const char* password : {"abc", "abcde", "日本語のパ", "     "}) {
+    const struct {
+        const char *password, *key;
+    } cases[] = {{"abc", "REGISTER_PASSWORD"},
+                 {"abcde", "REGISTER_PASSWORD"},
+                 {"日本語のパ", "REGISTER_PASSWORD"},
+                 {"     ", "REGISTER_PASSWORD"},
+                 {"abcde\r\n", "PASSWORD_CONTROL_CHARACTERS"},
+                 {"abc\tdefg", "PASSWORD_CONTROL_CHARACTERS"}};
+    for (const auto& [password, key] : cases) {
         SCOPED_TRACE(password);
         type("n@x.test", "newcomer", password);
         const size_t before = alertCount();
         EXPECT_TRUE(ui::sim::tap(signUp->registerBtn)) << "the button takes the finger";
         rltest::advance(0.5);
         ASSERT_EQ(alertCount(), before + 1);
-        EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), "Password (6 characters or more)");
+        EXPECT_EQ(ui::AlertView::shownAlerts().back()->message.value_or(""), core::localized(key));
         EXPECT_TRUE(shows(signUp->password_verify, "wrong.png"));
         ui::AlertView::shownAlerts().back()->dismissWithClickedButtonIndex(0, false);
         rltest::drain();

@@ -514,6 +514,38 @@ TEST_F(SyncBench, ServerAndNetworkFailuresNeverSkipAnItem) {
     EXPECT_EQ(point->remoteId, 4u);
 }
 
+TEST_F(SyncBench, AnUploadTheServerHadNoRoomForIsTriedAgainSoonByItself) {
+    createdOnServer();
+    // The first check of the service's own timers has passed; the next is a minute away.
+    rltest::advance(OstraSyncService::kFirstCheckDelay);
+    rltest::drain();
+    auto point = textWaypoint(10, "a");
+    addPoint(point);
+    size_t answered = 0;
+    api.on("POST", kTrips + "/add_waypoint/", [&](const rltest::RecordedRequest&) {
+        ++answered;
+        return answered <= 2 ? Reply::json({{"prompt", "Too busy"}}, 503) : Reply::json({{"id", 4}});
+    });
+    auto settled = [&](size_t requests) {
+        return rltest::runUntil([&] {
+            return api.requestCount(kTrips + "/add_waypoint/") == requests && service->status() == OstraSyncStatus::Idle;
+        });
+    };
+    service->timeToCheck();
+    ASSERT_TRUE(settled(1));
+    // Tried again after the busy delay, not a minute later.
+    rltest::advance(OstraSyncService::kBusyRetryDelay);
+    ASSERT_TRUE(settled(2));
+    // A second busy answer in a row waits twice as long.
+    rltest::advance(OstraSyncService::kBusyRetryDelay);
+    rltest::drain();
+    EXPECT_EQ(api.requestCount(kTrips + "/add_waypoint/"), 2u);
+    rltest::advance(OstraSyncService::kBusyRetryDelay);
+    ASSERT_TRUE(settled(3));
+    EXPECT_FALSE(point->needSyncToServer());
+    EXPECT_TRUE(presenter->skippedItems.empty());
+}
+
 TEST_F(SyncBench, EverySuccessfulStepSavesTheTripArchive) {
     trip->dirty = true;
     addPoint(textWaypoint(10, "a"));

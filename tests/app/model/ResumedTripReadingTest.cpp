@@ -4,6 +4,7 @@
 // cancelled reading says nothing more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,6 +126,40 @@ TEST_F(ResumedTripReading, SlicesYieldToTheMainLoopAndGiveTheTripReadAtOnce) {
         ASSERT_TRUE(trip.dictionayValue);
         EXPECT_EQ((*trip.dictionayValue)["days"].size(), 3u) << "the trip keeps its dictionary whole";
     }
+}
+
+TEST_F(ResumedTripReading, SlicedMergingGivesThePointsInDateOrderTiesKeepingTheirOrder) {
+    // Rows out of order, one row of a day waypoint's id (the same point), a
+    // first row without an id (dropped), and a row dated as a waypoint.
+    Json whole = answer(2, 10, 0);
+    Json& track = whole["trackpoints"]["trackpoints"];
+    track.push_back({0, 91.1, 29.6, 91.09, 29.59, "", "", 1400000001, 0});
+    for (int i = 0; i < 3000; ++i)
+        track.push_back({200000 + i, 91.1, 29.6, 91.09, 29.59, "", "", 1400000000 + ((i * 37) % 3000) * 3, 0});
+    track.push_back({5, 91.1, 29.6, 91.09, 29.59, "", "", 1400000300, 0});
+    // The order independently: waypoints first, then the rows, stably by date.
+    struct Point {
+        double date;
+        uint64_t id;
+    };
+    std::vector<Point> expected;
+    for (uint64_t id = 1; id <= 20; ++id) expected.push_back({1400000000.0 + double(id) * 60, id});
+    for (int i = 0; i < 3000; ++i)
+        expected.push_back({1400000000.0 + ((i * 37) % 3000) * 3, uint64_t(200000 + i)});
+    std::stable_sort(expected.begin(), expected.end(), [](const Point& a, const Point& b) { return a.date < b.date; });
+    std::vector<uint64_t> expectedIds;
+    for (const auto& p : expected) expectedIds.push_back(p.id);
+
+    for (const Reader::SliceSizes sizes : {Reader::SliceSizes{7, 90}, Reader::SliceSizes{500, 5000}}) {
+        SCOPED_TRACE(sizes.rows);
+        Ending ending;
+        auto reader = Reader::start(whole, recordInto(ending), sizes);
+        ASSERT_TRUE(rltest::runUntil([&] { return ending.calls > 0; }, 20, "the reading"));
+        ASSERT_EQ(ending.outcome, Outcome::Read);
+        EXPECT_EQ(pointIds(*ending.trip), expectedIds);
+        EXPECT_EQ(ending.trip->points.rowCount(), 3000u) << "the rows stay rows";
+    }
+    EXPECT_EQ(pointIds(*Reader::readWhole(whole)), expectedIds);
 }
 
 TEST_F(ResumedTripReading, AnAnswerBeyondWhatATripHoldsIsRefusedBeforeItIsRead) {

@@ -73,18 +73,27 @@ TEST(StandInSignUp, ANewAccountSignsInAndItsAvatarIsStoredAndServed) {
 }
 
 // The sign-up field asks for 6 characters or more; fewer make no account.
-TEST(StandInSignUp, APasswordOfFewerThanSixCharactersMakesNoAccount) {
+TEST(StandInSignUp, APasswordTooShortOrHoldingWhatCannotBeTypedMakesNoAccount) {
     rltest::TempHome home;
     StandIn api;
     const struct {
-        const char* password;
+        const char* what;
+        std::string password;
         bool taken;
-    } cases[] = {{"abc", false},         {"abcde", false},        {"abcdef", true},
-                 {"日本語のパ", false},  // five characters in fifteen bytes
-                 {"日本語のパス", true}};
+    } cases[] = {{"three letters", "abc", false},
+                 {"five letters", "abcde", false},
+                 {"six letters", "abcdef", true},
+                 {"five characters in fifteen bytes", "日本語のパ", false},
+                 {"six characters", "日本語のパス", true},
+                 {"six NUL bytes", std::string(6, '\0'), false},
+                 {"six spaces", "      ", false},
+                 {"a line break at the end", "abcde\r\n", false},
+                 {"a tab inside", "abc\tdefg", false},
+                 {"a C1 control", "abcdef\xc2\x85", false},
+                 {"spaces inside", "a b c d", true}};
     int made = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.password);
+        SCOPED_TRACE(c.what);
         Client client(api.baseUrl());
         const std::string name = "newcomer" + std::to_string(made);
         auto answer = client.post("accounts/signup/",

@@ -3,8 +3,9 @@
 // worker, a request must arrive whole within its time however steadily it
 // drips, requests still arriving after a while share a quarter of the
 // workers (the others are answered 408 at once), so do answers whose
-// clients read them slowly, and every loopback address is one client: this
-// machine.
+// clients read them slowly, a slow body or answer that stops moving ends, and
+// each address, loopback ones too, is a client of its own: one client's slow
+// requests never queue another's.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -172,33 +173,121 @@ TEST(StandInSlowClients, SilentAndIdleConnectionsHoldNoWorker) {
     EXPECT_EQ(idle[0]->readAnswer(10).status, 200);
 }
 
-TEST(StandInSlowClients, EveryLoopbackAddressIsOneClientForItsBound) {
+TEST(StandInSlowClients, EachAddressIsAClientOfItsOwnForItsBound) {
     rltest::TempHome home;
     standin::ServerOptions options = patientWaits();
     options.connectionsPerClient = 2;
     options.slowAfterMs = 60000;
     StandIn api(options);
-    // Two requests from two loopback addresses hold the machine's two places.
+    // Two requests from one address hold its two places.
     std::vector<std::unique_ptr<RawClient>> stalls;
-    for (const char* from : {"127.0.0.2", "127.0.0.3"}) {
-        stalls.push_back(std::make_unique<RawClient>(api.server().port(), from));
+    for (int i = 0; i < 2; ++i) {
+        stalls.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.0.2"));
         ASSERT_TRUE(stalls.back()->send(formHead("trips/create/", 100) + "name="));
     }
     ASSERT_TRUE(rltest::runUntil([&] { return api.server().servedConnections() == 2; }, 10, "both places taken"));
-    // A third, from a third address, waits for its turn without a worker.
-    RawClient waiting(api.server().port(), "127.0.0.4");
+    // A third from that address waits for its turn without a worker.
+    RawClient waiting(api.server().port(), "127.0.0.2");
     ASSERT_TRUE(waiting.send("GET /trips/hot/?start=0&count=3 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     ASSERT_TRUE(rltest::runUntil([&] { return api.server().waitingConnections() == 1; }, 10, "the third waiting"));
     EXPECT_FALSE(waiting.heardFrom());
-    // A place given up is its at once.
+    // Another address of this machine is another client: served meanwhile.
+    RawClient other(api.server().port(), "127.0.0.3");
+    ASSERT_TRUE(other.send("GET /splash_screen/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_EQ(other.readAnswer(10).status, 200);
+    EXPECT_FALSE(waiting.heardFrom());
+    // A place given up is the waiting one's at once.
     stalls[0]->close();
     auto answer = waiting.readAnswer(10);
     EXPECT_EQ(answer.status, 200) << answer.head;
     EXPECT_EQ(api.server().waitingConnections(), 0u);
-    // Kept alive between requests, it holds no place: another is served beside the stall.
-    RawClient next(api.server().port(), "127.0.0.5");
-    ASSERT_TRUE(next.send("GET /splash_screen/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    EXPECT_EQ(next.readAnswer(10).status, 200);
+}
+
+TEST(StandInSlowClients, TwoHundredSlowReadersKeepNoOtherClientWaiting) {
+    rltest::TempHome home;
+    standin::ServerOptions options = patientWaits();
+    // The readers keep their places for as long as the test runs.
+    options.slowAfterMs = 60000;
+    options.minSlowBytesPerSecond = 0;
+    StandIn api(options);
+    const std::string key = "large_photo.jpg";
+    // Far more than the sockets between a reader and the stand-in hold.
+    ASSERT_EQ(api.server().service().storeUpload(key, std::string(16 * 1024 * 1024, 'p'), "image/jpeg", 1,
+                                                 standin::KeyUse::NewOnly),
+              standin::Service::Stored::Yes);
+    // Two hundred readers from one address ask for it and take none of it:
+    // they hold every place of their address, and the rest wait their turn.
+    constexpr int kReaders = 200;
+    std::vector<std::unique_ptr<RawClient>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.0.2"));
+        ASSERT_TRUE(readers.back()->send("GET /media/" + key + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    }
+    const size_t places = static_cast<size_t>(options.connectionsPerClient);
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            return api.server().servedConnections() == places &&
+                   api.server().waitingConnections() == kReaders - places;
+        },
+        60, "the readers' places all taken"));
+    // The app, another client on this machine, is answered meanwhile, reads and writes.
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(demo.get("trips/hot/?start=0&count=3").statusCode, 200);
+    EXPECT_EQ(demo.post("trips/create/", {{"name", "Served beside them"}, {"time", "1500000000"}}).statusCode, 200);
+    EXPECT_EQ(api.server().waitingConnections(), kReaders - places) << "none of the readers got further meanwhile";
+}
+
+TEST(StandInSlowClients, StalledBodiesLeaveAnotherClientRoomAndGiveTheirBytesBack) {
+    rltest::TempHome home;
+    standin::ServerOptions options = patientWaits();
+    // Small bounds of the same shape as the real ones.
+    options.maxBodyBytes = 1024 * 1024;
+    options.maxBodiesInFlightBytes = 2 * 1024 * 1024;
+    options.maxBodyBytesPerClient = 1024 * 1024 + 64 * 1024;
+    options.slowAfterMs = 200;
+    options.readTimeoutMs = 1000;
+    StandIn api(options);
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    // Two bodies announced at the largest size, all but a little sent, then a
+    // byte now and then: never a whole wait without one.
+    const size_t length = options.maxBodyBytes - 1024;
+    std::vector<std::unique_ptr<RawClient>> stalls;
+    for (int i = 0; i < 2; ++i) {
+        stalls.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.0.2"));
+        ASSERT_TRUE(stalls.back()->send(formHead("comments/add/", length) + "comment=" +
+                                        std::string(length - 2048, 'x')));
+    }
+    // An upload from another client finds room meanwhile.
+    const std::string picture = jpegBytes(64, 64) + std::string(700 * 1024, '\0');
+    auto uploaded =
+        demo.send("POST", "accounts/upload_avatar/", {}, {{"avatar", "a.jpg", "image/jpeg",
+                                                            core::Data(picture.begin(), picture.end())}});
+    EXPECT_NE(uploaded.statusCode, 503) << uploaded.bodyText();
+    EXPECT_EQ(uploaded.statusCode, 200) << uploaded.bodyText();
+    // The address's second body passed its share and was refused; the first
+    // holds its bytes until it is seen to have stopped moving: it ends long
+    // before the request's own time, however it drips.
+    ASSERT_TRUE(rltest::runUntil([&] { return stalls[1]->heardFrom(); }, 30, "the second body refused"));
+    EXPECT_EQ(stalls[1]->readAnswer(5).status, 503);
+    auto lastDrip = std::chrono::steady_clock::now();
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            if (std::chrono::steady_clock::now() - lastDrip > std::chrono::milliseconds(100)) {
+                stalls[0]->send("x");
+                lastDrip = std::chrono::steady_clock::now();
+            }
+            return stalls[0]->heardFrom();
+        },
+        30, "the stalled body ended"));
+    EXPECT_EQ(stalls[0]->readAnswer(5).status, 408);
+    // Its bytes are back: a body as large from the same address is read whole.
+    RawClient next(api.server().port(), "127.0.0.2");
+    ASSERT_TRUE(next.send(formHead("comments/add/", length) + "comment=" + std::string(length - 8, 'x')));
+    auto answer = next.readAnswer(30);
+    EXPECT_NE(answer.status, 503) << answer.head;
+    EXPECT_NE(answer.status, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 #include "tools/roamlight-api/Http.h"
@@ -291,6 +292,58 @@ TEST(StandInVisibility, CountsAndSumsAreMadeOfWhatTheReaderMaySee) {
     EXPECT_EQ(ownerNow.countriesCount.get<int>(), ownerBefore.countriesCount.get<int>() + 3);
     EXPECT_GT(ownerNow.tripMileage.get<double>(), friendsOnly["a friend"].tripMileage.get<double>() + 1000);
     EXPECT_GT(ownerNow.mileage.get<double>(), friendsOnly["a friend"].mileage.get<double>() + 1000);
+}
+
+TEST(StandInVisibility, ATripsChangeStampsMoveOnlyForReadersWhoMaySeeTheChange) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto users = seedUsers();
+    const SeedUser owner = users.at(0), friendOfOwner = users.at(1), stranger = users.at(3);
+    Client ownerClient(api.baseUrl()), friendClient(api.baseUrl()), strangerClient(api.baseUrl()),
+        anonymous(api.baseUrl());
+    ASSERT_EQ(ownerClient.signIn(owner.name, owner.password).statusCode, 200);
+    ASSERT_EQ(friendClient.signIn(friendOfOwner.name, friendOfOwner.password).statusCode, 200);
+    ASSERT_EQ(strangerClient.signIn(stranger.name, stranger.password).statusCode, 200);
+    const TripFixture trip = makeTrip(ownerClient, 0);
+    const std::string base = "trips/" + idText(trip.trip) + "/";
+    struct Reader {
+        const char* who;
+        Client* client;
+        int sees;  // the most private waypoint privacy it may see
+    };
+    const std::vector<Reader> readers = {{"anonymous", &anonymous, 0},
+                                         {"another user", &strangerClient, 0},
+                                         {"a friend", &friendClient, 1},
+                                         {"the owner", &ownerClient, 2}};
+    auto stampsOf = [&](Client& client) {
+        const Json stamps = jsonOf(client.get(base + "last_modified/"));
+        EXPECT_EQ(core::doubleValue(stamps, "last_modified"), core::doubleValue(stamps, "trivial_last_modified"));
+        return core::doubleValue(stamps, "last_modified");
+    };
+    std::map<std::string, double> seen;
+    for (const auto& r : readers) seen[r.who] = stampsOf(*r.client);
+    for (int privacy : {2, 1, 0}) {
+        SCOPED_TRACE("a waypoint of privacy " + std::to_string(privacy));
+        rltest::advance(60);  // the stand-in's clock is the test's
+        ASSERT_EQ(ownerClient
+                      .post(base + "add_waypoint/", {{"time", std::to_string(1500000200 + privacy)},
+                                                     {"timezone", "Europe/Zurich"},
+                                                     {"text", "Written later"},
+                                                     {"privacy", std::to_string(privacy)},
+                                                     {"lat", "46.95"},
+                                                     {"lon", "7.44"}})
+                      .statusCode,
+                  200);
+        for (const auto& r : readers) {
+            SCOPED_TRACE(r.who);
+            const double now = stampsOf(*r.client);
+            if (privacy <= r.sees)
+                EXPECT_GT(now, seen[r.who]) << "a change it may see moves its stamp";
+            else
+                EXPECT_EQ(now, seen[r.who]) << "a change it may not see leaves its stamp";
+            seen[r.who] = now;
+        }
+    }
 }
 
 }  // namespace
