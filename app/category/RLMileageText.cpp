@@ -29,6 +29,12 @@ std::string withUnit(const std::string& figure) { return core::format(core::loca
 
 std::string unitSuffix() { return core::localized("MILEAGE_UNIT_SUFFIX"); }
 
+std::string unit() {
+    std::string text = unitSuffix();
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
 std::string withUnit(double km, Language language) { return withUnit(figure(km, language)); }
 
 Language interfaceLanguage() { return Gotham::chineseInterface() ? Language::Chinese : Language::English; }

@@ -22,6 +22,8 @@ enum class Language { English, Chinese };
 // The unit alone as it follows a figure (" km", "公里"), for a figure and
 // unit drawn in two sizes: together they read as withUnit.
 [[nodiscard]] std::string unitSuffix();
+// The unit without the space before it ("km", "公里").
+[[nodiscard]] std::string unit();
 // The interface's language (the app state's Chinese flag), read now.
 [[nodiscard]] Language interfaceLanguage();
 

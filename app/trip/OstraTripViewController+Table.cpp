@@ -261,7 +261,7 @@ void OstraTripViewController::renderHeader() {
     mileageLabel->appendItem(cup);
     if (trip_->mileage > 0 || !trip_->isCurrentTrip()) {
         mileageLabel->appendItem(attrItem(RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage()), Gotham::gothamBookWithSize(14), {2, -2}));
-        mileageLabel->appendItem(attrItem("km", Gotham::gothamBookWithSize(10), {0, 0}));
+        mileageLabel->appendItem(attrItem(RLMileageText::unit(), Gotham::gothamBookWithSize(10, RLMileageText::unit()), {0, 0}));
     }
     mileageLabel->renderWithLeft(0, 233, 20);
     auto row = mileageLabel->frame();

@@ -73,7 +73,7 @@ void RLPhoneTripEditOverviewTableViewCell::updateUI() {
     cup->margin = {8, 2};
     mileageLabel->appendItem(cup);
     mileageLabel->appendItem(mileageItem(RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage()), 14, {2, -2}));
-    mileageLabel->appendItem(mileageItem("km", 10, {0, 0}));
+    mileageLabel->appendItem(mileageItem(RLMileageText::unit(), 10, {0, 0}));
     mileageLabel->renderWithLeft(0, kMileageTop, kMileageHeight);
     const ui::Rect row = mileageLabel->frame();
     const double width = row.width() + 8;
