@@ -8,6 +8,7 @@
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/category/RLMileageText.h"
 #include "app/model/RLModelValues.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
@@ -148,7 +149,9 @@ void OstraTrip::setWithDict(const Json& input) {
         }
     }
 
-    if (auto value = RLModelValues::wholeIn(core::field(dict, "mileage"), 0, INT32_MAX)) mileage = static_cast<int>(*value);
+    // Rounded as a user's mileage is, so one trip's distance reads one figure.
+    if (auto value = RLModelValues::numberIn(core::field(dict, "mileage"), 0, INT32_MAX))
+        mileage = static_cast<int>(RLMileageText::wholeKilometres(*value));
 
     const Json& kinds = core::objectValue(dict, "poi_infos_count");
     flightsCount = RLModelValues::countOrZero(kinds, "flight");

@@ -402,7 +402,7 @@ public:
     std::optional<core::Date> lastUpdated;
     std::optional<core::Date> trivialLastUpdated;
 
-    int mileage = 0;
+    int mileage = 0;  // whole kilometres, the answer's rounded half up
     int waypointsCount = 0;
     int flightsCount = 0, hotelsCount = 0, attractionsCount = 0, resturantsCount = 0, shopCount = 0;
     int likeTripCount = 0, viewTripCount = 0, commentTripCount = 0;

@@ -5,6 +5,7 @@
 
 #include "app/category/NSNumber+idValue.h"
 #include "app/model/OstraModelHooks.h"
+#include "app/category/RLMileageText.h"
 #include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
@@ -115,16 +116,7 @@ void OstraUserInfo::fillMileage(const Json* value) {
     // Kilometres travelled: a negative or wild figure is no mileage.
     auto distance = RLModelValues::numberIn(value, 0, 1e12);
     if (!distance) return;
-    double n = std::trunc(*distance + 0.5);
-    if (n <= 10000) {
-        mileage = core::format("%.0f", n);
-        return;
-    }
-    bool chinese = OstraModelHooks::shared().chinese && OstraModelHooks::shared().chinese();
-    double v = chinese ? n / 10000 : n / 1000;
-    std::string unit = chinese ? core::localized("10K_SHORT") : "K";
-    const char* fmt = v < 10 ? "%.2f%@" : v < 100 ? "%.1f%@" : "%.0f%@";
-    mileage = core::format(fmt, v, unit);
+    mileage = RLMileageText::figure(*distance, RLMileageText::interfaceLanguage());
 }
 
 void OstraUserInfo::fillPassports(const Json& array) {

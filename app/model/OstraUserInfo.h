@@ -60,9 +60,10 @@ public:
     // "title" is written even when missing, so reading into an existing
     // user replaces its fields.
     void fillAttrsWithDict(const Json& dict);
-    // Sets `mileage` from a number or numeric text: "%.0f" up to 10000, above
-    // that thousands ("K") or, with the Chinese interface, ten thousands
-    // ("10K_SHORT"). A missing value changes nothing.
+    // Sets `mileage` from a number or numeric text, as RLMileageText::figure
+    // writes it in the interface's language: "%.0f" up to 10000, above that
+    // thousands ("K") or, with the Chinese interface, ten thousands
+    // ("10K_SHORT"); without its unit. A missing value changes nothing.
     void fillMileage(const Json* value);
     // Reads each dictionary of the array with passportInfoFromDict, in order.
     void fillPassports(const Json& array);
@@ -129,7 +130,7 @@ public:
     core::HeapOptional<core::Url> cover;
     std::string bio;
     std::string description;  // set by screens; not read from the user dictionary
-    std::string mileage = "0";
+    std::string mileage = "0";  // without its unit: RLMileageText::withUnit shows it
     int friendsCount = 0;
     int recommendations = 0;
     int toGoCount = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/category/RLMileageText.h"
 #include "app/category/NSDate+DateFormat.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UILabel+Multiline.h"
@@ -125,7 +126,7 @@ void RLPadTripInfoHeader::updateUI() {
     tripStartDateLabel->setText(TripDates::rowStartText(*trip));
     tripDurationLabel->setText(Ostra::pluralStringForNumber(static_cast<uint64_t>(trip->daysShown()),
                                                             core::localized("N_DAYS_PLURAL")));
-    tripMileageLabel->setText(core::format(core::localized("TRIP_MILEAGE"), trip->mileage));
+    tripMileageLabel->setText(RLMileageText::withUnit(trip->mileage, RLMileageText::interfaceLanguage()));
     // Bare numbers beside the date, days and distance would say nothing.
     tripViewCountLabel->setText(Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewCount()));
     tripLikeCountLabel->setText(Ostra::localizedCount("N_LIKES_PLURAL", trip->recommenCount()));

@@ -1,5 +1,6 @@
 #include "app/pad/RLPadUserAchievementViewController.h"
 
+#include "app/category/RLMileageText.h"
 #include "app/category/UIButton+RoamlightLayout.h"
 #include "app/category/UIImageView+CornerShadow.h"
 #include "app/model/OstraModel.h"
@@ -235,7 +236,7 @@ void RLPadUserAchievementViewController::updateUIInfo() {
     set(favCount, counterText(answer, "been_recommended_count"));
     set(downloadCount, counterText(answer, "been_downloaded_count"));
     set(shareCount, counterText(answer, "been_shared_count"));
-    set(mileageCount, user ? user->mileage : std::string("0"));
+    set(mileageCount, RLMileageText::withUnit(user ? user->mileage : std::string("0")));
     set(countryCount, counterText(answer, "countries_count"));
     set(cityCount, counterText(answer, "cities_count"));
     for (auto& b : {likeCount.lock(), favCount.lock(), downloadCount.lock(), shareCount.lock()})

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/category/RLMileageText.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/category/MKMapView+GLogo.h"
 #include "app/category/UIButton+RoamlightLayout.h"
@@ -272,7 +273,7 @@ void RLPadUserMapContainerView::updateUIPassport() {
 void RLPadUserMapContainerView::updateUIMileage() {
     auto button = mileageButton.lock();
     if (!button) return;
-    const std::string title = user ? user->mileage : std::string();
+    const std::string title = user ? RLMileageText::withUnit(user->mileage) : std::string();
     button->setTitle(title);
     auto frame = button->frame();
     const double fits = gfx::TextMeasurer::current().lineWidth(title, *button->titleLabel()->font()) + 31;

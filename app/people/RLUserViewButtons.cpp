@@ -67,7 +67,11 @@ void RLUserViewCounterButton::cancelHighlight() {
 
 double RLUserViewCounterButton::textWidth() {
     auto text = label();
-    return std::ceil(gfx::TextMeasurer::currentShared()->lineWidth(text->text(), *text->font()));
+    auto measurer = gfx::TextMeasurer::currentShared();
+    if (!text->attributedText().empty())
+        return std::ceil(measurer->sizeOfText(text->attributedText(), *text->font(), ui::Size(0, 0),
+                                              gfx::LineBreakMode::Clip, 1).width);
+    return std::ceil(measurer->lineWidth(text->text(), *text->font()));
 }
 
 // ---- Trips ----
@@ -130,9 +134,12 @@ void RLUserViewMileagesButton::configure() {
     text->textColor = gfx::RGB(74, 189, 204);
 }
 
-void RLUserViewMileagesButton::showMileages(const std::string& mileage) {
+void RLUserViewMileagesButton::showMileages(const std::string& figure, const std::string& unit) {
     auto text = label();
-    text->setText(mileage);
+    // The unit smaller than the figure, as on the trip pages: the banner
+    // keeps room for the trips beside it.
+    text->setAttributedText({{figure, text->font(), std::nullopt, std::nullopt},
+                             {unit, Gotham::gothamBookWithSize(11, unit), std::nullopt, std::nullopt}});
     const double width = textWidth();
     text->setFrame(ui::Rect(18, 1, width, 25));
     ui::Rect frame = this->frame();

@@ -57,8 +57,9 @@ public:
     using RLUserViewCounterButton::RLUserViewCounterButton;
     std::string className() const override { return kClassName; }
     static std::shared_ptr<RLUserViewMileagesButton> create(const ui::Rect& frame);
-    // Label (18, 1) text-wide and 25 high; width text + 33.
-    void showMileages(const std::string& text);
+    // The figure, then its unit in a smaller font; label (18, 1) text-wide
+    // and 25 high; width text + 33.
+    void showMileages(const std::string& figure, const std::string& unit);
     void highlight() override;
     void cancelHighlight() override;
 

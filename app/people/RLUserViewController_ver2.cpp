@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/category/RLMileageText.h"
 #include "app/account/OstraNewcoverOperation.h"
 #include "app/account/OstraUploadAvatarOperation.h"
 #include "app/category/MKMapView+GLogo.h"
@@ -407,9 +408,13 @@ void RLUserViewController_ver2::updateUI() {
     ui::Rect trips = tripsBtn->frame();
     trips.origin.x = tripsBtn->tripCount < 10 ? 18 : 54 - trips.width() / 2;
     tripsBtn->setFrame(trips);
-    mileagesBtn->showMileages(user ? user->mileage : "0");
+    mileagesBtn->showMileages(user ? user->mileage : std::string("0"), RLMileageText::unitSuffix());
     const double width = mileagesBtn->frame().width();
-    mileagesBtn->setFrame(ui::Rect(160 - width / 2, 15, width, 28));
+    // Centred on the banner; when the trips button reaches that far, centred
+    // in the room between it and the flags.
+    double x = 160 - width / 2;
+    if (x < trips.maxX()) x = (trips.maxX() + leftFlagBg->frame().x() - width) / 2;
+    mileagesBtn->setFrame(ui::Rect(x, 15, width, 28));
     updatePassport();
     if (!user) return;
     const std::pair<std::shared_ptr<ui::Button>, std::string> titles[] = {

@@ -3,6 +3,7 @@
 // full-screen map it opens, and the bar items.
 #include <algorithm>
 
+#include "app/category/RLMileageText.h"
 #include "app/category/MKMapView+GLogo.h"
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
@@ -259,8 +260,8 @@ void OstraTripViewController::renderHeader() {
     cup->margin = {8, 2};
     mileageLabel->appendItem(cup);
     if (trip_->mileage > 0 || !trip_->isCurrentTrip()) {
-        mileageLabel->appendItem(attrItem(std::to_string(trip_->mileage), Gotham::gothamBookWithSize(14), {2, -2}));
-        mileageLabel->appendItem(attrItem("km", Gotham::gothamBookWithSize(10), {0, 0}));
+        mileageLabel->appendItem(attrItem(RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage()), Gotham::gothamBookWithSize(14), {2, -2}));
+        mileageLabel->appendItem(attrItem(RLMileageText::unit(), Gotham::gothamBookWithSize(10, RLMileageText::unit()), {0, 0}));
     }
     mileageLabel->renderWithLeft(0, 233, 20);
     auto row = mileageLabel->frame();
@@ -270,9 +271,11 @@ void OstraTripViewController::renderHeader() {
     tripNameLabel->setText(trip_->name().value_or(""));
 
     const std::string start = TripDates::startText(*trip_, "yyyy.MM.dd");
+    // The trip's own count, as every list shows it; a page grouped over more
+    // days than the count knows (the running trip) shows them all.
+    const int shownDays = std::max(trip_->daysShown(), smartDaysObj_ ? smartDaysObj_->lastDays() : 0);
     const std::string days =
-        Ostra::pluralStringForNumber(static_cast<uint64_t>(std::max(0, smartDaysObj_ ? smartDaysObj_->lastDays() : 0)),
-                                     core::localized("N_DAYS_PLURAL"));
+        Ostra::pluralStringForNumber(static_cast<uint64_t>(shownDays), core::localized("N_DAYS_PLURAL"));
     if (trip_->recommenCount() != 0) {
         const std::string likers = Ostra::pluralStringForNumber(
             static_cast<uint64_t>(std::max(0, trip_->recommenCount())), core::localized("TRIP_BOOKMARKERS_PLURAL"));

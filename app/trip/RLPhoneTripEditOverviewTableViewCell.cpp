@@ -1,5 +1,6 @@
 #include "app/trip/RLPhoneTripEditOverviewTableViewCell.h"
 
+#include "app/category/RLMileageText.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/model/OstraTrip.h"
@@ -71,8 +72,8 @@ void RLPhoneTripEditOverviewTableViewCell::updateUI() {
     cup->image = NoCache::imageNamedWithoutCache("mileage_cup_blue.png");
     cup->margin = {8, 2};
     mileageLabel->appendItem(cup);
-    mileageLabel->appendItem(mileageItem(std::to_string(trip_->mileage), 14, {2, -2}));
-    mileageLabel->appendItem(mileageItem("km", 10, {0, 0}));
+    mileageLabel->appendItem(mileageItem(RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage()), 14, {2, -2}));
+    mileageLabel->appendItem(mileageItem(RLMileageText::unit(), 10, {0, 0}));
     mileageLabel->renderWithLeft(0, kMileageTop, kMileageHeight);
     const ui::Rect row = mileageLabel->frame();
     const double width = row.width() + 8;

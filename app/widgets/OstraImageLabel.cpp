@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/category/RLMileageText.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
 #include "platform/core/Bundle.h"
@@ -120,7 +121,7 @@ ui::ImagePtr OstraMileageLabel::createImage() { return NoCache::imageNamedWithou
 
 void OstraMileageLabel::setCount(int count) {
     setHidden(count == 0);
-    numberLabel_->setText(std::to_string(count) + "km");
+    numberLabel_->setText(RLMileageText::figure(count, RLMileageText::interfaceLanguage()) + RLMileageText::unit());
     relayout();
 }
 

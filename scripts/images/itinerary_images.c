@@ -250,7 +250,7 @@ static void addMark(cairo_t* cr, double w, double h, int v) {
 }
 
 /* A category icon of the rows: a teal disc with the category's letter. */
-static const char* kCategoryLetters[] = {"C", "R", "S", "L", "H", "B", "A", "Z", "E", "U", "T", "W", "X", "?"};
+static const char* kCategoryLetters[] = {"C", "R", "S", "L", "+", "B", "A", "H", "E", "U", "T", "W", "X", "?"};
 static void category(cairo_t* cr, double w, double h, int v) {
     teal(cr, 1);
     cairo_arc(cr, w / 2, h / 2, w / 2 - 0.5, 0, 2 * M_PI);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
@@ -15,6 +16,9 @@
 namespace standin {
 
 namespace {
+
+// Point of interest categories the trip summary counts.
+constexpr int64_t kCategoryRestaurant = 5, kCategoryShopping = 6, kCategorySight = 11;
 
 std::string text(const Json& doc, const char* key) { return core::stringValue(doc, key); }
 
@@ -58,17 +62,29 @@ std::optional<Item> placeById(Service& service, uint64_t id) {
 
 }  // namespace
 
-std::string localDay(double seconds, const std::string& zone) {
-    std::chrono::year_month_day day{localDays(seconds, zone)};
-    return core::format("%04d-%02d-%02d", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                        static_cast<unsigned>(day.day()));
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" of seconds since 1970 on a wall clock.
+std::string wallClockText(int64_t local) {
+    const auto days = std::chrono::floor<std::chrono::days>(std::chrono::sys_seconds(std::chrono::seconds(local)));
+    const std::chrono::year_month_day day{days};
+    const int64_t inDay = local - std::chrono::duration_cast<std::chrono::seconds>(days.time_since_epoch()).count();
+    return core::format("%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(day.year()),
+                        static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()),
+                        static_cast<int>(inDay / 3600), static_cast<int>(inDay / 60 % 60), static_cast<int>(inDay % 60));
 }
 
+}  // namespace
+
+std::string localDay(double seconds, const std::string& zone) { return localDateTime(seconds, zone).substr(0, 10); }
+
 std::string localDateTime(double seconds, const std::string& zone) {
-    auto local = static_cast<int64_t>(std::floor(seconds)) + offsetAt(seconds, zone);
-    int64_t inDay = ((local % 86400) + 86400) % 86400;
-    return localDay(seconds, zone) + core::format(" %02d:%02d:%02d", static_cast<int>(inDay / 3600),
-                                                  static_cast<int>(inDay / 60 % 60), static_cast<int>(inDay % 60));
+    return wallClockText(static_cast<int64_t>(std::floor(seconds)) + offsetAt(seconds, zone));
+}
+
+std::string serviceDateTime(double seconds) {
+    const auto zone = core::TimeZone::systemTimeZone();
+    return wallClockText(static_cast<int64_t>(std::floor(seconds)) + zone.secondsFromGMT(core::Date(seconds)));
 }
 
 int daysBetween(double from, const std::string& fromZone, double to, const std::string& toZone) {
@@ -423,24 +439,28 @@ Json tripContent(Service& service, const std::vector<Item>& points) {
     if (cover) content["cover_key"] = text(cover->doc, "photo_key");
     // Countries and cities in the order the trip reached them.
     Json countries = Json::array(), cities = Json::array();
-    int sights = 0, restaurants = 0, malls = 0;
+    // Each place counts once however often the trip came back to it, and
+    // only under its own kind: a hotel is no sight (stays count hotels).
+    std::set<uint64_t> sights, restaurants, malls;
     for (const auto& p : points) {
         std::string code = text(p.doc, "country");
         if (!code.empty() && std::find(countries.begin(), countries.end(), code) == countries.end()) countries.push_back(code);
         std::string city = text(p.doc, "city");
         if (!city.empty() && std::find(cities.begin(), cities.end(), city) == cities.end()) cities.push_back(city);
         if (auto poi = placeById(service, core::idValue(p.doc, "poi_id"))) {
-            int category = static_cast<int>(core::intValue(poi->doc, "category"));
-            if (category == 5) ++restaurants;
-            else if (category == 6) ++malls;
-            else ++sights;
+            switch (core::intValue(poi->doc, "category")) {
+            case kCategorySight: sights.insert(poi->id); break;
+            case kCategoryRestaurant: restaurants.insert(poi->id); break;
+            case kCategoryShopping: malls.insert(poi->id); break;
+            default: break;
+            }
         }
     }
     content["countries"] = countries;
     content["cities"] = cities;
-    content["sights"] = sights;
-    content["restaurants"] = restaurants;
-    content["malls"] = malls;
+    content["sights"] = sights.size();
+    content["restaurants"] = restaurants.size();
+    content["malls"] = malls.size();
     Privacy mostPrivate = Privacy::Everyone;
     for (const auto& p : points) mostPrivate = std::max(mostPrivate, privacyOf(p));
     content["most_private"] = static_cast<int64_t>(mostPrivate);
@@ -703,17 +723,6 @@ Json notificationDict(Service& service, const Item& notification, const Request&
     return out;
 }
 
-namespace {
-
-// The zone of the tip's place (its city's), else UTC.
-std::string tipZone(Service& service, const Json& doc) {
-    auto poi = placeById(service, core::idValue(doc, "poi_id"));
-    auto city = poi ? placeById(service, core::idValue(poi->doc, "city_id")) : std::nullopt;
-    return city ? core::stringValue(city->doc, "zone", "UTC") : std::string("UTC");
-}
-
-}  // namespace
-
 Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& request) {
     const Json& doc = tip.doc;
     auto target = std::to_string(tip.id);
@@ -721,8 +730,9 @@ Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& 
                 {"content", text(doc, "content")},
                 {"text", text(doc, "content")},
                 {"rating", core::doubleValue(doc, "rating")},
-                // A local wall-clock text, as the service sends it.
-                {"datetime", localDateTime(core::doubleValue(doc, "datetime"), tipZone(service, doc))},
+                // A wall-clock text without a zone, read in the device's: the
+                // service's own clock, the one the device beside it keeps.
+                {"datetime", serviceDateTime(core::doubleValue(doc, "datetime"))},
                 {"trip_id", tip.parent},
                 {"liked_count", service.store.countMarksOn(kLikeTip, target)},
                 {"liked", viewer != 0 && service.store.isMarked(kLikeTip, viewer, target)},

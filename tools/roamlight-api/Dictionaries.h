@@ -120,6 +120,9 @@ double kilometresBetween(double lat1, double lng1, double lat2, double lng2);
 // Local calendar texts of a moment in a named zone (UTC when unknown).
 std::string localDay(double seconds, const std::string& zone);       // "yyyy-MM-dd"
 std::string localDateTime(double seconds, const std::string& zone);  // "yyyy-MM-dd HH:mm:ss"
+// The same text on the service's own clock (its host's zone), the zone-less
+// form in which the app reads a moment in the device's zone.
+std::string serviceDateTime(double seconds);
 // Whole days between the local days of two moments (each in its own zone).
 int daysBetween(double from, const std::string& fromZone, double to, const std::string& toZone);
 

@@ -15,6 +15,7 @@
 #include "platform/core/TimeZone.h"
 #include "platform/graphics/Exif.h"
 #include "tools/roamlight-api/Auth.h"
+#include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/SeedInternal.h"
 #include "tools/roamlight-api/Service.h"
@@ -229,6 +230,9 @@ core::Status seed(Service& service, const std::filesystem::path& seedDir, const 
             seedPOIPages(service, seedDir);
             if (core::fs::exists(seedDir / "pois.json")) seedPlacePicker(service);
             seeder.runLast();
+            // Seeders add and move waypoints after a trip's first summary:
+            // every trip's kept summary is made again from what it holds.
+            for (const auto& trip : service.store.children("trip", 0)) refreshTripContent(service, trip.id);
         });
     } catch (const std::exception& e) {
         return core::Error("standin.seed", 1, e.what());

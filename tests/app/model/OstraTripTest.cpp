@@ -217,6 +217,22 @@ TEST_F(Trip, RefreshKeepsWhatTheAnswerLeavesOut) {
     EXPECT_EQ(trip->mileage, 300);
 }
 
+// A trip's kilometres and its owner's total of that one trip read one
+// figure: both round half up.
+TEST_F(Trip, MileageRoundsAsItsOwnersTotalDoes) {
+    struct Case {
+        Json km;
+        int whole;
+    };
+    for (const Case& c : {Case{162.6, 163}, Case{162.5, 163}, Case{162.4, 162}, Case{5.5, 6}, Case{"4.5", 5}, Case{0.4, 0}}) {
+        SCOPED_TRACE(c.km.dump());
+        auto trip = read({{"id", 5}, {"mileage", c.km}, {"user", {{"id", 8}, {"mileage", c.km}}}});
+        EXPECT_EQ(trip->mileage, c.whole);
+        ASSERT_TRUE(trip->userInfo);
+        EXPECT_EQ(trip->userInfo->mileage, std::to_string(c.whole));
+    }
+}
+
 TEST_F(Trip, DaysKeepAWaypointWithAnyOfItsPhotoUrls) {
     struct Case {
         const char* key;

@@ -308,5 +308,27 @@ TEST_F(ShareService, DefaultTextsAreOneOfFive) {
     EXPECT_FALSE(RLShareService::textForSNSShareTrip(nullptr, nullptr));
 }
 
+// Anyone may share anyone's trip or photo: no default text claims it as the
+// sharer's own, in either language.
+TEST_F(ShareService, DefaultTextsClaimNoOnesTrip) {
+    const auto t = trip(31, Json{{"name", "Coast"}});
+    const auto w = waypoint(31, 1, "", "http://x/p.jpg");
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        std::set<std::string> seen;
+        // Random picks: until all five of each kind were seen.
+        for (int i = 0; i < 1000 && seen.size() < 10; ++i)
+            for (const auto& text : {RLShareService::textForSNSShareTrip(t, nullptr),
+                                     RLShareService::textForSNSShareTrip(nullptr, w)})
+                if (text) seen.insert(*text);
+        EXPECT_EQ(seen.size(), 10u);
+        for (const auto& text : seen) {
+            SCOPED_TRACE(text);
+            for (const char* claim : {"my ", "My ", "I ", "我"}) EXPECT_EQ(text.find(claim), std::string::npos) << claim;
+        }
+    }
+    core::setPreferredLanguages({"en"});
+}
+
 }  // namespace
 }  // namespace sharingtest

@@ -73,7 +73,7 @@ TEST_F(UserAchievementTest, BlocksStayHiddenUntilTheAnswerThenCountersShowIt) {
     EXPECT_EQ(title(pane->favCount), "0") << "\"<null>\" counts as none";
     EXPECT_EQ(title(pane->shareCount), "0") << "null counts as none";
     EXPECT_EQ(title(pane->cityCount), "9");
-    EXPECT_EQ(title(pane->mileageCount), user->mileage);
+    EXPECT_EQ(title(pane->mileageCount), "12.3K km") << "the user's kilometres with their unit";
     EXPECT_EQ(pane->titleView.lock()->title, core::localized("PAD_USER_DETAILS_ACHIEVEMENT_TITLE"));
 }
 

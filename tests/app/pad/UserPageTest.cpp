@@ -685,10 +685,51 @@ TEST_F(UserPageTest, StampsShowAsManyAsThereAreSlotsAndTheMileageNeverGoesNegati
     auto narrow = RLPadUserMapContainerView::create(ui::Rect(0, 0, 150, 330));
     auto user = someone(7);
     user->passports = passports(6);
-    user->mileage = "12345 km";
+    user->mileage = "12345";
     narrow->setUser(user);
     EXPECT_GE(narrow->mileageButton.lock()->frame().width(), 0);
     EXPECT_EQ(narrow->mileageButton.lock()->titleForState(ui::ControlStateNormal), "12345 km");
+}
+
+// The map's badge reads the user's kilometres as every page does: rounded
+// once, with its unit, in both languages, and wide enough for it.
+TEST_F(UserPageTest, TheMapBadgeReadsTheMileageWithItsUnit) {
+    struct Case {
+        double km;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {{162.6, "163 km", "163公里"}, {5.4, "5 km", "5公里"}, {10612, "10.6K km", "1.06万公里"}};
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        const bool chinese = std::string(language) == "zh-Hans";
+        OstraModel::sharedInstance()->chinese = chinese;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.km) + " " + language);
+            signIn(1, "demo");
+            Json profile = profileJson(1, 5, {{"items", {{116.4, 39.9}}}});
+            profile["mileage"] = c.km;
+            api.on("GET", "/users/1/", Reply::json(profile));
+            startRoot();
+            touchTab(2);
+            settle();
+            auto page =
+                std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+            ASSERT_TRUE(page);
+            auto block = page->mapContainerView.lock();
+            ASSERT_TRUE(block);
+            const std::string expected = chinese ? c.chinese : c.english;
+            ASSERT_TRUE(rltest::runUntil(
+                [&] { return block->mileageButton.lock()->titleForState(ui::ControlStateNormal) == expected; }, 10,
+                "the badge"));
+            auto badge = block->mileageButton.lock();
+            EXPECT_LE(gfx::TextMeasurer::current().lineWidth(expected, *badge->titleLabel()->font()),
+                      badge->bounds().width());
+            if (c.km == 162.6) renderPng(window, std::string("pad_user_mileage_") + language + ".png");
+        }
+    }
+    OstraModel::sharedInstance()->chinese = false;
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(UserPageTest, TheProfileAnswerFillsTheHeaderAndBadAnswersKeepIt) {

@@ -99,8 +99,9 @@ TEST_F(SecondProfile, TheTripsButtonFollowsItsCount) {
     struct Case {
         int trips;
         bool wide;
+        bool centred;  // the mileage on the banner's middle, else beside the trips
     };
-    for (const auto& c : {Case{0, false}, Case{9, false}, Case{10, true}, Case{1234, true}}) {
+    for (const auto& c : {Case{0, false, true}, Case{9, false, true}, Case{10, true, true}, Case{1234, true, false}}) {
         SCOPED_TRACE(c.trips);
         servePage(2, fullUser(2, "Mika", 2, c.trips), Json::array());
         auto page = openPage(2);
@@ -115,9 +116,13 @@ TEST_F(SecondProfile, TheTripsButtonFollowsItsCount) {
             EXPECT_DOUBLE_EQ(frame.x() + frame.width() / 2, 54);
             EXPECT_DOUBLE_EQ(page->tripsBtn->label()->frame().x(), 8);
         }
-        // The mileage is centred on the banner.
+        // The mileage is centred on the banner where the trips leave room,
+        // else in the room between them and the flags.
         const ui::Rect mileage = page->mileagesBtn->frame();
-        EXPECT_DOUBLE_EQ(mileage.x() + mileage.width() / 2, 160);
+        const double flags = page->leftFlagBg->frame().x();
+        EXPECT_DOUBLE_EQ(mileage.x() + mileage.width() / 2, c.centred ? 160 : (frame.maxX() + flags) / 2);
+        EXPECT_LE(frame.maxX(), mileage.x());
+        EXPECT_LE(mileage.maxX(), flags);
         EXPECT_DOUBLE_EQ(mileage.width(), page->mileagesBtn->textWidth() + 33);
         pop();
     }
@@ -458,6 +463,36 @@ TEST_F(SecondProfile, OpeningTheDrawerConfirmsTheFirstTutorialPageAndOffersTheSe
     EXPECT_FALSE(page->tutorialView1->superview());
     EXPECT_FALSE(manager->shouldDisplayPage(1, page));
     EXPECT_FALSE(manager->isPlaying());
+}
+
+// Another user's kilometres read with their unit, rounded and shortened as
+// everywhere else, and the button holds them between its neighbours.
+TEST_F(SecondProfile, TheMileageReadsWithItsUnitInBothLanguages) {
+    struct Case {
+        double km;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {{665.4, "665 km", "665公里"}, {10612, "10.6K km", "1.06万公里"}, {0, "0 km", "0公里"}};
+    signInAs(99);
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        const bool chinese = std::string(language) == "zh-Hans";
+        OstraModel::sharedInstance()->chinese = chinese;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.km) + " " + language);
+            Json user = fullUser(2, "Mika", 2, 1234);
+            user["mileage"] = c.km;
+            servePage(2, user, Json::array());
+            auto page = openPage(2);
+            EXPECT_EQ(page->mileagesBtn->label()->text(), chinese ? c.chinese : c.english);
+            EXPECT_LE(page->tripsBtn->frame().maxX(), page->mileagesBtn->frame().x());
+            EXPECT_LE(page->mileagesBtn->frame().maxX(), page->leftFlagBg->frame().x());
+            pop();
+        }
+    }
+    OstraModel::sharedInstance()->chinese = false;
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(SecondProfile, ThePageDrawsInBothLanguages) {

@@ -247,6 +247,36 @@ TEST_F(TripPageScreen, TheCurrentTripWithoutMileageShowsTheCupAlone) {
     EXPECT_TRUE(page->mileageLabel->items[0]->image);
 }
 
+// The card reads the trip's own days (a day at least) and its kilometres
+// rounded as every list rounds them, whatever the answer's days hold.
+TEST_F(TripPageScreen, TheCardReadsTheTripsOwnDaysAndRoundedKilometres) {
+    struct Case {
+        const char* what;
+        Json extra;
+        const char* days;
+        const char* km;
+    };
+    const Case cases[] = {
+        {"days of points", {{"day_count", 3}, {"mileage", 162.5}}, "3 days", "163"},
+        {"no days", {{"days", Json::array()}, {"day_count", 5}, {"mileage", 162.4}}, "5 days", "162"},
+        {"days of the wrong type", {{"days", "three"}, {"day_count", 2}, {"mileage", 5.5}}, "2 days", "6"},
+        {"no days and no count", {{"days", Json::array()}, {"date_complete", nullptr}, {"mileage", 10612}}, "1 day",
+         "10.6K"},
+        {"a count below the points' days", {{"day_count", 1}}, "3 days", "120"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serve(tripJson(screenDays(), c.extra));
+        auto page = open(false);
+        const std::string date = page->dateLabel->text();
+        EXPECT_NE(date.find(std::string(" ") + c.days + "  |  "), std::string::npos) << date;
+        ASSERT_EQ(page->mileageLabel->items.size(), 3u);
+        EXPECT_EQ(page->mileageLabel->items[1]->text, c.km);
+        EXPECT_EQ(page->mileageLabel->items[2]->text, "km");
+        popTop();
+    }
+}
+
 TEST_F(TripPageScreen, AnOngoingTripShowsItsTagAndNoEndPoint) {
     for (const bool ended : {true, false}) {
         Json trip = tripJson(screenDays());
