@@ -1,6 +1,7 @@
 #include "app/model/OstraModelHooks.h"
 
 #include "app/category/UIFont+Gotham.h"
+#include "app/model/OstraUserInfo.h"
 #include "platform/core/Reset.h"
 #include "platform/core/Settings.h"
 
@@ -20,6 +21,7 @@ OstraModelHooks OstraModelHooks::defaults() {
     hooks.setCurrentUserInfo = [](std::shared_ptr<OstraUserInfo> user) { defaultCurrentUser() = std::move(user); };
     hooks.chinese = [] { return core::currentLanguage() == "zh-Hans"; };
     hooks.currentTripLocalId = [] { return uint64_t{0}; };
+    hooks.ownPhotoLikeChanged = [](bool liked) { OstraUserInfo::ownPhotoLikeChanged(liked); };
     return hooks;
 }
 

@@ -22,6 +22,10 @@ struct OstraModelHooks {
     std::function<bool()> chinese;
     // The current trip's local id; 0 without a current trip.
     std::function<uint64_t()> currentTripLocalId;
+    // The signed-in user liked (true) or unliked a photo: their liked-photo
+    // count moves. Default: OstraUserInfo::ownPhotoLikeChanged (for callers
+    // below the model, which cannot name the user class).
+    std::function<void(bool liked)> ownPhotoLikeChanged;
 
     // The slots in use (process-wide).
     static OstraModelHooks& shared();

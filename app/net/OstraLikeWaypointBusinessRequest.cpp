@@ -4,7 +4,6 @@
 
 #include "app/model/OstraModel.h"
 #include "app/model/OstraModelHooks.h"
-#include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraBusinessAccessor.h"
 #include "platform/core/Bundle.h"
@@ -43,7 +42,7 @@ void OstraLikeWaypointBusinessRequest::succeedWithRequest(std::shared_ptr<OstraJ
         bool liked = !waypoint->isRecommended();
         waypoint->setIsRecommended(liked);
         waypoint->setLikeCount(waypoint->likeCount() + (liked ? 1 : -1));
-        OstraUserInfo::ownPhotoLikeChanged(liked);
+        if (const auto& moved = OstraModelHooks::shared().ownPhotoLikeChanged) moved(liked);
         outside::Analytics::event("喜欢足迹", liked ? "喜欢" : "取消");
     }
     report(request, OstraRequestOutcome::Succeeded);

@@ -290,8 +290,10 @@ void TileMapView::revealCallout() {
     const double dy = shiftInto(f.minY(), f.maxY(), area.minY(), area.maxY());
     if (dx == 0 && dy == 0) return;
     // The map moves with the callout: what lay under a point moves by as much.
+    // The move follows the user's tap on the pin, so it counts as theirs, as
+    // a pan would: the page does not frame the route again over it.
     const double s = scale();
-    moveTo({center_.x - dx / s, center_.y - dy / s}, zoom_, false);
+    moveTo({center_.x - dx / s, center_.y - dy / s}, zoom_, true);
     layoutIfNeeded();
 }
 

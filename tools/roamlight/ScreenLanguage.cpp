@@ -408,6 +408,24 @@ std::vector<std::string> strayEnglishWords(std::string_view text, const ContentR
 
 // ---- The rule ----
 
+namespace {
+
+// The text inside the quotation marks the app puts around content (a
+// comment quoted in a notification), or the text itself.
+std::string withoutQuotationMarks(const std::string& text) {
+    static const char* const marks[][2] = {{"\u201C", "\u201D"}, {"\u2018", "\u2019"}, {"\"", "\""},
+                                           {"\u300C", "\u300D"}, {"\u300E", "\u300F"}};
+    for (const auto& [open, close] : marks) {
+        const std::string o(open), c(close);
+        if (text.size() > o.size() + c.size() && text.compare(0, o.size(), o) == 0 &&
+            text.compare(text.size() - c.size(), c.size(), c) == 0)
+            return text.substr(o.size(), text.size() - o.size() - c.size());
+    }
+    return text;
+}
+
+}  // namespace
+
 void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings) {
     const bool chinese = isInterfaceChinese();
     const auto& nodes = scene.nodes();
@@ -427,9 +445,11 @@ void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector
             }
             continue;
         }
-        if (asciiWords(text).empty() || content.holds(text)) continue;
+        if (asciiWords(text).empty() || content.holds(text) || content.holds(withoutQuotationMarks(text))) continue;
         const auto& english = EnglishTexts::fromBundle();
-        if (auto match = english.find(text); match && !content.contains(match->span)) {
+        // A unit symbol ("213km") reads alike in both languages, even where the English strings hold it alone.
+        if (auto match = english.find(text);
+            match && !content.contains(match->span) && !isUnitSymbol(core::trimWhitespace(match->span))) {
             findings.push_back(findingAbout(CheckRule::Language, nodes[i].view,
                                             "shows the English text \"" + match->span + "\" (" + match->key +
                                                 ") in the Chinese interface"));

@@ -1032,8 +1032,10 @@ TEST_F(ScreenCheckTest, TextsInTheOtherLanguageAreNamedButContentIsNot) {
     label("GPS 已开启", {20, 230, 200, 20});
     label("213km", {20, 260, 200, 20});
     label("“What a light on the water!”", {20, 290, 200, 20});
+    // A quoted comment whose words an English string also has ("%d views").
+    label("“What a view!”", {20, 320, 200, 20});
     check.content().addAnswer(
-        R"({"comment":"What a light on the water!","trip":{"name":"Swiss Alps"},"user":{"name":"小林","level":"Globetrotter"},"cities":["Shanghai","Jiaxing"]})");
+        R"({"comment":"What a light on the water!","reply":"What a view!","trip":{"name":"Swiss Alps"},"user":{"name":"小林","level":"Globetrotter"},"cities":["Shanghai","Jiaxing"]})");
     findings = examine(CheckRule::Language);
     // "Lv." is the Chinese strings' own abbreviation, the level's name an answer's.
     ASSERT_EQ(findings.size(), 3u) << describeAll(findings);
