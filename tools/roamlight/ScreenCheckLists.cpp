@@ -26,11 +26,17 @@ struct LastRow {
 
 std::optional<LastRow> lastRowOf(const std::shared_ptr<ui::View>& view) {
     if (auto table = std::dynamic_pointer_cast<ui::TableView>(view)) {
+        // Rows a negative bottom inset keeps below the list's end on purpose
+        // (a footer that shows only while the list is pulled up) are not its last.
+        const double inset = table->contentInset().bottom;
+        const double hiddenFrom = inset < 0 ? table->contentSize().height + inset : HUGE_VAL;
         for (int s = table->numberOfSections() - 1; s >= 0; --s) {
-            int rows = table->numberOfRowsInSection(s);
-            if (rows <= 0) continue;
-            auto path = ui::IndexPath::forRow(rows - 1, s);
-            return LastRow{path, table->rectForRowAtIndexPath(path)};
+            for (int r = table->numberOfRowsInSection(s) - 1; r >= 0; --r) {
+                auto path = ui::IndexPath::forRow(r, s);
+                const gfx::Rect rect = table->rectForRowAtIndexPath(path);
+                if (rect.minY() >= hiddenFrom - 0.5) continue;
+                return LastRow{path, rect};
+            }
         }
     } else if (auto list = std::dynamic_pointer_cast<ui::CollectionView>(view)) {
         for (int s = list->numberOfSections() - 1; s >= 0; --s) {

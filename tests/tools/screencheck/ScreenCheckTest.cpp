@@ -1169,6 +1169,17 @@ TEST_F(ScreenCheckTest, AListWhoseLastRowStaysUnderABarIsNamed) {
     clearScreen();
     table(3, {0, 0, 320, 519});
     EXPECT_TRUE(examine(CheckRule::LastRow).empty());
+    // A footer row kept below the end by a negative inset (it shows only while
+    // the list is pulled up) is not the last row; the row above it is judged.
+    clearScreen();
+    auto pulled = table(20, {0, 0, 320, 519});
+    const double rowHeight = pulled->rectForRowAtIndexPath(ui::IndexPath::forRow(19, 0)).height();
+    pulled->setContentInset({0, 0, -rowHeight, 0});
+    EXPECT_TRUE(examine(CheckRule::LastRow).empty()) << describeAll(examine(CheckRule::LastRow));
+    overlay({0, 470, 320, 49}, gfx::Color::colorWithWhite(0.97));
+    findings = examine(CheckRule::LastRow);
+    ASSERT_EQ(findings.size(), 1u) << describeAll(findings);
+    EXPECT_NE(findings[0].problem.find("[0, 18]"), std::string::npos) << findings[0].problem;
     // A hint dims the window over the list until a tap anywhere closes it:
     // the list is judged again once nothing modal holds the finger.
     clearScreen();
