@@ -659,6 +659,26 @@ void RLPadUserViewController::onRelation() {
     }
     auto relation = relationButton.lock();
     if (!relation || !user) return;
+    const int known = user->relation();
+    if (known != 1 && known != 2 && known != 4) {
+        // Read while signed out (or before the service said), the page knows
+        // no relation to act on: ask for it, then act on the answer once.
+        std::weak_ptr<RLPadUserViewController> weak = sharedAs<RLPadUserViewController>();
+        auto asked = user;
+        user->loadModelWithBlock(
+            [weak, asked] {
+                auto self = weak.lock();
+                if (!self || self->user != asked) return;
+                self->updateUIRelation();
+                const int now = asked->relation();
+                auto button = self->relationButton.lock();
+                if (!button || (now != 1 && now != 2 && now != 4)) return;
+                RLRelation::foOrUnfoFriendWithData(*self, asked, button->convertRectToView(button->bounds(), self->view()),
+                                                   self->view());
+            },
+            [] {});
+        return;
+    }
     const auto rect = relation->convertRectToView(relation->bounds(), view());
     RLRelation::foOrUnfoFriendWithData(*this, user, rect, view());
 }

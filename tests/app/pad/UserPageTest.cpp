@@ -367,6 +367,24 @@ TEST_F(UserPageTest, SignedOutTheInboxMessageAndRelationOpenTheSignInPanel) {
     EXPECT_EQ(paneTitle(page), paduser::kPaneFav);
 }
 
+TEST_F(UserPageTest, AFollowTappedAfterSigningInOnAPageReadSignedOutAsksTheRelationAndFollows) {
+    api.on("GET", "/users/7/", Reply::json(profileJson(7, -1)));
+    auto user = someone(7, -1);
+    auto page = openPage(user);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    // Signed in meanwhile (from the panel); the page still holds the relation it read signed out.
+    signIn(1);
+    api.on("GET", "/users/7/", Reply::json(profileJson(7, 1)));
+    api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));
+    ASSERT_TRUE(ui::sim::tap(page->relationButton.lock()));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/") == 1; }, 10, "the follow"));
+    ASSERT_TRUE(rltest::runUntil([&] { return title(page->relationButton) == core::localized("FOLLOWED"); }, 10,
+                                 "the page shows the follow"));
+    EXPECT_EQ(user->relation(), 2);
+}
+
 TEST_F(UserPageTest, TheOwnPageShowsTheUnreadBadgeOrTheEmptyInbox) {
     auto me = signIn(1);
     auto page = openPage(me);
