@@ -1,5 +1,6 @@
 #include "platform/ui/Renderer.h"
 
+#include "platform/ui/LayerGravity.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -10,24 +11,6 @@ namespace {
 
 using gfx::Canvas;
 using gfx::Path;
-
-gfx::ContentMode modeForGravity(ContentsGravity g) {
-    switch (g) {
-        case ContentsGravity::Resize: return ContentMode::ScaleToFill;
-        case ContentsGravity::ResizeAspect: return ContentMode::ScaleAspectFit;
-        case ContentsGravity::ResizeAspectFill: return ContentMode::ScaleAspectFill;
-        case ContentsGravity::Center: return ContentMode::Center;
-        case ContentsGravity::Top: return ContentMode::Top;
-        case ContentsGravity::Bottom: return ContentMode::Bottom;
-        case ContentsGravity::Left: return ContentMode::Left;
-        case ContentsGravity::Right: return ContentMode::Right;
-        case ContentsGravity::TopLeft: return ContentMode::TopLeft;
-        case ContentsGravity::TopRight: return ContentMode::TopRight;
-        case ContentsGravity::BottomLeft: return ContentMode::BottomLeft;
-        case ContentsGravity::BottomRight: return ContentMode::BottomRight;
-    }
-    return ContentMode::ScaleToFill;
-}
 
 Path shapeOf(const Rect& b, double radius) {
     return radius > 0 && std::isfinite(radius) ? Path::roundedRect(b, radius) : Path::rect(b);
@@ -74,7 +57,7 @@ void drawBody(const Layer& layer, const Rect& b, Canvas& c, OwnDrawing&& own, Ch
     if (layer.contents) {
         c.save();
         if (radius > 0) c.clipToPath(shapeOf(b, radius));
-        c.drawImage(*layer.contents, b, modeForGravity(layer.contentsGravity));
+        c.drawImage(*layer.contents, b, contentModeForGravity(layer.contentsGravity));
         c.restore();
     }
     layer.drawInContext(c, b);
@@ -171,6 +154,24 @@ core::Status renderToPng(const std::shared_ptr<View>& view, const core::fs::path
     if (!canvas.valid()) return core::Error("ui.Renderer", 2, "nothing to draw: the view has no usable size");
     renderInContext(view, canvas);
     return canvas.writePng(path);
+}
+
+gfx::ContentMode contentModeForGravity(ContentsGravity g) {
+    switch (g) {
+        case ContentsGravity::Resize: return ContentMode::ScaleToFill;
+        case ContentsGravity::ResizeAspect: return ContentMode::ScaleAspectFit;
+        case ContentsGravity::ResizeAspectFill: return ContentMode::ScaleAspectFill;
+        case ContentsGravity::Center: return ContentMode::Center;
+        case ContentsGravity::Top: return ContentMode::Top;
+        case ContentsGravity::Bottom: return ContentMode::Bottom;
+        case ContentsGravity::Left: return ContentMode::Left;
+        case ContentsGravity::Right: return ContentMode::Right;
+        case ContentsGravity::TopLeft: return ContentMode::TopLeft;
+        case ContentsGravity::TopRight: return ContentMode::TopRight;
+        case ContentsGravity::BottomLeft: return ContentMode::BottomLeft;
+        case ContentsGravity::BottomRight: return ContentMode::BottomRight;
+    }
+    return ContentMode::ScaleToFill;
 }
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayerGravity.h"
 #include "platform/ui/SystemChrome.h"
 #include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenCheckRules.h"
@@ -255,25 +256,6 @@ struct ShownPicture {
     bool byLayer = false;
 };
 
-gfx::ContentMode contentModeOf(ui::ContentsGravity g) {
-    using G = ui::ContentsGravity;
-    using M = gfx::ContentMode;
-    switch (g) {
-        case G::Resize: return M::ScaleToFill;
-        case G::ResizeAspect: return M::ScaleAspectFit;
-        case G::ResizeAspectFill: return M::ScaleAspectFill;
-        case G::Center: return M::Center;
-        case G::Top: return M::Top;
-        case G::Bottom: return M::Bottom;
-        case G::Left: return M::Left;
-        case G::Right: return M::Right;
-        case G::TopLeft: return M::TopLeft;
-        case G::TopRight: return M::TopRight;
-        case G::BottomLeft: return M::BottomLeft;
-        case G::BottomRight: return M::BottomRight;
-    }
-    return M::ScaleToFill;
-}
 
 struct LayerPicture {
     std::shared_ptr<const gfx::Image> image;
@@ -289,7 +271,7 @@ void layerPictures(const ui::Layer& layer, gfx::Point origin, std::vector<LayerP
         const gfx::Rect f = sub->frame().standardized().offsetBy(origin.x, origin.y);
         if (sub->contents)
             out.push_back({sub->contents,
-                           gfx::rectForContentMode(contentModeOf(sub->contentsGravity), ui::imageSize(sub->contents),
+                           gfx::rectForContentMode(ui::contentModeForGravity(sub->contentsGravity), ui::imageSize(sub->contents),
                                                    f),
                            sub->name});
         layerPictures(*sub, f.origin, out);
@@ -347,7 +329,7 @@ std::vector<ShownPicture> shownPictures(const Scene& scene) {
         std::vector<LayerPicture> byLayers;
         if (auto contents = view->layer()->contents)
             byLayers.push_back({contents,
-                                gfx::rectForContentMode(contentModeOf(view->layer()->contentsGravity),
+                                gfx::rectForContentMode(ui::contentModeForGravity(view->layer()->contentsGravity),
                                                         ui::imageSize(contents), b),
                                 ""});
         layerPictures(*view->layer(), {0, 0}, byLayers);

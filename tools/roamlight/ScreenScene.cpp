@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/LayerGravity.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/StatusBarClock.h"
@@ -35,25 +36,6 @@ public:
 // A picture's channels that differ by less than this are one colour.
 constexpr double kOneColour = 0.1;
 
-gfx::ContentMode modeForGravity(ui::ContentsGravity g) {
-    using G = ui::ContentsGravity;
-    using M = gfx::ContentMode;
-    switch (g) {
-        case G::Resize: return M::ScaleToFill;
-        case G::ResizeAspect: return M::ScaleAspectFit;
-        case G::ResizeAspectFill: return M::ScaleAspectFill;
-        case G::Center: return M::Center;
-        case G::Top: return M::Top;
-        case G::Bottom: return M::Bottom;
-        case G::Left: return M::Left;
-        case G::Right: return M::Right;
-        case G::TopLeft: return M::TopLeft;
-        case G::TopRight: return M::TopRight;
-        case G::BottomLeft: return M::BottomLeft;
-        case G::BottomRight: return M::BottomRight;
-    }
-    return M::ScaleToFill;
-}
 
 // How far a bar just under the status bar reaches up behind it (as the bar draws itself).
 double barReachUp(const ui::View& view) {
@@ -306,7 +288,7 @@ std::optional<gfx::Color> Scene::pictureColourOver(int index, const gfx::Rect& a
         rect = where;
     };
     const auto layer = view.layer();
-    take(layer->contents, gfx::rectForContentMode(modeForGravity(layer->contentsGravity), ui::imageSize(layer->contents), b));
+    take(layer->contents, gfx::rectForContentMode(ui::contentModeForGravity(layer->contentsGravity), ui::imageSize(layer->contents), b));
     for (const auto& sub : layer->sublayers())
         if (!sub->hidden && sub->opacity > 0.01) ++pictures;
     if (auto imageView = dynamic_cast<const ui::ImageView*>(&view)) {
