@@ -346,18 +346,8 @@ gfx::EdgeInsets RLRouteMapViewController::mapCover() const {
 
 void RLRouteMapViewController::frameRoute() {
     if (!mapView) return;
-    double south = 90, north = -90, west = 180, east = -180;
-    bool any = false;
-    for (const auto& location : allPOILocations()) {
-        const auto& c = location.coordinate;
-        if (!validRouteLocation(c)) continue;
-        any = true;
-        south = std::min(south, c.latitude);
-        north = std::max(north, c.latitude);
-        west = std::min(west, c.longitude);
-        east = std::max(east, c.longitude);
-    }
-    if (!any) return;
+    const auto box = pointsBox();
+    if (!box) return;
     // The pins' pictures stand out of the box of their points by as much as they reach from their anchors.
     gfx::EdgeInsets padding{kFramingMargin, kFramingMargin, kFramingMargin, kFramingMargin};
     for (const auto& annotation : mapView->annotations()) {
@@ -372,7 +362,7 @@ void RLRouteMapViewController::frameRoute() {
     }
     const gfx::EdgeInsets cover = mapCover();
     mapView->visibleInsets = cover;
-    mapView->zoomToFit({south, west}, {north, east}, padding, kDeepestFraming);
+    mapView->zoomToFit(box->first, box->second, padding, kDeepestFraming);
     framed_ = Framing{mapView->bounds().size, cover};
 }
 
@@ -496,7 +486,7 @@ std::vector<geo::Location> RLRouteMapViewController::allPOILocations() const {
     return locations;
 }
 
-std::optional<std::pair<geo::Coordinate, geo::Coordinate>> RLRouteMapViewController::routeBounds() const {
+std::optional<std::pair<geo::Coordinate, geo::Coordinate>> RLRouteMapViewController::pointsBox() const {
     double south = 90, north = -90, west = 180, east = -180;
     bool any = false;
     for (const auto& location : allPOILocations()) {
@@ -509,7 +499,14 @@ std::optional<std::pair<geo::Coordinate, geo::Coordinate>> RLRouteMapViewControl
         east = std::max(east, c.longitude);
     }
     if (!any) return std::nullopt;
-    return std::pair{geo::Coordinate{south - 0.0001, west}, geo::Coordinate{north + 0.0005, east}};
+    return std::pair{geo::Coordinate{south, west}, geo::Coordinate{north, east}};
+}
+
+std::optional<std::pair<geo::Coordinate, geo::Coordinate>> RLRouteMapViewController::routeBounds() const {
+    auto box = pointsBox();
+    if (!box) return std::nullopt;
+    return std::pair{geo::Coordinate{box->first.latitude - 0.0001, box->first.longitude},
+                     geo::Coordinate{box->second.latitude + 0.0005, box->second.longitude}};
 }
 
 void RLRouteMapViewController::zoomToFitMapAnnotationsAndUserLocation() {

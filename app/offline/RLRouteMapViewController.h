@@ -103,6 +103,8 @@ public:
     // South-west and north-east of the route's points (a little room north
     // and south), nullopt without a point on the earth.
     std::optional<std::pair<geo::Coordinate, geo::Coordinate>> routeBounds() const;
+    // South-west and north-east corners of the route's valid points, nullopt without one.
+    std::optional<std::pair<geo::Coordinate, geo::Coordinate>> pointsBox() const;
     void zoomToFitMapAnnotationsAndUserLocation();
     // Frames the route: its line and every pin whole inside what the bar and
     // the buttons leave of the map, with a margin; a route of one place at
