@@ -137,11 +137,14 @@ public:
         limit_ = limit;
         perClient_ = perClient;
     }
-    [[nodiscard]] bool take(const std::string& client, size_t bytes) {
+    // Takes `bytes` more for a body that holds `held`; when there is no room,
+    // the body is refused and its `held` bytes go back in the same step, so
+    // that two bodies that both reach the bound never both end refused.
+    [[nodiscard]] bool take(const std::string& client, size_t bytes, size_t held) {
         std::lock_guard lock(mutex_);
         size_t& mine = used_[client];
         if (total_ + bytes > limit_ || mine + bytes > perClient_) {
-            if (mine == 0) used_.erase(client);
+            giveLocked(client, held);
             return false;
         }
         mine += bytes;
@@ -149,8 +152,12 @@ public:
         return true;
     }
     void give(const std::string& client, size_t bytes) {
-        if (bytes == 0) return;
         std::lock_guard lock(mutex_);
+        giveLocked(client, bytes);
+    }
+
+private:
+    void giveLocked(const std::string& client, size_t bytes) {
         auto it = used_.find(client);
         if (it == used_.end()) return;
         const size_t given = std::min(bytes, it->second);
@@ -159,7 +166,6 @@ public:
         if (it->second == 0) used_.erase(it);
     }
 
-private:
     std::mutex mutex_;
     std::map<std::string, size_t> used_;  // by client, under mutex_
     size_t total_ = 0;                    // under mutex_
@@ -249,7 +255,8 @@ public:
             failure_ = headersDone_ ? Failure::BodyTooLarge : Failure::HeadersTooLarge;
             return -1;
         }
-        if (headersDone_ && !budget_.take(client_, n)) {
+        if (headersDone_ && !budget_.take(client_, n, bodyBytes_)) {
+            bodyBytes_ = 0;  // given back with the refusal
             failure_ = Failure::Busy;
             return -1;
         }

@@ -6,6 +6,7 @@
 // clients read them slowly, a slow body or answer that stops moving ends, and
 // each address, loopback ones too, is a client of its own: one client's slow
 // requests never queue another's.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -266,22 +267,24 @@ TEST(StandInSlowClients, StalledBodiesLeaveAnotherClientRoomAndGiveTheirBytesBac
                                                             core::Data(picture.begin(), picture.end())}});
     EXPECT_NE(uploaded.statusCode, 503) << uploaded.bodyText();
     EXPECT_EQ(uploaded.statusCode, 200) << uploaded.bodyText();
-    // The address's second body passed its share and was refused; the first
-    // holds its bytes until it is seen to have stopped moving: it ends long
-    // before the request's own time, however it drips.
-    ASSERT_TRUE(rltest::runUntil([&] { return stalls[1]->heardFrom(); }, 30, "the second body refused"));
-    EXPECT_EQ(stalls[1]->readAnswer(5).status, 503);
+    // One of the address's two bodies passed its share and was refused (which
+    // one depends on how their bytes arrived); the other holds its bytes until
+    // it is seen to have stopped moving: it ends long before the request's own
+    // time (a minute), however it drips.
     auto lastDrip = std::chrono::steady_clock::now();
     ASSERT_TRUE(rltest::runUntil(
         [&] {
             if (std::chrono::steady_clock::now() - lastDrip > std::chrono::milliseconds(100)) {
-                stalls[0]->send("x");
+                for (const auto& stall : stalls)
+                    if (!stall->heardFrom()) (void)stall->send("x");
                 lastDrip = std::chrono::steady_clock::now();
             }
-            return stalls[0]->heardFrom();
+            return stalls[0]->heardFrom() && stalls[1]->heardFrom();
         },
-        30, "the stalled body ended"));
-    EXPECT_EQ(stalls[0]->readAnswer(5).status, 408);
+        30, "both bodies ended"));
+    std::vector<int> statuses{stalls[0]->readAnswer(5).status, stalls[1]->readAnswer(5).status};
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{408, 503})) << "one refused for room, one ended for stalling";
     // Its bytes are back: a body as large from the same address is read whole.
     RawClient next(api.server().port(), "127.0.0.2");
     ASSERT_TRUE(next.send(formHead("comments/add/", length) + "comment=" + std::string(length - 8, 'x')));
