@@ -20,6 +20,9 @@ namespace {
 constexpr double kNearByCellSide = 140;
 constexpr double kNearByBannerWidth = 290;
 
+// The texts' colour on the placeholder, which has no shadow under them.
+gfx::Color placeholderInk() { return gfx::Color::fromBytes(74, 74, 74); }
+
 }  // namespace
 
 std::shared_ptr<RLDestNearByCell> RLDestNearByCell::create() {
@@ -79,7 +82,15 @@ void RLDestNearByCell::build(double coverHeight) {
     content->addSubview(btnDistance);
 }
 
-void RLDestNearByCell::setControlsHidden(bool hidden) { shadowImageView->setHidden(hidden); }
+void RLDestNearByCell::setControlsHidden(bool hidden) {
+    shadowImageView->setHidden(hidden);
+    const gfx::Color ink = hidden ? placeholderInk() : gfx::Color::white();
+    lblName->textColor = ink;
+    btnDistance->setTitleColor(ink, ui::ControlStateNormal);
+    auto pin = ui::imageNamed("dest_nearby_distance");
+    if (hidden && pin) pin = std::make_shared<const gfx::Image>(pin->tinted(ink.rgba()));
+    btnDistance->setImage(pin, ui::ControlStateNormal);
+}
 
 void RLDestNearByCell::loadCover(const std::optional<std::string>& url, const char* placeholder) {
     auto image = ui::imageNamed(placeholder);

@@ -47,6 +47,8 @@ public:
 
     virtual void setPoi(const std::shared_ptr<OstraPlace>& value);
     void setFilterBy(const std::string& value);
+    // Hides or shows the shadow over the cover; without it (the pale
+    // placeholder) the name and the extra text are dark, over it white.
     void setControlsHidden(bool hidden);
     void updateUI() override { layoutUI(); }
 

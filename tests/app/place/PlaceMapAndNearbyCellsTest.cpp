@@ -172,7 +172,12 @@ TEST_F(NearByCellTest, TheShadowWaitsForACoverAndALateCoverOfAnotherPointIsDropp
     first->smallCoverUrl = *core::Url::fromString(api.url(pngPath));
     cell->setPoi(first);
     EXPECT_TRUE(cell->shadowImageView->isHidden());
+    // On the pale placeholder the name is dark; over the cover's shadow, white.
+    EXPECT_NE(cell->lblName->textColor, gfx::Color::white());
+    EXPECT_NE(cell->btnDistance->titleColorForState(ui::ControlStateNormal), gfx::Color::white());
     ASSERT_TRUE(rltest::runUntil([&] { return !cell->shadowImageView->isHidden(); }, 10, "the cover"));
+    EXPECT_EQ(cell->lblName->textColor, gfx::Color::white());
+    EXPECT_EQ(cell->btnDistance->titleColorForState(ui::ControlStateNormal), gfx::Color::white());
     // A reused cell: the cover asked for the first point arrives while it shows a second.
     auto again = point(2);
     again->smallCoverUrl = *core::Url::fromString(api.url(pngPath) + "?again");
