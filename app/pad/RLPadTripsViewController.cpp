@@ -8,6 +8,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/TripDates.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/pad/PadLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadPushTargets.h"
@@ -38,6 +39,25 @@ constexpr const char* kTripsAvatarPlaceholder = "avatar_placeholder.png";
 // The width the grid's rows get: the window less the tab bar.
 double tripsRowWidth() {
     return std::max(320.0, ui::Screen::mainScreen().bounds().width() - padlayout::kTabBarWidth);
+}
+
+// The page a pull asks for, as OstraTrip::loadTrips asks it, but from the
+// network only: a stored page would end the pull before the fresh one came.
+void loadFreshTrips(const std::vector<std::shared_ptr<OstraTrip>>& shown, OstraTrip::TripsBlock success,
+                    OstraTrip::FailureBlock failure) {
+    const Json parameters = {{"start", shown.size()}, {"count", shown.empty() ? 19 : 18}, {"is_ipad", true}};
+    RLInterfaceManager::shared()->get(
+        "trips/hot/", parameters, false,
+        [shown, success = std::move(success)](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
+            auto trips = shown;
+            for (const Json& element : core::arrayValue(json, "trips"))
+                if (element.is_object()) trips.push_back(OstraTrip::travelInfoFromDict(element));
+            if (success) success(std::move(trips));
+        },
+        [failure = std::move(failure)](const std::optional<std::string>& message,
+                                       const std::optional<core::Error>& error) {
+            if (failure) failure(message, error);
+        });
 }
 
 void addAvatarTap(const std::shared_ptr<ui::ImageView>& avatar, std::function<void()> action) {
@@ -338,7 +358,7 @@ void RLPadTripsViewController::loadData() {
     if (!trips) trips.emplace();
     const size_t shownCount = trips->size();
     std::weak_ptr<RLPadTripsViewController> weak = sharedAs<RLPadTripsViewController>();
-    OstraTrip::loadTrips(
+    (isReloading ? loadFreshTrips : OstraTrip::loadTrips)(
         *trips,
         [weak, shownCount](std::vector<std::shared_ptr<OstraTrip>> answered) {
             auto self = weak.lock();

@@ -6,6 +6,8 @@
 // carries the trips already shown and its answer repeats them, so a cached
 // answer and the fresh one replace each other. A page that answers nothing
 // new ends the list (the footer stops offering more) until a pull-down.
+// A pull-down asks the network only, so its header shows "Loading" until
+// the server's page is there rather than ending on a stored one.
 //
 // Taps: the large tile's row or a tile opens the trip page, an avatar the
 // owner's user page; both go up to the tab frame as push segues

@@ -1,6 +1,8 @@
 // The tablet's hot-trips grid: pages, rows, tiles, the summary bubble, taps
 // and memory warnings.
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTripTestSupport.h"
 #include "tests/support/Fingers.h"
+#include "tests/support/TwoStepAnswers.h"
 
 namespace {
 
@@ -161,6 +164,42 @@ TEST_F(HotTripsGridTest, BadAnswersKeepTheShownTripsAndOnlyAFailureToasts) {
         list->table()->reloadData();
         rltest::drain();
     }
+}
+
+// A pull whose page the client has stored keeps "Loading" until the
+// server's page is there, and then shows that one.
+TEST_F(HotTripsGridTest, APullLoadsUntilTheFreshPageNotTheStoredOne) {
+    rltest::TwoStepAnswers answers(api);
+    api.on("GET", "/trips/hot/", Reply::json({{"trips", tripsJson(1, 4)}}));
+    auto list = openGrid();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(list, 4));
+    ASSERT_TRUE(answers.runUntilAnswered());
+    rltest::drain();
+    answers.cache("trips/hot/", {{"start", 4}, {"count", 18}, {"is_ipad", true}}, {{"trips", tripsJson(50, 2)}});
+    // The server holds the pull's answer until the test lets it go.
+    std::promise<void> letGo;
+    std::shared_future<void> gate = letGo.get_future().share();
+    api.on("GET", "/trips/hot/", [gate](const rltest::RecordedRequest&) {
+        gate.wait_for(std::chrono::seconds(30));  // a bound for a failing test only
+        return Reply::json({{"trips", tripsJson(100, 3)}});
+    });
+    const size_t before = api.requestCount("/trips/hot/");
+    auto table = list->table();
+    table->setContentOffset({0, 0});
+    table->drag({0, 80});
+    ASSERT_TRUE(list->isReloading) << "the pull asks again";
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/trips/hot/") > before; }, 10, "the pull's request"));
+    rltest::drain();
+    EXPECT_TRUE(list->isReloading) << "the stored page ended the pull";
+    EXPECT_EQ(list->refreshView->state(), PULRefreshState::Loading);
+    EXPECT_EQ(list->trips->size(), 4u) << "no stored page shown meanwhile";
+    letGo.set_value();
+    ASSERT_TRUE(rltest::runUntil([&] { return !list->isReloading; }, 10, "the fresh page"));
+    EXPECT_EQ(list->refreshView->state(), PULRefreshState::Normal);
+    ASSERT_EQ(list->trips->size(), 7u);
+    EXPECT_EQ(list->trips->at(4)->travelId, 100u);
+    EXPECT_EQ(api.requestsTo("/trips/hot/").back().queryValue("start"), "4");
 }
 
 TEST_F(HotTripsGridTest, TheSummaryBubbleFitsItsTextBetween50And800) {
