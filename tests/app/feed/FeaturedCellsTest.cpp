@@ -6,6 +6,7 @@
 #include "app/feed/RLFeaturedList.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/RLProduct.h"
+#include "app/net/OstraHTTPAccessor.h"
 #include "app/widgets/RLActionSheet.h"
 #include "app/widgets/RLNumberFormatter.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -227,6 +228,10 @@ TEST_F(FeaturedFollow, UnfollowGoesThroughTheSheet) {
     rltest::drain();
     EXPECT_EQ(title(cell), core::localized("FOLLOW"));
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/21/") == 1; }));
+    // The request stays listed from before it is sent until its answer is delivered.
+    ASSERT_TRUE(rltest::runUntil([&] { return cell->user()->accessor()->transportRequests().empty(); }));
+    EXPECT_EQ(title(cell), core::localized("FOLLOW")) << "an accepted unfollow is not put back";
+    EXPECT_EQ(cell->user()->relation(), 1);
 }
 
 TEST_F(FeaturedFollow, AUserWithoutAKnownRelationStillShowsATitledButton) {

@@ -406,6 +406,30 @@ TEST_F(OstraUserActionTest, FailedActionsLeaveTheRelationAndOnlyDefriendAlerts) 
     EXPECT_EQ(user->relation(), 2);
 }
 
+// A screen may drop a user while its action runs: the request keeps the
+// user until the answer, then lets go of it, whatever the answer was.
+TEST_F(OstraUserActionTest, AnActionKeepsItsUserUntilTheAnswerThenLetsGo) {
+    const struct {
+        const char* name;
+        int status;
+    } cases[] = {{"accepted", 200}, {"refused", 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        api.on("DELETE", "/accounts/followings/9007199254740993/", Reply::json({{"ok", c.status == 200}}, c.status));
+        api.clearRequests();
+        auto dropped = OstraUserInfo::userInfoFromDict(Json{{"id", "9007199254740993"}, {"relationship", 2}});
+        std::weak_ptr<OstraUserInfo> weak = dropped;
+        auto blocks = std::make_shared<int>(0);
+        dropped->unFollowWithBlock([blocks] { ++*blocks; }, [blocks] { ++*blocks; });
+        dropped.reset();
+        ASSERT_FALSE(weak.expired()) << "the running request holds its user";
+        ASSERT_TRUE(rltest::runUntil([&] { return *blocks == 1; }));
+        rltest::drain();
+        EXPECT_TRUE(weak.expired()) << "the ended request lets go of its user";
+        EXPECT_EQ(api.requestCount(), 1u);
+    }
+}
+
 TEST_F(OstraUserActionTest, ASecondFollowReplacesTheFirst) {
     api.onSequence("POST", "/accounts/followings/",
                    {Reply::json({{"first", true}}).after(2), Reply::json({{"second", true}})});
