@@ -568,6 +568,8 @@ void RLPadTripViewController::onShareWaypoint(const std::shared_ptr<ui::View>& s
     t->scrollRectToVisible(room, false);
     const auto anchor = sender->convertRectToView(sender->bounds(), view());
     cellPopOverAnchorButton->setFrame(anchor);
+    // Shown again from here when the page comes back from a screen over it.
+    waypointPopoverRect = anchor;
     popover->popoverLayoutMargins = {40, std::round(anchor.minX() + anchor.width() / 5), -kArrowHeight, 0};
     auto top = pad::topOf(composer);
     pad::handOver(top, "waypoint", ui::Value(waypoint));

@@ -112,7 +112,14 @@ void closeWhatCoversTheScreen() {
     for (const auto& sheet : RLCustomUIActionSheetViewController::shownSheets()) sheet->closeAtOnce();
     for (const auto& sheet : ui::ActionSheet::visibleSheets())
         sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
-    for (const auto& popover : ui::PopoverController::visiblePopovers()) popover->dismissPopoverAnimated(false);
+    // Closed for good, as a finger beside it would: its owner lifts its cover
+    // and lets it go, so it does not come back over the owner later.
+    for (const auto& popover : ui::PopoverController::visiblePopovers()) {
+        auto owner = popover->delegate.lock();
+        if (owner) (void)owner->popoverControllerShouldDismissPopover(*popover);
+        popover->dismissPopoverAnimated(false);
+        if (owner) owner->popoverControllerDidDismissPopover(*popover);
+    }
 }
 
 void openWhenAnswered(std::function<void()> open) {

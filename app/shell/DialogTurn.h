@@ -29,7 +29,8 @@ void askWhenClear(std::function<void()> ask);
 // Whether an alert or a hint overlay (something the user must answer) is up.
 [[nodiscard]] bool questionOnScreen();
 // The keyboard down; slide-up sheets, action sheets (as cancelled) and
-// popovers closed at once.
+// popovers closed at once, a popover's delegate told as when a finger
+// beside it closes it.
 void closeWhatCoversTheScreen();
 // Runs `open`, after closeWhatCoversTheScreen, once no question is on screen
 // (at once when none is and no link waits before it).

@@ -22,6 +22,7 @@
 #include "app/pad/RLPadUserLikeWishViewControllers.h"
 #include "app/pad/RLPadUserPageViewController.h"
 #include "app/pad/RLPadUserViewController.h"
+#include "app/shell/DialogTurn.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/widgets/RLLoadFailureView.h"
@@ -858,6 +859,61 @@ TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
             return true;
         });
         shown.front()->dismissPopoverAnimated(false);
+        page->hideCoverView();
+        settle(0.5);
+    }
+}
+
+// A row's popover belongs to the page: a screen the page opens over it
+// brings it back at its own place when the page shows again; a link's
+// screen closes it for good, and the page's dimming cover with it.
+TEST_F(TripPageTest, ARowsPopoverComesBackInPlaceOnlyFromTheScreenThePageOpened) {
+    std::shared_ptr<RLPadTripViewController> page;
+    auto cell = signedInSecondRow(ui::TableViewScrollPosition::Middle, page);
+    ASSERT_TRUE(cell);
+    struct Case {
+        const char* name;
+        std::shared_ptr<ui::Button> button;
+        bool byLink;
+    };
+    const Case cases[] = {{"comment, page's own screen", cell->commentButton, false},
+                          {"share, page's own screen", cell->shareButton, false},
+                          {"comment, link", cell->commentButton, true},
+                          {"share, link", cell->shareButton, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ui::sim::tap(c.button));
+        settle(0.5);
+        // The comments' keyboard, which lifts the box, is down both times.
+        window->endEditing(true);
+        settle(0.5);
+        auto shown = ui::PopoverController::visiblePopovers();
+        ASSERT_EQ(shown.size(), 1u);
+        const auto before = shown.front()->presentedFrame();
+        auto over = std::make_shared<ui::ViewController>();
+        if (c.byLink)
+            DialogTurn::openWhenAnswered([&] { nav->pushViewController(over, false); });
+        else
+            nav->pushViewController(over, false);
+        settle(0.5);
+        ASSERT_EQ(nav->topViewController(), over);
+        EXPECT_TRUE(ui::PopoverController::visiblePopovers().empty()) << "nothing of the page over the other screen";
+        nav->popViewControllerAnimated(false);
+        settle(0.5);
+        ASSERT_EQ(nav->topViewController(), page);
+        window->endEditing(true);
+        settle(0.5);
+        shown = ui::PopoverController::visiblePopovers();
+        if (c.byLink) {
+            EXPECT_TRUE(shown.empty()) << "the link closed it";
+            EXPECT_FALSE(page->popoverController);
+            EXPECT_FALSE(page->coverView()) << "no dimming left without its popover";
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << "back with its page";
+        EXPECT_EQ(shown.front()->presentedFrame(), before) << "where it was";
+        shown.front()->dismissPopoverAnimated(false);
+        page->popoverController.reset();
         page->hideCoverView();
         settle(0.5);
     }
