@@ -541,18 +541,19 @@ void GVPhotoBrowser::flashCurrentCaption() {
     if (page && page->fullCaptionView) page->fullCaptionView->flashScrollBarIfHave();
 }
 
-void GVPhotoBrowser::closeBrowser() {
+void GVPhotoBrowser::closeBrowser(Closing closing) {
     RL_ASSERT_MAIN_THREAD();
     if (auto d = delegate()) {
         unsigned index = currentPageIndex_;
         if (isLoadingMorePageAtIndex(index)) index = index > 0 ? index - 1 : 0;
         d->photoBrowserWillDismissWithPhotoAtIndex(*this, index);
     }
+    const bool animated = closing == Closing::Animated;
     if (presentingViewController()) {
-        dismissViewControllerAnimated(true);
+        dismissViewControllerAnimated(animated);
     } else if (auto nav = navigationController(); nav && nav->viewControllers().size() > 1) {
         // Pushed onto a stack (the runner opens screens so).
-        nav->popViewControllerAnimated(true);
+        nav->popViewControllerAnimated(animated);
     }
 }
 

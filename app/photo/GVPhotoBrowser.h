@@ -213,8 +213,10 @@ public:
     void didStartViewingPageAtIndex(unsigned index);
     void jumpToPageAtIndex(unsigned index);
     void gotoNextPage();
-    // Back button and the second drag past the end.
-    void closeBrowser();
+    // Back button and the second drag past the end. AtOnce: without the
+    // animation, so whatever comes next finds the browser gone (a link).
+    enum class Closing { Animated, AtOnce };
+    void closeBrowser(Closing closing = Closing::Animated);
 
     // ---- Bars, title, counters and slideshow (GVPhotoBrowser+Bars.cpp) ----
     void setupNavigationBar();

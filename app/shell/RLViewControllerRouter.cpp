@@ -8,6 +8,8 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/notification/OstraUserFeedScreen.h"
+#include "app/photo/GVPhotoBrowser.h"
+#include "app/photo/GVTitleView.h"
 #include "app/shell/DialogTurn.h"
 #include "app/shell/OstraAppDelegate.h"
 #include "app/shell/RootViewController.h"
@@ -49,6 +51,26 @@ Optional optionalIdIn(const Json& info, const char* key, uint64_t& id) {
     return Optional::Valid;
 }
 
+// The full-screen photo browser's stack is dark and its own: a page pushed
+// there would keep the browser's bar. It closes first, at once, so the page
+// goes on the app's stack below it.
+void closeThePhotoBrowser() {
+    auto visible = OstraModel::sharedInstance()->visibleViewController();
+    auto stack = std::dynamic_pointer_cast<GVNavigationController>(visible);
+    if (!stack || !stack->presentingViewController() || stack->viewControllers().empty()) return;
+    if (auto browser = std::dynamic_pointer_cast<GVPhotoBrowser>(stack->viewControllers().front()))
+        browser->closeBrowser(GVPhotoBrowser::Closing::AtOnce);
+}
+
+// What a link or an opened push shows, once no question is up, over what
+// the user sees (never inside the photo browser).
+void openLinked(std::function<void()> open) {
+    DialogTurn::openWhenAnswered([open = std::move(open)] {
+        closeThePhotoBrowser();
+        open();
+    });
+}
+
 std::shared_ptr<OstraWaypoint> waypointWithIds(uint64_t tripId, uint64_t waypointId) {
     auto waypoint = std::make_shared<OstraWaypoint>();
     waypoint->travelId = tripId;
@@ -80,7 +102,7 @@ void showFetchedWaypoint(const Json& ids, const std::string& className) {
     OstraWaypoint::waypoint(
         ids,
         [className](std::shared_ptr<OstraWaypoint> waypoint) {
-            DialogTurn::openWhenAnswered([className, waypoint] {
+            openLinked([className, waypoint] {
                 shell::showOnVisibleStack(shell::makeScreen(className, {{"waypoint", waypoint}}));
             });
         },
@@ -185,19 +207,19 @@ bool RLViewControllerRouter::phone(const std::shared_ptr<ui::Application>&, cons
         auto waypoint = optionalIdIn(info, "waypointid", waypointId);
         if (!tripId || waypoint == Optional::Invalid) return false;
         const uint64_t scrollTo = waypoint == Optional::Valid ? waypointId : 0;
-        DialogTurn::openWhenAnswered([id = *tripId, scrollTo] { shell::showTripPage(id, scrollTo); });
+        openLinked([id = *tripId, scrollTo] { shell::showTripPage(id, scrollTo); });
         return true;
     }
     if (host == "userinfo") {
         auto userId = idIn(info, "userid");
         if (!userId) return false;
-        DialogTurn::openWhenAnswered([id = *userId] { shell::showUserPage(id); });
+        openLinked([id = *userId] { shell::showUserPage(id); });
         return true;
     }
     if (host == "destination") {
         auto place = OstraPlace::placeFromDict(info);
         if (!place) return false;
-        DialogTurn::openWhenAnswered([place] { showPlace(place); });
+        openLinked([place] { showPlace(place); });
         return true;
     }
     if (host == "comment") {
@@ -208,14 +230,14 @@ bool RLViewControllerRouter::phone(const std::shared_ptr<ui::Application>&, cons
         if (waypoint == Optional::Valid)
             showFetchedWaypoint(info, kRoutedWaypointCommentsScreen);
         else
-            DialogTurn::openWhenAnswered([id = *tripId] {
+            openLinked([id = *tripId] {
                 shell::showOnVisibleStack(shell::makeScreen(kRoutedTripCommentsScreen, {{"trip", tripWithId(id)}}));
             });
         return true;
     }
     if (host == "featured_photos") {
         if (info.empty()) {
-            DialogTurn::openWhenAnswered(
+            openLinked(
                 [] { shell::showOnVisibleStack(shell::makeScreen(kFeaturedPhotosScreen, {})); });
             outside::Analytics::event(kFeaturedEvent, "图片");
             return true;
@@ -263,7 +285,7 @@ bool RLViewControllerRouter::pad(const std::shared_ptr<ui::Application>&, const 
         return false;
     }
     if (auto segue = notification->presentedSegueIdentifier()) {
-        DialogTurn::openWhenAnswered([segue = *segue, notification] {
+        openLinked([segue = *segue, notification] {
             if (auto root = firstScreenOf(delegateNavigationController()))
                 root->performSegueWithIdentifier(segue, ui::Value(notification));
             else
@@ -282,7 +304,7 @@ void RLViewControllerRouter::applicationHandleNotification(const std::shared_ptr
 
     if (core::Device::isPad()) {
         if (state != ui::ApplicationState::Inactive) return;
-        DialogTurn::openWhenAnswered([payload] {
+        openLinked([payload] {
             if (auto root = firstScreenOf(delegateNavigationController()))
                 core::logIfFailed(ui::ClassRegistry::shared().setValueForKey(root, "notification", payload), kRouterLog,
                                   "handing the push to the tablet root");
@@ -302,7 +324,7 @@ void RLViewControllerRouter::applicationHandleNotification(const std::shared_ptr
 
     if (state == ui::ApplicationState::Inactive) {
         // Opened from outside: over the screen the user left, once its question is answered.
-        DialogTurn::openWhenAnswered([payload, alert] {
+        openLinked([payload, alert] {
             std::string visibleClass;
             if (auto visible = OstraModel::sharedInstance()->visibleViewController())
                 visibleClass = shell::classNameOf(visible);

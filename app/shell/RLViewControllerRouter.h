@@ -39,7 +39,9 @@
 //
 // A screen a link or an opened push brings opens as DialogTurn's
 // openWhenAnswered lets it: once no question is up, the keyboard, sheets and
-// popovers of the screen under it closed first.
+// popovers of the screen under it closed first. A full-screen photo browser
+// on screen closes too (at once): the screen goes on the app's own stack,
+// never on the browser's dark one.
 //
 // Screens of other folders are reached by class name; one not registered
 // yet is logged and nothing opens. Main loop only.

@@ -1,10 +1,14 @@
 // A link (or an opened push) arriving while something is up over the screen
-// the user sees: the share sheet, the keyboard, an action sheet, a question.
+// the user sees: the share sheet, the keyboard, an action sheet, a question,
+// the full-screen photo browser.
 // What was shown for the screen goes (or the link waits for the answer),
 // back always reaches a whole screen of the stack, and the app's own prompts
 // never come over another dialog.
 #include "app/net/OstraServicesHooks.h"
+#include "app/model/OstraModel.h"
 #include "app/notification/RLShareCustomUIActionSheetViewController.h"
+#include "app/photo/GVPhotoBrowser.h"
+#include "app/photo/GVTitleView.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLViewControllerRouter.h"
 #include "app/widgets/RLAlertView.h"
@@ -155,6 +159,56 @@ TEST_F(LinkInterruptions, CancelLeavesThePageWhole) {
     ASSERT_TRUE(clockUntil([&] { return !onScreen(sheet); }));
     EXPECT_TRUE(nav->interactivePopGestureRecognizer()->enabled);
     EXPECT_TRUE(wholeTop(first));
+}
+
+// The photo browser's owner: no photos; it notes where the browser closed.
+class ClosingSource : public GVPhotoBrowserDelegate {
+public:
+    std::vector<unsigned> closedAt;
+    unsigned numberOfPhotosInPhotoBrowser(GVPhotoBrowser&) override { return 0; }
+    std::shared_ptr<GVPhotoProtocol> photoBrowserPhotoAtIndex(GVPhotoBrowser&, unsigned) override { return nullptr; }
+    void photoBrowserWillDismissWithPhotoAtIndex(GVPhotoBrowser&, unsigned index) override {
+        closedAt.push_back(index);
+    }
+};
+
+// A link while the full-screen photo browser is up over a trip page: the
+// browser closes first (its owner told, as by its back button) and the
+// linked page goes on the app's stack under the app's bar, not into the
+// browser's dark stack; back leads to the page the browser was over.
+TEST_F(LinkInterruptions, ThePhotoBrowserClosesBeforeTheLinkedScreen) {
+    struct Case {
+        const char* name;
+        const char* url;
+    } cases[] = {{"a trip", "roamlight://browsetrip?tripid=7"},
+                 {"a waypoint of a trip", "roamlight://browsetrip?tripid=7&waypointid=3"},
+                 {"a profile", "roamlight://userinfo?userid=5"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = showFirstTrip();
+        auto source = std::make_shared<ClosingSource>();
+        auto browser = GVPhotoBrowser::initWithDelegate(source);
+        auto stack = GVNavigationController::initWithRootViewController(browser);
+        stack->modalTransitionStyle = ui::ModalTransitionStyle::CrossDissolve;
+        ASSERT_TRUE(first->presentViewController(stack, false));
+        rltest::drain();
+        ASSERT_EQ(OstraModel::sharedInstance()->visibleViewController(), stack);
+
+        ASSERT_TRUE(open(c.url));
+        ASSERT_TRUE(clockUntil([&] { return nav->topViewController() != first; })) << "nothing opened";
+        EXPECT_EQ(stack->viewControllers().size(), 1u) << "a screen went into the browser's stack";
+        EXPECT_FALSE(first->presentedViewController()) << "the browser stays over the linked screen";
+        EXPECT_FALSE(browser->view()->window());
+        EXPECT_EQ(source->closedAt, std::vector<unsigned>{0});
+        EXPECT_FALSE(std::dynamic_pointer_cast<GVNavigationBar>(nav->navigationBar()));
+        EXPECT_TRUE(wholeTop(nav->topViewController()));
+
+        ASSERT_TRUE(tapBack());
+        settle();
+        EXPECT_TRUE(wholeTop(first));
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
 }
 
 // The keyboard of a field being typed into and a popover shown from the
