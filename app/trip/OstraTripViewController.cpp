@@ -19,6 +19,7 @@
 #include "app/net/OstraServicesHooks.h"
 #include "app/photo/OstraPhotoView.h"
 #include "app/model/RLReview.h"
+#include "app/shell/BarLook.h"
 #include "app/shell/RLNavigationBar.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/trip/OstraTripSmartDays.h"
@@ -410,6 +411,9 @@ void OstraTripViewController::viewDidLoad() {
 void OstraTripViewController::viewWillAppear(bool animated) {
     if (core::Device::compareSystemVersion("7.0") >= 0)
         ui::Application::sharedApplication()->setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
+    // Taken once it joins a stack, before anything here restyles the bar.
+    if (auto nav = navigationController(); nav && (!barFound_ || isMovingToParentViewController()))
+        barFound_ = std::make_shared<shell::BarLook>(shell::BarLook::of(*nav->navigationBar()));
     OstraViewControllerBase::viewWillAppear(animated);
     if (auto nav = navigationController()) {
         auto bar = nav->navigationBar();
@@ -433,6 +437,7 @@ void OstraTripViewController::viewWillAppear(bool animated) {
 
 void OstraTripViewController::viewWillDisappear(bool animated) {
     OstraViewControllerBase::viewWillDisappear(animated);
+    if (auto nav = navigationController(); nav && barFound_) barFound_->applyTo(*nav->navigationBar());
     if (core::Device::compareSystemVersion("7.0") >= 0)
         ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::LightContent, animated);
 }

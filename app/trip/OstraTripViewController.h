@@ -30,6 +30,10 @@
 //
 // The reading position is kept per trip in the user defaults
 // ("trip_<id>_history") when the page is left half-way, and restored once.
+// The page draws the shared bar in its own style (dark title and buttons);
+// the bar's look it found when it came is given back whenever it goes, so
+// the screen under it (or pushed over it) keeps its own bar.
+//
 // Leaving a trip page counts process-wide exits: the 2nd (signed out) asks
 // to sign up, every 3rd offers sharing the app, every 10th asks for a rating.
 //
@@ -63,6 +67,9 @@ class ImageView;
 class Label;
 class NavigationController;
 }  // namespace ui
+namespace shell {
+struct BarLook;
+}  // namespace shell
 class OstraComponentsView;
 class OstraCustomAnnotationMap;
 class OstraPlace;
@@ -358,6 +365,8 @@ private:
     bool trackRequested_ = false;
     std::shared_ptr<OstraTrip> progressTrip_;
     bool enterEventPending_ = false;
+    // The bar's look before the page restyled it.
+    std::shared_ptr<shell::BarLook> barFound_;
     std::vector<std::shared_ptr<RLPhoto>> photos_;
     std::shared_ptr<GVTripPhotoBrowserSource> photoSource_;
     std::weak_ptr<GVPhotoBrowser> photoBrowser_;

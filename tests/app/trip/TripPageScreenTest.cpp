@@ -1,6 +1,7 @@
 // The trip page's table and header: sections and rows, row heights, the
 // time line of the last row, the reply count, the counts of places, the
-// mileage row, the map and the full-screen map, and the page drawn to PNG.
+// mileage row, the map and the full-screen map, the bar it borrows, and the
+// page drawn to PNG.
 #include <regex>
 
 #include "app/map/OstraCustomAnnotationMap.h"
@@ -21,7 +22,10 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/GestureSimulator.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/SystemChrome.h"
 #include "tests/app/trip/TripPageSupport.h"
+#include "tests/support/Fingers.h"
 
 using namespace trippage;
 
@@ -290,6 +294,52 @@ TEST_F(TripPageScreen, AnOngoingTripShowsItsTagAndNoEndPoint) {
         EXPECT_EQ(drawn.size(), ended ? listed + 1 : listed) << "the end point follows the last track point";
         nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);
+    }
+}
+
+// The page draws the shared bar in its own dark style. However it goes (the
+// back button, a screen pushed over it), the bar is as the screen under it
+// had it: its title white on the app's colour, not the page's black.
+TEST_F(TripPageScreen, TheBarIsGivenBackAsItWasWhenThePageGoes) {
+    serve(tripJson(screenDays()));
+    auto bar = nav->navigationBar();
+    bar->barStyle = ui::BarStyle::Black;
+    bar->barTintColor = ui::Color(0.3, 0.7, 0.8);
+    bar->rebuild();
+    first->setTitle("Settings");
+    auto titleShown = [&](const std::string& text) -> std::shared_ptr<ui::ChromeLabel> {
+        for (const auto& sub : bar->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::ChromeLabel>(sub); label && label->text == text) return label;
+        return nullptr;
+    };
+    enum class Leave { Back, PushedOver };
+    struct Case {
+        const char* name;
+        Leave leave;
+        const char* title;
+    } cases[] = {{"back", Leave::Back, "Settings"}, {"a screen pushed over it", Leave::PushedOver, "Editors' Choice"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = open();
+        ASSERT_EQ(nav->topViewController(), page);
+        EXPECT_EQ(bar->barStyle, ui::BarStyle::Default) << "the page's own style";
+        if (c.leave == Leave::Back) {
+            ASSERT_TRUE(rltest::tapBarButton(page, rltest::BarSide::Left));
+        } else {
+            auto over = std::make_shared<Kept<10>>();
+            over->setTitle(c.title);
+            ASSERT_TRUE(nav->pushViewController(over, true));
+        }
+        rltest::advance(1);
+        settle();
+        EXPECT_EQ(bar->barStyle, ui::BarStyle::Black);
+        EXPECT_EQ(bar->barTintColor, std::optional<ui::Color>(ui::Color(0.3, 0.7, 0.8)));
+        auto title = titleShown(c.title);
+        ASSERT_TRUE(title) << "no title " << c.title;
+        EXPECT_EQ(title->textColor, ui::Color::white()) << "the page's black title stayed";
+        nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+        settle();
     }
 }
 
