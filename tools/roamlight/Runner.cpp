@@ -63,6 +63,10 @@ constexpr const char* kDomain = "runner";
 // Long enough for a push, a pop or a presentation to end: the most a step
 // waits when something keeps moving.
 constexpr double kSettleSeconds = 0.45;
+// Screens coming or going one after another (a sheet dismissed, then the
+// screen under it popped) are waited for up to this: a check never judges a
+// screen half on its way out.
+constexpr double kSettleTransitionsSeconds = 1.5;
 // How often a settle looks whether anything moves; it ends after two still looks.
 constexpr double kStillLookSeconds = 0.015;
 // A wait ends as soon as its label shows; a busy machine (the tours run side by
@@ -598,15 +602,29 @@ bool isStill(double until) {
     return !anyShownPageLoading();
 }
 
+// Whether a screen is on its way in or out (a push, a pop, a presentation).
+bool screenInTransition() {
+    for (const auto& controller : ui::ViewController::liveControllers()) {
+        const auto state = controller->appearanceState();
+        if (state == ui::AppearanceState::Appearing || state == ui::AppearanceState::Disappearing) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void Session::settle() {
     auto& loop = core::RunLoop::main();
     (void)loop.runOnce();
-    const double until = loop.now() + kSettleSeconds;
+    const double start = loop.now();
+    double until = start + kSettleSeconds;
     // Two still looks in a row: a request's answer may be on its way to the
     // loop between its end and its completion.
-    for (int still = 0; still < 2 && loop.now() < until;) {
+    for (int still = 0; still < 2;) {
+        if (loop.now() >= until) {
+            if (!screenInTransition() || until >= start + kSettleTransitionsSeconds) break;
+            until = std::min(until + kSettleSeconds, start + kSettleTransitionsSeconds);
+        }
         loop.advance(std::min(kStillLookSeconds, until - loop.now()));
         still = isStill(until) ? still + 1 : 0;
     }
