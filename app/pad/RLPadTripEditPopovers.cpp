@@ -4,6 +4,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/pad/PadLayout.h"
+#include "app/pad/RLPadGridLayout.h"
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadShareTripViewControllers.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -145,7 +146,8 @@ void RLPadTripEditCoverPickerViewController::loadView() {
     root->setFrame({0, 0, 540, 620});
     root->setBackgroundColor(padlayout::kPageBackground);
     const auto bounds = root->bounds();
-    auto layout = ui::CollectionViewFlowLayout::create();
+    // A short last line keeps the columns of the full ones.
+    auto layout = RLPadGridLayout::create();
     layout->setItemSize(RLPadTripEditCoverPickerViewCell::size());
     layout->setMinimumInteritemSpacing(kCoverGridSpacing);
     layout->setMinimumLineSpacing(kCoverGridSpacing);

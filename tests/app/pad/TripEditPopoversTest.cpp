@@ -176,6 +176,31 @@ TEST_F(CoverPickerTest, ListsThePhotoWaypointsAndFlagsTheCoverUrl) {
     EXPECT_FALSE(host->presentedViewController());
 }
 
+// A short last line of photos keeps the columns of the full lines above it
+// rather than standing its photos apart across the width.
+TEST_F(CoverPickerTest, AShortLastLineKeepsTheColumnsOfAFullOne) {
+    for (int photos : {7, 8, 11}) {
+        SCOPED_TRACE(photos);
+        auto picker = openPicker(tripWithPhotos(photos));
+        ASSERT_TRUE(picker);
+        auto layout = picker->collectionView->collectionViewLayout();
+        auto frameOf = [&](int item) {
+            auto attributes = layout->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
+            return attributes ? attributes->frame : ui::Rect();
+        };
+        int columns = 0;
+        while (columns < photos && frameOf(columns).y() == frameOf(0).y()) ++columns;
+        ASSERT_GT(columns, 1);
+        ASSERT_LT(columns, photos) << "more than one line";
+        for (int item = columns; item < photos; ++item) {
+            EXPECT_DOUBLE_EQ(frameOf(item).x(), frameOf(item % columns).x()) << "photo " << item;
+            EXPECT_EQ(frameOf(item).size, frameOf(0).size) << "photo " << item;
+        }
+        (void)host->dismissViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
 TEST_F(CoverPickerTest, WithoutACoverUrlTheFlagsStayAndBackChoosesNothing) {
     auto trip = tripWithPhotos(2);
     trip->points.back()->cover = true;
