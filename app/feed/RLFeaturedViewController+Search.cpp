@@ -231,6 +231,16 @@ bool RLFeaturedViewController::textFieldShouldReturn(ui::TextField& field) {
         return true;
     }
     // The field and the overlay stay until this screen goes.
+    searchOpensResults_ = true;
     pushScreen(shell::screenOrPlaceholder(kSearchScreen, {{"search", text}}, text));
+    searchOpensResults_ = false;
     return true;
+}
+
+void RLFeaturedViewController::reopenSearch(const std::string& text) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!searchField || searchOpen_) return;
+    showSearchField();
+    searchField->setText(text);
+    showCityRankViewAnimated(false);
 }

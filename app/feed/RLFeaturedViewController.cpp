@@ -1,5 +1,7 @@
 #include "app/feed/RLFeaturedViewController.h"
 
+#include <utility>
+
 #include "app/feed/RLBanner.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
@@ -103,10 +105,18 @@ void RLFeaturedViewController::viewDidLoad() {
 void RLFeaturedViewController::viewWillAppear(bool animated) {
     RLRefreshCollectionViewController::viewWillAppear(animated);
     updateUIUser();
+    if (auto text = std::exchange(searchToReopen_, std::nullopt)) reopenSearch(*text);
 }
 
 void RLFeaturedViewController::viewWillDisappear(bool animated) {
     RLRefreshCollectionViewController::viewWillDisappear(animated);
+    // Covered by a screen the user did not ask for here: the text comes back
+    // with this screen (another tab leaves the screen on top: no).
+    auto nav = navigationController();
+    const bool covered = nav && nav->topViewController().get() != this;
+    if (searchOpen_ && covered && !searchOpensResults_ && searchField && !searchField->text().empty())
+        searchToReopen_ = searchField->text();
+    searchOpensResults_ = false;
     hideSearchRankViewAnimated(false);
 }
 

@@ -24,7 +24,11 @@
 // loaded "search_data"); return with text opens the destination search
 // ("RLDestinationSearchViewController", key "search"); return without text
 // or the button again closes both; leaving the screen closes both at once.
-// The screen owns the field while it is off the bar.
+// The screen owns the field while it is off the bar. A screen pushed over
+// the open search by anything but its own return (a link, an opened push)
+// takes the field off the shared bar too, but what was typed is kept: back
+// on this screen, the field and the overlay show again with it, being typed
+// into as it was left.
 //
 // A scene of "RLFeaturedStoryboard" made by create(); main loop only.
 #include <memory>
@@ -123,6 +127,8 @@ public:
     void hideCityRankViewAnimated(bool animated);
     void setLogoViewHidden(bool hidden);
     bool textFieldShouldReturn(ui::TextField& field) override;
+    // The field with `text`, typed into, and the overlay at once.
+    void reopenSearch(const std::string& text);
 
     // ---- Collection ----
     int numberOfSectionsInCollectionView(ui::CollectionView& view) override;
@@ -148,4 +154,8 @@ private:
     void pushScreen(const std::shared_ptr<ui::ViewController>& screen);
     // Whether the search controls are open (the button selected).
     bool searchOpen_ = false;
+    // The search's own return is pushing its results.
+    bool searchOpensResults_ = false;
+    // Typed when another screen was pushed over the open search.
+    std::optional<std::string> searchToReopen_;
 };

@@ -12,6 +12,7 @@
 #include "app/people/ProfileClasses.h"
 #include "app/people/RLHotUserViewController.h"
 #include "app/photo/RLPhotoGallery.h"
+#include "app/shell/RLViewControllerRouter.h"
 #include "app/shell/RLWebViewController.h"
 #include "platform/core/Settings.h"
 #include "platform/outside/Analytics.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/feed/FeaturedTestSupport.h"
+#include "tests/support/Fingers.h"
 #include "tests/support/TwoStepAnswers.h"
 
 namespace feedtest {
@@ -463,6 +465,55 @@ TEST_F(FeaturedTab, TheOverlayShowsTheLastRanksBelowTheBar) {
     pop();
     EXPECT_FALSE(screen->searchButton.lock()->isSelected());
     EXPECT_DOUBLE_EQ(screen->logoView.lock()->alpha(), 1);
+}
+
+// A link opens a trip over the open search: the field leaves the shared
+// bar with the page, and back here what was typed shows again in it, with
+// the overlay, being typed into as it was left; a search left empty stays
+// closed.
+TEST_F(FeaturedTab, ALinkOverTheSearchKeepsWhatWasTypedForTheWayBack) {
+    struct Case {
+        const char* name;
+        std::string typed;
+    } cases[] = {{"typed", "Tokyo"}, {"nothing typed", ""}};
+    auto screen = open(fullFeaturedAnswer());
+    ASSERT_TRUE(screen);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ui::sim::tap(screen->searchButton.lock()));
+        rltest::advance(1);
+        rltest::drain();
+        ASSERT_TRUE(screen->searchField->isFirstResponder());
+        if (!c.typed.empty()) ASSERT_TRUE(screen->searchField->insertText(c.typed));
+
+        ASSERT_TRUE(RLViewControllerRouter::applicationOpenURL(nullptr, "roamlight://browsetrip?tripid=7"));
+        auto trip = settledTop();
+        ASSERT_NE(trip, screen);
+        EXPECT_FALSE(screen->searchField->superview()) << "the field over the trip page's bar";
+
+        ASSERT_TRUE(rltest::tapBarButton(trip, rltest::BarSide::Left));
+        ASSERT_EQ(settledTop(), screen);
+        auto root = screen->featuredView();
+        if (c.typed.empty()) {
+            EXPECT_FALSE(screen->searchField->superview());
+            EXPECT_FALSE(screen->rankVC);
+            EXPECT_FALSE(screen->searchButton.lock()->isSelected());
+            continue;
+        }
+        EXPECT_EQ(screen->searchField->superview(), nav->navigationBar());
+        EXPECT_EQ(screen->searchField->text(), c.typed);
+        EXPECT_TRUE(screen->searchField->isFirstResponder()) << "typing does not go on";
+        EXPECT_TRUE(screen->rankVC);
+        EXPECT_TRUE(root->rankViewVisible);
+        EXPECT_TRUE(ui::sim::isHittable(screen->searchField));
+        // Its button closes it as ever.
+        ASSERT_TRUE(ui::sim::tap(screen->searchButton.lock()));
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_FALSE(screen->searchField->superview());
+        EXPECT_EQ(screen->searchField->text(), "");
+        EXPECT_FALSE(screen->rankVC);
+    }
 }
 
 TEST_F(FeaturedTab, ReturnWithoutTextClosesTheSearch) {
