@@ -32,7 +32,9 @@ void OstraUserCell::build() {
     userDescription = ui::Label::create({75, 40, 220, 17});
     userDescription->setFont(gfx::Font::systemFontOfSize(12));
     userDescription->textColor = gfx::RGB(153, 153, 153);
+    // The user's own words on one line: a longer bio ends in an ellipsis.
     userDescription->lineBreakMode = ui::LineBreakMode::TruncateTail;
+    userDescription->fit = ui::LabelFit::MayShortenContent;
     userDescription->setBackgroundColor(gfx::Color::clear());
     addSubview(userDescription);
 

@@ -54,6 +54,8 @@ TEST_F(FollowList, TheRowShowsAvatarNameAndBioInItsFrames) {
     EXPECT_EQ(row->avatar->frame(), ui::Rect(15, 12.5, 44, 44));
     EXPECT_EQ(row->userName->frame(), ui::Rect(75, 18, 220, 23));
     EXPECT_EQ(row->userDescription->frame(), ui::Rect(75, 40, 220, 17));
+    EXPECT_EQ(row->userDescription->fit, ui::LabelFit::MayShortenContent) << "a long bio ends in an ellipsis";
+    EXPECT_EQ(row->userDescription->lineBreakMode, ui::LineBreakMode::TruncateTail);
     EXPECT_TRUE(row->avatar->image()) << "the placeholder while the avatar cannot load";
     EXPECT_FALSE(row->editable()) << "no list of users offers the swipe-revealed button";
     EXPECT_TRUE(row->accessoryView());
