@@ -3,6 +3,7 @@
 #include "app/feed/RLFeaturedCells.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
@@ -298,8 +299,17 @@ std::shared_ptr<RLFeaturedProductCell> RLFeaturedProductCell::create() {
     auto content = cell->contentView();
     content->setBackgroundColor(gfx::RGB(251, 247, 237));
     cell->photoImage = featuredcells::picture(ui::Rect(0, 0, 100, 100));
-    cell->iconImage = ui::ImageView::create(ui::Rect(0, 6, 32, 16));
-    cell->iconImage->setImage(ui::imageNamed("featured_product_seckill"));
+    // The tag says what it is in words; it grows to its text, never below 32.
+    const std::string sale = core::localized("FEATURED_PRODUCT_SECKILL");
+    const auto saleFont = gfx::Font::boldSystemFontOfSize(10);
+    const double saleWidth =
+        std::max(32.0, std::ceil(gfx::TextMeasurer::current().lineWidth(sale, *saleFont)) + 8);
+    cell->iconImage = ui::ImageView::create(ui::Rect(0, 6, saleWidth, 16));
+    cell->iconImage->setBackgroundColor(gfx::RGB(232, 72, 62));
+    cell->iconLabel = featuredcells::label(ui::Rect(0, 0, saleWidth, 16), saleFont, gfx::Color::white());
+    cell->iconLabel->textAlignment = gfx::TextAlignment::Center;
+    cell->iconLabel->setText(sale);
+    cell->iconImage->addSubview(cell->iconLabel);
     cell->productNameLabel = featuredcells::label(ui::Rect(110, 2, 190, 36), gfx::Font::boldSystemFontOfSize(14), kFeaturedCellText);
     // Two lines of a fixed row: a longer name ends in an ellipsis on the second.
     cell->productNameLabel->numberOfLines = 2;

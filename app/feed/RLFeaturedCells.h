@@ -133,7 +133,10 @@ public:
     // The price label's width for a price text `textWidth` wide.
     static double priceWidthFor(double textWidth);
 
+    // The flash-sale tag over the cover's corner: a red ground holding
+    // iconLabel, as wide as its text.
     std::shared_ptr<ui::ImageView> iconImage;
+    std::shared_ptr<ui::Label> iconLabel;
     std::shared_ptr<ui::ImageView> photoImage;
     std::shared_ptr<ui::Label> productNameLabel;
     std::shared_ptr<ui::Label> startCityLabel;

@@ -114,6 +114,15 @@ TEST_F(FeaturedCells, ProductNameAndPriceSizesAreBounded) {
     EXPECT_EQ(longName->productNameConstraintHeight->constant(), 36);
     EXPECT_DOUBLE_EQ(longName->productNameLabel->frame().height(), 36);
     EXPECT_FALSE(longName->iconImage->isHidden()) << "seckill shows its mark";
+    // The mark says so in words, whole on its red ground over the cover.
+    ASSERT_TRUE(longName->iconLabel);
+    EXPECT_EQ(longName->iconLabel->text(), core::localized("FEATURED_PRODUCT_SECKILL"));
+    EXPECT_FALSE(longName->iconLabel->text().empty());
+    const double saleWidth = gfx::TextMeasurer::current().lineWidth(longName->iconLabel->text(),
+                                                                     *longName->iconLabel->font());
+    EXPECT_LE(saleWidth, longName->iconLabel->frame().width());
+    EXPECT_EQ(longName->iconLabel->frame(), longName->iconImage->bounds());
+    EXPECT_LE(longName->iconImage->frame().maxX(), longName->photoImage->frame().maxX());
     auto shortName = made<RLFeaturedProductCell>(ui::Value(RLProduct::productInfoFromDict(featuredProduct("Short"))));
     EXPECT_LT(shortName->productNameConstraintHeight->constant(), 36);
     EXPECT_GT(shortName->productNameConstraintHeight->constant(), 0);
