@@ -16,6 +16,7 @@
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -312,6 +313,26 @@ void RLPadUserLikeViewController::viewDidLoad() {
     RLPadUserLikeCell::registerNib();
     RLPadUserPaneListController::viewDidLoad();
     if (auto t = table()) RLTableViewCell::registerTableView<RLPadUserLikeCell>(t);
+    std::weak_ptr<RLPadUserLikeViewController> weak = sharedAs<RLPadUserLikeViewController>();
+    // Marked only: the like is still on its way to the server when this comes,
+    // so the list is read again once the pane shows again.
+    core::NotificationCenter::defaultCenter()->addObserver(
+        sharedAs<RLPadUserLikeViewController>(),
+        [weak](const core::Notification& notification) {
+            auto self = weak.lock();
+            auto changed = notification.object.as<OstraUserInfo>();
+            if (self && changed && self->user && changed->userId == self->user->userId) self->likesChanged_ = true;
+        },
+        VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED);
+}
+
+void RLPadUserLikeViewController::viewWillAppear(bool animated) {
+    RLPadUserPaneListController::viewWillAppear(animated);
+    if (!likesChanged_ || !waypoints) return;
+    likesChanged_ = false;
+    waypoints.emplace();
+    lastModified = 0;
+    loadData();
 }
 
 double RLPadUserLikeViewController::cursorOf(const Json& value) {

@@ -118,11 +118,20 @@ public:
     bool listLoaded() const override { return waypoints.has_value(); }
     std::string titleText() const override;
     void viewDidLoad() override;
+    // A photo of the pane's user liked or unliked elsewhere meanwhile: the
+    // list is read again from its first page, so it agrees with the count.
+    void viewWillAppear(bool animated) override;
     void loadData() override;
     bool hasMoreData() override { return lastModified != 0; }
     bool shouldShowLoadingIndicator() override { return !waypoints || waypoints->empty(); }
     // The cursor of an answer: 0 for a missing, null, "<null>" or non-numeric value.
     static double cursorOf(const Json& value);
+
+private:
+    // Set by the user's likes moving while the pane was away.
+    bool likesChanged_ = false;
+
+public:
 
     int numberOfRowsInSection(ui::TableView& table, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,

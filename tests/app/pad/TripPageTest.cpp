@@ -472,6 +472,62 @@ TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
     }
 }
 
+// The own liked photos, open in their pane while a photo is liked on a trip
+// page over it, are read again when the page shows again: list and count agree.
+TEST_F(TripPageTest, TheOpenLikedPhotosPaneReadsItsListAgainAfterALikeElsewhere) {
+    serveTrip(tripAnswer(twoDays()));
+    auto liked = std::make_shared<std::atomic<bool>>(false);
+    api.on("POST", "/recommendations/add/", [liked](const rltest::RecordedRequest&) {
+        liked->store(true);
+        return Reply::json({{"ok", true}, {"recommendations", 1}});
+    });
+    api.on("GET", "/users/1/", Reply::json(padtest::userJson(1, "demo", 5)));
+    api.on("GET", "/users/1/photos/liked/", [liked](const rltest::RecordedRequest&) {
+        Json items = Json::array({waypointJson(1, 2000, 1000, "Lake at dawn")});
+        if (liked->load()) items.push_back(waypointJson(2, 0, 0, "Tea with friends"));
+        return Reply::json({{"items", items}});
+    });
+    signIn(1);
+    startRoot();
+    touchTab(2);
+    settle();
+    auto own = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = own->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the own page"));
+    ASSERT_TRUE(ui::sim::tap(own->likeCountButton.lock())) << "the count opens its pane";
+    settle();
+    auto pane = std::dynamic_pointer_cast<RLPadUserLikeViewController>(pad::topOf(own->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(rltest::runUntil([&] { return pane->waypoints && pane->waypoints->size() == 1; }, 10, "the first list"));
+
+    auto page = pad::makeScreen<RLPadTripViewController>();
+    ASSERT_TRUE(page);
+    auto trip = std::make_shared<OstraTrip>();
+    trip->travelId = kTripId;
+    page->setTrip(trip);
+    push(page);
+    ASSERT_TRUE(loaded(page));
+    settle();
+    auto table = page->table();
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Bottom, false);
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(ui::sim::tap(cell->likeButton)) << "the row's like button takes the finger";
+    ASSERT_TRUE(rltest::runUntil([&] { return liked->load() && RLInterfaceManager::shared()->operations().empty(); }, 10,
+                                 "the like's answer"));
+    rltest::drain();
+    ASSERT_TRUE(ui::sim::tap(page->backButton.lock())) << "back";
+    settle(0.5);
+    ASSERT_EQ(pad::topOf(own->leftPanelContentViewController.lock()), pane) << "the pane stayed open";
+    ASSERT_TRUE(rltest::runUntil([&] { return pane->waypoints && pane->waypoints->size() == 2; }, 10,
+                                 "the list read again"));
+    EXPECT_EQ(pane->waypoints->back()->remoteId, 2u);
+    EXPECT_EQ(pane->titleText(), core::format(core::localized("PAD_USER_DETAILS_LIKE_TITLE"), 1));
+    EXPECT_EQ(pane->table()->numberOfRowsInSection(0), 1) << "both tiles in the pane's one row";
+}
+
 TEST_F(TripPageTest, SignedOutActionsOpenTheSignInPanel) {
     serveTrip(tripAnswer(twoDays()));
     auto page = openPage();
