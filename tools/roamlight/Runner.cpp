@@ -64,9 +64,9 @@ constexpr const char* kDomain = "runner";
 // waits when something keeps moving.
 constexpr double kSettleSeconds = 0.45;
 // Screens coming or going one after another (a sheet dismissed, then the
-// screen under it popped) are waited for up to this: a check never judges a
-// screen half on its way out.
-constexpr double kSettleTransitionsSeconds = 1.5;
+// screen under it popped) are waited for up to this, on a busy machine too:
+// a check never judges a screen half on its way out.
+constexpr double kSettleTransitionsSeconds = 5;
 // How often a settle looks whether anything moves; it ends after two still looks.
 constexpr double kStillLookSeconds = 0.015;
 // A wait ends as soon as its label shows; a busy machine (the tours run side by
