@@ -233,6 +233,13 @@ void Application::windowDidHide(const std::shared_ptr<Window>& window) {
     if (keyWindow_.lock() == window) {
         window->resignKeyWindow();
         keyWindow_.reset();
+        // The app's front window still shown (normal level: never a status
+        // bar's overlay) takes the keys again when a tip's own window goes,
+        // so what is opened next, a sheet in the key window, has one.
+        std::shared_ptr<Window> front;
+        for (const auto& weak : shown_)
+            if (auto w = weak.lock(); w && w->windowLevel == WindowLevelNormal) front = w;
+        if (front) makeKey(front);
     }
 }
 

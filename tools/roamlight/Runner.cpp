@@ -626,7 +626,8 @@ void Session::settle() {
             until = std::min(until + kSettleSeconds, start + kSettleTransitionsSeconds);
         }
         loop.advance(std::min(kStillLookSeconds, until - loop.now()));
-        still = isStill(until) ? still + 1 : 0;
+        // A screen on its way ends by a timer that may lie beyond `until`.
+        still = isStill(until) && !screenInTransition() ? still + 1 : 0;
     }
     layOutWindows();
     noteScreensSeen();

@@ -341,3 +341,24 @@ TEST_F(ApplicationTest, RotationAsksTheFrontControllerAndEndsOnTheClock) {
     vc->mask = ui::InterfaceOrientationMaskLandscapeLeft;
     EXPECT_FALSE(app->rotateInterface(ui::InterfaceOrientation::Portrait));
 }
+
+// A window of its own made key (a tip over the app) gives the keys back to
+// the front window still shown when it goes: what is opened next (a sheet
+// in the key window) has a window to show in.
+TEST_F(ApplicationTest, AKeyWindowThatGoesGivesTheKeysToTheFrontWindowLeft) {
+    app->launch();
+    auto main = ui::Window::create();
+    main->makeKeyAndVisible();
+    auto clock = ui::Window::create(ui::Rect(0, 0, 320, 20));
+    clock->windowLevel = ui::WindowLevelStatusBar;
+    clock->show();
+    auto tip = ui::Window::create();
+    tip->makeKeyAndVisible();
+    ASSERT_EQ(app->keyWindow(), tip);
+    tip->hide();
+    EXPECT_EQ(app->keyWindow(), main);
+    EXPECT_TRUE(main->isKeyWindow());
+    main->hide();
+    EXPECT_EQ(app->keyWindow(), nullptr) << "a status bar's overlay never takes the keys";
+    clock->hide();
+}
