@@ -31,6 +31,9 @@
 namespace {
 
 constexpr double kFollowTileWidth = 100;
+// The least room between two tiles of a row wider than three tiles need: the
+// tiles take the rest, so that a name has the width of its tile.
+constexpr double kFollowTileMinGap = 12;
 constexpr double kFollowRowWidth = 320;
 constexpr double kFollowSearchIconWidth = 16;
 
@@ -43,12 +46,17 @@ std::string followCountText(const std::string& caption, int count) { return capt
 std::shared_ptr<RLPadUserFollowCellCoverView> RLPadUserFollowCellCoverView::create(const ui::Rect& frame) {
     auto tile = std::make_shared<RLPadUserFollowCellCoverView>(frame);
     const double w = frame.width();
+    // A wider row widens its tiles: the texts and the button follow, the avatar stays centred.
+    const unsigned centred = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
     tile->avatarImageView = ui::ImageView::create(ui::Rect((w - 64) / 2, 12, 64, 64));
+    tile->avatarImageView->autoresizingMask = centred;
     tile->addSubview(tile->avatarImageView);
     tile->relationMarkView = ui::ImageView::create(ui::Rect((w - 64) / 2 + 48, 60, 18, 18));
+    tile->relationMarkView->autoresizingMask = centred;
     tile->addSubview(tile->relationMarkView);
     auto label = [&](double y, double size, bool bold) {
         auto l = ui::Label::create(ui::Rect(2, y, w - 4, size + 4));
+        l->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
         l->setFont(bold ? gfx::Font::boldSystemFontOfSize(size) : gfx::Font::systemFontOfSize(size));
         l->textAlignment = gfx::TextAlignment::Center;
         tile->addSubview(l);
@@ -62,6 +70,7 @@ std::shared_ptr<RLPadUserFollowCellCoverView> RLPadUserFollowCellCoverView::crea
     tile->followingLabel->textColor = gfx::Color::gray();
     tile->followerLabel->textColor = gfx::Color::gray();
     tile->relationButtonView = ui::Button::create(ui::Rect(10, 142, w - 20, 28));
+    tile->relationButtonView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     tile->relationButtonView->setTitleColor(padlayout::kAccent);
     tile->relationButtonView->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
     tile->addSubview(tile->relationButtonView);
@@ -177,12 +186,15 @@ void RLPadUserFollowCell::layoutSubviews() {
     RLPadContainerCell::layoutSubviews();
     auto content = contentView();
     const double width = content->bounds().width();
-    const double gap = std::max(0.0, (width - kTilesPerRow * kFollowTileWidth) / (kTilesPerRow + 1));
+    const double tileWidth =
+        std::max(kFollowTileWidth, std::floor((width - (kTilesPerRow + 1) * kFollowTileMinGap) / kTilesPerRow));
+    const double gap = std::max(0.0, (width - kTilesPerRow * tileWidth) / (kTilesPerRow + 1));
     for (int i = 0; i < kTilesPerRow; ++i) {
         auto tile = content->viewWithTag(kTileTagBase + i);
         if (!tile) continue;
         auto frame = tile->frame();
-        frame.origin.x = std::round(gap + i * (kFollowTileWidth + gap));
+        frame.origin.x = std::round(gap + i * (tileWidth + gap));
+        frame.size.width = tileWidth;
         tile->setFrame(frame);
     }
 }

@@ -89,15 +89,21 @@ std::shared_ptr<ui::ViewController> shownPresented(const std::shared_ptr<ui::Vie
     return shown;
 }
 
+bool pageLoadsIn(const std::shared_ptr<ui::View>& view) {
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isLoadUnderway()) return true;
+    for (const auto& subview : view->subviews())
+        if (pageLoadsIn(subview)) return true;
+    return false;
+}
+
 // What the finger waits for: a transfer, work on a queue (a map marker's fix
 // is converted on one before the map's spinner stops), or a page loading or
-// asked for.
-bool somethingLoads(const Scene& scene) {
+// asked for, also one kept hidden until it has loaded (a pane's page under
+// its spinner).
+bool somethingLoads() {
     if (http::Transport::shared().activeTransfers() > 0 || core::backgroundWorkPending()) return true;
-    for (const auto& node : scene.nodes()) {
-        auto web = std::dynamic_pointer_cast<ui::WebView>(node.view);
-        if (web && web->isLoadUnderway()) return true;
-    }
+    for (const auto& window : ui::Application::sharedApplication()->windows())
+        if (pageLoadsIn(window)) return true;
     return false;
 }
 
@@ -207,7 +213,7 @@ void ScreenCheck::waitForIndicators() {
         Scene scene = Scene::capture();
         std::map<const ui::View*, std::shared_ptr<ui::View>> idle;
         auto shown = shownIndicators(scene);
-        if (!shown.empty() && !somethingLoads(scene))
+        if (!shown.empty() && !somethingLoads())
             for (int i : shown) {
                 const auto& view = scene.nodes()[static_cast<size_t>(i)].view;
                 idle.emplace(view.get(), view);

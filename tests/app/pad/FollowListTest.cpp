@@ -138,6 +138,27 @@ TEST_F(TileRowTest, AFollowTileShowsTheRelation) {
     }
 }
 
+// A row as wide as the side panel widens its tiles, so a name such as
+// "greta_roams" has the tile's width, not a fixed 96 pt; the avatar stays centred.
+TEST_F(TileRowTest, AWideRowGivesItsTilesAndTheirNamesTheRoom) {
+    for (double width : {320.0, 520.0}) {
+        SCOPED_TRACE(width);
+        auto row = followRow();
+        row->setFrame({0, 0, width, row->frame().height()});
+        row->setItems({ui::Value(userWithId(5))});
+        row->updateUI();
+        row->layoutIfNeeded();
+        auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(row->tileAt(0));
+        ASSERT_TRUE(tile);
+        const double tileWidth = tile->frame().width();
+        EXPECT_GE(tileWidth, 100);
+        EXPECT_GE(3 * tileWidth, width - 4 * 12 - 3) << "the tiles take the row";
+        EXPECT_DOUBLE_EQ(tile->nameLabel->frame().width(), tileWidth - 4);
+        EXPECT_NEAR(tile->avatarImageView->frame().midX(), tileWidth / 2, 0.5);
+        EXPECT_DOUBLE_EQ(tile->relationButtonView->frame().width(), tileWidth - 20);
+    }
+}
+
 TEST_F(TileRowTest, TheSignedInUsersOwnTileOpensNothing) {
     OstraModel::sharedInstance()->setCurrentUserInfo(userWithId(5, 5));
     auto row = followRow();
