@@ -1,5 +1,6 @@
 // The tablet trip page: loading, sections, direct access, likes, editing,
 // leaving, the popover scroll and its header and rows.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -585,11 +586,17 @@ TEST_F(TripPageTest, EditingNeedsTheNetworkAndARemovedTripClosesThePage) {
     rltest::drain();
     EXPECT_FALSE(page->header->editButton->isHidden()) << "the owner edits";
     RLInterfaceManager::shared()->setIsOnline(false);
+    const size_t toastsBefore = ui::Toast::history().size();
     ASSERT_TRUE(ui::sim::tap(page->header->editButton)) << "the edit button takes the finger";
     rltest::drain();
     EXPECT_FALSE(page->presentedViewController());
-    ASSERT_FALSE(ui::Toast::history().empty());
-    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized(RLPadTripViewController::kOfflineEditKey));
+    // The page's own loads still under way when the network went may toast
+    // their failure too: the edit's word is among what the tap brought.
+    const auto& toasts = ui::Toast::history();
+    ASSERT_GT(toasts.size(), toastsBefore);
+    EXPECT_TRUE(std::any_of(toasts.begin() + static_cast<std::ptrdiff_t>(toastsBefore), toasts.end(), [](const auto& toast) {
+        return toast->text() == core::localized(RLPadTripViewController::kOfflineEditKey);
+    }));
     RLInterfaceManager::shared()->setIsOnline(true);
     ASSERT_TRUE(ui::sim::tap(page->header->editButton));
     settle(0.5);
