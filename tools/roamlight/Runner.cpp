@@ -578,16 +578,9 @@ void Session::removeLaunchCovers() {
 
 namespace {
 
-bool anyPageLoading(const std::shared_ptr<ui::View>& view) {
-    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isLoadUnderway()) return true;
-    for (const auto& subview : view->subviews())
-        if (anyPageLoading(subview)) return true;
-    return false;
-}
-
 bool anyShownPageLoading() {
     for (const auto& window : shownWindows())
-        if (anyPageLoading(window)) return true;
+        if (pageLoadsIn(window)) return true;
     return false;
 }
 

@@ -89,13 +89,6 @@ std::shared_ptr<ui::ViewController> shownPresented(const std::shared_ptr<ui::Vie
     return shown;
 }
 
-bool pageLoadsIn(const std::shared_ptr<ui::View>& view) {
-    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isLoadUnderway()) return true;
-    for (const auto& subview : view->subviews())
-        if (pageLoadsIn(subview)) return true;
-    return false;
-}
-
 // What the finger waits for: a transfer, work on a queue (a map marker's fix
 // is converted on one before the map's spinner stops), or a page loading or
 // asked for, also one kept hidden until it has loaded (a pane's page under
@@ -124,6 +117,13 @@ void layOutShownWindows() {
 }
 
 }  // namespace
+
+bool pageLoadsIn(const std::shared_ptr<ui::View>& view) {
+    if (auto web = std::dynamic_pointer_cast<ui::WebView>(view); web && web->isLoadUnderway()) return true;
+    for (const auto& subview : view->subviews())
+        if (pageLoadsIn(subview)) return true;
+    return false;
+}
 
 bool turnsAsLoading(const std::shared_ptr<ui::View>& view) {
     if (auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicator>(view)) return spinner->isAnimating();

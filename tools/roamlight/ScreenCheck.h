@@ -75,6 +75,10 @@ class View;
 
 namespace runner {
 
+// Whether a web view in `view`'s tree, hidden ones too, is loading a page
+// (what a finger and the check wait for).
+bool pageLoadsIn(const std::shared_ptr<ui::View>& view);
+
 class ContentRecord;
 class Scene;
 

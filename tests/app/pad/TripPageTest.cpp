@@ -77,6 +77,10 @@ protected:
     }
     std::shared_ptr<RLPadTripViewController> openPage(std::shared_ptr<OstraTrip> trip = nullptr) {
         startRoot();
+        return pushPage(std::move(trip));
+    }
+    // The page of `trip` (trip 42 when none) pushed on the stack as it is.
+    std::shared_ptr<RLPadTripViewController> pushPage(std::shared_ptr<OstraTrip> trip = nullptr) {
         auto page = pad::makeScreen<RLPadTripViewController>();
         if (!page) {
             ADD_FAILURE() << "the trip page scene";
@@ -111,6 +115,11 @@ protected:
         serveTrip(tripAnswer(twoDays()));
         signIn(1);
         page = openPage();
+        return secondRowIn(page, where);
+    }
+    // The loaded `page`'s second row scrolled to `where`: its cell, or nullptr.
+    std::shared_ptr<RLPadTripWaypointCell> secondRowIn(const std::shared_ptr<RLPadTripViewController>& page,
+                                                       ui::TableViewScrollPosition where) {
         if (!page || !loaded(page)) return nullptr;
         settle();
         auto t = page->table();
@@ -441,18 +450,8 @@ TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
         auto likeCount = [&] { return own->likeCountButton.lock()->titleForState(ui::ControlStateNormal).value_or(""); };
         EXPECT_EQ(likeCount(), "0");
 
-        auto page = pad::makeScreen<RLPadTripViewController>();
-        ASSERT_TRUE(page);
-        auto trip = std::make_shared<OstraTrip>();
-        trip->travelId = kTripId;
-        page->setTrip(trip);
-        push(page);
-        ASSERT_TRUE(loaded(page));
-        settle();
-        auto table = page->table();
-        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Bottom, false);
-        window->layoutIfNeeded();
-        auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+        auto page = pushPage();
+        auto cell = secondRowIn(page, ui::TableViewScrollPosition::Bottom);
         ASSERT_TRUE(cell);
         const size_t likes = api.requestCount("/recommendations/add/");
         ASSERT_TRUE(ui::sim::tap(cell->likeButton)) << "the row's like button takes the finger";
@@ -502,18 +501,8 @@ TEST_F(TripPageTest, TheOpenLikedPhotosPaneReadsItsListAgainAfterALikeElsewhere)
     ASSERT_TRUE(pane);
     ASSERT_TRUE(rltest::runUntil([&] { return pane->waypoints && pane->waypoints->size() == 1; }, 10, "the first list"));
 
-    auto page = pad::makeScreen<RLPadTripViewController>();
-    ASSERT_TRUE(page);
-    auto trip = std::make_shared<OstraTrip>();
-    trip->travelId = kTripId;
-    page->setTrip(trip);
-    push(page);
-    ASSERT_TRUE(loaded(page));
-    settle();
-    auto table = page->table();
-    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Bottom, false);
-    window->layoutIfNeeded();
-    auto cell = std::dynamic_pointer_cast<RLPadTripWaypointCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    auto page = pushPage();
+    auto cell = secondRowIn(page, ui::TableViewScrollPosition::Bottom);
     ASSERT_TRUE(cell);
     ASSERT_TRUE(ui::sim::tap(cell->likeButton)) << "the row's like button takes the finger";
     ASSERT_TRUE(rltest::runUntil([&] { return liked->load() && RLInterfaceManager::shared()->operations().empty(); }, 10,
