@@ -150,17 +150,10 @@ void RLPadWebViewController::webViewDidFailLoadWithError(ui::WebView&, const cor
     core::logInfo(kWebPadLog, "the page did not load: " + error.message);
     hideLoadingIndicator();
     loadFailed_ = true;
-    auto web = webView.lock();
-    if (!web) return;
-    if (!failureView) {
-        failureView = RLLoadFailureView::create(web->frame());
-        std::weak_ptr<RLPadWebViewController> weak = sharedAs<RLPadWebViewController>();
-        failureView->retryBlock = [weak] {
-            if (auto self = weak.lock()) self->retryFailedLoad();
-        };
-    }
-    failureView->setMessage(core::localized("PAGE_LOAD_FAILED"));
-    failureView->showOver(web);
+    std::weak_ptr<RLPadWebViewController> weak = sharedAs<RLPadWebViewController>();
+    RLLoadFailureView::showPageFailure(failureView, webView.lock(), [weak] {
+        if (auto self = weak.lock()) self->retryFailedLoad();
+    });
 }
 
 void RLPadWebViewController::retryFailedLoad() {

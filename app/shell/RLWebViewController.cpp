@@ -286,16 +286,10 @@ void RLWebViewController::webViewDidFailLoadWithError(ui::WebView&, const core::
     // A newer load (a link, going back) replacing this one is no failure of the page.
     if (error.domain == ui::kWebViewErrorDomain && error.code == ui::kWebViewCancelled) return;
     loadFailed_ = true;
-    if (!webView) return;
-    if (!loadFailureView) {
-        loadFailureView = RLLoadFailureView::create(webView->frame());
-        std::weak_ptr<RLWebViewController> weak = sharedAs<RLWebViewController>();
-        loadFailureView->retryBlock = [weak] {
-            if (auto self = weak.lock()) self->retryFailedLoad();
-        };
-    }
-    loadFailureView->setMessage(core::localized("PAGE_LOAD_FAILED"));
-    loadFailureView->showOver(webView);
+    std::weak_ptr<RLWebViewController> weak = sharedAs<RLWebViewController>();
+    RLLoadFailureView::showPageFailure(loadFailureView, webView, [weak] {
+        if (auto self = weak.lock()) self->retryFailedLoad();
+    });
 }
 
 void RLWebViewController::forgetFailedLoad() {

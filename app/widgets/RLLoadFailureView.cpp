@@ -60,6 +60,15 @@ void RLLoadFailureView::setMessage(const std::string& text) {
     setNeedsLayout();
 }
 
+void RLLoadFailureView::showPageFailure(std::shared_ptr<RLLoadFailureView>& slot, const std::shared_ptr<ui::View>& page,
+                                        std::function<void()> retry) {
+    if (!page) return;
+    if (!slot) slot = create(page->frame());
+    slot->retryBlock = std::move(retry);
+    slot->setMessage(core::localized("PAGE_LOAD_FAILED"));
+    slot->showOver(page);
+}
+
 void RLLoadFailureView::showOver(const std::shared_ptr<ui::View>& covered) {
     RL_ASSERT_MAIN_THREAD();
     auto host = covered ? covered->superview() : nullptr;

@@ -29,6 +29,10 @@ public:
     // as it does): a page that failed where the view would show it.
     void showOver(const std::shared_ptr<ui::View>& covered);
     std::function<void()> retryBlock;
+    // A web page that did not load: the note "PAGE_LOAD_FAILED" over `page`,
+    // made in `slot` the first time, its Retry running `retry`.
+    static void showPageFailure(std::shared_ptr<RLLoadFailureView>& slot, const std::shared_ptr<ui::View>& page,
+                                std::function<void()> retry);
 
     std::shared_ptr<ui::Label> messageLabel;
     std::shared_ptr<ui::Button> retryButton;
