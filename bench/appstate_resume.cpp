@@ -188,6 +188,8 @@ void BM_ResumedTripKeepsTheMainLoopAnswering(benchmark::State& state) {
     state.counters["stall_ms"] = state.iterations() ? sides.work * 1000 / double(state.iterations()) : 0;
     state.counters["slices"] = double(slices);
 }
-BENCHMARK(BM_ResumedTripKeepsTheMainLoopAnswering)->Apply(rlbench::ratioRow);
+// One resume a repetition: each downloads the whole answer, and a short
+// stall would otherwise make the library run dozens of them to fill its time.
+BENCHMARK(BM_ResumedTripKeepsTheMainLoopAnswering)->Apply(rlbench::ratioRow)->Iterations(1);
 
 }  // namespace

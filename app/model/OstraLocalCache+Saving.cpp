@@ -259,6 +259,10 @@ void OstraLocalCache::flushRequestedSaves(bool now) {
             flushAt(nextSnapshotAt_);
             return;
         }
+    }
+    if (!now && !warmedUp()) return;
+    {
+        std::lock_guard lock(requestLock_);
         requests.swap(requests_);
         taskEnds.swap(requestTaskEnds_);
         flushPosted_ = false;
@@ -292,6 +296,30 @@ void OstraLocalCache::flushRequestedSaves(bool now) {
             for (auto& end : taskEnds) end();  // the application is the main loop's
         });
     });
+}
+
+bool OstraLocalCache::warmedUp() {
+    using Clock = std::chrono::steady_clock;
+    std::shared_ptr<OstraTrip> trip;
+    {
+        std::lock_guard lock(requestLock_);
+        // A save that names its changes snapshots only those when it can;
+        // one trip is archived ahead (two wait on each other only at a sign-out).
+        for (const auto& request : requests_)
+            if (request.everyPoint) {
+                trip = request.trip;
+                break;
+            }
+    }
+    if (!trip) return true;
+    const auto start = Clock::now();
+    const auto [done, archived] = warmUp(trip->localId, trip->points, start + warmSlice_);
+    // After a long slice the snapshot takes a turn of its own.
+    if (done && (archived == 0 || Clock::now() - start < warmSlice_ / 4)) return true;
+    core::dispatchMain([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->flushRequestedSaves();
+    });
+    return false;
 }
 
 void OstraLocalCache::flushAt(std::chrono::steady_clock::time_point when) {

@@ -509,6 +509,7 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId, cons
         snapshot.count = count;
         cache.records = snapshot.records;
         cache.whole = whole;
+        pendingCache_.reset();  // this snapshot archived every point itself
         cache.photos = withPhotos ? photos : nullptr;
         if (withPhotos) snapshot.photoPoints = std::move(photos);
     }
@@ -522,6 +523,66 @@ OstraLocalCache::Snapshot OstraLocalCache::snapshotOf(uint64_t tripLocalId, cons
         snapshot.whole = core::KeyedArchiver::archivedDataWithRootObject(objects);
     }
     return snapshot;
+}
+
+OstraLocalCache::Warming OstraLocalCache::warmUp(uint64_t tripLocalId, const OstraPointList& points,
+                                                 std::chrono::steady_clock::time_point until) {
+    std::lock_guard lock(cacheLock_);
+    if (!pointCache_) pointCache_ = std::make_unique<PointCache>();
+    auto& cache = *pointCache_;
+    const size_t count = points.size();
+    if (pendingCache_ && pendingTrip_ != tripLocalId) pendingCache_.reset();
+    if (!pendingCache_) {
+        // A few points the last snapshot does not hold are archived by the
+        // snapshot in its own turn; the usual list holds its points first (a
+        // point added at the end), and only the rest is looked up.
+        size_t same = 0;
+        while (same < count && same < cache.order.size() && cache.order[same] == points.keyAt(same)) ++same;
+        if (count - same < kWarmFrom) return {true, 0};
+        const bool indexed = cache.indexed();
+        size_t unknown = 0;
+        for (size_t i = same; i < count && unknown < kWarmFrom; ++i)
+            if (!indexed || !cache.index.contains(points.keyAt(i))) ++unknown;
+        if (unknown < kWarmFrom) return {true, 0};
+        pendingCache_ = std::make_unique<PointCache>();
+        pendingTrip_ = tripLocalId;
+    }
+    // The next snapshot's cache, made in the list's order a slice at a time:
+    // fragments the last snapshot holds are copied, the others archived; each
+    // run is joined once full.
+    auto& pending = *pendingCache_;
+    const bool indexed = cache.indexed();
+    const auto noneJoined = [](size_t) -> const std::string* { return nullptr; };
+    Warming warming;
+    std::optional<core::KeyedArchiver> archiver;
+    for (size_t i = pending.slots.size(); i < count; ++i) {
+        // The clock is read every few points, and never before one is done.
+        if (warming.archived != 0 && warming.archived % 16 == 0 && std::chrono::steady_clock::now() >= until) break;
+        PointCache::Slot slot;
+        slot.key = points.keyAt(i);
+        if (!points.isRow(i)) slot.point = points.objectAt(i);
+        if (slot.key != 0) {
+            if (auto held = indexed ? cache.index.find(slot.key) : cache.index.end(); held != cache.index.end()) {
+                slot.fragment = cache.slots[held->second].fragment;
+                slot.fragment.fresh = std::string(cache.textOf(held->second));
+            } else {
+                if (!archiver) archiver.emplace();
+                slot.fragment = slot.point ? encodePoint(slot.point, *archiver) : encodeRow(points.row(i), *archiver);
+            }
+        }
+        ++warming.archived;
+        pending.order.push_back(slot.key);
+        pending.slots.push_back(std::move(slot));
+        if (pending.slots.size() % kRunLength == 0) pending.runs.push_back(pending.joined(pending.runs.size(), noneJoined));
+    }
+    if (pending.slots.size() < count) return warming;
+    if (pending.slots.size() % kRunLength != 0) pending.runs.push_back(pending.joined(pending.runs.size(), noneJoined));
+    // It takes the last snapshot's place; the next snapshot checks each of
+    // its points as it checks its own (a point changed meanwhile is archived
+    // again, a list changed meanwhile is matched by key).
+    pointCache_ = std::move(pendingCache_);
+    warming.done = true;
+    return warming;
 }
 
 std::optional<OstraLocalCache::Snapshot> OstraLocalCache::snapshotOfChanged(

@@ -16,7 +16,10 @@
 // (at most a second) has passed, so saves asked meanwhile share it and
 // snapshots take at most about 1% of the main loop (a trip of 22,000 points:
 // about 5 ms a snapshot, so a save reaches the disk within about half a
-// second plus the write).
+// second plus the write). When thousands of points are not in the last
+// snapshot (a long trip just made current), they are archived ahead, a slice
+// of the loop's turns at a time (warmSlice each), before the snapshot that
+// takes them; a point changed meanwhile is archived again by the snapshot.
 // doSaveWork snapshots and writes at once on the calling thread.
 // Saves asked and not yet written are written at once when the application
 // will terminate or enters the background, and at process exit (std::exit
@@ -241,6 +244,10 @@ public:
     // written whole at each save (tests lower it to see journals on small trips).
     static constexpr uint64_t kJournalFrom = 1 << 20;
     void setJournalFrom(uint64_t bytes) { journalFrom_ = bytes; }
+    // The longest a turn of the loop archives points ahead of a background
+    // snapshot (tests shorten it to see a save spread over many turns).
+    static constexpr std::chrono::milliseconds kWarmSlice{25};
+    void setWarmSlice(std::chrono::microseconds slice) { warmSlice_ = slice; }
 
 private:
     struct Fragment;    // one point's archived form and a digest of the values it was made from
@@ -287,8 +294,23 @@ private:
     // Reads rows as they are: the trip's track points stay rows.
     Snapshot snapshotOf(uint64_t tripLocalId, const OstraPointList& points, bool withPhotos, uint64_t sequence);
     // Snapshots the saves asked so far and hands them to the writer; unless
-    // `now`, waits first for the pause after the last snapshot.
+    // `now`, waits first for the pause after the last snapshot, and for the
+    // points archived ahead (warmedUp).
     void flushRequestedSaves(bool now = false);
+    // Archives ahead, for one slice, points the saves asked will snapshot and
+    // no snapshot holds; false when more is left or the slice was long, and
+    // the flush is posted again for the next turn.
+    [[nodiscard]] bool warmedUp();
+    struct Warming {
+        bool done = false;     // no point of the list is left to archive ahead
+        size_t archived = 0;   // points archived (or their kept form copied) in this call
+    };
+    // Archives ahead, until `until`, the points of trip `tripLocalId` when at
+    // least kWarmFrom of them are not in the last snapshot: into the next
+    // snapshot's cache, which takes the last one's place once it holds every point.
+    [[nodiscard]] Warming warmUp(uint64_t tripLocalId, const OstraPointList& points,
+                                 std::chrono::steady_clock::time_point until);
+    static constexpr size_t kWarmFrom = 4096;
     // Runs flushRequestedSaves on the main loop at `when`, or when the pause is cut.
     void flushAt(std::chrono::steady_clock::time_point when);
     void cutPause();
@@ -343,6 +365,7 @@ private:
     std::map<uint64_t, uint64_t> written_;  // trip local id -> newest sequence written or cleared
     std::map<uint64_t, OnDisk> onDisk_;  // trip local id -> its files as last written; under lock_
     std::atomic<uint64_t> journalFrom_{kJournalFrom};
+    std::chrono::microseconds warmSlice_{kWarmSlice};  // main loop
     std::unordered_set<std::string> photosStored_;  // local ids whose three photo files were found; under lock_
     std::optional<core::Error> lastWriteError_;  // under lock_
     std::atomic<bool> toldDiskFull_{false};
@@ -356,6 +379,8 @@ private:
 
     std::mutex cacheLock_;
     std::unique_ptr<PointCache> pointCache_;
+    std::unique_ptr<PointCache> pendingCache_;  // being made ahead for trip pendingTrip_
+    uint64_t pendingTrip_ = 0;
 
     std::mutex queueLock_;
     std::map<uint64_t, Snapshot> waitingWrites_;  // trip local id -> newest snapshot not yet taken by a writer

@@ -49,6 +49,15 @@ protected:
         if (type == 2) w->note = "note " + std::to_string(n);
         return w;
     }
+    // A track point of trip 12 as a reader makes it: a list takes it in as a row.
+    static std::shared_ptr<OstraWaypoint> trackPoint(int n) {
+        auto w = std::make_shared<OstraWaypoint>(uint64_t(12), OstraWaypoint::Author::None);
+        w->setType(OstraWaypointType::Trackpoint);
+        w->remoteId = 7000 + n;
+        w->date = core::Date(1000 + n);
+        w->setCoordinateOnly({30 + n * 1e-4, 120});
+        return w;
+    }
     fs::path dataFile(uint64_t trip) const { return home.documents() / "data" / std::to_string(trip); }
     fs::path image(const std::string& localId, const char* kind) const {
         return home.documents() / "images" / (localId + "_" + kind + "Img.jpeg");

@@ -332,14 +332,6 @@ TEST_F(LocalCacheTest, PointsAddedRemovedMovedAndChangedAcrossALongTrip) {
 
 TEST_F(LocalCacheTest, TrackPointsKeptAsRowsAreSavedWithoutBecomingObjects) {
     // A long trip as a reader leaves it: track points as rows, a few waypoints as objects.
-    auto trackPoint = [](int n) {
-        auto w = std::make_shared<OstraWaypoint>(uint64_t(12), OstraWaypoint::Author::None);
-        w->setType(OstraWaypointType::Trackpoint);
-        w->remoteId = 7000 + n;
-        w->date = core::Date(1000 + n);
-        w->setCoordinateOnly({30 + n * 1e-4, 120});
-        return w;
-    };
     auto& points = trip->points;
     for (int n = 0; n < 700; ++n)
         if (n % 100 == 0)
@@ -438,6 +430,49 @@ TEST_F(LocalCacheTest, TrackPointsKeptAsRowsAreSavedWithoutBecomingObjects) {
         ASSERT_TRUE(written.has_value()) << step;
         EXPECT_TRUE(*written == *expected) << step;
     }
+}
+
+TEST_F(LocalCacheTest, ALongTripNewToTheStoreIsArchivedAheadOverManyTurnsAndSavedAsItIsAtTheEnd) {
+    // A trip just made current (a resumed one): rows and waypoints no snapshot holds.
+    auto& points = trip->points;
+    for (int n = 0; n < 5000; ++n) {
+        if (n % 50 == 0)
+            points.push_back(plainPoint(12, n, 2, 1000 + n));
+        else
+            points.pushCompact(trackPoint(n));
+    }
+    ASSERT_EQ(points.rowCount(), 4900u);
+    cache->setWarmSlice(std::chrono::microseconds(0));  // a few points a turn
+    auto app = ui::Application::sharedApplication();
+    const size_t before = app->openBackgroundTasks();
+    cache->saveCurrentTripWaypoints();
+    for (int turn = 0; turn < 10; ++turn) core::RunLoop::main().runOnce();
+    core::waitGlobalIdle();
+    EXPECT_FALSE(core::fileExists(dataFile(12)));  // still archiving ahead: no snapshot, no write
+
+    // Changes meanwhile reach the file: a waypoint archived ahead already, a
+    // row removed, a waypoint added.
+    points.objectAt(0)->note = "changed after it was archived ahead";
+    points.eraseAt(601);
+    points.push_back(plainPoint(12, 900, 2, 5000));
+    auto savedAsTheyAre = [&](const char* step) {
+        ASSERT_TRUE(rltest::runUntil([&] { return app->openBackgroundTasks() == before; })) << step;
+        auto copy = points.copyKeepingRows();
+        auto expected = core::KeyedArchiver::archivedDataWithRootObject(copy.objects());
+        ASSERT_TRUE(expected.ok());
+        auto written = core::readData(dataFile(12));
+        ASSERT_TRUE(written.has_value()) << step;
+        EXPECT_TRUE(*written == *expected) << step;
+    };
+    savedAsTheyAre("new trip");
+    EXPECT_EQ(points.rowCount(), 4899u);  // the rows stayed rows
+
+    // Thousands of points put before those the store holds: archived ahead,
+    // the held ones' archived form copied.
+    for (int n = 0; n < 4200; ++n) points.insertAt(100, plainPoint(12, 10000 + n, 3, 1100.5));
+    points[3000 + 4200]->note = "a held point changed";
+    cache->saveCurrentTripWaypoints();
+    savedAsTheyAre("points inserted");
 }
 
 TEST_F(LocalCacheTest, APointListedTwiceComesBackAsOneObject) {
