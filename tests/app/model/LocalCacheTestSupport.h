@@ -12,6 +12,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Files.h"
+#include "platform/core/KeyedArchiver.h"
 #include "platform/core/Queues.h"
 #include "platform/graphics/Image.h"
 #include "tests/support/TempHome.h"
@@ -61,6 +62,17 @@ protected:
     fs::path dataFile(uint64_t trip) const { return home.documents() / "data" / std::to_string(trip); }
     fs::path image(const std::string& localId, const char* kind) const {
         return home.documents() / "images" / (localId + "_" + kind + "Img.jpeg");
+    }
+    // Whether trip 12's points file is byte for byte what `points` archive to
+    // as objects (a copy's, which keeps the list's rows).
+    ::testing::AssertionResult fileHoldsTheArchiveOf(const OstraPointList& points) const {
+        auto copy = points.copyKeepingRows();
+        auto expected = core::KeyedArchiver::archivedDataWithRootObject(copy.objects());
+        if (!expected.ok()) return ::testing::AssertionFailure() << "the points cannot be archived";
+        auto written = core::readData(dataFile(12));
+        if (!written) return ::testing::AssertionFailure() << "no points file";
+        if (!(*written == *expected)) return ::testing::AssertionFailure() << "the points file differs";
+        return ::testing::AssertionSuccess();
     }
     std::vector<std::string> savedIds(uint64_t tripId) {
         std::vector<std::string> ids;

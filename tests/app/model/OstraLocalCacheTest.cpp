@@ -422,13 +422,7 @@ TEST_F(LocalCacheTest, TrackPointsKeptAsRowsAreSavedWithoutBecomingObjects) {
             cache->saveCurrentTripWaypoints(named);
         cache->waitForBackgroundSaves();
         EXPECT_EQ(points.rowCount(), rows) << step;
-        // What the points archive to as objects: a copy's, which keeps the list's rows.
-        auto copy = points.copyKeepingRows();
-        auto expected = core::KeyedArchiver::archivedDataWithRootObject(copy.objects());
-        ASSERT_TRUE(expected.ok());
-        auto written = core::readData(dataFile(12));
-        ASSERT_TRUE(written.has_value()) << step;
-        EXPECT_TRUE(*written == *expected) << step;
+        EXPECT_TRUE(fileHoldsTheArchiveOf(points)) << step;
     }
 }
 
@@ -455,16 +449,8 @@ TEST_F(LocalCacheTest, ALongTripNewToTheStoreIsArchivedAheadOverManyTurnsAndSave
     points.objectAt(0)->note = "changed after it was archived ahead";
     points.eraseAt(601);
     points.push_back(plainPoint(12, 900, 2, 5000));
-    auto savedAsTheyAre = [&](const char* step) {
-        ASSERT_TRUE(rltest::runUntil([&] { return app->openBackgroundTasks() == before; })) << step;
-        auto copy = points.copyKeepingRows();
-        auto expected = core::KeyedArchiver::archivedDataWithRootObject(copy.objects());
-        ASSERT_TRUE(expected.ok());
-        auto written = core::readData(dataFile(12));
-        ASSERT_TRUE(written.has_value()) << step;
-        EXPECT_TRUE(*written == *expected) << step;
-    };
-    savedAsTheyAre("new trip");
+    ASSERT_TRUE(rltest::runUntil([&] { return app->openBackgroundTasks() == before; }));
+    EXPECT_TRUE(fileHoldsTheArchiveOf(points));
     EXPECT_EQ(points.rowCount(), 4899u);  // the rows stayed rows
 
     // Thousands of points put before those the store holds: archived ahead,
@@ -472,7 +458,8 @@ TEST_F(LocalCacheTest, ALongTripNewToTheStoreIsArchivedAheadOverManyTurnsAndSave
     for (int n = 0; n < 4200; ++n) points.insertAt(100, plainPoint(12, 10000 + n, 3, 1100.5));
     points[3000 + 4200]->note = "a held point changed";
     cache->saveCurrentTripWaypoints();
-    savedAsTheyAre("points inserted");
+    ASSERT_TRUE(rltest::runUntil([&] { return app->openBackgroundTasks() == before; }));
+    EXPECT_TRUE(fileHoldsTheArchiveOf(points));
 }
 
 TEST_F(LocalCacheTest, APointListedTwiceComesBackAsOneObject) {
