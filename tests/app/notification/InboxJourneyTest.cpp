@@ -102,6 +102,9 @@ protected:
         core::waitGlobalIdle();
         rltest::drain();
         http::Reachability::setForcedStatus(std::nullopt);
+        // A request still under way must not reach the answers above once
+        // this test's members are gone: the server stops while they live.
+        api.stop();
     }
     Json conversation() {
         std::lock_guard lock(sentMutex);

@@ -69,6 +69,9 @@ protected:
         core::waitGlobalIdle();
         rltest::drain();
         http::Reachability::setForcedStatus(std::nullopt);
+        // A request still under way (a search the test left) must not reach
+        // a test's answers once its members are gone: the server stops while they live.
+        api.stop();
     }
 
     // The tablet root in the window's outer stack, started.

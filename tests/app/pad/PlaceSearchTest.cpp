@@ -168,7 +168,7 @@ TEST_F(PlaceSearchTest, WithoutACentreTheFirstListWaitsForTheDevice) {
 
 TEST_F(PlaceSearchTest, TheLastRowLoadsMoreOrOffersANewPlace) {
     // Sights: a full page with more behind it.
-    sights = 25;
+    *sights = 25;
     auto search = openPicker(kZurich);
     auto sightsList = search->lists()[0];
     ASSERT_TRUE(waitRows(0, 20 + 1));

@@ -5,6 +5,7 @@
 // ids category × 100 + 1000 + row, names holding the category), paged 20 at
 // a time and filtered by keyword.
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,13 +31,15 @@ class PlaceStage : public padtest::PadTest {
 protected:
     void SetUp() override {
         padtest::PadTest::SetUp();
-        auto answer = [this](const rltest::RecordedRequest& req) {
+        // The server's threads may answer a search still under way while the
+        // test ends: the answer holds what it reads, never the test.
+        auto answer = [sights = sights](const rltest::RecordedRequest& req) {
             const int category = std::stoi(req.queryValue("category").value_or("0"));
             const std::string keyword = core::asciiLowercase(req.queryValue("keyword").value_or(""));
             const size_t start = std::stoul(req.queryValue("start").value_or("0"));
             const size_t count = std::stoul(req.queryValue("count").value_or("20"));
             Json all = Json::array();
-            for (int i = 0; i < countOf(category); ++i) {
+            for (int i = 0; i < countOf(category, *sights); ++i) {
                 const std::string name = "Place " + std::to_string(category) + "-" + std::to_string(i + 1);
                 if (!keyword.empty() && core::asciiLowercase(name).find(keyword) == std::string::npos) continue;
                 all.push_back(poiJson(static_cast<uint64_t>(1000 + category * 100 + i + 1), name, category));
@@ -51,7 +54,7 @@ protected:
         base = std::make_shared<ui::ViewController>();
         push(base);
     }
-    int countOf(int category) const {
+    static int countOf(int category, int sights) {
         switch (category) {
         case 11: return sights;
         case 10: return 3;
@@ -101,7 +104,7 @@ protected:
         return rltest::runUntil([&] { return list->currentSearchKey() == key; });
     }
 
-    int sights = 5;
+    std::shared_ptr<std::atomic<int>> sights = std::make_shared<std::atomic<int>>(5);
     std::shared_ptr<ui::ViewController> base;
     std::shared_ptr<RLPadAddPOINavigationController> sheet;
     std::shared_ptr<OstraPOI> chosen;
