@@ -119,6 +119,9 @@ inline constexpr int kErrorTextTooLong = 40013;
 // Too many failed password checks: try again later ("Retry-After").
 inline constexpr int kErrorTooManyTries = 42900;
 inline constexpr int kErrorKeyTaken = 40900;
+// An edit made before the one stored (another device's later edit came
+// first): refused, and the answer holds the stored copy.
+inline constexpr int kErrorNewerEditStored = 40901;
 inline constexpr int kErrorNameTaken = 40022;
 inline constexpr int kErrorTooSlow = 40800;
 inline constexpr int kErrorTooMany = 50300;

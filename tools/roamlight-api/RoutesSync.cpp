@@ -75,12 +75,16 @@ Json newPassport(Service& service, uint64_t user, uint64_t waypointId, const std
 // Reads the waypoint form into `doc`; answers a refusal for a bad field.
 std::optional<Answer> readWaypointForm(Service& service, const Request& req, Json& doc, uint64_t owner) {
     if (auto refusal = refuseLongTexts(req, {kWaypointText})) return refusal;
-    auto time = numberField(req, "time");
-    if (!time) return badField("time");
-    doc["time"] = *time;
-    doc["last_modified"] = numberField(req, "last_modified").value_or(*time);
-    std::string zone = req.formValue("timezone").value_or("");
-    doc["timezone"] = core::TimeZone::timeZoneWithName(zone) ? zone : std::string("UTC");
+    // A new waypoint sends every field; an edit only those it changed, so
+    // what it leaves out stays as stored.
+    if (auto time = numberField(req, "time")) doc["time"] = *time;
+    else if (!core::field(doc, "time")) return badField("time");
+    if (auto edited = numberField(req, "last_modified")) doc["last_modified"] = *edited;
+    else if (!core::field(doc, "last_modified")) doc["last_modified"] = doc["time"];
+    if (auto zone = req.formValue("timezone"))
+        doc["timezone"] = core::TimeZone::timeZoneWithName(*zone) ? *zone : std::string("UTC");
+    else if (!core::field(doc, "timezone"))
+        doc["timezone"] = "UTC";
     if (req.formValue("lat") || req.formValue("lon")) {
         auto lat = numberField(req, "lat"), lng = numberField(req, "lon");
         if (!lat || !lng || !validLatLng(*lat, *lng)) return badField("lat/lon");
@@ -175,6 +179,19 @@ Answer saveWaypoint(Service& service, Request& req, Item& trip, std::optional<It
     return Answer::json(answer);
 }
 
+// The edit made last wins, not the one that arrives last: an edit made
+// before the stored one (its "last_modified" earlier) is refused, with the
+// stored copy for the device to show.
+std::optional<Answer> refuseOlderEdit(Service& service, const Request& req, const Item& waypoint, const Item& trip) {
+    auto edited = numberField(req, "last_modified");
+    const double stored = core::doubleValue(waypoint.doc, "last_modified", core::doubleValue(waypoint.doc, "time"));
+    if (!edited || *edited >= stored) return std::nullopt;
+    return Answer::json({{"error_code", kErrorNewerEditStored},
+                         {"prompt", "A later edit of this waypoint is stored"},
+                         {"waypoint", waypointDict(service, waypoint, trip, req.userId, req)}},
+                        409);
+}
+
 // Flights and stays: fields copied from the form as texts, none longer
 // than a short text (a refusal otherwise).
 std::optional<Answer> formTexts(const Request& req, const std::vector<std::string>& keys, Json& doc) {
@@ -214,7 +231,15 @@ void addSyncRoutes(Router& router, Service& service) {
         Owned o = ownTrip(service, req, *id);
         if (o.refusal) return *o.refusal;
         if (auto refusal = refuseLongTexts(req, {kTripName})) return *refusal;
-        if (auto name = req.formValue("name")) o.trip->doc["name"] = *name;
+        if (auto name = req.formValue("name")) {
+            // A rename made before the stored one (its "last_modified"
+            // earlier) is not applied: the answer names the one kept.
+            auto renamed = numberField(req, "last_modified");
+            if (!renamed || *renamed >= core::doubleValue(o.trip->doc, "name_modified")) {
+                o.trip->doc["name"] = *name;
+                o.trip->doc["name_modified"] = renamed.value_or(nowSeconds());
+            }
+        }
         if (req.formValue("privacy")) {
             auto p = idField(req, "privacy");
             if (!p || *p > 2) return badField("privacy");
@@ -222,7 +247,7 @@ void addSyncRoutes(Router& router, Service& service) {
         }
         takePlaceNames(req, o.trip->doc);
         touch(service, *o.trip);
-        return Answer::json({{"id", *id}});
+        return Answer::json({{"id", *id}, {"name", core::stringValue(o.trip->doc, "name")}});
     });
     router.post("trips/end/", Access::SignedIn, [&service](Request& req) {
         auto id = idField(req, "id");
@@ -305,6 +330,7 @@ void addSyncRoutes(Router& router, Service& service) {
         if (o.refusal) return *o.refusal;
         auto wp = service.store.item("waypoint", req.idParam(1));
         if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "The waypoint is gone");
+        if (auto refusal = refuseOlderEdit(service, req, *wp, *o.trip)) return *refusal;
         return saveWaypoint(service, req, *o.trip, wp);
     });
     router.post("trips/{id}/delete_waypoint/", Access::SignedIn, [&service](Request& req) {
