@@ -15,7 +15,10 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/model/ostraUploadWaypointAPICall.h"
 #include "app/net/OstraCompleteTripAPICall.h"
+#include "app/net/OstraAPIBase.h"
 #include "app/net/OstraCreateTripAPICall.h"
+#include "app/net/OstraHTTPAccessor.h"
+#include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraUpdateTripOperationAPICall.h"
 #include "app/net/OstraUploadTrackpointsAPICall.h"
 #include "app/model/RLReview.h"
@@ -158,6 +161,8 @@ OstraSyncService::Plan OstraSyncService::plan(size_t firstPendingPoint) const {
     Plan plan;
     auto trip = syncedTrip();
     if (!trip || !trip->shouldUpload) return plan;
+    // Gone from the server, or asked whether it is: nothing of it goes up.
+    if (tripCheck_ != TripCheck::None && checkedTrip_.lock() == trip) return plan;
     const void* tripKey = trip.get();
     if (!trip->isCreatedInServer()) {
         if (!rejectedTooOften(tripKey, OstraSyncStep::CreateTrip)) plan.step = OstraSyncStep::CreateTrip;
@@ -471,6 +476,153 @@ void OstraSyncService::targetTripIsRemoved() {
     core::NotificationCenter::defaultCenter()->post(V_REMOVE_TRAVEL_SUCCEED, nullptr, core::UserInfo{});
 }
 
+// --- What the user must hear ---------------------------------------------------------
+
+void OstraSyncService::tell(OstraSyncNotice notice) {
+    RL_ASSERT_MAIN_THREAD();
+    waitingNotices_.push_back(std::move(notice));
+    deliverWaitingNotices();
+}
+
+void OstraSyncService::deliverWaitingNotices() {
+    RL_ASSERT_MAIN_THREAD();
+    // A presenter that shows a notice may take the next one at once: each
+    // leaves the queue before it is handed on.
+    while (!waitingNotices_.empty()) {
+        auto presenter = presentViewController.lock();
+        if (!presenter) return;
+        OstraSyncNotice notice = std::move(waitingNotices_.front());
+        waitingNotices_.erase(waitingNotices_.begin());
+        presenter->syncNotice(notice);
+    }
+}
+
+// --- The current trip deleted on another device -----------------------------------------
+
+bool OstraSyncService::isCurrentTripRemovedOnServer() const {
+    auto trip = syncedTrip();
+    return trip && tripCheck_ == TripCheck::Gone && checkedTrip_.lock() == trip;
+}
+
+void OstraSyncService::checkTripIsThere(const std::shared_ptr<OstraTrip>& trip) {
+    if (!trip || !trip->isCreatedInServer()) return;
+    if (tripCheck_ != TripCheck::None && checkedTrip_.lock() == trip) return;
+    tripCheck_ = TripCheck::Asking;
+    checkedTrip_ = trip;
+    auto request = OstraJsonRequest::requestWithURL(
+        ostraAPIURL(core::format("trips/%llu/last_modified/", static_cast<unsigned long long>(trip->travelId))));
+    request->disableCache = true;
+    request->networkErrorMessage = std::nullopt;
+    std::weak_ptr<OstraSyncService> weak = weak_from_this();
+    std::weak_ptr<OstraTrip> weakTrip = trip;
+    request->setSucceedBlock([weak, weakTrip](std::shared_ptr<OstraJsonResponse>) {
+        if (auto self = weak.lock()) self->tripCheckAnswered(weakTrip.lock(), TripAnswer::There);
+    });
+    request->setFailedBlock([weak, weakTrip](const core::Error*, std::shared_ptr<OstraJsonResponse> response) {
+        auto self = weak.lock();
+        if (!self) return;
+        // Only the server saying so tells a trip gone; a failed request tells nothing.
+        const bool gone = response && response->statusCode == 404 &&
+                          OstraAPICall::errorCodeOf(response) == kNotFoundErrorCode;
+        self->tripCheckAnswered(weakTrip.lock(), gone ? TripAnswer::Gone : TripAnswer::Unknown);
+    });
+    if (!tripCheckAccessor_) tripCheckAccessor_ = std::make_shared<OstraHTTPAccessor>();
+    tripCheckAccessor_->startAsyncRequest(request);
+}
+
+void OstraSyncService::tripCheckAnswered(const std::shared_ptr<OstraTrip>& trip, TripAnswer answer) {
+    RL_ASSERT_MAIN_THREAD();
+    if (!trip || checkedTrip_.lock() != trip || tripCheck_ != TripCheck::Asking) return;
+    if (answer != TripAnswer::Gone) {
+        // Still there (the 404 was about one item) or not known: the next
+        // pass goes on as before.
+        tripCheck_ = TripCheck::None;
+        checkedTrip_.reset();
+        return;
+    }
+    tripCheck_ = TripCheck::Gone;
+    updateView();
+    tell(tripRemovedNotice(trip));
+}
+
+OstraSyncNotice OstraSyncService::tripRemovedNotice(const std::shared_ptr<OstraTrip>& trip) {
+    OstraSyncNotice notice;
+    notice.kind = OstraSyncNoticeKind::TripRemoved;
+    notice.trip = trip;
+    notice.words = trip->name().value_or("");
+    notice.unsent = trip->unsentItemCount();
+    return notice;
+}
+
+bool OstraSyncService::askAboutRemovedTrip() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!isCurrentTripRemovedOnServer()) return false;
+    auto trip = syncedTrip();
+    // Asked once at a time: a question still waiting is not asked twice.
+    for (const auto& waiting : waitingNotices_)
+        if (waiting.kind == OstraSyncNoticeKind::TripRemoved && waiting.trip == trip) return true;
+    tell(tripRemovedNotice(trip));
+    return true;
+}
+
+void OstraSyncService::keepRemovedTripAsNew() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!isCurrentTripRemovedOnServer()) return;
+    auto trip = syncedTrip();
+    tripCheck_ = TripCheck::None;
+    checkedTrip_.reset();
+    rejections_.clear();
+    trip->keepUnsentAsNewTrip();
+    OstraModel::sharedInstance()->saveTrip(trip);
+    updateView();
+    timeToCheck();
+}
+
+void OstraSyncService::letRemovedTripGo() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!isCurrentTripRemovedOnServer()) return;
+    tripCheck_ = TripCheck::None;
+    checkedTrip_.reset();
+    rejections_.clear();
+    targetTripIsRemoved();
+}
+
+std::shared_ptr<OstraWaypoint> OstraSyncService::keepGoneWaypointText(const OstraSyncNotice& notice) {
+    RL_ASSERT_MAIN_THREAD();
+    auto model = OstraModel::sharedInstance();
+    auto trip = model->currentTripInfo();
+    const auto& gone = notice.waypoint;
+    if (notice.kind != OstraSyncNoticeKind::WaypointGone || !gone || !trip || trip != notice.trip ||
+        !model->currentTripModel || core::trimWhitespace(notice.words).empty())
+        return nullptr;
+    auto point = OstraWaypoint::waypointWithTrip(trip.get());
+    if (!point) return nullptr;
+    point->note = notice.words;
+    point->date = gone->date;
+    point->lastModified = core::Date::now();
+    point->timezone = gone->timezone;
+    point->privacy = gone->privacy;
+    point->setCoordinateOnly(gone->coordinate());
+    point->setRealCoordinate(gone->realCoordinate());
+    point->setPoi(gone->poi());
+    point->countryCode = gone->countryCode;
+    point->countryName = gone->countryName;
+    point->province = gone->province;
+    point->city = gone->city;
+    model->currentTripModel->addNewPoint(point, true);
+    timeToCheck();
+    return point;
+}
+
+size_t OstraSyncService::retrySkipped() {
+    RL_ASSERT_MAIN_THREAD();
+    size_t skipped = 0;
+    for (const auto& [key, rejection] : rejections_)
+        if (!rejection.item.expired() && rejection.count >= kMaxRejections) ++skipped;
+    rejections_.clear();
+    return skipped;
+}
+
 std::optional<core::Date> OstraSyncService::endCurrentTrip() {
     RL_ASSERT_MAIN_THREAD();
     auto model = OstraModel::sharedInstance();
@@ -517,6 +669,15 @@ void OstraSyncService::apiCallSucceed(std::shared_ptr<OstraAPICall> call) {
     if (workingCall && call != workingCall) return;  // a stopped pass's command
     busyAnswers_ = 0;
     saveProgress(workingCall ? workingTrip_ : syncedTrip());
+    if (auto update = std::dynamic_pointer_cast<OstraUpdateTripOperationAPICall>(workingCall);
+        update && update->replacedName && update->trip) {
+        OstraSyncNotice notice;
+        notice.kind = OstraSyncNoticeKind::NameReplaced;
+        notice.trip = update->trip;
+        notice.words = *update->replacedName;
+        notice.kept = update->trip->name().value_or("");
+        tell(std::move(notice));
+    }
     workingTrip_.reset();
     if (workingCall) {
         tellPresenterAbout(workingCall);
@@ -531,18 +692,24 @@ void OstraSyncService::apiCallFailed(std::shared_ptr<OstraAPICall> call, int err
     RL_ASSERT_MAIN_THREAD();
     if (deferIfStarting([this, call, errorCode] { apiCallFailed(call, errorCode); })) return;
     if (workingCall && call != workingCall) return;  // a stopped pass's command
-    workingTrip_.reset();
+    auto trip = workingTrip_;
     workmode = OstraSyncWorkMode::Automatic;
     setStatus(OstraSyncStatus::Idle);
-    const bool busy = workingCall && workingCall->failedStatusCode == 503;
+    const int statusCode = workingCall ? workingCall->failedStatusCode : 0;
     if (workingCall) {
         countRejection(errorCode);
         tellPresenterAbout(workingCall);
         workingCall.reset();
     }
+    workingTrip_.reset();
+    // Not found: the trip itself may be gone (deleted on another device).
+    // Flights are edited by their own path, so only the trip's paths tell.
+    const bool tripPath = workingStep_ != OstraSyncStep::Flight;
     workingStep_ = OstraSyncStep::None;
     workingItems_.clear();
-    if (busy) retryWhenLessBusy();
+    if (statusCode == 503) retryWhenLessBusy();
+    if (statusCode == 404 && errorCode == kNotFoundErrorCode && tripPath && trip && trip == syncedTrip())
+        checkTripIsThere(trip);
 }
 
 void OstraSyncService::retryWhenLessBusy() {
@@ -583,6 +750,12 @@ void OstraSyncService::countRejection(int errorCode) {
         if (++rejection.count == kMaxRejections) becameSkipped = true;
     }
     if (!becameSkipped) return;
-    if (auto presenter = presentViewController.lock())
-        presenter->itemSkipped(workingStep_, workingItems_.empty() ? nullptr : workingItems_.front(), errorCode);
+    OstraSyncNotice notice;
+    notice.kind = OstraSyncNoticeKind::ItemSkipped;
+    notice.trip = workingTrip_ ? workingTrip_ : syncedTrip();
+    notice.step = workingStep_;
+    notice.item = workingItems_.empty() ? nullptr : workingItems_.front();
+    notice.errorCode = errorCode;
+    notice.prompt = workingCall ? workingCall->failedPrompt : std::string();
+    tell(std::move(notice));
 }

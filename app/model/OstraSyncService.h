@@ -12,8 +12,18 @@
 //
 // Items the server rejects with a client error (a 4xx answer carrying an
 // "error_code") are counted; after kMaxRejections rejections of the same item
-// it is skipped until the process ends and the presenter hears itemSkipped,
-// so one bad item cannot hold back everything recorded after it.
+// it is skipped until the process ends or Upload now tries it again
+// (retrySkipped), and the user hears it (an ItemSkipped notice), so one bad
+// item cannot hold back everything recorded after it.
+//
+// One account may write on two devices. A step of the current trip answered
+// 404 with "error_code" 40400 makes the service ask whether the trip is still
+// there (GET "trips/<id>/last_modified/", fresh); when it was
+// deleted (on another device), nothing more of it goes up, and the user
+// hears it (a TripRemoved notice) and chooses: keep what the service never
+// got as a new trip (keepRemovedTripAsNew) or let it go (letRemovedTripGo).
+// Every notice (OstraSyncNotice.h) reaches a presenter once: one told while
+// no editor presents waits until one does (deliverWaitingNotices).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/model/OstraSyncNotice.h"
 #include "app/net/OstraAPICall.h"
 #include "app/net/OstraAPICallDelegate.h"
 #include "app/net/OstraServicesHooks.h"
@@ -29,6 +40,7 @@
 namespace core {
 class Timer;
 }
+class OstraHTTPAccessor;
 class OstraNotificationCenter;
 class OstraTrip;
 class OstraWaypoint;
@@ -37,20 +49,6 @@ class RLReview;
 
 // V_REMOVE_TRAVEL_SUCCEED (app/net/OstraServicesHooks.h) is posted on the
 // system centre, no object, when the current trip was removed on the server.
-
-// The steps of a pass, in their order of priority (the step numbers of the
-// rule table). None: nothing may start now.
-enum class OstraSyncStep : int {
-    None = 0,
-    CreateTrip = 1,
-    UpdateTrip = 2,
-    Flight = 3,
-    Stay = 4,
-    Tip = 5,
-    Waypoint = 6,      // one photo or text waypoint
-    Trackpoints = 7,   // a batch of track points
-    CompleteTrip = 8,  // end the trip on the server
-};
 
 // Whether a pass runs (the service's documented status values).
 enum class OstraSyncStatus : int {
@@ -82,14 +80,9 @@ public:
     virtual void tripStatusChanged() = 0;
     // Upload progress (0 to 1) of the running waypoint step.
     virtual void waypoint(std::shared_ptr<OstraWaypoint> waypoint, double uploadInProgress) = 0;
-    // The server rejected `item` (nullptr for the trip's own steps: create,
-    // rename, end) too often; it is skipped until the app starts again.
-    // `errorCode` is the server's last "error_code".
-    virtual void itemSkipped(OstraSyncStep step, std::shared_ptr<OstraSyncModel> item, int errorCode) {
-        (void)step;
-        (void)item;
-        (void)errorCode;
-    }
+    // The server did not take a write as it was sent, and the user must
+    // hear it (see OstraSyncNotice.h). Each notice reaches one presenter once.
+    virtual void syncNotice(const OstraSyncNotice& notice) = 0;
 };
 
 class OstraSyncService : public OstraAPICallDelegate, public std::enable_shared_from_this<OstraSyncService> {
@@ -102,6 +95,8 @@ public:
     static constexpr double kBusyRetryDelay = 5.0;
     static constexpr size_t kTrackpointBatch = 501;
     static constexpr int kMaxRejections = 3;
+    // The server's "error_code" of a 404 for something it does not have.
+    static constexpr int kNotFoundErrorCode = 40400;
 
     // The one service of the process, made (and its first check scheduled)
     // on first use. Reset with the process state.
@@ -142,6 +137,37 @@ public:
     // The current trip was removed on the server: clears it and posts
     // V_REMOVE_TRAVEL_SUCCEED.
     void targetTripIsRemoved();
+
+    // --- What the user must hear ------------------------------------------------
+    // Delivers `notice` to the presenter now, or keeps it until one takes
+    // it. Main loop only.
+    void tell(OstraSyncNotice notice);
+    // Hands the notices kept so far to the presenter, if there is one, in
+    // the order they were told. An editor calls it once it is the presenter.
+    void deliverWaitingNotices();
+    size_t waitingNoticeCount() const { return waitingNotices_.size(); }
+
+    // --- The current trip deleted on another device -------------------------------
+    // True while the current trip is known to be gone from the server and
+    // the user has not chosen yet: nothing of it goes up meanwhile.
+    bool isCurrentTripRemovedOnServer() const;
+    // Keeps what the server never got (pending points, flights, stays and
+    // tips) as a new trip of the same name: it is created on the server
+    // again and they go up; what the server had, and lost with the trip,
+    // leaves this device too.
+    void keepRemovedTripAsNew();
+    // Lets the deleted trip go (targetTripIsRemoved).
+    void letRemovedTripGo();
+    // Upload now: the items skipped after refusals are tried again. The
+    // number of them.
+    size_t retrySkipped();
+    // A WaypointGone notice's text kept as a new text moment of the current
+    // trip (same time, zone and place), which then goes up; nullptr when
+    // the notice has no text or its trip is not the current one.
+    std::shared_ptr<OstraWaypoint> keepGoneWaypointText(const OstraSyncNotice& notice);
+    // Tells the TripRemoved notice again while the user has not chosen
+    // (Upload now asks again); false when the trip is not known to be gone.
+    bool askAboutRemovedTrip();
     // Ends the current trip as its own editor does: it gets an end date
     // (saved with the trip) and a check starts, so what it holds and the
     // server lacks (points, flights, stays, tips) goes up first and the
@@ -199,6 +225,12 @@ private:
     void countRejection(int errorCode);
     // True (and the outcome queued) when a command reports from inside call().
     bool deferIfStarting(std::function<void()> outcome);
+    // A step of `trip` was answered 404: asks the server whether the trip is
+    // still there (one question at a time).
+    void checkTripIsThere(const std::shared_ptr<OstraTrip>& trip);
+    enum class TripAnswer { There, Gone, Unknown };
+    void tripCheckAnswered(const std::shared_ptr<OstraTrip>& trip, TripAnswer answer);
+    OstraSyncNotice tripRemovedNotice(const std::shared_ptr<OstraTrip>& trip);
 
     OstraSyncStatus status_ = OstraSyncStatus::Idle;
     OstraSyncStep workingStep_ = OstraSyncStep::None;
@@ -226,4 +258,10 @@ private:
     // Bumped by each tip step and by stop: a tip's late answer only moves
     // the pass on when it belongs to the pass still running.
     uint64_t passNumber_ = 0;
+    std::vector<OstraSyncNotice> waitingNotices_;
+    // Whether the trip a step was answered 404 for is still on the server.
+    enum class TripCheck { None, Asking, Gone };
+    TripCheck tripCheck_ = TripCheck::None;
+    std::weak_ptr<OstraTrip> checkedTrip_;
+    std::shared_ptr<OstraHTTPAccessor> tripCheckAccessor_;
 };

@@ -199,6 +199,7 @@ OstraTrip::OstraTrip(core::KeyedUnarchiver& coder) : OstraTrip(FromArchive{}) {
     showTipAddBanner =
         coder.containsValueForKey("showTipAddBanner") ? coder.decodeBoolForKey("showTipAddBanner") : true;
     newtipCloseTime = coder.decodeInt32ForKey("newtipCloseTime");
+    if (coder.containsValueForKey("renamed")) renamedAt = coder.decodeDateForKey("renamed");
 }
 
 std::shared_ptr<OstraTrip> OstraTrip::initWithCoder(core::KeyedUnarchiver& coder) {
@@ -246,6 +247,7 @@ void OstraTrip::encodeWithCoder(core::KeyedArchiver& coder) const {
     coder.encodeString(mainLocationString, "mainLocationString");
     coder.encodeBool(showTipAddBanner, "showTipAddBanner");
     coder.encodeInt32(newtipCloseTime, "newtipCloseTime");
+    if (renamedAt) coder.encodeDate(renamedAt, "renamed");
 }
 
 // --- Track-point rows -----------------------------------------------------------

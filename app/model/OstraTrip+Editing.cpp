@@ -4,11 +4,14 @@
 #include <charconv>
 #include <map>
 
+#include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
+#include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLOrderedDictionary.h"
+#include "app/model/RLReview.h"
 #include "app/model/ostraUploadWaypointAPICall.h"
 #include "app/net/OstraCompleteTripBusiness.h"
 #include "app/net/RLInterfaceManager.h"
@@ -89,10 +92,36 @@ void OstraTrip::endTrip(const std::shared_ptr<OstraTrip>& trip, Block success, B
     request->completeTrip(trip, nullptr);
 }
 
+OstraWaypointFields OstraTrip::waypointDataChanges(OstraWaypoint& waypoint, const WaypointData& data) {
+    if (data.privacy) return waypoint.privacy != *data.privacy ? OstraWaypointField::Privacy : OstraWaypointFields();
+    if (data.date)
+        return OstraWaypoint::sameShownTime(waypoint.date.optional(), data.date) ? OstraWaypointFields()
+                                                                                : OstraWaypointField::Time;
+    if (data.location) {
+        auto poi = waypoint.poi();
+        const geo::Coordinate& at = waypoint.coordinate();
+        const bool same = poi && poi->id == data.location->id && at.latitude == data.location->coord.latitude &&
+                          at.longitude == data.location->coord.longitude;
+        return same ? OstraWaypointFields() : OstraWaypointField::Place;
+    }
+    if (data.text) return waypoint.note.value_or("") != *data.text ? OstraWaypointField::Text : OstraWaypointFields();
+    if (data.image) return OstraWaypointField::Photo;
+    return {};
+}
+
 void OstraTrip::setWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const WaypointData* data,
                             const std::shared_ptr<OstraTrip>& trip, PrepareBlock prepare, ProgressBlock progress,
                             Block success, Block failure) {
     if (!waypoint) return;
+    const OstraWaypointFields edited = data ? waypointDataChanges(*waypoint, *data) : OstraWaypointFields();
+    if (data && edited.empty() && waypoint->syncDate) {
+        // Nothing changed: nothing to send.
+        core::dispatchMain([prepare = std::move(prepare), success = std::move(success)] {
+            if (prepare) prepare(false);
+            run(success);
+        });
+        return;
+    }
     // Everything a change below may touch, so a failed upload can put it back
     // (the coordinates and zone too: a moved waypoint must not stay moved).
     struct Backup {
@@ -123,6 +152,7 @@ void OstraTrip::setWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, cons
     } else if (data && data->text) {
         waypoint->note = data->text;
     }
+    waypoint->markEdited(edited);
     if (prepare) prepare(mayHaveMoved);
 
     auto call = OstraAPICall::create<ostraUploadWaypointAPICall>();
@@ -312,4 +342,62 @@ void OstraTrip::tripRemoveWaypoint(const std::shared_ptr<OstraTrip>& trip,
         if (equal) points.eraseAt(i);
     }
     trip->updateStartDate();
+}
+
+// --- The trip lost on the server ------------------------------------------------------
+
+namespace {
+
+// Keeps the pending items as new ones (no server id or sync date); the
+// others go. The count of those kept.
+template <typename T>
+size_t keepPendingAsNew(std::vector<std::shared_ptr<T>>& items) {
+    std::erase_if(items, [](const auto& item) { return !item || !item->needSyncToServer(); });
+    for (auto& item : items) {
+        item->remoteId = 0;
+        item->syncDate.reset();
+    }
+    return items.size();
+}
+
+template <typename T>
+size_t countPending(const std::vector<std::shared_ptr<T>>& items) {
+    return static_cast<size_t>(
+        std::count_if(items.begin(), items.end(), [](const auto& item) { return item && item->needSyncToServer(); }));
+}
+
+}  // namespace
+
+size_t OstraTrip::unsentItemCount() {
+    size_t count = countPending(flies) + countPending(sleeps) + countPending(tips);
+    for (size_t i = firstPendingPointIndex(); i < points.size(); ++i) {
+        if (!pointNeedsSync(i)) continue;
+        const auto type = points.typeAt(i);
+        if (type && *type != OstraWaypointType::Trackpoint) ++count;
+    }
+    return count;
+}
+
+void OstraTrip::keepUnsentAsNewTrip() {
+    OstraPointList::Objects kept;
+    for (size_t i = firstPendingPointIndex(); i < points.size(); ++i) {
+        if (!pointNeedsSync(i)) continue;
+        auto point = points[i];
+        point->remoteId = 0;
+        point->syncDate.reset();
+        point->travelId = 0;
+        point->clearEditedFields();  // new: every field goes up
+        kept.push_back(std::move(point));
+    }
+    points = std::move(kept);
+    keepPendingAsNew(flies);
+    keepPendingAsNew(sleeps);
+    keepPendingAsNew(tips);
+    travelId = 0;
+    setIsCreatedInServer(false);
+    dirty = false;
+    completingInServer = false;
+    changedInServer = false;
+    lastUpdated.reset();
+    trivialLastUpdated.reset();
 }

@@ -228,6 +228,12 @@ void OstraTrip::setName(std::optional<std::string> name) {
     if (name_) writeJson("name", *name_);
 }
 
+void OstraTrip::rename(const std::string& name) {
+    setName(name);
+    dirty = true;
+    renamedAt = core::Date::now();
+}
+
 void OstraTrip::setIsRecommended(bool value) {
     isRecommended_ = value;
     writeJson("recommended", value);

@@ -178,10 +178,10 @@ public:
     // "wifi_sync", "privacy", "isCreatedInServer", "sina", "tencent", "qq",
     // "flies", "sleeps", "countries", "tips", "shouldupload",
     // "defaultcurrency", "latestAddedPOI", "summary", "mainLocationString",
-    // "showTipAddBanner", "newtipCloseTime". Missing keys: "localid" the
-    // decoded id, both modification dates now, "isCreatedInServer" and
-    // "showTipAddBanner" YES, the item lists empty, everything else 0 / NO /
-    // none. A restored trip reads duration 0.
+    // "showTipAddBanner", "newtipCloseTime", "renamed" (only once renamed).
+    // Missing keys: "localid" the decoded id, both modification dates now,
+    // "isCreatedInServer" and "showTipAddBanner" YES, the item lists empty,
+    // everything else 0 / NO / none. A restored trip reads duration 0.
     void encodeWithCoder(core::KeyedArchiver& coder) const override;
 
     // --- Track-point rows, itinerary, start point -----------------------------
@@ -297,6 +297,14 @@ public:
     bool hasCreated() const;   // hasStarted, or a name other than the default
     // Ended, and a flight, stay or point is still pending (tips do not count).
     bool isFinishing();
+    // What the user wrote that the server never got: pending points other
+    // than track points, flights, stays and tips.
+    size_t unsentItemCount();
+    // The server lost the trip (it was deleted on another device): the
+    // pending items become new items of a trip the server has not created
+    // yet, and what the server had leaves the trip too. Name, privacy and
+    // settings stay.
+    void keepUnsentAsNewTrip();
     std::vector<std::shared_ptr<OstraFlyInfo>> pendingFlies();
     std::vector<std::shared_ptr<OstraSleepInfo>> pendingSleeps();
     std::vector<std::shared_ptr<OstraWaypoint>> pendingPoints();
@@ -343,6 +351,9 @@ public:
     // Setters below also write the value into dictionayValue when there is one.
     const std::optional<std::string>& name() const { return name_; }
     void setName(std::optional<std::string> name);
+    // The user renamed the trip now: the name, `dirty` (the rename waits for
+    // its upload) and `renamedAt`.
+    void rename(const std::string& name);
     bool isRecommended() const { return isRecommended_; }
     void setIsRecommended(bool value);
     int viewCount() const { return viewCount_; }
@@ -401,6 +412,10 @@ public:
     std::optional<core::Date> endDate;
     std::optional<core::Date> lastUpdated;
     std::optional<core::Date> trivialLastUpdated;
+    // When the user last renamed the trip on this device (archived as
+    // "renamed"; none before a rename): the rename's upload sends it, so a
+    // rename made earlier on another device does not replace it.
+    std::optional<core::Date> renamedAt;
 
     int mileage = 0;  // whole kilometres, the answer's rounded half up
     int waypointsCount = 0;
@@ -479,7 +494,15 @@ public:
     static void updateTrip(const std::shared_ptr<OstraTrip>& trip, const std::string& name, Block success,
                            Block failure);
     static void endTrip(const std::shared_ptr<OstraTrip>& trip, Block success, Block failure);
-    // Applies one change (data may be null) and uploads the waypoint.
+    // The parts of the waypoint `data` would change (the first field given,
+    // as setWaypoint applies it): none when it holds what the waypoint
+    // holds. A date in the same minute is the same date (pickers show
+    // minutes); a place is the same with the same point of interest and
+    // coordinate; an image always changes the photo.
+    static OstraWaypointFields waypointDataChanges(OstraWaypoint& waypoint, const WaypointData& data);
+    // Applies one change (data may be null) and uploads the waypoint. A
+    // change of nothing (waypointDataChanges empty) sends nothing: prepare
+    // and success run, on the next turn of the loop.
     static void setWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, const WaypointData* data,
                             const std::shared_ptr<OstraTrip>& trip, PrepareBlock prepare, ProgressBlock progress,
                             Block success, Block failure);

@@ -255,6 +255,34 @@ void OstraWaypoint::setWithData(const Json& dict) {
     rare().jsonDict = d;
 }
 
+void OstraWaypoint::takeStoredCopy(const Json& dict) {
+    if (!dict.is_object()) return;
+    const Json& d = dict;
+    if (core::hasKey(d, "text")) note = textValue(d, "text").value_or(std::string());
+    if (core::hasKey(d, "privacy"))
+        privacy = static_cast<int>(RLModelValues::wholeIn(core::field(d, "privacy"), 0, 2).value_or(0));
+    if (auto stored = RLModelValues::dateFromNumber(core::field(d, "date_added"))) date = *stored;
+    if (auto zoneName = textValue(d, "timezone"); isNonEmpty(zoneName))
+        if (auto zone = core::TimeZone::timeZoneWithName(*zoneName)) timezone = *zone;
+    if (const Json* location = core::field(d, "location"); location && location->is_object()) {
+        coordinate_ = RLModelValues::coordinateOf(*location, "latitude", "longitude", kOstraInvalidCoordinate);
+        realCoordinate_ = RLModelValues::coordinateOf(*location, "lat", "lng", kOstraInvalidCoordinate);
+    }
+    city = textValue(d, "city");
+    province = textValue(d, "province");
+    countryCode = textValue(d, "country");
+    countryName = countryCode;
+    const Json* poi = core::field(d, "poi");
+    setPoi(poi && poi->is_object() ? OstraPOI::poiFromDict(*poi) : nullptr);
+    cover = core::boolValue(d, "cover");
+    clearEditedFields();
+    // Uploaded as of the stored copy: nothing of this device's edit waits.
+    auto stored = RLModelValues::dateFromNumber(core::field(d, "last_modified"));
+    const core::Date at = stored ? *stored : core::Date::now();
+    lastModified = at;
+    syncDate = at;
+}
+
 void OstraWaypoint::setCountWithDict(const Json& dict) {
     setRareCount(&Rare::replyCount, countValue(dict, "comments"));
     setRareCount(&Rare::likeCount, countValue(dict, "recommendations"));

@@ -123,6 +123,17 @@ bool OstraWaypoint::needSyncToServer() {
     return OstraSyncModel::needSyncToServer();
 }
 
+void OstraWaypoint::markEdited(OstraWaypointFields fields) {
+    if (fields.empty()) return;
+    dirtyMode |= fields.bits();
+    lastModified = core::Date::now();
+}
+
+bool OstraWaypoint::sameShownTime(const std::optional<core::Date>& a, const std::optional<core::Date>& b) {
+    if (!a || !b) return !a && !b;
+    return std::floor(a->timeIntervalSince1970() / 60) == std::floor(b->timeIntervalSince1970() / 60);
+}
+
 std::optional<bool> OstraWaypoint::needSyncToServer(const OstraTrackRow& row) {
     // A row holds no text: only its kind tells a bare place point.
     const bool bare = type(row) != OstraWaypointType::Photo && type(row) != OstraWaypointType::Trackpoint;

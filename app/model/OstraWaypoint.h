@@ -46,6 +46,46 @@ enum class OstraWaypointType : int32_t {
     Trackpoint = 3,
 };
 
+// What an edit of a waypoint changed, as its upload sends it (the fields of
+// the post each part stands for in parentheses).
+enum class OstraWaypointField : uint32_t {
+    Text = 1u << 1,     // "text"
+    Place = 1u << 2,    // "lon", "lat", "country", "province", "city", "poi_id", "poi_verified"
+    Time = 1u << 3,     // "time", "timezone"
+    Privacy = 1u << 4,  // "privacy"
+    Photo = 1u << 5,    // the photo or its key, "exif", "del_photo"
+    Cover = 1u << 6,    // "cover"
+    Share = 1u << 7,    // "sync"
+};
+
+// A set of those parts; empty: nothing known (an edit made before the set
+// was kept sends every field).
+class OstraWaypointFields {
+public:
+    constexpr OstraWaypointFields() = default;
+    constexpr OstraWaypointFields(OstraWaypointField field) : bits_(static_cast<uint32_t>(field)) {}
+    static constexpr OstraWaypointFields fromBits(uint32_t bits) { return OstraWaypointFields(bits & kAll); }
+    constexpr uint32_t bits() const { return bits_; }
+    constexpr bool empty() const { return bits_ == 0; }
+    constexpr bool has(OstraWaypointField field) const { return (bits_ & static_cast<uint32_t>(field)) != 0; }
+    constexpr OstraWaypointFields operator|(OstraWaypointFields other) const {
+        return OstraWaypointFields(bits_ | other.bits_);
+    }
+    constexpr OstraWaypointFields& operator|=(OstraWaypointFields other) {
+        bits_ |= other.bits_;
+        return *this;
+    }
+    constexpr bool operator==(const OstraWaypointFields&) const = default;
+    static constexpr uint32_t kAll = 0xFEu;
+
+private:
+    constexpr explicit OstraWaypointFields(uint32_t bits) : bits_(bits) {}
+    uint32_t bits_ = 0;
+};
+constexpr OstraWaypointFields operator|(OstraWaypointField a, OstraWaypointField b) {
+    return OstraWaypointFields(a) | OstraWaypointFields(b);
+}
+
 class OstraCommentInfo;
 class OstraMapAnnotationBase;
 class OstraPOI;
@@ -219,6 +259,23 @@ public:
     // when asking the point would change it (it fills in a missing last
     // change from its date): only its object can answer then.
     static std::optional<bool> needSyncToServer(const OstraTrackRow& row);
+    // An edit by the user: `fields` changed now. They join the parts not yet
+    // uploaded and the last change becomes now; no fields: nothing happens,
+    // so an edit that changes nothing sends nothing.
+    void markEdited(OstraWaypointFields fields);
+    // Two times the editors show alike: the same minute (their pickers show
+    // minutes), or both none.
+    static bool sameShownTime(const std::optional<core::Date>& a, const std::optional<core::Date>& b);
+    // The parts changed since the server last took the waypoint (kept in
+    // dirtyMode's bits above bit 0, so archives keep them); empty when not
+    // known.
+    OstraWaypointFields editedFields() const { return OstraWaypointFields::fromBits(dirtyMode); }
+    // The server has the waypoint as it is: no part waits.
+    void clearEditedFields() { dirtyMode &= ~OstraWaypointFields::kAll; }
+    // Takes the copy the server keeps (an answer's waypoint dictionary) in
+    // place of this device's edit: text, privacy, time and zone, place and
+    // cover; the waypoint is then uploaded as of the copy's "last_modified".
+    void takeStoredCopy(const Json& dict);
     // Whether a write that is not counted as a pending change (an emptied
     // note, a cleared server id) could make this point need the upload: a
     // text or a point of unknown kind may become a bare place point.

@@ -9,6 +9,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraModelHooks.h"
 #include "app/model/OstraPOI.h"
+#include "app/model/OstraSyncService.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -348,44 +349,68 @@ geo::Coordinate ostraUploadWaypointAPICall::getCoorinateFrom(const OstraWaypoint
 bool ostraUploadWaypointAPICall::sendsPhotoInPost(const std::optional<std::string>& photoKey) const {
     if (!handlingWaypoint || handlingWaypoint->type() == OstraWaypointType::Text) return false;
     if (photoKey && !photoKey->empty()) return false;
-    return !handlingWaypoint->syncDate || handlingWaypoint->imageUpdate;
+    if (!handlingWaypoint->syncDate) return true;
+    const OstraWaypointFields fields = fieldsToSend();
+    return handlingWaypoint->imageUpdate && (fields.empty() || fields.has(OstraWaypointField::Photo));
+}
+
+OstraWaypointFields ostraUploadWaypointAPICall::fieldsToSend() const {
+    if (!handlingWaypoint || !handlingWaypoint->syncDate) return {};
+    return handlingWaypoint->editedFields();
 }
 
 Json ostraUploadWaypointAPICall::formFields(const std::optional<std::string>& photoKey) {
     Json form = Json::object();
     auto& wp = *handlingWaypoint;
+    // A new waypoint, or an edit whose parts are not known, sends every
+    // field; a known edit only the parts it changed, so another device's
+    // later change of another part is not undone by an old copy of it.
+    sentFields_ = fieldsToSend();
+    const bool all = sentFields_.empty();
+    auto sends = [&](OstraWaypointField field) { return all || sentFields_.has(field); };
     if (photoKey && !photoKey->empty()) form["photo_qn_key"] = *photoKey;
-    geo::Coordinate coordinate = getCoorinateFrom(wp);
-    if (geo::CoordinateIsValid(coordinate)) {
-        form["lon"] = floatText(coordinate.longitude);
-        form["lat"] = floatText(coordinate.latitude);
+    if (sends(OstraWaypointField::Place)) {
+        geo::Coordinate coordinate = getCoorinateFrom(wp);
+        if (geo::CoordinateIsValid(coordinate)) {
+            form["lon"] = floatText(coordinate.longitude);
+            form["lat"] = floatText(coordinate.latitude);
+        }
     }
     core::Date now = core::Date::now();
-    form["time"] = wp.date.value_or(now).timeIntervalSince1970();
-    form["timezone"] = wp.timezone ? wp.timezone->name() : core::TimeZone::defaultTimeZone().name();
+    if (sends(OstraWaypointField::Time)) {
+        form["time"] = wp.date.value_or(now).timeIntervalSince1970();
+        form["timezone"] = wp.timezone ? wp.timezone->name() : core::TimeZone::defaultTimeZone().name();
+    }
     core::Date contentDate = wp.lastModified ? *wp.lastModified : wp.date.value_or(now);
     form["last_modified"] = contentDate.timeIntervalSince1970();
     waypointContentDate = contentDate;
-    form["text"] = wp.note.value_or("");
+    if (sends(OstraWaypointField::Text)) form["text"] = wp.note.value_or("");
 
-    Json exif = wp.photoMetadata && wp.photoMetadata->is_object() ? *wp.photoMetadata : Json::object();
-    Base64::convertBinaryDataToBase64String(exif);
-    exif["VERSION"] = "IPHONE";
-    form["exif"] = core::toCompactJson(exif);
-
-    if (wp.type() == OstraWaypointType::Text) form["del_photo"] = 1;
-    std::vector<std::string> sync;
-    if (wp.syncSina) sync.push_back("sina");
-    if (wp.syncTencent) sync.push_back("tencent");
-    form["sync"] = core::join(sync, ",");
-    form["cover"] = wp.cover ? 1 : 0;
-    form["privacy"] = static_cast<unsigned>(wp.privacy);
-    if (!isMissingName(wp.countryCode)) form["country"] = *wp.countryCode;
-    if (!isMissingName(wp.province)) form["province"] = *wp.province;
-    if (!isMissingName(wp.city)) form["city"] = *wp.city;
-    if (auto poi = wp.poi()) {
-        form["poi_id"] = poi->id;
-        form["poi_verified"] = poi->verified ? 1 : 0;
+    if (sends(OstraWaypointField::Photo)) {
+        Json exif = wp.photoMetadata && wp.photoMetadata->is_object() ? *wp.photoMetadata : Json::object();
+        Base64::convertBinaryDataToBase64String(exif);
+        exif["VERSION"] = "IPHONE";
+        form["exif"] = core::toCompactJson(exif);
+        if (wp.type() == OstraWaypointType::Text) form["del_photo"] = 1;
+    }
+    if (sends(OstraWaypointField::Share)) {
+        std::vector<std::string> sync;
+        if (wp.syncSina) sync.push_back("sina");
+        if (wp.syncTencent) sync.push_back("tencent");
+        form["sync"] = core::join(sync, ",");
+    }
+    if (sends(OstraWaypointField::Cover)) form["cover"] = wp.cover ? 1 : 0;
+    if (sends(OstraWaypointField::Privacy)) form["privacy"] = static_cast<unsigned>(wp.privacy);
+    if (sends(OstraWaypointField::Place)) {
+        if (!isMissingName(wp.countryCode)) form["country"] = *wp.countryCode;
+        if (!isMissingName(wp.province)) form["province"] = *wp.province;
+        if (!isMissingName(wp.city)) form["city"] = *wp.city;
+        if (auto poi = wp.poi()) {
+            form["poi_id"] = poi->id;
+            form["poi_verified"] = poi->verified ? 1 : 0;
+        } else if (!all) {
+            form["poi_id"] = 0;  // the place was taken away
+        }
     }
     return form;
 }
@@ -428,7 +453,11 @@ void ostraUploadWaypointAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReq
     waypointContentDate.reset();
     // The server has the photo now, unless the waypoint changed during the
     // upload (a new photo among what changed): that goes with the next one.
-    if (!wp.needSyncToServer()) wp.imageUpdate = false;
+    // The same for the parts edited: those changed meanwhile wait.
+    if (!wp.needSyncToServer()) {
+        wp.imageUpdate = false;
+        wp.clearEditedFields();
+    }
     const Json* answer = response ? response->responseJSON() : nullptr;
     if (answer && !answer->is_object()) answer = nullptr;
     if (!wp.isTrackpoint() && wp.remoteId == 0 && answer) wp.remoteId = core::idValue(*answer, "id");
@@ -449,6 +478,7 @@ void ostraUploadWaypointAPICall::failedRequest(std::shared_ptr<OstraJsonRequest>
                                                std::shared_ptr<OstraJsonResponse> response) {
     step_ = Step::Idle;
     postRequest_.reset();
+    const auto sent = waypointContentDate;
     waypointContentDate.reset();
     ui::StatusBarTextWindow::shared().hide();
     handlingWaypoint->syncing = false;
@@ -456,13 +486,54 @@ void ostraUploadWaypointAPICall::failedRequest(std::shared_ptr<OstraJsonRequest>
     int code = errorCodeOf(response);
     // Only a waypoint the server once had can be gone from it; a new one
     // answered so is kept, and the failure reported.
-    if (code == kWaypointGoneErrorCode && (handlingWaypoint->remoteId != 0 || handlingWaypoint->syncDate)) {
-        dropGoneWaypoint();
-        if (auto d = currentDelegate()) d->apiCallSucceed(self());
-        if (finishBlock) finishBlock();
+    const bool gone =
+        code == kWaypointGoneErrorCode && (handlingWaypoint->remoteId != 0 || handlingWaypoint->syncDate);
+    const Json* answer = response ? response->responseDictionary() : nullptr;
+    const Json* stored = code == kNewerEditStoredErrorCode && editing_ && answer && answer->is_object()
+                             ? core::field(*answer, "waypoint")
+                             : nullptr;
+    if (!gone && !(stored && stored->is_object())) {
+        reportFailure(code);
         return;
     }
-    reportFailure(code);
+    // Settled: the user hears it through the sync service.
+    if (gone) {
+        OstraSyncNotice notice;
+        notice.kind = OstraSyncNoticeKind::WaypointGone;
+        notice.trip = trip;
+        notice.waypoint = handlingWaypoint;
+        notice.words = handlingWaypoint->note.value_or("");
+        dropGoneWaypoint();
+        OstraSyncService::sharedInstance()->tell(std::move(notice));
+    } else {
+        takeStoredCopy(*stored, sent);
+    }
+    if (auto d = currentDelegate()) d->apiCallSucceed(self());
+    if (finishBlock) finishBlock();
+}
+
+void ostraUploadWaypointAPICall::takeStoredCopy(const Json& stored, std::optional<core::Date> sent) {
+    auto& wp = *handlingWaypoint;
+    // Changed again during the post: that later edit goes up next (and is
+    // judged by its own time).
+    if (!sent || wp.lastModified != *sent) return;
+    OstraSyncNotice notice;
+    notice.kind = OstraSyncNoticeKind::EditReplaced;
+    notice.trip = trip;
+    notice.waypoint = handlingWaypoint;
+    const std::string mine = wp.note.value_or("");
+    if (sentFields_.empty() || sentFields_.has(OstraWaypointField::Text)) notice.words = mine;
+    const bool moved = core::field(stored, "date_added") &&
+                       RLModelValues::dateFromNumber(core::field(stored, "date_added")) != wp.date.optional();
+    wp.takeStoredCopy(stored);
+    wp.imageUpdate = false;
+    if (notice.words == wp.note.value_or("")) notice.words.clear();  // the words are the same
+    if (moved && trip) trip->points.stableSortByDate();
+    if (trip && trip->isCurrentTrip()) {
+        auto model = OstraModel::sharedInstance();
+        if (model->localCache) model->localCache->saveCurrentTripWaypoints();
+    }
+    OstraSyncService::sharedInstance()->tell(std::move(notice));
 }
 
 void ostraUploadWaypointAPICall::canceledRequest(std::shared_ptr<OstraJsonRequest>) {

@@ -59,7 +59,13 @@ public:
 
     // The waypoint the server no longer has: an uploaded one leaves the trip
     // (a success); its photo files stay until the trip's files are cleared.
+    // The user hears it (a WaypointGone notice of the sync service).
     static constexpr int kWaypointGoneErrorCode = 40040;
+    // An edit made before the one the server stores (another device's later
+    // edit came first): the answer's "waypoint" is the stored copy, which
+    // the waypoint takes (a success), and the user hears it (an
+    // EditReplaced notice, with the words this device had written).
+    static constexpr int kNewerEditStoredErrorCode = 40901;
     static constexpr double kPhotoQuality = 0.85;
     // Portrait photos wider than this are scaled down to it.
     static constexpr int kMaxPortraitWidth = 768;
@@ -117,7 +123,9 @@ public:
     // when valid, else the invalid coordinate (2147483647, 2147483647).
     static geo::Coordinate getCoorinateFrom(const OstraWaypoint& waypoint);
     // The post's form fields for the waypoint (the "photo" part is not among
-    // them); sets waypointContentDate.
+    // them): every field for a new waypoint and for an edit whose parts are
+    // not known, else "last_modified" and the parts edited
+    // (OstraWaypoint::editedFields). Sets waypointContentDate.
     Json formFields(const std::optional<std::string>& photoKey);
     // Whether the post carries the photo itself.
     bool sendsPhotoInPost(const std::optional<std::string>& photoKey) const;
@@ -159,6 +167,11 @@ private:
     void endWithoutPost(StepEnd end);
     void reportFailure(int errorCode);
     void dropGoneWaypoint();
+    // The parts an edit sends; empty: every field.
+    OstraWaypointFields fieldsToSend() const;
+    // The server keeps a later edit: the waypoint takes its copy, unless it
+    // changed again since `sent` (its last change when the post was built).
+    void takeStoredCopy(const Json& stored, std::optional<core::Date> sent);
     // The photo as the upload service or the post takes it: the JPEG, or
     // for the post a photo that could not be encoded (its request then
     // fails, saying so). Nothing without a photo.
@@ -200,6 +213,7 @@ private:
     std::shared_ptr<outside::PhotoUploader> uploader_;
     std::shared_ptr<OstraJsonRequest> postRequest_;
     bool editing_ = false;  // the post is an edit (the waypoint had a sync date)
+    OstraWaypointFields sentFields_;  // the parts the post sent; empty: every field
     bool readingPhoto_ = false;  // a step waits for preparePhoto
     uint64_t photoRead_ = 0;  // the latest read, so a stale one is dropped
     PhotoAhead ahead_;

@@ -106,6 +106,8 @@ void OstraAPICall::requestDidFail(std::shared_ptr<OstraRequest> request, const c
     forget(request);
     isWorking = false;
     failedStatusCode = response ? response->statusCode : 0;
+    const Json* answer = response ? response->responseDictionary() : nullptr;
+    failedPrompt = answer && answer->is_object() ? core::stringValue(*answer, "prompt") : std::string();
     failedRequest(std::dynamic_pointer_cast<OstraJsonRequest>(request), error,
                   std::dynamic_pointer_cast<OstraJsonResponse>(response));
     if (!reportsFailureItself())

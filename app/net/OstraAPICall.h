@@ -19,6 +19,7 @@
 // Main loop only.
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     // delegate hears apiCallFailed: 0 when no answer came (network failure),
     // 200 when the command rejected a successful answer it cannot use.
     int failedStatusCode = 0;
+    // The answer's "prompt" behind the last failure (the server's own words
+    // on why), empty without one.
+    std::string failedPrompt;
 
     // OstraRequestDelegate
     void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;

@@ -5,6 +5,7 @@
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
+#include "app/model/OstraSyncNoticeDialog.h"
 #include "app/model/OstraSyncService.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLOrderedDictionary.h"
@@ -232,9 +233,9 @@ void RLPadTripEditViewController::updateTrip(const TripChange& change) {
         return;
     }
     if (change.name) {
+        if (trip->name().value_or("") == *change.name) return;  // the same name: nothing to send
         if (local) {
-            trip->setName(*change.name);
-            trip->dirty = true;
+            trip->rename(*change.name);
             checkSync();
             return;
         }
@@ -495,6 +496,13 @@ void RLPadTripEditViewController::updateWaypoint(const std::shared_ptr<OstraWayp
     const bool moves = !change.privacy && (change.date || change.location);
     std::weak_ptr<RLPadTripEditViewController> weak = self();
     if (isCurrent()) {
+        // An edit that changes nothing (a text tapped into and left, a date
+        // picker opened and closed) is no edit: nothing is saved or sent.
+        const OstraWaypointFields edited = OstraTrip::waypointDataChanges(*waypoint, change);
+        if (edited.empty()) {
+            refreshRow(waypoint);
+            return;
+        }
         if (change.privacy) waypoint->privacy = *change.privacy;
         else if (change.date) waypoint->date = change.date;
         else if (change.location) {
@@ -504,7 +512,7 @@ void RLPadTripEditViewController::updateWaypoint(const std::shared_ptr<OstraWayp
         } else if (change.text) {
             waypoint->note = change.text;
         }
-        waypoint->lastModified = core::Date::now();
+        waypoint->markEdited(edited);
         checkSync();
         saveStore();
         if (moves) {
@@ -579,6 +587,22 @@ void RLPadTripEditViewController::waypointStatusChanged(std::shared_ptr<OstraWay
 }
 
 void RLPadTripEditViewController::tipStatusChanged(std::shared_ptr<RLReview>) {}
+
+void RLPadTripEditViewController::syncNotice(const OstraSyncNotice& notice) {
+    RL_ASSERT_MAIN_THREAD();
+    std::weak_ptr<RLPadTripEditViewController> weak = self();
+    auto showTrip = [weak] {
+        auto me = weak.lock();
+        if (!me || !me->isViewLoaded()) return;
+        // A kept trip is the current one again, the same object.
+        if (auto current = OstraModel::sharedInstance()->currentTripInfo(); current && me->wasCurrent_)
+            me->trip_ = current;
+        me->reloadDataSync();
+    };
+    // The waypoint already shows the server's copy, or left the trip.
+    showTrip();
+    OstraSyncNoticeDialog::show(notice, showTrip);
+}
 
 // --- Closing ----------------------------------------------------------------------------------
 

@@ -154,6 +154,11 @@ void RLPadTripEditViewController::viewWillAppear(bool animated) {
     registerListeners();
 }
 
+void RLPadTripEditViewController::viewDidAppear(bool animated) {
+    RLViewController::viewDidAppear(animated);
+    OstraSyncService::sharedInstance()->deliverWaitingNotices();
+}
+
 void RLPadTripEditViewController::viewDidDisappear(bool animated) {
     RLViewController::viewDidDisappear(animated);
     auto service = OstraSyncService::sharedInstance();

@@ -125,6 +125,8 @@ public:
     void tipStatusChanged(std::shared_ptr<RLReview> tip) override;
     void updateView() override {}
     void tripStatusChanged() override {}
+    // Says it (OstraSyncNoticeDialog) and shows the trip as it is now.
+    void syncNotice(const OstraSyncNotice& notice) override;
 
     // ---- Closing ----
     // V_COMPLETE_TRIP / V_REMOVE_TRAVEL_SUCCEED with the trip's id in
@@ -139,6 +141,8 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The sync service's notices told while no editor showed are said now.
+    void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void configUI() override;

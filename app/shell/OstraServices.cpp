@@ -220,6 +220,7 @@ void OstraServices::removeTripAnswered(const std::shared_ptr<OstraRequest>& requ
 void OstraServices::markPhotoAsCover(const std::shared_ptr<OstraWaypoint>& waypoint) {
     RL_ASSERT_MAIN_THREAD();
     if (!waypoint) return;
+    const bool wasCover = waypoint->cover;
     // Without both server ids the request would name trip or waypoint 0.
     if (!waypoint->needSyncToServer() && waypoint->travelId != 0 && waypoint->remoteId != 0) {
         auto request = makeRequest(core::format("trips/%llu/change_cover/", waypoint->travelId), kTagMarkCover);
@@ -230,17 +231,16 @@ void OstraServices::markPhotoAsCover(const std::shared_ptr<OstraWaypoint>& waypo
     auto model = OstraModel::sharedInstance();
     auto current = model->currentTripInfo();
     if (!current || current->travelId != waypoint->travelId) return;
-    const auto now = core::Date::now();
     for (size_t i = 0; i < current->points.size(); ++i) {
         if (current->points.isRow(i) && !current->points.row(i).has(OstraTrackRow::Cover)) continue;
         const auto& point = current->points[i];
         if (!point || point == waypoint || !point->cover) continue;
         point->cover = false;
-        point->lastModified = now;
+        point->markEdited(OstraWaypointField::Cover);
         break;
     }
     waypoint->cover = true;
-    waypoint->lastModified = now;
+    if (!wasCover) waypoint->markEdited(OstraWaypointField::Cover);  // already the cover: nothing to send
     if (model->localCache) model->localCache->saveCurrentTripWaypoints();
 }
 

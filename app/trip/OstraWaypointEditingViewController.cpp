@@ -240,6 +240,29 @@ void OstraWaypointEditingViewController::_doneWork() {
         if (auto v = view()) v->endEditing(true);
         return;
     }
+    // What the waypoint held, so an edit sends the parts it changed and an
+    // edit that changed nothing sends nothing.
+    struct Before {
+        std::string note;
+        std::optional<std::string> zone;
+        std::optional<core::Date> date;
+        int privacy;
+        uint64_t poi, stay;
+        bool sina, tencent;
+        OstraWaypointType type;
+    };
+    const auto before = [&] {
+        auto poi = _waypoint->poi();
+        return Before{_waypoint->note.value_or(""),
+                      _waypoint->timezone ? std::optional<std::string>(_waypoint->timezone->name()) : std::nullopt,
+                      _waypoint->date.optional(),
+                      _waypoint->privacy,
+                      poi ? poi->id : 0,
+                      _waypoint->linkedSleepIdentifier,
+                      _waypoint->syncSina,
+                      _waypoint->syncTencent,
+                      _waypoint->type()};
+    }();
     // 4. Text, zone, date.
     const std::string text = waypointText();
     _waypoint->note = text;
@@ -285,21 +308,36 @@ void OstraWaypointEditingViewController::_doneWork() {
         // A new photo goes up with the next upload, even when an upload that
         // was under way while it was picked has cleared the mark since.
         if (photoReplaced && _waypointPhoto) _waypoint->imageUpdate = true;
-        _waypoint->lastModified = core::Date::now();
         const geo::Coordinate old = _waypoint->coordinate();
         // Without its view there is no map to read: the place stays.
-        if (map && (std::fabs(old.latitude - mapCoord.latitude) >= kMovedDegrees ||
-                    std::fabs(old.longitude - mapCoord.longitude) >= kMovedDegrees)) {
+        const bool moved = map && (std::fabs(old.latitude - mapCoord.latitude) >= kMovedDegrees ||
+                                   std::fabs(old.longitude - mapCoord.longitude) >= kMovedDegrees);
+        if (moved) {
             _waypoint->setCoordinate(mapCoord);
             _waypoint->countryCode = std::nullopt;
             _waypoint->countryName = std::nullopt;
             _waypoint->city = std::nullopt;
             _waypoint->province = std::nullopt;
         }
-        std::stable_sort(_trip->points.begin(), _trip->points.end(),
-                         [](const auto& a, const auto& b) { return a && b && a->compareDateWith(*b) < 0; });
-        sync->timeToCheck();
-        saveCurrentTripWaypoints();
+        OstraWaypointFields edited;
+        if (_waypoint->note.value_or("") != before.note) edited |= OstraWaypointField::Text;
+        const auto zone = _waypoint->timezone ? std::optional<std::string>(_waypoint->timezone->name()) : std::nullopt;
+        if (!OstraWaypoint::sameShownTime(_waypoint->date.optional(), before.date) || zone != before.zone)
+            edited |= OstraWaypointField::Time;
+        if (_waypoint->privacy != before.privacy) edited |= OstraWaypointField::Privacy;
+        auto poi = _waypoint->poi();
+        if (moved || (poi ? poi->id : 0) != before.poi || _waypoint->linkedSleepIdentifier != before.stay)
+            edited |= OstraWaypointField::Place;
+        if ((photoReplaced && _waypointPhoto) || _waypoint->type() != before.type) edited |= OstraWaypointField::Photo;
+        if (_waypoint->syncSina != before.sina || _waypoint->syncTencent != before.tencent)
+            edited |= OstraWaypointField::Share;
+        if (!edited.empty()) {
+            _waypoint->markEdited(edited);
+            std::stable_sort(_trip->points.begin(), _trip->points.end(),
+                             [](const auto& a, const auto& b) { return a && b && a->compareDateWith(*b) < 0; });
+            sync->timeToCheck();
+            saveCurrentTripWaypoints();
+        }
     } else {
         // 9. A new waypoint.
         auto model = OstraModel::sharedInstance();

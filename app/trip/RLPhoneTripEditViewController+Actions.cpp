@@ -171,15 +171,23 @@ void RLPhoneTripEditViewController::mgrPopupCancel() {
 void RLPhoneTripEditViewController::doUpload() {
     RL_ASSERT_MAIN_THREAD();
     auto sync = OstraSyncService::sharedInstance();
+    auto say = [](const std::string& text) {
+        ui::Toast::show(text, ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
+    };
     if (sync->status() == OstraSyncStatus::Working) {
         sync->stop();
+    } else if (sync->askAboutRemovedTrip()) {
+        // The trip is gone from the service: the user chooses first.
     } else if (sync->hasUnsyncedChanges()) {
+        const size_t retried = sync->retrySkipped();
+        say(retried > 0 ? core::localizedFormat("SYNC_RETRYING_SKIPPED", static_cast<int>(retried))
+                        : core::localized("SYNC_UPLOADING_NOW"));
         sync->workmode = OstraSyncWorkMode::Manual;
         sync->showNetworkErrorDialog = true;
         sync->timeToCheck();
         sync->showNetworkErrorDialog = false;
     } else {
-        ui::Toast::show(core::localized("NO_DATA_TO_SYNC"), ui::ToastPosition::Center, ui::Toast::kDefaultDurationMs);
+        say(core::localized("NO_DATA_TO_SYNC"));
     }
 }
 

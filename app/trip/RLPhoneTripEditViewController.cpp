@@ -16,6 +16,8 @@
 #include "app/map/OstraGMapUserLocation.h"
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraSyncNoticeDialog.h"
+#include "app/model/OstraSyncService.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -331,6 +333,18 @@ void RLPhoneTripEditViewController::updateView() {
     modelDidLoad();
 }
 
+void RLPhoneTripEditViewController::syncNotice(const OstraSyncNotice& notice) {
+    RL_ASSERT_MAIN_THREAD();
+    std::weak_ptr<RLPhoneTripEditViewController> weak = self();
+    auto showTrip = [weak] {
+        auto me = weak.lock();
+        if (me && me->isViewLoaded()) me->modelDidLoad();  // the name and the rows as they are now
+    };
+    // The waypoint already shows the server's copy, or left the trip.
+    showTrip();
+    OstraSyncNoticeDialog::show(notice, showTrip);
+}
+
 void RLPhoneTripEditViewController::tripStatusChanged() {
     RL_ASSERT_MAIN_THREAD();
     if (trip_ && trip_->completingInServer)
@@ -382,10 +396,10 @@ bool RLPhoneTripEditViewController::textFieldShouldReturn(ui::TextField& field) 
         showAlert("", core::localized(*error));
         return false;
     }
-    if (!name.empty()) {
+    // The same name again is no rename: nothing to send.
+    if (!name.empty() && name != trip_->name().value_or("")) {
         tripNameLabel->setText(name);
-        trip_->setName(name);
-        trip_->dirty = true;
+        trip_->rename(name);
         adjustTripNameEditBtnFrame();
         OstraSyncService::sharedInstance()->timeToCheck();
     }
@@ -708,6 +722,7 @@ void RLPhoneTripEditViewController::viewDidAppear(bool animated) {
     // meanwhile) and given up only while still held.
     OstraSyncService::sharedInstance()->presentViewController =
         std::static_pointer_cast<OstraSyncServicePresentViewController>(self());
+    OstraSyncService::sharedInstance()->deliverWaitingNotices();
     startLocateUser();
     if (OstraLocationService::sharedInstance()->isTracking())
         trackIsOn();

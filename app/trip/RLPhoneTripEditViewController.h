@@ -205,6 +205,8 @@ public:
     void tipStatusChanged(std::shared_ptr<RLReview> tip) override;
     void updateView() override;
     void tripStatusChanged() override;
+    // Says it (OstraSyncNoticeDialog) and shows the trip as it is now.
+    void syncNotice(const OstraSyncNotice& notice) override;
 
     // ---- Table ----
     // Row (in day) and section (day position) of the object; nullopt when absent.

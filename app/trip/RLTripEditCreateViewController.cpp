@@ -318,8 +318,7 @@ void RLTripEditCreateViewController::onCreate() {
         trip->privacy = editedTrip->privacy;
         trip->setConnectToSina(editedTrip->connectToSina());
         trip->setConnectToTencent(editedTrip->connectToTencent());
-        trip->setName(name);
-        trip->dirty = true;
+        trip->rename(name);
     }
     core::NotificationCenter::defaultCenter()->post(V_NEW_ITEM_ADDED);
     onBack(kDone);

@@ -34,12 +34,13 @@ inline constexpr uint64_t kUserId = 5;
 inline constexpr double kT0 = 1400000000;
 
 // Everything the presenter heard, in order: "waypoint <note>", "tip",
-// "update", "trip", "progress", "skipped <step>".
+// "update", "trip", "progress", "skipped <step>", "notice <kind number>".
 class RecordingPresenter : public OstraSyncServicePresentViewController {
 public:
     std::vector<std::string> events;
     std::vector<std::shared_ptr<OstraSyncModel>> skippedItems;
     std::vector<int> skippedCodes;
+    std::vector<OstraSyncNotice> notices;  // every notice heard, skipped items too
 
     void waypointStatusChanged(std::shared_ptr<OstraWaypoint> waypoint) override {
         events.push_back("waypoint " + (waypoint && waypoint->note ? *waypoint->note : std::string("?")));
@@ -48,10 +49,15 @@ public:
     void updateView() override { events.push_back("update"); }
     void tripStatusChanged() override { events.push_back("trip"); }
     void waypoint(std::shared_ptr<OstraWaypoint>, double) override { events.push_back("progress"); }
-    void itemSkipped(OstraSyncStep step, std::shared_ptr<OstraSyncModel> item, int errorCode) override {
-        events.push_back("skipped " + std::to_string(static_cast<int>(step)));
-        skippedItems.push_back(item);
-        skippedCodes.push_back(errorCode);
+    void syncNotice(const OstraSyncNotice& notice) override {
+        notices.push_back(notice);
+        if (notice.kind != OstraSyncNoticeKind::ItemSkipped) {
+            events.push_back("notice " + std::to_string(static_cast<int>(notice.kind)));
+            return;
+        }
+        events.push_back("skipped " + std::to_string(static_cast<int>(notice.step)));
+        skippedItems.push_back(notice.item);
+        skippedCodes.push_back(notice.errorCode);
     }
     size_t count(const std::string& event) const {
         size_t n = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/model/OstraPOI.h"
@@ -159,6 +160,52 @@ TEST_F(UploadWaypointTest, FormCarriesEveryValueOfTheWaypoint) {
     EXPECT_EQ((*exif)["thumbs"][0], "AA==");
     // The waypoint's own metadata keeps its bytes.
     EXPECT_TRUE((*w->photoMetadata)["{MakerApple}"]["blob"].is_binary());
+}
+
+// An edit sends "last_modified" and the parts it changed, nothing stale
+// that another device may have changed since; a new waypoint, and an edit
+// whose parts are not known (an archive from before they were kept), send
+// every field.
+TEST_F(UploadWaypointTest, AnEditSendsOnlyThePartsItChanged) {
+    struct Case {
+        const char* what;
+        bool uploaded;
+        OstraWaypointFields parts;
+        std::set<std::string> fields;
+    };
+    const std::set<std::string> every = {"lon",   "lat",   "time",    "timezone", "last_modified", "text",
+                                          "exif",  "sync",  "cover",   "privacy",  "country",       "province",
+                                          "city",  "poi_id", "poi_verified", "del_photo"};
+    const std::vector<Case> cases = {
+        {"the text", true, OstraWaypointField::Text, {"last_modified", "text"}},
+        {"the privacy", true, OstraWaypointField::Privacy, {"last_modified", "privacy"}},
+        {"the time", true, OstraWaypointField::Time, {"last_modified", "time", "timezone"}},
+        {"the place",
+         true,
+         OstraWaypointField::Place,
+         {"last_modified", "lon", "lat", "country", "province", "city", "poi_id", "poi_verified"}},
+        {"the cover and the sharing", true, OstraWaypointField::Cover | OstraWaypointField::Share,
+         {"last_modified", "cover", "sync"}},
+        {"the photo taken away", true, OstraWaypointField::Photo, {"last_modified", "exif", "del_photo"}},
+        {"parts not known", true, {}, every},
+        {"a new waypoint", false, OstraWaypointField::Text, every},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        api.clearRequests();
+        auto w = textWaypoint();
+        w->province = "Beijing";
+        auto poi = std::make_shared<OstraPOI>();
+        poi->id = 44;
+        w->setPoi(poi);
+        if (c.uploaded) makeUploaded(w);
+        w->markEdited(c.parts);
+        ASSERT_TRUE(run(command(w)));
+        std::set<std::string> fields;
+        for (const auto& [key, value] : post().formFields) fields.insert(key);
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_TRUE(w->editedFields().empty()) << "nothing waits once the server has it";
+    }
 }
 
 TEST_F(UploadWaypointTest, PlainWaypointSendsNeitherShareNorPlaceExtras) {

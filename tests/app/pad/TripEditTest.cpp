@@ -42,6 +42,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
@@ -590,6 +591,120 @@ TEST_F(TripEditTest, ClearingATextKeepsItUnlessItIsAPhoto) {
     EXPECT_TRUE(hasPoint(withPlace));
     EXPECT_EQ("", photo->note.value_or(""));
     EXPECT_TRUE(hasPoint(photo));
+}
+
+// Tapping into a moment's text and away, or opening its date picker and
+// closing it, changes nothing: nothing waits to go up, so nothing can undo
+// what another device wrote meanwhile. A real change marks its part only.
+TEST_F(TripEditTest, AnEditThatChangesNothingSendsNothing) {
+    makeCurrent();
+    auto uploaded = [&](double at, const std::string& text, uint64_t id) {
+        auto point = textPoint(at, text);
+        point->remoteId = id;
+        point->syncDate = core::Date(at);
+        point->lastModified = core::Date(at);
+        trip->points.push_back(point);
+        return point;
+    };
+    auto kapell = uploaded(kDay1, "Kapell bridge", 501);
+    auto lion = uploaded(kDay1 + kHour, "Lion monument", 502);
+    open();
+    auto rowOf = [&](const std::shared_ptr<OstraWaypoint>& point) {
+        auto path = editor->indexPathForWaypoint(point);
+        return path ? std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(waypoints()->cellForRowAtIndexPath(*path))
+                    : nullptr;
+    };
+    // Into the first text, then into the second, then away to the settings.
+    ASSERT_TRUE(ui::sim::tap(rowOf(kapell)->textView));
+    settle();
+    ASSERT_TRUE(rowOf(kapell)->isEditingText());
+    ASSERT_TRUE(ui::sim::tap(rowOf(lion)->textView));
+    settle();
+    ASSERT_TRUE(rowOf(lion)->isEditingText());
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(editorNav);
+    ASSERT_TRUE(ui::sim::tap(nav->navigationBar()->viewForItem(editor->navigationItem()->rightBarButtonItem())));
+    settle(0.6);
+    EXPECT_FALSE(ui::Responder::currentFirstResponder());
+    auto tapBeside = [&] {
+        ASSERT_EQ(1u, ui::PopoverController::visiblePopovers().size());
+        ASSERT_TRUE(ui::sim::tap(window, ui::Point{5, 300}));
+        settle(0.6);
+        EXPECT_TRUE(ui::PopoverController::visiblePopovers().empty());
+    };
+    tapBeside();  // the settings go again
+    // The date picker opened and closed by a tap beside it.
+    ASSERT_TRUE(ui::sim::tap(rowOf(kapell)->timeButton));
+    settle();
+    tapBeside();
+    for (const auto& point : {kapell, lion}) {
+        SCOPED_TRACE(point->note.value_or(""));
+        EXPECT_FALSE(point->needSyncToServer());
+        EXPECT_TRUE(point->editedFields().empty());
+        EXPECT_EQ(point->date.optional(), point->syncDate.optional());
+    }
+    // A caption written is a change of the text alone.
+    ASSERT_TRUE(ui::sim::tap(rowOf(kapell)->textView));
+    settle();
+    auto typing = std::dynamic_pointer_cast<ui::TextView>(ui::Responder::currentFirstResponder());
+    ASSERT_TRUE(typing);
+    ASSERT_TRUE(typing->insertText(" at dusk"));
+    ASSERT_TRUE(ui::sim::tap(nav->navigationBar()->viewForItem(editor->navigationItem()->rightBarButtonItem())));
+    settle(0.6);
+    tapBeside();
+    EXPECT_TRUE(kapell->needSyncToServer());
+    EXPECT_EQ(kapell->editedFields(), OstraWaypointFields(OstraWaypointField::Text));
+    EXPECT_FALSE(lion->needSyncToServer());
+}
+
+// What the sync service must tell (a later edit from the other device kept,
+// the moment deleted there) waits until the editor shows, is said in an
+// alert, and its choice acts: the words go to the pasteboard, the text
+// becomes a new moment.
+TEST_F(TripEditTest, TheSyncServicesNoticesAreSaidWhenTheEditorShowsAndTheirChoicesAct) {
+    makeCurrent();
+    auto kapell = textPoint(kDay1, "Kapell caption from TABLET");
+    trip->points.push_back(kapell);
+    auto service = OstraSyncService::sharedInstance();
+    OstraSyncNotice replaced;
+    replaced.kind = OstraSyncNoticeKind::EditReplaced;
+    replaced.trip = trip;
+    replaced.waypoint = kapell;
+    replaced.words = "Kapell caption from PHONE";
+    service->presentViewController.reset();
+    service->tell(replaced);
+    const size_t alerts = ui::AlertView::shownAlerts().size();
+    open();
+    settle();
+    ASSERT_EQ(ui::AlertView::shownAlerts().size(), alerts + 1) << "said once the editor shows";
+    auto alert = ui::AlertView::shownAlerts().back();
+    EXPECT_EQ(alert->title.value_or(""), core::localized("SYNC_EDIT_REPLACED_TITLE"));
+    EXPECT_NE(alert->message.value_or("").find("Kapell caption from PHONE"), std::string::npos);
+    ASSERT_EQ(alert->buttonTitleAtIndex(1), core::localized("SYNC_COPY_MY_WORDS"));
+    ASSERT_TRUE(padtest::tapAlertButton(alert, 1));
+    settle();
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard()->string().value_or(""), "Kapell caption from PHONE");
+    EXPECT_EQ(0u, service->waitingNoticeCount());
+
+    // The moment deleted on the other device: its text kept as a new one.
+    trip->points.eraseAt(0);
+    OstraSyncNotice gone;
+    gone.kind = OstraSyncNoticeKind::WaypointGone;
+    gone.trip = trip;
+    gone.waypoint = kapell;
+    gone.words = kapell->note.value_or("");
+    service->tell(gone);
+    settle();
+    alert = ui::AlertView::shownAlerts().back();
+    EXPECT_EQ(alert->title.value_or(""), core::localized("SYNC_WAYPOINT_GONE_TITLE"));
+    ASSERT_EQ(alert->buttonTitleAtIndex(1), core::localized("SYNC_KEEP_AS_NEW_MOMENT"));
+    ASSERT_TRUE(padtest::tapAlertButton(alert, 1));
+    settle();
+    ASSERT_EQ(1u, trip->points.size());
+    auto kept = trip->points.objectAt(0);
+    EXPECT_NE(kept, kapell);
+    EXPECT_EQ(kept->note.value_or(""), "Kapell caption from TABLET");
+    EXPECT_TRUE(kept->isLocal()) << "a new moment, to go up";
+    EXPECT_EQ(1, waypoints()->numberOfSections()) << "and the editor shows it";
 }
 
 TEST_F(TripEditTest, ADateOnAnotherDayMovesTheRowIntoThatDay) {

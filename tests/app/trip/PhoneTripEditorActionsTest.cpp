@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
@@ -198,6 +199,8 @@ TEST_F(PhoneTripEditorActions, TheGeotagHintNamesTheAppInTheInterfacesLanguage) 
     core::setPreferredLanguages({"en"});
 }
 
+// Upload now says what it does: nothing to send, an upload started, items
+// the server refused before tried again.
 TEST_F(PhoneTripEditorActions, UploadNowStopsARunningPassChecksChangesOrSaysThereIsNothing) {
     signIn();
     trip->setName(std::string("Lakes"));
@@ -221,12 +224,33 @@ TEST_F(PhoneTripEditorActions, UploadNowStopsARunningPassChecksChangesOrSaysTher
     EXPECT_EQ(sync->workmode, OstraSyncWorkMode::Manual);
     EXPECT_EQ(sync->status(), OstraSyncStatus::Working);
     EXPECT_FALSE(sync->showNetworkErrorDialog);
-    EXPECT_EQ(ui::Toast::history().size(), toasts);
+    ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("SYNC_UPLOADING_NOW"));
 
     // While it runs: stopped.
     ASSERT_TRUE(ui::sim::tap(editor->syncButton));
     EXPECT_EQ(sync->status(), OstraSyncStatus::Idle);
     EXPECT_EQ(sync->workmode, OstraSyncWorkMode::Automatic);
+
+    // The rename refused three times was given up on, and said so; Upload now tries it again, saying so.
+    api.on("POST", "/trips/update/", Reply::json({{"error_code", 40001}, {"prompt", "Bad name"}}, 400));
+    trip->wifiOnly = false;
+    const size_t alerts = ui::AlertView::shownAlerts().size();
+    for (int i = 0; i < OstraSyncService::kMaxRejections; ++i) {
+        sync->timeToCheck();
+        ASSERT_TRUE(rltest::runUntil([&] { return sync->status() == OstraSyncStatus::Idle; }));
+    }
+    ASSERT_EQ(ui::AlertView::shownAlerts().size(), alerts + 1) << "the item given up on is never silent";
+    auto told = ui::AlertView::shownAlerts().back();
+    EXPECT_EQ(told->title.value_or(""), core::localized("SYNC_ITEM_SKIPPED_TITLE"));
+    EXPECT_NE(told->message.value_or("").find("Bad name."), std::string::npos);
+    EXPECT_NE(told->message.value_or("").find(core::localized("SYNC_ITEM_TRIP_NAME")), std::string::npos);
+    ASSERT_TRUE(ui::sim::tap(told->buttons().front()));
+    rltest::drain();
+    api.on("POST", "/trips/update/", Reply::json({{"id", 501}}));
+    ASSERT_TRUE(ui::sim::tap(editor->syncButton));
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("SYNC_RETRYING_SKIPPED", 1));
+    ASSERT_TRUE(rltest::runUntil([&] { return !trip->dirty; })) << "the rename went up";
 }
 
 TEST_F(PhoneTripEditorActions, TheSettingsSheetFollowsTheTripsState) {
