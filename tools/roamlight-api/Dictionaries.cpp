@@ -253,12 +253,17 @@ bool seesKeptContent(Service& service, const Item& trip, uint64_t viewer) {
 }  // namespace
 
 double refreshTripContent(Service& service, uint64_t tripId) {
-    const double km = kilometresAlong(service, tripId, service.store.children("waypoint", tripId));
-    if (auto trip = service.store.item("trip", tripId)) {
-        trip->doc["mileage"] = tenths(km);
-        trip->doc["content"] = tripContent(service, tripId);
-        service.store.update("trip", tripId, trip->doc);
-    }
+    double km = 0;
+    // Made and written under one lock: a waypoint written meanwhile is in it
+    // or comes after, and the trip's other fields stay as they are.
+    service.store.transaction([&] {
+        km = kilometresAlong(service, tripId, service.store.children("waypoint", tripId));
+        const Json content = tripContent(service, tripId);
+        service.store.editItem("trip", tripId, [&](Item& trip) {
+            trip.doc["mileage"] = tenths(km);
+            trip.doc["content"] = content;
+        });
+    });
     return km;
 }
 

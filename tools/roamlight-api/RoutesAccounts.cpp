@@ -125,8 +125,7 @@ Answer notificationList(Service& service, Request& req) {
 bool markNotificationRead(Service& service, uint64_t viewer, uint64_t id) {
     auto n = service.store.item("notification", id);
     if (!n || n->owner != viewer) return false;
-    n->doc["read"] = true;
-    service.store.update("notification", n->id, n->doc);
+    service.store.editItem("notification", n->id, [](Item& note) { note.doc["read"] = true; });
     return true;
 }
 
@@ -276,8 +275,7 @@ void addAccountRoutes(Router& router, Service& service) {
         auto filter = idField(req, "filter_type");
         for (auto& n : service.store.ownedBy("notification", req.userId)) {
             if (!notificationInFilter(n, filter) || core::boolValue(n.doc, "read")) continue;
-            n.doc["read"] = true;
-            service.store.update("notification", n.id, n.doc);
+            service.store.editItem("notification", n.id, [](Item& note) { note.doc["read"] = true; });
         }
         return ok();
     });
@@ -340,11 +338,12 @@ void addAccountRoutes(Router& router, Service& service) {
         if (!trip || !canReadTrip(service, *trip, req.userId))
             return Answer::error(404, kErrorNotFound, "No such trip");
         const char* key = *type == 1 ? "wechat_sessions" : "wechat_timelines";
-        trip->doc[key] = core::intValue(trip->doc, key) + 1;
-        service.store.update("trip", trip->id, trip->doc);
+        auto counted =
+            service.store.editItem("trip", trip->id, [key](Item& t) { t.doc[key] = core::intValue(t.doc, key) + 1; });
+        if (!counted) return Answer::error(404, kErrorNotFound, "No such trip");
         return Answer::json({{"ok", true},
-                             {"wechat_sessions", core::intValue(trip->doc, "wechat_sessions")},
-                             {"wechat_timelines", core::intValue(trip->doc, "wechat_timelines")}});
+                             {"wechat_sessions", core::intValue(counted->doc, "wechat_sessions")},
+                             {"wechat_timelines", core::intValue(counted->doc, "wechat_timelines")}});
     });
 
     // A one-time token with which the web site signs the user in.

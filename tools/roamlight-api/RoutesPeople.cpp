@@ -112,8 +112,7 @@ void addPeopleRoutes(Router& router, Service& service) {
         for (auto& m : picked) {
             items.push_back(messageDict(m));
             if (m.owner == other && !core::boolValue(m.doc, "read")) {
-                m.doc["read"] = true;
-                service.store.update("message", m.id, m.doc);
+                service.store.editItem("message", m.id, [](Item& message) { message.doc["read"] = true; });
             }
         }
         Json answer = {{"items", items}, {"sender", userDict(service, other, req.userId, req)}};

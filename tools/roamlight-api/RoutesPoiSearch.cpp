@@ -157,7 +157,7 @@ Answer savePoi(Service& service, Request& req, std::optional<Item> existing) {
     if (auto refusal = refuseLongTexts(req, {kPlaceName, kPlaceAddress, kPlacePhone})) return *refusal;
     const auto at = coordinateFields(req);
     if (!at) return Answer::error(400, kErrorBadRequest, "A place needs a latitude and a longitude on the globe.");
-    Json doc = existing ? existing->doc : Json{{"type", 5}, {"verified", false}, {"creator", req.userId}};
+    Json doc = existing ? Json::object() : Json{{"type", 5}, {"verified", false}, {"creator", req.userId}};
     doc["name"] = name;
     doc["address"] = req.formValue("address").value_or("");
     doc["tel"] = req.formValue("tel").value_or("");
@@ -167,7 +167,7 @@ Answer savePoi(Service& service, Request& req, std::optional<Item> existing) {
     uint64_t id = 0;
     if (existing) {
         id = existing->id;
-        service.store.update("place", id, doc);
+        service.store.editItem("place", id, [&](Item& place) { place.doc.update(doc); });
     } else {
         id = service.store.insert("place", 0, req.userId, 0, doc);
     }

@@ -45,12 +45,25 @@ constexpr double kUploadTokenSeconds = 3600;
 
 Answer badField(const std::string& name) { return Answer::error(400, kErrorBadRequest, "The field \"" + name + "\" is missing or wrong"); }
 
-// Stamps the trip changed, for those who may see what changed (`changed`:
-// the privacy of the waypoint written; the trip's own fields and its track
-// are everyone's who may read the trip).
-void touch(Service& service, Item& trip, Privacy changed = Privacy::Everyone) {
-    markChanged(trip.doc, changed, nowSeconds());
-    service.store.update("trip", trip.id, trip.doc);
+// Stamps the trip changed for those who may see what changed (`changed`: the
+// privacy of the waypoint written; the trip's own fields and its track are
+// everyone's who may read the trip), with `edit`'s change of its fields, in one
+// write that keeps every other field as stored. The trip as written; nullopt
+// when it is gone.
+std::optional<Item> touch(Service& service, uint64_t tripId, Privacy changed = Privacy::Everyone,
+                          const std::function<void(Json&)>& edit = nullptr) {
+    return service.store.editItem("trip", tripId, [&](Item& trip) {
+        if (edit) edit(trip.doc);
+        markChanged(trip.doc, std::max(changed, privacyOf(trip)), nowSeconds());
+    });
+}
+
+// Sets the fields of `fields` in `doc`; a null one is removed.
+void applyFields(Json& doc, const Json& fields) {
+    for (const auto& [key, value] : fields.items()) {
+        if (value.is_null()) doc.erase(key);
+        else doc[key] = value;
+    }
 }
 
 bool validLatLng(double lat, double lng) { return std::abs(lat) <= 90 && std::abs(lng) <= 180; }
@@ -72,18 +85,19 @@ Json newPassport(Service& service, uint64_t user, uint64_t waypointId, const std
     return nullptr;
 }
 
-// Reads the waypoint form into `doc`; answers a refusal for a bad field.
-std::optional<Answer> readWaypointForm(Service& service, const Request& req, Json& doc, uint64_t owner) {
+// Reads the waypoint form into `doc`, the fields it sets (a null one: a field
+// it removes); answers a refusal for a bad field. A new waypoint (`isNew`)
+// sends every field; an edit only those it changed, so what it leaves out
+// stays as stored.
+std::optional<Answer> readWaypointForm(Service& service, const Request& req, Json& doc, uint64_t owner, bool isNew) {
     if (auto refusal = refuseLongTexts(req, {kWaypointText})) return refusal;
-    // A new waypoint sends every field; an edit only those it changed, so
-    // what it leaves out stays as stored.
     if (auto time = numberField(req, "time")) doc["time"] = *time;
-    else if (!core::field(doc, "time")) return badField("time");
+    else if (isNew) return badField("time");
     if (auto edited = numberField(req, "last_modified")) doc["last_modified"] = *edited;
-    else if (!core::field(doc, "last_modified")) doc["last_modified"] = doc["time"];
+    else if (isNew) doc["last_modified"] = doc["time"];
     if (auto zone = req.formValue("timezone"))
         doc["timezone"] = core::TimeZone::timeZoneWithName(*zone) ? *zone : std::string("UTC");
-    else if (!core::field(doc, "timezone"))
+    else if (isNew)
         doc["timezone"] = "UTC";
     if (req.formValue("lat") || req.formValue("lon")) {
         auto lat = numberField(req, "lat"), lng = numberField(req, "lon");
@@ -141,42 +155,9 @@ std::optional<Answer> readWaypointForm(Service& service, const Request& req, Jso
         doc["photo_w"] = exif->pixelWidth;
         doc["photo_h"] = exif->pixelHeight;
     }
-    if (idField(req, "del_photo").value_or(0) == 1) {
-        doc.erase("photo_key");
-        doc.erase("photo_w");
-        doc.erase("photo_h");
-    }
+    if (idField(req, "del_photo").value_or(0) == 1)
+        for (const char* key : {"photo_key", "photo_w", "photo_h"}) doc[key] = nullptr;
     return std::nullopt;
-}
-
-Answer saveWaypoint(Service& service, Request& req, Item& trip, std::optional<Item> existing) {
-    Json doc = existing ? existing->doc : Json::object();
-    if (auto refusal = readWaypointForm(service, req, doc, req.userId)) return *refusal;
-    double before = core::doubleValue(trip.doc, "mileage");
-    uint64_t id = 0;
-    if (existing) {
-        id = existing->id;
-        service.store.update("waypoint", id, doc, core::doubleValue(doc, "time"));
-    } else {
-        id = service.store.insert("waypoint", trip.id, req.userId, core::doubleValue(doc, "time"), doc);
-    }
-    if (core::boolValue(doc, "cover"))
-        for (auto& other : service.store.children("waypoint", trip.id))
-            if (other.id != id && core::boolValue(other.doc, "cover")) {
-                other.doc["cover"] = false;
-                service.store.update("waypoint", other.id, other.doc);
-            }
-    double after = refreshTripContent(service, trip.id);
-    if (auto fresh = service.store.item("trip", trip.id)) trip = *fresh;
-    // Seen by whoever may see the waypoint now, or could before.
-    Privacy changed = privacyFromNumber(core::intValue(doc, "privacy", 0));
-    if (existing) changed = std::min(changed, privacyOf(*existing));
-    touch(service, trip, std::max(changed, privacyOf(trip)));
-    Json answer = {{"id", id}, {"mileage_added", std::max(0.0, std::round((after - before) * 100) / 100)}};
-    if (!existing)
-        if (Json stamp = newPassport(service, req.userId, id, core::stringValue(doc, "country"), req); !stamp.is_null())
-            answer["new_passport"] = stamp;
-    return Answer::json(answer);
 }
 
 // The edit made last wins, not the one that arrives last: an edit made
@@ -190,6 +171,54 @@ std::optional<Answer> refuseOlderEdit(Service& service, const Request& req, cons
                          {"prompt", "A later edit of this waypoint is stored"},
                          {"waypoint", waypointDict(service, waypoint, trip, req.userId, req)}},
                         409);
+}
+
+// A new waypoint of the trip, or (`existing`) the fields the form sends of one
+// it has; the waypoint's other fields and the trip's stay as stored.
+Answer saveWaypoint(Service& service, Request& req, const Item& trip, std::optional<uint64_t> existing) {
+    Json fields = Json::object();
+    if (auto refusal = readWaypointForm(service, req, fields, req.userId, !existing)) return *refusal;
+    const double before = core::doubleValue(trip.doc, "mileage");
+    uint64_t id = 0;
+    Json doc;
+    std::optional<Privacy> was;  // an edited waypoint's privacy before the edit
+    std::optional<Answer> refused;
+    service.store.transaction([&] {
+        if (existing) {
+            // Judged against the copy it would change, under the same lock.
+            auto stored = service.store.item("waypoint", *existing);
+            if (!stored) return;
+            if ((refused = refuseOlderEdit(service, req, *stored, trip))) return;
+            auto edited = service.store.editItem("waypoint", *existing, [&](Item& waypoint) {
+                was = privacyOf(waypoint);
+                applyFields(waypoint.doc, fields);
+                waypoint.sort = core::doubleValue(waypoint.doc, "time");
+            });
+            if (!edited) return;
+            id = edited->id;
+            doc = std::move(edited->doc);
+        } else {
+            doc = Json::object();
+            applyFields(doc, fields);
+            id = service.store.insert("waypoint", trip.id, req.userId, core::doubleValue(doc, "time"), doc);
+        }
+        if (core::boolValue(doc, "cover"))
+            for (const auto& other : service.store.children("waypoint", trip.id))
+                if (other.id != id && core::boolValue(other.doc, "cover"))
+                    service.store.editItem("waypoint", other.id, [](Item& waypoint) { waypoint.doc["cover"] = false; });
+    });
+    if (refused) return *refused;
+    if (id == 0) return Answer::error(404, kErrorWaypointGone, "The waypoint is gone");
+    const double after = refreshTripContent(service, trip.id);
+    // Seen by whoever may see the waypoint now, or could before.
+    Privacy changed = privacyFromNumber(core::intValue(doc, "privacy", 0));
+    if (was) changed = std::min(changed, *was);
+    touch(service, trip.id, changed);
+    Json answer = {{"id", id}, {"mileage_added", std::max(0.0, std::round((after - before) * 100) / 100)}};
+    if (!existing)
+        if (Json stamp = newPassport(service, req.userId, id, core::stringValue(doc, "country"), req); !stamp.is_null())
+            answer["new_passport"] = stamp;
+    return Answer::json(answer);
 }
 
 // Flights and stays: fields copied from the form as texts, none longer
@@ -231,23 +260,26 @@ void addSyncRoutes(Router& router, Service& service) {
         Owned o = ownTrip(service, req, *id);
         if (o.refusal) return *o.refusal;
         if (auto refusal = refuseLongTexts(req, {kTripName})) return *refusal;
-        if (auto name = req.formValue("name")) {
-            // A rename made before the stored one (its "last_modified"
-            // earlier) is not applied: the answer names the one kept.
-            auto renamed = numberField(req, "last_modified");
-            if (!renamed || *renamed >= core::doubleValue(o.trip->doc, "name_modified")) {
-                o.trip->doc["name"] = *name;
-                o.trip->doc["name_modified"] = renamed.value_or(nowSeconds());
-            }
-        }
+        Json fields = Json::object();
         if (req.formValue("privacy")) {
             auto p = idField(req, "privacy");
             if (!p || *p > 2) return badField("privacy");
-            o.trip->doc["privacy"] = *p;
+            fields["privacy"] = *p;
         }
-        takePlaceNames(req, o.trip->doc);
-        touch(service, *o.trip);
-        return Answer::json({{"id", *id}, {"name", core::stringValue(o.trip->doc, "name")}});
+        takePlaceNames(req, fields);
+        const auto name = req.formValue("name");
+        const auto renamed = numberField(req, "last_modified");
+        auto kept = touch(service, *id, Privacy::Everyone, [&](Json& doc) {
+            // A rename made before the stored one (its "last_modified"
+            // earlier) is not applied: the answer names the one kept.
+            if (name && (!renamed || *renamed >= core::doubleValue(doc, "name_modified"))) {
+                doc["name"] = *name;
+                doc["name_modified"] = renamed.value_or(nowSeconds());
+            }
+            doc.update(fields);
+        });
+        if (!kept) return Answer::error(404, kErrorNotFound, "No such trip");
+        return Answer::json({{"id", *id}, {"name", core::stringValue(kept->doc, "name")}});
     });
     router.post("trips/end/", Access::SignedIn, [&service](Request& req) {
         auto id = idField(req, "id");
@@ -256,12 +288,10 @@ void addSyncRoutes(Router& router, Service& service) {
         if (!time) return badField("time");
         Owned o = ownTrip(service, req, *id);
         if (o.refusal) return *o.refusal;
-        o.trip->doc["date_complete"] = *time;
         refreshTripContent(service, *id);
-        if (auto fresh = service.store.item("trip", *id)) o.trip = fresh;
-        o.trip->doc["date_complete"] = *time;
-        touch(service, *o.trip);
-        return Answer::json(tripDict(service, *o.trip, req.userId, req));
+        auto ended = touch(service, *id, Privacy::Everyone, [&](Json& doc) { doc["date_complete"] = *time; });
+        if (!ended) return Answer::error(404, kErrorNotFound, "No such trip");
+        return Answer::json(tripDict(service, *ended, req.userId, req));
     });
     router.post("trips/delete/", Access::SignedIn, [&service](Request& req) {
         auto id = idField(req, "id");
@@ -281,15 +311,16 @@ void addSyncRoutes(Router& router, Service& service) {
         auto wpId = idField(req, "waypoint_id");
         auto wp = wpId ? service.store.item("waypoint", *wpId) : std::nullopt;
         if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "No such waypoint");
-        for (auto& p : service.store.children("waypoint", o.trip->id)) {
-            bool cover = p.id == wp->id;
-            if (core::boolValue(p.doc, "cover") == cover) continue;
-            p.doc["cover"] = cover;
-            service.store.update("waypoint", p.id, p.doc);
-        }
+        service.store.transaction([&] {
+            for (const auto& p : service.store.children("waypoint", o.trip->id)) {
+                const bool cover = p.id == wp->id;
+                if (core::boolValue(p.doc, "cover") != cover)
+                    service.store.editItem("waypoint", p.id,
+                                           [cover](Item& waypoint) { waypoint.doc["cover"] = cover; });
+            }
+        });
         refreshTripContent(service, o.trip->id);
-        if (auto fresh = service.store.item("trip", o.trip->id)) o.trip = fresh;
-        touch(service, *o.trip, waypointPrivacy(*wp, *o.trip));
+        touch(service, o.trip->id, waypointPrivacy(*wp, *o.trip));
         return Answer::json({{"ok", true}});
     });
 
@@ -317,7 +348,7 @@ void addSyncRoutes(Router& router, Service& service) {
         }
         service.store.addTrackPoints(o.trip->id, points);
         refreshTripContent(service, o.trip->id);
-        if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh);
+        touch(service, o.trip->id);
         return Answer::json({{"ok", true}, {"count", points.size()}});
     });
     router.post("trips/{id}/add_waypoint/", Access::SignedIn, [&service](Request& req) {
@@ -330,8 +361,7 @@ void addSyncRoutes(Router& router, Service& service) {
         if (o.refusal) return *o.refusal;
         auto wp = service.store.item("waypoint", req.idParam(1));
         if (!wp || wp->parent != o.trip->id) return Answer::error(404, kErrorWaypointGone, "The waypoint is gone");
-        if (auto refusal = refuseOlderEdit(service, req, *wp, *o.trip)) return *refusal;
-        return saveWaypoint(service, req, *o.trip, wp);
+        return saveWaypoint(service, req, *o.trip, wp->id);
     });
     router.post("trips/{id}/delete_waypoint/", Access::SignedIn, [&service](Request& req) {
         Owned o = ownTrip(service, req, req.idParam(0));
@@ -343,7 +373,7 @@ void addSyncRoutes(Router& router, Service& service) {
             return Answer::error(404, kErrorWaypointAlreadyDeleted, "The waypoint was already deleted");
         service.store.remove("waypoint", wp->id);
         refreshTripContent(service, o.trip->id);
-        if (auto fresh = service.store.item("trip", o.trip->id)) touch(service, *fresh, waypointPrivacy(*wp, *fresh));
+        touch(service, o.trip->id, privacyOf(*wp));
         return Answer::json({{"ok", true}});
     });
 
@@ -409,9 +439,11 @@ void addSyncRoutes(Router& router, Service& service) {
             if (flight->owner != req.userId)
                 return refusedChange(canReadTripPart(service, *flight, req.userId), "No such flight",
                                      "This is not your flight");
-            if (auto refusal = formTexts(req, keys, flight->doc)) return *refusal;
-            service.store.update("flight", flight->id, flight->doc);
-            return Answer::json(flightDict(service, *flight));
+            Json fields = Json::object();
+            if (auto refusal = formTexts(req, keys, fields)) return *refusal;
+            auto edited = service.store.editItem("flight", flight->id, [&](Item& f) { f.doc.update(fields); });
+            if (!edited) return Answer::error(404, kErrorNotFound, "No such flight");
+            return Answer::json(flightDict(service, *edited));
         };
     };
     router.add("PUT", "flights/{id}/", Access::SignedIn, editFlight({"flight", "departure_date", "departure_date_timezone"}));
@@ -451,9 +483,11 @@ void addSyncRoutes(Router& router, Service& service) {
         if (!hotel) return Answer::error(404, kErrorNotFound, "No such stay");
         if (hotel->owner != req.userId)
             return refusedChange(canReadTripPart(service, *hotel, req.userId), "No such stay", "This is not your stay");
-        if (auto refusal = formTexts(req, kStayFields, hotel->doc)) return *refusal;
-        service.store.update("hotel", hotel->id, hotel->doc);
-        return Answer::json(hotelDict(service, *hotel, req));
+        Json fields = Json::object();
+        if (auto refusal = formTexts(req, kStayFields, fields)) return *refusal;
+        auto edited = service.store.editItem("hotel", hotel->id, [&](Item& h) { h.doc.update(fields); });
+        if (!edited) return Answer::error(404, kErrorNotFound, "No such stay");
+        return Answer::json(hotelDict(service, *edited, req));
     });
     router.add("DELETE", "trips/hotels/{id}/", Access::SignedIn, [&service](Request& req) {
         auto hotel = service.store.item("hotel", req.idParam(0));
@@ -483,7 +517,7 @@ void addSyncRoutes(Router& router, Service& service) {
                 Owned o = ownTrip(service, req, tripId);
                 if (o.refusal) return *o.refusal;
             }
-            Json doc = existing ? existing->doc : Json::object();
+            Json doc = Json::object();  // the fields written
             doc["content"] = req.formValue("content").value_or("");
             doc["rating"] = *rating;
             doc["datetime"] = nowSeconds();
@@ -498,7 +532,8 @@ void addSyncRoutes(Router& router, Service& service) {
             }
             if (auto name = req.formValue("place_name")) doc["place_name"] = *name;
             if (existing) {
-                service.store.update("tip", existing->id, doc);
+                if (!service.store.editItem("tip", existing->id, [&](Item& tip) { tip.doc.update(doc); }))
+                    return Answer::error(404, kErrorNotFound, "No such tip");
                 return Answer::json({{"id", existing->id}});
             }
             return Answer::json({{"id", service.store.insert("tip", tripId, req.userId, nowSeconds(), doc)}});

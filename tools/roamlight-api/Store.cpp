@@ -248,6 +248,18 @@ bool Store::update(const std::string& kind, uint64_t id, const Json& doc, std::o
     return sqlite3_changes(db_) > 0;
 }
 
+std::optional<Item> Store::editItem(const std::string& kind, uint64_t id, const std::function<void(Item&)>& edit) {
+    std::optional<Item> edited;
+    transaction([&] {
+        edited = item(kind, id);
+        if (!edited) return;
+        edit(*edited);
+        edited->doc["id"] = id;
+        update(kind, id, edited->doc, edited->sort);
+    });
+    return edited;
+}
+
 bool Store::remove(const std::string& kind, uint64_t id) {
     std::lock_guard lock(mutex_);
     prepare("DELETE FROM items WHERE id = ? AND kind = ?").bind(id).bind(kind).run();

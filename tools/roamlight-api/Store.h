@@ -107,7 +107,12 @@ public:
     uint64_t insert(const std::string& kind, uint64_t parent, uint64_t owner, double sort, Json doc, uint64_t id = 0);
     std::optional<Item> item(const std::string& kind, uint64_t id);
     // Replaces the document (and the sort key when given); false when there is no such item.
+    // Routes change what clients write with editItem, never with this.
     bool update(const std::string& kind, uint64_t id, const Json& doc, std::optional<double> sort = std::nullopt);
+    // Reads the item, lets `edit` change its document and sort key and writes
+    // it back, all in one transaction, so the fields another request wrote
+    // meanwhile are kept. The item as written; nullopt when there is no such item.
+    std::optional<Item> editItem(const std::string& kind, uint64_t id, const std::function<void(Item&)>& edit);
     bool remove(const std::string& kind, uint64_t id);
     // Items of a kind under a parent (parent 0: any), by sort key then id.
     std::vector<Item> children(const std::string& kind, uint64_t parent, Order order = Order::Ascending,
