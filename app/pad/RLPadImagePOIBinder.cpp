@@ -609,17 +609,27 @@ void RLPadImagePOIBinderViewController::didDeselectRowAtIndexPath(ui::TableView&
     if (static_cast<size_t>(path.row) < places.size()) deselectPlace(places[static_cast<size_t>(path.row)]);
 }
 
-void RLPadImagePOIBinderViewController::commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
-                                                           const ui::IndexPath& path) {
-    if (style != ui::TableViewCellEditingStyle::Delete) return;
-    // The row's editing began: a held selection lets go, and the back
-    // swipe waits.
+void RLPadImagePOIBinderViewController::willBeginEditingRowAtIndexPath(ui::TableView& table, const ui::IndexPath&) {
+    // A row's Delete button opened: a held selection lets go, and the back
+    // swipe waits until the button closes.
     if (auto selected = table.indexPathForSelectedRow(); selected && static_cast<size_t>(selected->row) < places.size())
         deselectPlace(places[static_cast<size_t>(selected->row)]);
+    setBackSwipeEnabled(false);
+}
+
+void RLPadImagePOIBinderViewController::didEndEditingRowAtIndexPath(ui::TableView&,
+                                                                    const std::optional<ui::IndexPath>&) {
+    setBackSwipeEnabled(true);
+}
+
+void RLPadImagePOIBinderViewController::setBackSwipeEnabled(bool enabled) {
     auto nav = std::dynamic_pointer_cast<RLNavigationController>(navigationController());
-    if (nav && nav->interactivePopGR) nav->interactivePopGR->enabled = false;
-    deletePlaceAtIndexPath(path);
-    if (nav && nav->interactivePopGR) nav->interactivePopGR->enabled = true;
+    if (nav && nav->interactivePopGR) nav->interactivePopGR->enabled = enabled;
+}
+
+void RLPadImagePOIBinderViewController::commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle style,
+                                                           const ui::IndexPath& path) {
+    if (style == ui::TableViewCellEditingStyle::Delete) deletePlaceAtIndexPath(path);
 }
 
 // ---- Storyboard and registry ----

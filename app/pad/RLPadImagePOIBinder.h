@@ -224,8 +224,11 @@ public:
     bool respondsToCommitEditingStyle() const override { return true; }
     void commitEditingStyle(ui::TableView& table, ui::TableViewCellEditingStyle style,
                             const ui::IndexPath& path) override;
+    void willBeginEditingRowAtIndexPath(ui::TableView& table, const ui::IndexPath& path) override;
+    void didEndEditingRowAtIndexPath(ui::TableView& table, const std::optional<ui::IndexPath>& path) override;
 
 private:
+    void setBackSwipeEnabled(bool enabled);
     bool hasPlace(const OstraPOI& place) const;
     bool showsPlace(const OstraPOI& place) const;
     // After a move between sections: redraw the item at `target` and the

@@ -307,6 +307,9 @@ ui::TableViewCellEditingStyle RLPadTripEditViewController::editingStyleForRowAtI
                                                                                        const ui::IndexPath& indexPath) {
     if (&table != waypointTableView.lock().get()) return ui::TableViewCellEditingStyle::None;
     if (editingIndexPath && *editingIndexPath == indexPath) return ui::TableViewCellEditingStyle::None;
+    // The row whose text is being typed, however the typing began.
+    auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(table.cellForRowAtIndexPath(indexPath));
+    if (row && row->isEditingText()) return ui::TableViewCellEditingStyle::None;
     return ui::TableViewCellEditingStyle::Delete;
 }
 

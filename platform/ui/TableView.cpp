@@ -415,6 +415,13 @@ void TableView::configureCell(const std::shared_ptr<TableViewCell>& cell, const 
 }
 
 void TableView::recycle(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
+    if (swipedCell_.lock() == cell) {
+        // Its row went (deleted, reloaded, scrolled away): the button with it.
+        swipedCell_.reset();
+        cell->hideDeleteConfirmation();
+        cell->setEditing(editing_);
+        if (auto d = tableDelegate()) d->didEndEditingRowAtIndexPath(*this, std::nullopt);
+    }
     cell->removeFromSuperview();
     cell->setHighlighted(false);
     if (auto d = tableDelegate()) d->didEndDisplayingCell(*this, cell, ip);

@@ -33,6 +33,16 @@
 // unless multiple selection is on; tapping a selected row with multiple
 // selection deselects it). Selecting in code tells the delegate nothing.
 //
+// Swipe to delete (TableViewSwipe.cpp): a finger that moves left across a
+// row the data source can delete (respondsToCommitEditingStyle,
+// canEditRowAtIndexPath, the delegate's Delete style, the table not in
+// editing mode) opens the row's Delete button at its right end, the row's
+// content moved aside; a finger that moves up or down first scrolls. A tap
+// on the button commits the delete once; any other touch on the table only
+// closes the button, and so do setEditing, the row's cell leaving (a reload,
+// a delete, scrolled away) and another row's swipe. The delegate hears
+// will-begin and did-end editing of the row around it.
+//
 // Main thread only.
 #include <functional>
 #include <map>
@@ -50,6 +60,7 @@
 
 namespace ui {
 
+class GestureRecognizer;
 class TableView;
 
 enum class TableViewStyle { Plain, Grouped };
@@ -118,6 +129,9 @@ public:
         return std::nullopt;
     }
     virtual bool shouldIndentWhileEditingRowAtIndexPath(TableView&, const IndexPath&) { return true; }
+    // Around a row's swiped-open Delete button; nullopt when the row has gone.
+    virtual void willBeginEditingRowAtIndexPath(TableView&, const IndexPath&) {}
+    virtual void didEndEditingRowAtIndexPath(TableView&, const std::optional<IndexPath>&) {}
     virtual IndexPath targetIndexPathForMoveFromRowAtIndexPath(TableView&, const IndexPath& from,
                                                                const IndexPath& proposed) {
         (void)from;
@@ -261,9 +275,15 @@ public:
     // ---- Editing ----
     bool isEditing() const { return editing_; }
     virtual void setEditing(bool editing, bool animated = false);
-    // What a swipe on the row and a tap on its Delete button do: asks the
-    // data source to commit the delete when it can. Returns whether it was asked.
+    // Whether a swipe opens the row's Delete button (see above).
+    bool canSwipeToDeleteRow(const IndexPath& indexPath);
+    // What a tap on a row's Delete button does: asks the data source to
+    // commit the delete when it can. Returns whether it was asked.
     bool swipeToDeleteRow(const IndexPath& indexPath);
+    // The row whose Delete button shows, if any.
+    std::optional<IndexPath> indexPathForSwipedRow();
+    // Closes the open Delete button, if any.
+    void endSwipeToDelete();
     // What dragging a row's reorder control does (editing only): the data
     // source moves the row and the table follows. Returns whether it moved.
     bool moveRowByUser(const IndexPath& from, const IndexPath& to);
@@ -279,6 +299,7 @@ public:
     void touchesMoved(const std::vector<Touch>& touches, const Event* event) override;
     void touchesEnded(const std::vector<Touch>& touches, const Event* event) override;
     void touchesCancelled(const std::vector<Touch>& touches, const Event* event) override;
+    void prepareGestureRecognizers() override;
 
 protected:
     void boundsSizeChanged(Size oldSize) override;
@@ -325,6 +346,10 @@ private:
     void userDeselect(const IndexPath& indexPath);
     void setCellSelected(const IndexPath& indexPath, bool selected);
     std::optional<IndexPath> rowAtTouch(const Touch& touch);
+    friend class TableViewDeleteSwipe;
+    void deleteSwipeRecognized(std::optional<IndexPath> row);
+    void openSwipedRow(const IndexPath& indexPath);
+    void commitSwipedRow(const std::shared_ptr<TableViewCell>& cell);
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -353,6 +378,8 @@ private:
     bool editing_ = false;
     std::optional<IndexPath> touchedRow_;
     Point touchStart_;
+    std::weak_ptr<TableViewCell> swipedCell_;
+    std::shared_ptr<GestureRecognizer> deleteSwipe_;
     std::vector<core::Error> reports_;
 };
 

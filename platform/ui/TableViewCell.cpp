@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -114,6 +116,20 @@ public:
     std::string className() const override { return "TableViewCellReorderControl"; }
     void drawRect(gfx::Canvas& c, const Rect& b) override {
         for (int i = -1; i <= 1; ++i) c.fillRect({b.midX() - 8, b.midY() + i * 5 - 0.75, 16, 1.5}, kMarkGrey);
+    }
+};
+
+// The red button a swipe opens at a row's right end.
+class DeleteConfirmationButton : public Button {
+public:
+    static constexpr double kPadding = 18;
+    static constexpr double kMinWidth = 74;
+    static constexpr double kFontSize = 15;
+    std::string className() const override { return "TableViewCellDeleteConfirmationButton"; }
+    double widthForTitle() {
+        auto title = titleForState(ControlStateNormal).value_or("");
+        double text = gfx::TextMeasurer::current().lineWidth(title, *titleLabel()->font());
+        return std::max(kMinWidth, std::ceil(text) + 2 * kPadding);
     }
 };
 
@@ -279,6 +295,30 @@ void TableViewCell::setEditing(bool editing, bool) {
     setNeedsLayout();
 }
 
+void TableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> action) {
+    hideDeleteConfirmation();
+    auto button = std::make_shared<DeleteConfirmationButton>();
+    button->setBackgroundColor(gfx::RGB(255, 59, 48));
+    button->setTitleColor(Color::white());
+    button->titleLabel()->setFont(gfx::Font::systemFontOfSize(DeleteConfirmationButton::kFontSize));
+    button->setTitle(title);
+    button->accessibilityLabel = title;
+    button->addAction([action = std::move(action)](const auto&, const auto*) { action(); }, ControlEventTouchUpInside);
+    deleteConfirmation_ = button;
+    attachParts();
+    addSubview(button);
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void TableViewCell::hideDeleteConfirmation() {
+    if (!deleteConfirmation_) return;
+    deleteConfirmation_->removeFromSuperview();
+    deleteConfirmation_ = nullptr;
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
 void TableViewCell::updateSelectionLook() {
     bool on = (selected_ || highlighted_) && selectionStyle != TableViewCellSelectionStyle::None;
     if (on) selectedBackgroundView();  // made on first use
@@ -329,7 +369,16 @@ void TableViewCell::layoutSubviews() {
     double left = indentationLevel * indentationWidth;
     double right = acc.isEmpty() ? b.width() : acc.minX() - kAccessoryGap;
     layoutEditingControls(left, right);
-    if (editing_ && editingStyle != TableViewCellEditingStyle::None && shouldIndentWhileEditing) left += kEditingIndent;
+    if (editing_ && !deleteConfirmation_ && editingStyle != TableViewCellEditingStyle::None && shouldIndentWhileEditing)
+        left += kEditingIndent;
+    // A swiped-open row: the content makes room for its Delete button (laid
+    // out narrower, so no text of it is cut off at either end).
+    if (auto button = std::static_pointer_cast<DeleteConfirmationButton>(deleteConfirmation_)) {
+        const double width = std::min(b.width(), button->widthForTitle());
+        button->setFrame({b.width() - width, 0, width, b.height()});
+        right = std::min(right, b.width() - width);
+        if (subviews().back() != button) bringSubviewToFront(button);
+    }
     parts_.content->setFrame({left, 0, std::max(0.0, right - left), b.height()});
     if (separator_ && !separator_->isHidden()) {
         double hair = hairline();
@@ -341,7 +390,9 @@ void TableViewCell::layoutSubviews() {
 
 void TableViewCell::layoutEditingControls(double left, double& right) {
     Rect b = bounds();
-    bool edit = editing_ && editingStyle != TableViewCellEditingStyle::None;
+    // A swiped-open row shows its Delete button, not the editing controls.
+    const bool controls = editing_ && !deleteConfirmation_;
+    bool edit = controls && editingStyle != TableViewCellEditingStyle::None;
     auto shown = std::dynamic_pointer_cast<EditControl>(editControl_);
     if (editControl_ && (!edit || shown->style() != editingStyle)) {
         editControl_->removeFromSuperview();
@@ -356,7 +407,7 @@ void TableViewCell::layoutEditingControls(double left, double& right) {
         editControl_->setFrame(
             {left + std::round((kEditingIndent - size) / 2), std::round((b.height() - size) / 2), size, size});
     }
-    bool reorder = editing_ && showsReorderControl;
+    bool reorder = controls && showsReorderControl;
     if (reorderControl_ && !reorder) {
         reorderControl_->removeFromSuperview();
         reorderControl_ = nullptr;

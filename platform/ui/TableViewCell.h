@@ -15,12 +15,16 @@
 // editing, the accessory gives way to the editing controls: the delete
 // (or insert) control in the indent at the left ("TableViewCellEditControl")
 // and, with showsReorderControl, the reorder control at the right
-// ("TableViewCellReorderControl"). Selecting
+// ("TableViewCellReorderControl"). A row swiped open (see TableView.h)
+// is editing without those controls: its Delete button
+// ("TableViewCellDeleteConfirmationButton") fills the right end of the row
+// and the content is laid out in the room left of it. Selecting
 // and highlighting are virtual so that a cell can change its look; the
 // default look shows the selected background (unless the selection style
 // is None) and highlights the labels and the image.
 //
 // Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +35,7 @@
 
 namespace ui {
 
+class Button;
 class TableView;
 
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
@@ -96,6 +101,9 @@ public:
     TableViewCellEditingStyle editingStyle = TableViewCellEditingStyle::None;
     bool shouldIndentWhileEditing = true;
     bool showsReorderControl = false;
+    // The Delete button a swipe opened (nullptr while none shows).
+    const std::shared_ptr<Button>& deleteConfirmationButton() const { return deleteConfirmation_; }
+    bool showsDeleteConfirmation() const { return deleteConfirmation_ != nullptr; }
     int indentationLevel = 0;
     double indentationWidth = 10;
     EdgeInsets separatorInset{0, kMargin, 0, 0};
@@ -119,6 +127,9 @@ private:
     // Places (or takes away) the editing controls; `right` becomes the
     // content's right edge when the reorder control shows.
     void layoutEditingControls(double left, double& right);
+    // The table's: the button that runs `action`, and taking it away.
+    void showDeleteConfirmation(const std::string& title, std::function<void()> action);
+    void hideDeleteConfirmation();
 
     TableViewCellStyle style_;
     std::string reuseIdentifier_;
@@ -132,6 +143,7 @@ private:
     std::shared_ptr<View> separator_;
     std::shared_ptr<View> editControl_;
     std::shared_ptr<View> reorderControl_;
+    std::shared_ptr<Button> deleteConfirmation_;
     TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
     bool selected_ = false;
     bool highlighted_ = false;

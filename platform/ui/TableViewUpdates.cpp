@@ -236,23 +236,12 @@ void TableView::scrollToNearestSelectedRowAtScrollPosition(TableViewScrollPositi
 // ---- Editing ----
 
 void TableView::setEditing(bool editing, bool) {
+    // Either way a swiped-open row closes (a delete that failed ends so).
+    endSwipeToDelete();
     if (editing_ == editing) return;
     loadIfNeeded();
     editing_ = editing;
     for (auto& [ip, cell] : visible_) configureCell(cell, ip);
-}
-
-bool TableView::swipeToDeleteRow(const IndexPath& ip) {
-    loadIfNeeded();
-    auto ds = dataSource();
-    if (!ds || !validRow(ip) || !ds->respondsToCommitEditingStyle() || !ds->canEditRowAtIndexPath(*this, ip))
-        return false;
-    auto d = tableDelegate();
-    auto style = d ? d->editingStyleForRowAtIndexPath(*this, ip) : TableViewCellEditingStyle::Delete;
-    if (style != TableViewCellEditingStyle::Delete) return false;
-    auto self = sharedAs<TableView>();
-    ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, ip);
-    return true;
 }
 
 bool TableView::moveRowByUser(const IndexPath& from, const IndexPath& to) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationBar.h"
@@ -48,6 +49,38 @@ namespace rltest {
     if (!ui::sim::tap(cell))
         return ::testing::AssertionFailure() << "item " << path.row << " of section " << path.section
                                              << ": another view takes the tap at its centre";
+    drain();
+    return ::testing::AssertionSuccess();
+}
+
+// A finger moving left across a row, as one opens its Delete button: fails
+// when the row has no cell on screen or no Delete button opened.
+[[nodiscard]] inline ::testing::AssertionResult swipeRowOpen(const std::shared_ptr<ui::TableView>& table,
+                                                             const ui::IndexPath& path) {
+    if (!table) return ::testing::AssertionFailure() << "no table";
+    table->scrollToRowAtIndexPath(path, ui::TableViewScrollPosition::Middle, false);
+    table->layoutIfNeeded();
+    auto cell = table->cellForRowAtIndexPath(path);
+    if (!cell)
+        return ::testing::AssertionFailure()
+               << "row " << path.row << " of section " << path.section << " has no cell on screen";
+    if (!ui::sim::swipe(cell, ui::SwipeDirectionLeft))
+        return ::testing::AssertionFailure() << "row " << path.row << " of section " << path.section
+                                             << ": another view takes the finger at its centre";
+    drain();
+    if (table->indexPathForSwipedRow() != path || !cell->deleteConfirmationButton())
+        return ::testing::AssertionFailure()
+               << "row " << path.row << " of section " << path.section << " opened no Delete button";
+    return ::testing::AssertionSuccess();
+}
+
+// A swipe that opens the row's Delete button, then a tap on the button.
+[[nodiscard]] inline ::testing::AssertionResult deleteRowByFinger(const std::shared_ptr<ui::TableView>& table,
+                                                                  const ui::IndexPath& path) {
+    if (auto opened = swipeRowOpen(table, path); !opened) return opened;
+    auto button = table->cellForRowAtIndexPath(path)->deleteConfirmationButton();
+    if (!ui::sim::tap(button))
+        return ::testing::AssertionFailure() << "another view takes the tap on the Delete button";
     drain();
     return ::testing::AssertionSuccess();
 }

@@ -264,7 +264,7 @@ TEST_F(ImagePOIBinderTest, DeletingAPlaceSendsItsPhotosToTheEndInBindingOrder) {
     select(*binder, 0);
     for (int item : {3, 0, 1}) tapUnbound(*binder, item);  // p3, p0, p2 in that order
     ASSERT_EQ(binder->unbindedAssets, (RLPadAssetList{picked[1], picked[4]}));
-    ASSERT_TRUE(binder->placeTableView->swipeToDeleteRow({0, 0}));
+    ASSERT_TRUE(rltest::deleteRowByFinger(binder->placeTableView, {0, 0}));
     settle();
     EXPECT_TRUE(binder->places.empty());
     EXPECT_FALSE(binder->selectedPlace);

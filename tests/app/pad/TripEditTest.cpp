@@ -23,20 +23,22 @@
 #include "app/pad/RLPadTripEditViewController.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/pad/RLPadUserViewController.h"
-#include "app/widgets/OstraNotificationCenter.h"
 #include "app/shell/RLTutorialManager.h"
-#include "platform/core/UserDefaults.h"
+#include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Queues.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Strings.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/media/Asset.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -48,7 +50,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
-#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTestSupport.h"
@@ -731,12 +732,77 @@ TEST_F(TripEditTest, DeletingTheLastOfASectionTakesItsHeaderAndPlaceRow) {
     open();
     auto temple = editor->waypointAtIndexPath({1, 0});
     ASSERT_EQ("temple", temple->note.value_or(""));
-    editor->deleteWaypointAtIndexPath({1, 0});
+    ASSERT_TRUE(rltest::deleteRowByFinger(waypoints(), {1, 0}));
     settle(0.3);
     EXPECT_EQ((std::vector<std::string>{"1_0", "1_11", "2_0"}), sectionKeys());
     EXPECT_EQ(3, waypoints()->numberOfSections());
     EXPECT_EQ(1, placeList()->numberOfRowsInSection(0));
     EXPECT_TRUE(api.requestsTo("/trips/77/delete_waypoint/").empty()) << "never uploaded";
+}
+
+TEST_F(TripEditTest, AFingerMovingLeftFromAnywhereOnAMomentOpensItsDeleteButtonAndNothingElse) {
+    makeCurrent();
+    addDays();
+    auto photo = textPoint(kDay1 + 5 * kHour, "");
+    photo->setType(OstraWaypointType::Photo);
+    trip->points.push_back(photo);
+    open();
+    auto table = waypoints();
+    const ui::IndexPath row{0, 0};
+    auto cell = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(table->cellForRowAtIndexPath(row));
+    ASSERT_TRUE(cell);
+    // Where a finger may come down on the row: what it would otherwise do
+    // (type, open the date wheels, the place search, the privacy sheet) must not happen.
+    const std::vector<std::pair<const char*, std::shared_ptr<ui::View>>> starts{{"text", cell->textView},
+                                                                                {"time", cell->timeButton},
+                                                                                {"place", cell->locationButton},
+                                                                                {"privacy", cell->privacyButton},
+                                                                                {"row", cell->contentView()}};
+    for (const auto& [what, view] : starts) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(view);
+        const ui::Rect b = view->bounds();
+        // The stroke starts at the view's centre and runs 120 points left.
+        ASSERT_TRUE(ui::sim::swipe(view, ui::SwipeDirectionLeft, 120, ui::Point{b.midX() - 60, b.midY()}));
+        settle();
+        EXPECT_EQ(table->indexPathForSwipedRow(), row);
+        ASSERT_TRUE(cell->deleteConfirmationButton());
+        EXPECT_EQ(cell->deleteConfirmationButton()->currentTitle().value_or(""), "Delete");
+        EXPECT_FALSE(cell->isEditingText()) << "no typing began";
+        EXPECT_FALSE(editorNav->presentedViewController()) << "nothing opened over the editor";
+        EXPECT_FALSE(editor->popoverController) << "no popover";
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "no sheet";
+        // A tap beside it, on the row, closes it and does nothing else.
+        ASSERT_TRUE(ui::sim::tap(cell, ui::Point{cell->bounds().midX() / 2, cell->bounds().midY()}));
+        settle();
+        EXPECT_FALSE(table->indexPathForSwipedRow());
+        EXPECT_FALSE(cell->isEditingText());
+    }
+    // A row whose text is being typed keeps its text: no Delete button.
+    ASSERT_TRUE(ui::sim::tap(cell->textView));
+    settle();
+    ASSERT_TRUE(cell->isEditingText());
+    EXPECT_FALSE(rltest::swipeRowOpen(table, row));
+    EXPECT_TRUE(cell->isEditingText());
+    // A finger on the day's header ends the typing.
+    ASSERT_TRUE(ui::sim::tap(table->headerViewForSection(0)));
+    settle();
+    ASSERT_FALSE(cell->isEditingText());
+    // A photo row too, and its Delete button deletes it.
+    const auto photoPath = editor->indexPathForWaypoint(photo);
+    ASSERT_TRUE(photoPath);
+    ASSERT_TRUE(rltest::deleteRowByFinger(table, *photoPath));
+    settle(0.5);
+    EXPECT_FALSE(hasPoint(photo));
+    EXPECT_FALSE(editor->indexPathForWaypoint(photo));
+    // A finger moving up still scrolls the moments.
+    table->setContentOffset({0, 0});
+    auto first = table->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(ui::sim::swipe(first, ui::SwipeDirectionUp, 200,
+                               ui::Point{first->bounds().midX(), first->bounds().midY() - 100}));
+    settle();
+    EXPECT_GT(table->contentOffset().y, 0);
+    EXPECT_FALSE(table->indexPathForSwipedRow());
 }
 
 TEST_F(TripEditTest, AnUploadedWaypointOfTheCurrentTripOfflineStaysWithAToast) {
@@ -747,12 +813,14 @@ TEST_F(TripEditTest, AnUploadedWaypointOfTheCurrentTripOfflineStaysWithAToast) {
     trip->points.push_back(point);
     api.on("POST", "/trips/77/delete_waypoint/", Reply::json({{"prompt", "offline"}}, 503));
     open();
-    editor->deleteWaypointAtIndexPath({0, 0});
+    ASSERT_TRUE(rltest::deleteRowByFinger(waypoints(), {0, 0}));
     ASSERT_TRUE(rltest::runUntil([&] { return !ui::Toast::history().empty(); }));
     settle();
     EXPECT_TRUE(hasPoint(point));
     EXPECT_EQ(1, waypoints()->numberOfSections());
     EXPECT_FALSE(waypoints()->isEditing());
+    EXPECT_FALSE(waypoints()->indexPathForSwipedRow()) << "the row's Delete button closed with the failure";
+    EXPECT_FALSE(waypoints()->cellForRowAtIndexPath({0, 0})->isEditing());
 }
 
 TEST_F(TripEditTest, DeletingAWaypointWhileItUploadsStopsTheSyncFirst) {
@@ -763,7 +831,7 @@ TEST_F(TripEditTest, DeletingAWaypointWhileItUploadsStopsTheSyncFirst) {
     open();
     auto service = OstraSyncService::sharedInstance();
     service->setStatus(OstraSyncStatus::Working);
-    editor->deleteWaypointAtIndexPath({0, 0});
+    ASSERT_TRUE(rltest::deleteRowByFinger(waypoints(), {0, 0}));
     EXPECT_NE(OstraSyncStatus::Working, service->status());
     settle(0.3);
     EXPECT_FALSE(hasPoint(point));

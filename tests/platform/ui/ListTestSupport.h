@@ -33,6 +33,10 @@ public:
     std::function<std::shared_ptr<ui::View>(int)> headerView;
     std::function<std::optional<double>(int)> headerHeight;
     bool commits = false;
+    // A commit takes the row out of the data and the table.
+    bool removesOnCommit = false;
+    std::function<ui::TableViewCellEditingStyle(const ui::IndexPath&)> editingStyle;
+    std::function<std::optional<std::string>(const ui::IndexPath&)> deleteTitle;
     std::optional<ui::IndexPath> refuseSelect;
 
     static std::vector<std::string> numbered(int n, const std::string& prefix = "r") {
@@ -60,8 +64,11 @@ public:
         return headerTitle ? headerTitle(s) : std::nullopt;
     }
     bool respondsToCommitEditingStyle() const override { return commits; }
-    void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle, const ui::IndexPath& p) override {
+    void commitEditingStyle(ui::TableView& t, ui::TableViewCellEditingStyle, const ui::IndexPath& p) override {
         calls.push_back("commit " + at(p));
+        if (!removesOnCommit) return;
+        data[p.section].erase(data[p.section].begin() + p.row);
+        t.deleteRowsAtIndexPaths({p});
     }
     void moveRowAtIndexPath(ui::TableView&, const ui::IndexPath& from, const ui::IndexPath& to) override {
         auto text = data[from.section][from.row];
@@ -97,6 +104,19 @@ public:
     }
     void accessoryButtonTappedForRowWithIndexPath(ui::TableView&, const ui::IndexPath& p) override {
         calls.push_back("accessory " + at(p));
+    }
+    ui::TableViewCellEditingStyle editingStyleForRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+        return editingStyle ? editingStyle(p) : ui::TableViewCellEditingStyle::Delete;
+    }
+    std::optional<std::string> titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,
+                                                                                 const ui::IndexPath& p) override {
+        return deleteTitle ? deleteTitle(p) : std::nullopt;
+    }
+    void willBeginEditingRowAtIndexPath(ui::TableView&, const ui::IndexPath& p) override {
+        calls.push_back("begin " + at(p));
+    }
+    void didEndEditingRowAtIndexPath(ui::TableView&, const std::optional<ui::IndexPath>& p) override {
+        calls.push_back("end " + (p ? at(*p) : std::string("gone")));
     }
 };
 

@@ -169,14 +169,6 @@ TEST_F(TableUpdateTest, SelectionFollowsItsRowThroughUpdates) {
     EXPECT_FALSE(table->indexPathForSelectedRow());
 }
 
-TEST_F(TableUpdateTest, SwipeToDeleteAsksTheDataSourceThatCommits) {
-    EXPECT_FALSE(table->swipeToDeleteRow({0, 1})) << "a data source that cannot commit has no swipe";
-    rows->commits = true;
-    EXPECT_TRUE(table->swipeToDeleteRow({0, 1}));
-    EXPECT_FALSE(table->swipeToDeleteRow({0, 99}));
-    EXPECT_EQ(rows->calls, std::vector<std::string>{"commit 0.1"});
-}
-
 TEST_F(TableUpdateTest, MovingRowsWhileEditing) {
     EXPECT_FALSE(table->moveRowByUser({0, 0}, {0, 2})) << "only while editing";
     table->setEditing(true);
