@@ -2,6 +2,8 @@
 // - one frame of a 390 x 844 map view (device scale 2) with 2,000 pins and
 //   a 50,000-point route, against a bare Cairo stroke of the same points
 //   and 2,000 blits of the same pin (no culling, no thinning);
+// - the drawn path of that route (culled and thinned to half a pixel of
+//   every point), against projecting its points into view points;
 // - grouping 10,000 annotations on the clustering map, against bucketing
 //   the same map points into the same grid;
 // - one tile read from an MBTiles file (bytes, and decoded), against a bare
@@ -24,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/RatioRows.h"
 #include "platform/geo/ClusteringMapView.h"
 #include "platform/geo/MapView.h"
 #include "platform/geo/TileDrawing.h"
@@ -154,6 +157,33 @@ void BM_BareCairoStrokeAndBlits(benchmark::State& state) {
     cairo_surface_destroy(pinSurface);
 }
 BENCHMARK(BM_BareCairoStrokeAndBlits)->Unit(benchmark::kMillisecond);
+
+void BM_LinePathOfLongRoute(benchmark::State& state) {
+    auto map = MapView::create({0, 0, 390, 844});
+    map->setRegion(kRegion, false).ignore();  // valid, fixed regions
+    const MapProjection projection = map->projection();
+    std::vector<MapPoint> route;
+    for (const auto& c : routeCoordinates()) route.push_back(MapPointForCoordinate(c));
+    const gfx::Rect view(0, 0, 390, 844);
+    rlbench::Sides sides;
+    size_t vertices = 0;
+    std::vector<gfx::Point> projected(route.size());
+    for (auto _ : state) {
+        auto start = rlbench::Clock::now();
+        gfx::Path path = projectedLinePath(route, projection, 0, view, 6, 0.25);
+        const double work = rlbench::secondsSince(start);
+        vertices = path.elements().size();
+        start = rlbench::Clock::now();
+        for (size_t i = 0; i < route.size(); ++i) projected[i] = projection.pointForMapPoint(route[i]);
+        benchmark::DoNotOptimize(projected.data());
+        sides.baseline += rlbench::secondsSince(start);
+        sides.work += work;
+        state.SetIterationTime(work);
+    }
+    sides.report(state);
+    state.counters["drawn vertices"] = double(vertices);
+}
+BENCHMARK(BM_LinePathOfLongRoute)->Apply(rlbench::ratioRow);
 
 std::vector<Coordinate> clusterCoordinates() {
     std::mt19937 random(9);

@@ -85,6 +85,119 @@ MapRect Circle::boundingMapRect() const {
     return MapRectMake(c.x - r, c.y - r, 2 * r, 2 * r);
 }
 
+namespace {
+
+// Thins one pen-down run of view points to the segments that are drawn.
+// A point is left out only when the segment actually drawn past it comes
+// within `tolerance` of it: each segment leaves its anchor (the last point
+// drawn) in a direction every skipped point allows (the cone of directions
+// that pass within the tolerance of it) and reaches at least as far as the
+// farthest of them. One pass, no look-back.
+class RunThinner {
+public:
+    RunThinner(gfx::Path& path, double tolerance) : path_(path), tolerance_(tolerance) {}
+
+    void start(gfx::Point p) {
+        path_.moveTo(p);
+        restartAt(p);
+    }
+    // A point the line may leave out.
+    void add(gfx::Point p) {
+        if (!pending_) {
+            hold(p);
+            return;
+        }
+        narrowByPending();
+        if (allows(p)) return;
+        path_.lineTo(pendingAt_);
+        restartAt(pendingAt_);
+        hold(p);
+    }
+    // A point that is drawn (an end, a point off screen).
+    void keep(gfx::Point p) {
+        add(p);
+        finish();
+    }
+    void finish() {
+        if (!pending_) return;
+        path_.lineTo(pendingAt_);
+        restartAt(pendingAt_);
+    }
+
+private:
+    void restartAt(gfx::Point p) {
+        anchor_ = p;
+        pending_ = false;
+        bounded_ = false;
+        reach2_ = 0;
+    }
+    // `p` becomes the latest point, not drawn yet, with its distance and
+    // direction from the anchor.
+    void hold(gfx::Point p) {
+        pending_ = true;
+        pendingAt_ = p;
+        const double dx = p.x - anchor_.x, dy = p.y - anchor_.y;
+        pendingDistance2_ = dx * dx + dy * dy;
+        pendingAngle_ = pendingDistance2_ > tolerance_ * tolerance_ ? std::atan2(dy, dx) : 0;
+    }
+    // Narrows the directions from the anchor to those whose segment passes
+    // within the tolerance of the pending point; one within the tolerance of
+    // the anchor allows all. The half-width tolerance / distance is a little
+    // less than the exact arcsine: narrower, so never a point left too far.
+    void narrowByPending() {
+        const double d2 = pendingDistance2_;
+        if (d2 <= tolerance_ * tolerance_) return;
+        const double half = tolerance_ / std::sqrt(d2);
+        if (!bounded_) {
+            bounded_ = true;
+            reference_ = pendingAngle_;
+            low_ = -half;
+            high_ = half;
+        } else {
+            const double relative = turn(pendingAngle_ - reference_);
+            low_ = std::max(low_, relative - half);
+            high_ = std::min(high_, relative + half);
+        }
+        reach2_ = std::max(reach2_, d2);
+    }
+    // Whether the segment from the anchor to `p` passes every skipped point;
+    // when it does, `p` becomes the pending point.
+    bool allows(gfx::Point p) {
+        if (!bounded_) {
+            hold(p);
+            return true;
+        }
+        const double dx = p.x - anchor_.x, dy = p.y - anchor_.y, d2 = dx * dx + dy * dy;
+        if (d2 < reach2_ || low_ > high_) return false;
+        const double angle = std::atan2(dy, dx);
+        const double relative = turn(angle - reference_);
+        if (relative < low_ || relative > high_) return false;
+        pending_ = true;
+        pendingAt_ = p;
+        pendingDistance2_ = d2;
+        pendingAngle_ = angle;
+        return true;
+    }
+    // An angle in (-pi, pi].
+    static double turn(double a) {
+        if (a > M_PI) return a - 2 * M_PI;
+        if (a <= -M_PI) return a + 2 * M_PI;
+        return a;
+    }
+
+    gfx::Path& path_;
+    const double tolerance_;
+    gfx::Point anchor_;
+    bool pending_ = false;  // pendingAt_ is the latest point, not drawn yet
+    gfx::Point pendingAt_;
+    double pendingDistance2_ = 0, pendingAngle_ = 0;  // from the anchor
+    bool bounded_ = false;  // low_..high_ (around reference_) hold the allowed directions
+    double reference_ = 0, low_ = 0, high_ = 0;
+    double reach2_ = 0;  // the farthest skipped point's squared distance from the anchor
+};
+
+}  // namespace
+
 gfx::Path projectedLinePath(const std::vector<MapPoint>& points, const MapProjection& projection, double shift,
                             const gfx::Rect& clip, double margin, double minDistance) {
     gfx::Path path;
@@ -93,46 +206,37 @@ gfx::Path projectedLinePath(const std::vector<MapPoint>& points, const MapProjec
     const double ox = projection.visible.origin.x - shift, oy = projection.visible.origin.y;
     const double x0 = clip.minX() - margin, y0 = clip.minY() - margin, x1 = clip.maxX() + margin,
                  y1 = clip.maxY() + margin;
-    const double min2 = minDistance * minDistance;
     auto at = [&](size_t i) { return gfx::Point{(points[i].x - ox) * s, (points[i].y - oy) * s}; };
 
     gfx::Point previous = at(0);
     unsigned previousCode = outcode(previous, x0, y0, x1, y1);
-    bool penDown = false;
-    gfx::Point last;  // the last point put into the path
     if (points.size() == 1 && previousCode == 0) {
         path.moveTo(previous);
         path.lineTo(previous);
         return path;
     }
+    RunThinner run(path, std::max(0.0, minDistance));
+    bool penDown = false;
     for (size_t i = 1; i < points.size(); ++i) {
         gfx::Point p = at(i);
         unsigned code = outcode(p, x0, y0, x1, y1);
         if (code & previousCode) {
             // Both ends beyond the same edge: nothing of this segment shows.
+            if (penDown) run.finish();
             penDown = false;
         } else {
             if (!penDown) {
-                path.moveTo(previous);
-                last = previous;
+                run.start(previous);
                 penDown = true;
             }
-            // A point within the tolerance of the last drawn one, or of the
-            // straight line from it to the next point, adds nothing a pixel
-            // can show; points off screen and ends are always kept.
-            bool keep = i + 1 == points.size() || code != 0;
-            if (!keep) {
-                double dx = p.x - last.x, dy = p.y - last.y;
-                keep = dx * dx + dy * dy >= min2 && distanceToSegment(p, last, at(i + 1)) >= minDistance;
-            }
-            if (keep) {
-                path.lineTo(p);
-                last = p;
-            }
+            // Points off screen and ends are always drawn.
+            if (i + 1 == points.size() || code != 0) run.keep(p);
+            else run.add(p);
         }
         previous = p;
         previousCode = code;
     }
+    if (penDown) run.finish();
     return path;
 }
 

@@ -7,9 +7,10 @@
 // without a view.
 //
 // Drawing a polyline costs one pass over its points: parts outside the view
-// are skipped and points closer than half a pixel to the last drawn one are
-// left out, so a long track draws in time proportional to its length but
-// with no more segments than the screen can show.
+// are skipped and a point is left out only where the line drawn past it
+// comes within half a pixel of it, so a long track draws in time
+// proportional to its length, through all of its points, with no more
+// segments than the screen can show.
 //
 // Main thread only. Make them with the static factories (shared_ptr).
 #include <memory>
@@ -115,8 +116,9 @@ private:
 };
 
 // The path of map points as the view shows it: culled to `clip` (view
-// points, grown by `margin`) and thinned to one point per `minDistance`
-// points. Shared by the map views' line drawing.
+// points, grown by `margin`) and thinned so that every point within the
+// clip lies within `minDistance` view points of the drawn path. Shared by
+// the map views' line drawing.
 gfx::Path projectedLinePath(const std::vector<MapPoint>& points, const MapProjection& projection, double shift,
                             const gfx::Rect& clip, double margin, double minDistance);
 // Distance from `p` to the segment a–b.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -65,6 +66,68 @@ TEST(LinePath, CullsWhatIsOutOfSightAndThinsWhatAPixelCannotShow) {
             EXPECT_NEAR(got[i].y, k.expected[i].y, 1e-9) << k.what << " vertex " << i;
         }
         EXPECT_EQ(moves(path), k.moves) << k.what;
+    }
+}
+
+// The distance from `p` to the nearest line of the path.
+double distanceToPath(gfx::Point p, const gfx::Path& path) {
+    double best = INFINITY;
+    gfx::Point last;
+    for (const auto& e : path.elements()) {
+        if (e.op == gfx::Path::Op::Line) best = std::min(best, distanceToSegment(p, last, e.p[0]));
+        last = e.p[0];
+    }
+    return best;
+}
+
+// A dense, winding track: 20,000 fixes a few map points apart that wander
+// across 1,000 x 1,000 map points and double back on themselves.
+std::vector<MapPoint> windingTrack() {
+    std::vector<MapPoint> out;
+    const int n = 20000;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / (n - 1);
+        out.push_back({1000 + 1000 * t + 120 * std::sin(t * 9 * M_PI),
+                       1000 + 500 + 400 * std::sin(t * 3 * M_PI) + 60 * std::cos(t * 23 * M_PI)});
+    }
+    return out;
+}
+
+TEST(LinePath, EveryPointInSightLiesOnTheDrawnLineAtEveryZoom) {
+    const auto track = windingTrack();
+    const gfx::Rect clip(0, 0, 100, 100);
+    struct Zoom {
+        const char* what;
+        MapPoint centre;
+        double width;  // map points across the view
+        double tolerance;
+    };
+    const MapPoint middle{1500, 1500};
+    const Zoom zooms[] = {
+        {"the whole track", middle, 1100, 0.5},
+        {"the whole track, a finer tolerance", middle, 1100, 0.25},
+        {"far out", middle, 50000, 0.5},
+        {"a quarter", track[5000], 300, 0.5},
+        {"close in", track[12000], 20, 0.5},
+        {"closer than the fixes", track[17000], 0.5, 0.5},
+    };
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.what);
+        const MapProjection projection{
+            MapRectMake(z.centre.x - z.width / 2, z.centre.y - z.width / 2, z.width, z.width), {100, 100}};
+        gfx::Path path = projectedLinePath(track, projection, 0, clip, 0, z.tolerance);
+        size_t inSight = 0;
+        double worst = 0;
+        for (const auto& m : track) {
+            const gfx::Point p = projection.pointForMapPoint(m);
+            if (p.x < clip.minX() || p.x > clip.maxX() || p.y < clip.minY() || p.y > clip.maxY()) continue;
+            ++inSight;
+            worst = std::max(worst, distanceToPath(p, path));
+        }
+        ASSERT_GT(inSight, 0u);
+        EXPECT_LE(worst, z.tolerance + 1e-9) << "a point in sight lies off the drawn line";
+        // Thinned all the same where the fixes lie closer than the tolerance.
+        if (projection.scale() < 0.2) EXPECT_LT(vertices(path).size(), track.size() / 20);
     }
 }
 
