@@ -1,5 +1,6 @@
 #include "app/itineraryscreen/OstraLocationPickController.h"
 
+#include "app/map/MapTypeButtons.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/map/OstraGMap.h"
 #include "app/map/OstraGMapUserLocation.h"
@@ -289,9 +290,7 @@ void OstraLocationPickController::userDragged(ui::GestureRecognizer&) { shouldFo
 // ---- Map type ----
 
 void OstraLocationPickController::setMapTypeImages(bool satellite) {
-    if (streetMap) streetMap->setImage(ui::imageNamed(satellite ? "map_street.png" : "map_street_highlight.png"));
-    if (satelliteMap)
-        satelliteMap->setImage(ui::imageNamed(satellite ? "map_satellite_highlight.png" : "map_satellite.png"));
+    MapTypeButtons::show(streetMap, satelliteMap, satellite ? geo::MapType::Satellite : geo::MapType::Standard);
 }
 
 void OstraLocationPickController::useStreet() {

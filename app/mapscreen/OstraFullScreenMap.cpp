@@ -2,6 +2,7 @@
 
 #include "app/category/MKMapView+GLogo.h"
 #include "app/category/UIView+Hierarchy.h"
+#include "app/map/MapTypeButtons.h"
 #include "app/map/OstraAvatarAnnotation.h"
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraModel.h"
@@ -142,8 +143,7 @@ void OstraFullScreenMap::configActionButtons() {
     for (const auto& b : {playButton, nextButton, previousButton, streetButton, satelliteButton, captureButton})
         if (b) b->setAlpha(0);
     // The street map is where it starts.
-    setImage(streetButton, "map_street_highlight.png");
-    setImage(satelliteButton, "map_satellite.png");
+    MapTypeButtons::show(streetButton, satelliteButton, geo::MapType::Standard);
 }
 
 void OstraFullScreenMap::configMap() {
@@ -280,15 +280,13 @@ void OstraFullScreenMap::enableIdleTimerLater() {
 void OstraFullScreenMap::useStreet() {
     if (!map || map->map()->mapType() == geo::MapType::Standard) return;
     map->updateMapWithMapType(geo::MapType::Standard);
-    setImage(streetButton, "map_street_highlight.png");
-    setImage(satelliteButton, "map_satellite.png");
+    MapTypeButtons::show(streetButton, satelliteButton, geo::MapType::Standard);
 }
 
 void OstraFullScreenMap::useSatellite() {
     if (!map || map->map()->mapType() == geo::MapType::Satellite) return;
     map->updateMapWithMapType(geo::MapType::Satellite);
-    setImage(streetButton, "map_street.png");
-    setImage(satelliteButton, "map_satellite_highlight.png");
+    MapTypeButtons::show(streetButton, satelliteButton, geo::MapType::Satellite);
 }
 
 // ---- Map delegate ------------------------------------------------------------------

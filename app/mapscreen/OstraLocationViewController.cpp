@@ -1,10 +1,11 @@
 #include "app/mapscreen/OstraLocationViewController.h"
 
+#include "app/map/MapTypeButtons.h"
 #include "app/map/MarsCoordinate.h"
 #include "app/map/RoamlightLocationManager.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/Device.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/geo/MapView.h"
@@ -96,8 +97,7 @@ void OstraLocationViewController::registerNib() {
 void OstraLocationViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     // The standard map is on.
-    if (streetButton) streetButton->setImage(ui::imageNamed("map_street_highlight.png"));
-    if (satelliteButton) satelliteButton->setImage(ui::imageNamed("map_satellite.png"));
+    MapTypeButtons::show(streetButton, satelliteButton, geo::MapType::Standard);
     // Without a place text (at the device's position) the screen says what it shows.
     setOstraTitle(locationAsTitle.empty() ? core::localized("LOCATION_TITLE") : locationAsTitle);
 }
@@ -131,8 +131,7 @@ void OstraLocationViewController::mapTypeChanged() {
     if (!map) return;
     const bool toSatellite = map->mapType() == geo::MapType::Standard;
     map->setMapType(toSatellite ? geo::MapType::Satellite : geo::MapType::Standard);
-    streetButton->setImage(ui::imageNamed(toSatellite ? "map_street.png" : "map_street_highlight.png"));
-    satelliteButton->setImage(ui::imageNamed(toSatellite ? "map_satellite_highlight.png" : "map_satellite.png"));
+    MapTypeButtons::show(streetButton, satelliteButton, map->mapType());
     placePin(toSatellite ? WGS84CoordinateFromMarsBeforeIOS6(coordinate) : coordinate);
     adjustMapZoom();
 }

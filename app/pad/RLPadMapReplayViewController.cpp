@@ -1,5 +1,6 @@
 #include "app/pad/RLPadMapReplayViewController.h"
 
+#include "app/map/MapTypeButtons.h"
 #include "app/map/OstraAvatarAnnotation.h"
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/pad/RLPadTripViewController.h"
@@ -130,7 +131,9 @@ bool RLPadMapReplayViewController::isMapStreet() const {
 }
 
 void RLPadMapReplayViewController::showTypeButtons() {
+    // Only the button of the other map shows, with that map's picture and name.
     const bool street = isMapStreet();
+    MapTypeButtons::show(streetButton, satelliteButton, street ? geo::MapType::Standard : geo::MapType::Satellite);
     if (streetButton) streetButton->setHidden(street);
     if (satelliteButton) satelliteButton->setHidden(!street);
 }

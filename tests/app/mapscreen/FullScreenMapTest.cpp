@@ -124,6 +124,9 @@ TEST_F(FullScreenMapTest, TheMapFillsTheScreenAndTheToolbarFadesInOnceTheStartPi
     EXPECT_TRUE(shows(screen->playButton, "play_button.png"));
     EXPECT_TRUE(shows(screen->streetButton, "map_street_highlight.png"));
     EXPECT_TRUE(shows(screen->satelliteButton, "map_satellite.png"));
+    // Each map-type button is named for the map it switches to.
+    EXPECT_EQ(screen->streetButton->accessibilityLabel, "Street map");
+    EXPECT_EQ(screen->satelliteButton->accessibilityLabel, "Satellite map");
     // At the start: nothing before, something after.
     EXPECT_TRUE(shows(screen->previousButton, "move_previous_button_disabled.png"));
     EXPECT_FALSE(screen->previousButton->userInteractionEnabled);

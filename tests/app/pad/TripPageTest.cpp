@@ -666,6 +666,44 @@ TEST_F(TripPageTest, TheHeaderFoldsAndExpandsWithTheOwnersEditButton) {
     EXPECT_DOUBLE_EQ(foldedMap.maxX(), window->bounds().maxX());
 }
 
+// Expanded, the replay shows one map-type button: the one of the other map,
+// with that map's picture and name; a tap switches to it and the button
+// becomes the way back.
+TEST_F(TripPageTest, TheExpandedReplaysMapTypeButtonShowsTheMapItSwitchesTo) {
+    serveTrip(tripAnswer(twoDays()));
+    auto page = openPage();
+    ASSERT_TRUE(loaded(page));
+    rltest::drain();
+    ASSERT_TRUE(ui::sim::tap(page->header->expandButton));
+    settle(0.5);
+    auto replay = page->replay();
+    ASSERT_TRUE(replay && replay->map);
+    struct Step {
+        const char* what;
+        std::shared_ptr<ui::Button> shown, hidden;
+        const char* picture;
+        const char* name;
+        geo::MapType after;
+    };
+    const Step steps[] = {
+        {"on the street map", replay->satelliteButton, replay->streetButton, "map_satellite.png", "Satellite map",
+         geo::MapType::Satellite},
+        {"on the satellite map", replay->streetButton, replay->satelliteButton, "map_street.png", "Street map",
+         geo::MapType::Standard},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_TRUE(s.hidden->isHidden());
+        ASSERT_FALSE(s.shown->isHidden());
+        EXPECT_EQ(s.shown->imageForState(ui::ControlStateNormal), ui::imageNamed(s.picture));
+        EXPECT_EQ(s.shown->accessibilityLabel, s.name);
+        ASSERT_TRUE(ui::sim::isHittable(s.shown));
+        ASSERT_TRUE(ui::sim::tap(s.shown));
+        settle(0.5);
+        EXPECT_EQ(replay->map->map()->mapType(), s.after);
+    }
+}
+
 // Zoomed in on the replay, then folded: the small map shows the whole route
 // again, its first and last stops inside it, not the replay's close-up.
 TEST_F(TripPageTest, TheFoldedMapShowsTheWholeRouteAgain) {
