@@ -8,6 +8,7 @@
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLModelValues.h"
+#include "app/model/TripDates.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Calendar.h"
 #include "platform/core/DateFormatter.h"
@@ -76,11 +77,7 @@ bool OstraModel::hasCoordinateInDict(const Json* dict) {
 }
 
 int OstraModel::indexForDay(core::Date date, core::Date from, const core::TimeZone& timezone) {
-    const int offset = timezone.secondsFromGMT(core::Date::now());
-    core::Calendar calendar = core::Calendar::gregorian();
-    calendar.setTimeZone(timezone);
-    return calendar.ordinalityOfDayInEra(date.dateByAddingTimeInterval(offset)) -
-           calendar.ordinalityOfDayInEra(from.dateByAddingTimeInterval(offset));
+    return TripDates::daysBetween(from, timezone, date, timezone);
 }
 
 OstraNetworkStatus OstraModel::networkStatus() const {

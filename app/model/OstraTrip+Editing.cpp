@@ -12,6 +12,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLOrderedDictionary.h"
 #include "app/model/RLReview.h"
+#include "app/model/TripDates.h"
 #include "app/model/ostraUploadWaypointAPICall.h"
 #include "app/net/OstraCompleteTripBusiness.h"
 #include "app/net/RLInterfaceManager.h"
@@ -228,15 +229,17 @@ OstraTrip::SectionedWaypoints OstraTrip::waypointsGroupedByDatePlaceAndOrderedBy
     auto& points = trip->points;
     points.stableSortByDate();  // the order stays in the trip
 
-    int day = 1;
+    // Day 1 is the first waypoint's date; each waypoint's day is its own
+    // date where it was written, as the trip's other screens count it.
+    std::optional<std::pair<core::Date, core::TimeZone>> first;
     for (size_t i = 0; i < points.size(); ++i) {
         const auto type = points.typeAt(i);
         if (!type || *type == OstraWaypointType::Trackpoint) continue;  // track points stay rows
         const auto& point = points[i];
-        const size_t previous = i == 0 || !points.typeAt(i - 1) ? i : i - 1;
-        day += OstraModel::indexForDay(points.dateAt(i).value_or(core::Date()),
-                                       points.dateAt(previous).value_or(core::Date()),
-                                       points.timezoneAt(previous).value_or(core::TimeZone::defaultTimeZone()));
+        const core::Date date = points.dateAt(i).value_or(core::Date());
+        const core::TimeZone zone = points.timezoneAt(i).value_or(core::TimeZone::defaultTimeZone());
+        if (!first) first.emplace(date, zone);
+        const int day = std::max(1, 1 + TripDates::daysBetween(first->first, first->second, date, zone));
         const auto place = point->poi();
         const std::string key = sectionKey(day, place ? place->id : 0);
         auto* section = sections->objectForKey(key);

@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "app/category/NSString+DateFormat.h"
+#include "app/category/RLMileageText.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
-#include "app/category/RLMileageText.h"
 #include "app/model/RLModelValues.h"
+#include "app/model/TripDates.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/Calendar.h"
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
 #include "platform/core/Reset.h"
@@ -256,28 +256,12 @@ void OstraTrip::setReplyCount(int value) {
 
 // --- Single-field getters -------------------------------------------------------
 
-namespace {
-
-// Calendar days from `from` to `date`: both moved by the zone's current
-// offset, then day numbers in a calendar of that zone (the device's without one).
-int indexForDay(core::Date date, core::Date from, const std::optional<core::TimeZone>& zone) {
-    core::Calendar calendar = core::Calendar::gregorian();
-    double shift = 0;
-    if (zone) {
-        calendar.setTimeZone(*zone);
-        shift = zone->secondsFromGMT();
-    }
-    return calendar.ordinalityOfDayInEra(date.dateByAddingTimeInterval(shift)) -
-           calendar.ordinalityOfDayInEra(from.dateByAddingTimeInterval(shift));
-}
-
-}  // namespace
-
 int OstraTrip::duration() {
     if (duration_ != -1) return duration_;
     // A running trip answers 0 without keeping it, so its end gives the real count.
     if (!endDate) return 0;
-    duration_ = startDate_ ? indexForDay(*endDate, *startDate_, std::nullopt) : 0;
+    const core::TimeZone device = core::TimeZone::defaultTimeZone();
+    duration_ = startDate_ ? TripDates::daysBetween(*startDate_, device, *endDate, device) : 0;
     return duration_;
 }
 

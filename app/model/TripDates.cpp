@@ -3,9 +3,19 @@
 #include "app/model/OstraFlyInfo.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
+#include "platform/core/Calendar.h"
 #include "platform/core/DateFormatter.h"
 
 namespace TripDates {
+
+int daysBetween(core::Date from, const core::TimeZone& fromZone, core::Date to, const core::TimeZone& toZone) {
+    // Each calendar reads its instant in its zone: no offset is added by hand.
+    core::Calendar calendar = core::Calendar::gregorian();
+    calendar.setTimeZone(fromZone);
+    const int first = calendar.ordinalityOfDayInEra(from);
+    calendar.setTimeZone(toZone);
+    return calendar.ordinalityOfDayInEra(to) - first;
+}
 
 namespace {
 

@@ -13,8 +13,21 @@
 #include <string>
 
 class OstraTrip;
+namespace core {
+class Date;
+class TimeZone;
+}  // namespace core
 
 namespace TripDates {
+
+// Calendar days from `from` to `to` as wall clocks read them, each in its
+// own zone: 23:30 and 00:10 the next day are one day apart, 00:10 and 23:30
+// the same day none. A moment's day number is its date where it was written
+// counted from the trip's first moment's date where that was written, so one
+// date has one day number on every screen (the trip's page, its editors, its
+// itinerary by date) and the service counts the same way.
+[[nodiscard]] int daysBetween(core::Date from, const core::TimeZone& fromZone, core::Date to,
+                              const core::TimeZone& toZone);
 
 // How the pages and rows write a trip's start.
 constexpr const char* kStartFormat = "yyyy.MM.dd";

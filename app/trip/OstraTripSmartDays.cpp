@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/model/OstraDay.h"
-#include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLReview.h"
+#include "app/model/TripDates.h"
 
 namespace {
 
@@ -65,15 +65,19 @@ void OstraTripSmartDays::fillPoints(const PointList& points, const TipList& tips
     if (waypoints.empty() && !tips.empty()) {
         createDaysByTips(tips);
     } else {
+        // Day 1 is the earliest waypoint's date; each waypoint's day is its
+        // own date where it was written, as the trip's other screens count it.
+        auto zoneOf = [](const OstraWaypoint& point) {
+            return point.timezone.value_or(core::TimeZone::systemTimeZone());
+        };
+        std::shared_ptr<OstraWaypoint> first;
+        for (const auto& point : waypoints)
+            if (point->date && (!first || *point->date < *first->date)) first = point;
         int index = 1;
-        for (size_t i = 0; i < waypoints.size(); ++i) {
-            const auto& point = waypoints[i];
-            const auto& previous = i == 0 ? point : waypoints[i - 1];
-            // Neighbour to neighbour, in the neighbour's zone: a trip across
-            // zones counts its days along the way.
-            if (point->date && previous->date)
-                index += OstraModel::indexForDay(*point->date, *previous->date,
-                                                 previous->timezone.value_or(core::TimeZone::systemTimeZone()));
+        for (const auto& point : waypoints) {
+            if (point->date && first)
+                index =
+                    std::max(1, 1 + TripDates::daysBetween(*first->date, zoneOf(*first), *point->date, zoneOf(*point)));
             auto& day = days_[index];
             if (!day) {
                 day = std::make_shared<OstraDay>();

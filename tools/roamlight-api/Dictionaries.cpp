@@ -419,10 +419,17 @@ Json tripContent(Service& service, const std::vector<Item>& points) {
     std::string lastZone;
     std::optional<double> first;
     std::string firstZone;
+    // The latest date a moment was written on, where it was written: an
+    // earlier moment further east may fall on a later date than the latest one.
+    std::optional<int64_t> lastDay;
     for (const auto& p : points) {
         const double t = core::doubleValue(p.doc, "time");
-        last = std::max(last, t);
-        lastZone = text(p.doc, "timezone");
+        if (t >= last) {
+            last = t;
+            lastZone = text(p.doc, "timezone");
+        }
+        const int64_t day = localDays(t, text(p.doc, "timezone")).time_since_epoch().count();
+        lastDay = std::max(lastDay.value_or(day), day);
         if (!first || t < *first) {
             first = t;
             firstZone = text(p.doc, "timezone");
@@ -430,6 +437,7 @@ Json tripContent(Service& service, const std::vector<Item>& points) {
     }
     content["last_time"] = last;
     content["last_zone"] = lastZone;
+    if (lastDay) content["last_day"] = *lastDay;
     if (first) {
         content["first_time"] = *first;
         content["first_zone"] = firstZone;
@@ -532,9 +540,14 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
         end = core::doubleValue(doc, "date_complete");
         out["date_complete"] = *end;
     }
-    double last = std::max(start, core::doubleValue(content, "last_time"));
-    std::string lastZone = core::stringValue(content, "last_zone", zone);
-    out["day_count"] = daysBetween(start, zone, end.value_or(last), lastZone) + 1;
+    // As many days as the page lists: to the last date a moment was written
+    // on (or the day the trip ended, when later), each date where it was.
+    const double last = std::max(start, core::doubleValue(content, "last_time"));
+    const std::string lastZone = core::stringValue(content, "last_zone", zone);
+    int64_t lastDay = core::hasKey(content, "last_day") ? core::intValue(content, "last_day")
+                                                        : localDays(last, lastZone).time_since_epoch().count();
+    if (end) lastDay = std::max<int64_t>(lastDay, localDays(*end, lastZone).time_since_epoch().count());
+    out["day_count"] = std::max<int64_t>(1, lastDay - localDays(start, zone).time_since_epoch().count() + 1);
     if (std::string key = core::stringValue(content, "cover_key"); !key.empty()) {
         std::string url = Service::mediaUrl(request, key);
         out["cover_image"] = url;

@@ -317,20 +317,42 @@ TEST_P(DateTextTest, RelativeAndAbsoluteTexts) {
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, DateTextTest, ::testing::Values("en", "zh-Hans"));
 
-TEST_F(AppStateTest, DayIndexCountsCalendarDaysInTheZone) {
-    auto shanghai = core::TimeZone::timeZoneWithName("Asia/Shanghai");
-    ASSERT_TRUE(shanghai.has_value());
-    const core::Date start(1781481600);  // 2026-06-15 00:00 UTC, 08:00 in Shanghai
+TEST_F(AppStateTest, DayIndexCountsCalendarDaysOnceInTheZone) {
+    // Wall-clock times of December 2026 in zones east and west of UTC; the
+    // trip's first photo at 10:00 on Dec 7, local.
+    struct Zone {
+        const char* name;
+        int offsetHours;  // in December
+    };
     struct Case {
-        double after;
+        const char* what;
+        int day;  // of December, local
+        int hour, minute;
         int index;
     };
-    // Both dates are shifted by the zone's offset before the zone's calendar
-    // reads them, so days here turn at 08:00 UTC (16:00 in Shanghai).
-    for (const Case& c : {Case{0, 0}, Case{7 * 3600 + 59 * 60, 0}, Case{8 * 3600, 1}, Case{32 * 3600, 2},
-                          Case{-17 * 3600, -1}}) {
-        SCOPED_TRACE(c.after);
-        EXPECT_EQ(OstraModel::indexForDay(start.dateByAddingTimeInterval(c.after), start, *shanghai), c.index);
+    const Zone zones[] = {{"Europe/Zurich", 1}, {"Asia/Shanghai", 8}, {"America/New_York", -5}};
+    const Case cases[] = {
+        {"the first photo's own evening", 7, 23, 59, 0},
+        {"just after its midnight", 8, 0, 0, 1},
+        {"a text after 23:00 nine days on", 16, 23, 30, 9},
+        {"the next morning, just after midnight", 17, 0, 10, 10},
+        {"the evening before the first photo", 6, 23, 30, -1},
+    };
+    auto at = [](int day, int hour, int minute, int offsetHours) {
+        // 2026-12-01 00:00 UTC, then the wall clock less the zone's offset.
+        return core::Date(1796083200.0 + (day - 1) * 86400.0 + hour * 3600.0 + minute * 60.0 - offsetHours * 3600.0);
+    };
+    for (const Zone& z : zones) {
+        auto zone = core::TimeZone::timeZoneWithName(z.name);
+        ASSERT_TRUE(zone.has_value()) << z.name;
+        ASSERT_EQ(zone->secondsFromGMT(at(7, 10, 0, z.offsetHours)), z.offsetHours * 3600) << z.name;
+        const core::Date first = at(7, 10, 0, z.offsetHours);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(z.name) + ": " + c.what);
+            const core::Date date = at(c.day, c.hour, c.minute, z.offsetHours);
+            EXPECT_EQ(OstraModel::indexForDay(date, first, *zone), c.index);
+            EXPECT_EQ(OstraModel::indexForDay(first, date, *zone), -c.index) << "counted back";
+        }
     }
 }
 

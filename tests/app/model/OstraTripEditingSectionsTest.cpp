@@ -79,16 +79,39 @@ TEST_F(TripSectionsTest, DayNumbersCountCalendarDaysAndSkipEmptyDays) {
     EXPECT_EQ(sections->objectAtIndex(1).dateIndex, 3);
 }
 
-TEST_F(TripSectionsTest, DaysAreCountedFromThePreviousPointEvenATrackPoint) {
-    // Track points get no section, but the next waypoint counts its days
-    // from the track point just before it.
+TEST_F(TripSectionsTest, ATrackPointBetweenWaypointsLosesNoDays) {
     photo("first", kDay1 + 10 * kHour);
     trackPoint(kDay1 + 56 * kHour);
     photo("two days later", kDay1 + 57 * kHour);
     group();
 
-    EXPECT_EQ(keys(), std::vector<std::string>{"1_0"});
-    EXPECT_EQ(rows(0), (std::vector<std::string>{"first", "two days later"}));
+    EXPECT_EQ(keys(), (std::vector<std::string>{"1_0", "3_0"}));
+    EXPECT_EQ(rows(1), std::vector<std::string>{"two days later"});
+}
+
+TEST_F(TripSectionsTest, ALateTextIsOnItsOwnDateWhereItWasWritten) {
+    // A first photo at 10:00 on Dec 7, texts at 23:30 on Dec 16 and just
+    // after the next midnight, on the wall clock of zones east and west of UTC.
+    struct Zone {
+        const char* name;
+        int offsetHours;  // in December
+    };
+    const double december1 = 1417392000;  // 2014-12-01 00:00 UTC
+    for (const Zone z : {Zone{"Europe/Zurich", 1}, Zone{"Asia/Shanghai", 8}, Zone{"America/New_York", -5}}) {
+        SCOPED_TRACE(z.name);
+        trip = std::make_shared<OstraTrip>();
+        auto local = [&](int day, int hour, int minute) {
+            return december1 + (day - 1) * 24 * kHour + hour * kHour + minute * 60 - z.offsetHours * kHour;
+        };
+        for (const auto& w : {photo("first", local(7, 10, 0)), photo("late", local(16, 23, 30)),
+                              photo("after midnight", local(17, 0, 10))})
+            w->timezone = core::TimeZone::timeZoneWithName(z.name);
+        group();
+        EXPECT_EQ(keys(), (std::vector<std::string>{"1_0", "10_0", "11_0"}));
+        ASSERT_EQ(sections->count(), 3u);
+        EXPECT_EQ(rows(1), std::vector<std::string>{"late"});
+        EXPECT_EQ(sections->objectAtIndex(1).dateIndex, 10);
+    }
 }
 
 TEST_F(TripSectionsTest, VisitsToOnePlaceOnOneDayShareASection) {

@@ -1,5 +1,7 @@
 // Smart days: days counted on the device from neighbouring waypoints, days
 // read from a trip answer, and where tips go.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "app/model/OstraDay.h"
@@ -77,7 +79,7 @@ protected:
     rltest::TempHome home;
 };
 
-TEST_F(SmartDaysTest, DeviceDaysCountFromTheNeighbour) {
+TEST_F(SmartDaysTest, DeviceDaysCountFromTheEarliestWaypoint) {
     struct Case {
         const char* name;
         std::vector<std::shared_ptr<OstraWaypoint>> points;
@@ -90,7 +92,7 @@ TEST_F(SmartDaysTest, DeviceDaysCountFromTheNeighbour) {
          {1, 1, 2},
          2},
         {"a difference of 3 skips two days", {waypoint("2014-06-02 10:00"), waypoint("2014-06-05 08:00")}, {1, 4}, 4},
-        {"an earlier point lowers the count", {waypoint("2014-06-03 10:00"), waypoint("2014-06-02 10:00")}, {1, 0}, 1},
+        {"points out of order: no day 0", {waypoint("2014-06-03 10:00"), waypoint("2014-06-02 10:00")}, {2, 1}, 2},
     };
     for (const auto& c : cases) {
         OstraTripSmartDays smartDays;
@@ -100,51 +102,51 @@ TEST_F(SmartDaysTest, DeviceDaysCountFromTheNeighbour) {
     }
 }
 
-// Near midnight, in zones east and west of UTC. Both neighbours are moved
-// by the earlier one's offset of today before that zone's calendar reads
-// them, so a day turns at local midnight minus today's offset: 22:00 in
-// Zürich in summer, 23:00 in winter, 04:00 in New York in summer.
-TEST_F(SmartDaysTest, NearMidnightDaysTurnByTheNeighboursZoneAndItsOffsetToday) {
+// Near midnight, in zones east and west of UTC: a waypoint's day is its date
+// where it was written, counted from the first waypoint's date, whatever
+// the device's clock says today.
+TEST_F(SmartDaysTest, NearMidnightADayIsTheDateWhereTheWaypointWasWritten) {
     const double summer = 1402833600, winter = 1418644800;  // 2014-06-15, 2014-12-15 12:00 UTC
     struct Case {
         const char* name;
-        double now;
         std::vector<std::shared_ptr<OstraWaypoint>> points;
         std::vector<int> days;
     };
     const Case cases[] = {
-        {"Zürich before and after 22:00",
-         summer,
-         {waypoint("2014-06-01 21:50", 0, "Europe/Zurich"), waypoint("2014-06-01 22:10", 0, "Europe/Zurich")},
-         {1, 2}},
-        {"Zürich either side of midnight",
-         summer,
-         {waypoint("2014-06-01 23:30", 0, "Europe/Zurich"), waypoint("2014-06-02 00:30", 0, "Europe/Zurich")},
+        {"Zürich in the late evening",
+         {waypoint("2014-06-01 21:50", 0, "Europe/Zurich"), waypoint("2014-06-01 23:10", 0, "Europe/Zurich")},
          {1, 1}},
-        {"the same points seen in winter",
-         winter,
-         {waypoint("2014-06-01 22:30", 0, "Europe/Zurich"), waypoint("2014-06-01 23:30", 0, "Europe/Zurich")},
+        {"Zürich either side of midnight",
+         {waypoint("2014-06-01 23:30", 0, "Europe/Zurich"), waypoint("2014-06-02 00:30", 0, "Europe/Zurich")},
+         {1, 2}},
+        {"Shanghai either side of midnight",
+         {waypoint("2014-06-01 23:50", 0, "Asia/Shanghai"), waypoint("2014-06-02 00:05", 0, "Asia/Shanghai")},
          {1, 2}},
         {"New York either side of midnight",
-         summer,
          {waypoint("2014-06-01 23:40", 0, "America/New_York"), waypoint("2014-06-02 03:50", 0, "America/New_York")},
-         {1, 1}},
-        {"New York before and after 04:00",
-         summer,
-         {waypoint("2014-06-02 03:50", 0, "America/New_York"), waypoint("2014-06-02 04:10", 0, "America/New_York")},
          {1, 2}},
-        {"from Zürich to New York: the earlier point's zone counts",
-         summer,
+        {"nine days on, before and after midnight",
+         {waypoint("2014-12-07 10:00", 0, "Europe/Zurich"), waypoint("2014-12-16 23:30", 0, "Europe/Zurich"),
+          waypoint("2014-12-17 00:10", 0, "Europe/Zurich")},
+         {1, 10, 11}},
+        {"from Zürich to New York the same evening",
          {waypoint("2014-06-01 21:00", 0, "Europe/Zurich"), waypoint("2014-06-01 18:00", 0, "America/New_York")},
-         {1, 2}},
+         {1, 1}},
+        {"a text kept in UTC after midnight in Zürich, still the day before in UTC",
+         {waypoint("2014-06-01 22:00", 0, "Europe/Zurich"), waypoint("2014-06-01 22:30", 0, "UTC")},
+         {1, 1}},
     };
-    for (const auto& c : cases) {
-        core::RunLoop::main().setNow(c.now);
-        OstraTripSmartDays smartDays;
-        smartDays.fillPoints(c.points, {}, true, std::nullopt, std::nullopt);
-        EXPECT_EQ(dayOf(smartDays, c.points), c.days) << c.name;
-        // A day is dated at its first waypoint.
-        EXPECT_EQ(smartDays.days().at(c.days.back())->date, c.points[c.days.back() == 1 ? 0 : 1]->date) << c.name;
+    for (const double now : {summer, winter}) {
+        core::RunLoop::main().setNow(now);
+        for (const auto& c : cases) {
+            OstraTripSmartDays smartDays;
+            smartDays.fillPoints(c.points, {}, true, std::nullopt, std::nullopt);
+            EXPECT_EQ(dayOf(smartDays, c.points), c.days) << c.name;
+            EXPECT_EQ(smartDays.lastDays(), c.days.back()) << c.name;
+            // A day is dated at its first waypoint.
+            const size_t firstOfLast = std::find(c.days.begin(), c.days.end(), c.days.back()) - c.days.begin();
+            EXPECT_EQ(smartDays.days().at(c.days.back())->date, c.points[firstOfLast]->date) << c.name;
+        }
     }
 }
 
