@@ -132,13 +132,31 @@ Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Req
 
 std::vector<Item> citiesOf(Service& service, uint64_t userId, uint64_t viewer) {
     std::vector<Item> cities;
-    std::vector<uint64_t> seen;
+    std::set<uint64_t> seen;
+    std::set<std::string> seenNames;
+    std::optional<std::vector<Item>> cityPlaces;  // read once, when a waypoint has only a name
+    auto cityNamed = [&](const std::string& name) -> std::optional<Item> {
+        if (!cityPlaces) cityPlaces = service.store.withField("place", "type", 3);
+        for (const auto& place : *cityPlaces)
+            if (text(place.doc, "name") == name || text(place.doc, "name_en") == name) return place;
+        return std::nullopt;
+    };
     for (const auto& trip : service.store.ownedBy("trip", userId)) {
         for (const auto& wp : visibleWaypoints(service, trip, viewer)) {
-            const uint64_t city = core::idValue(wp.doc, "city_id");
-            if (city == 0 || std::find(seen.begin(), seen.end(), city) != seen.end()) continue;
-            seen.push_back(city);
-            if (auto place = service.store.item("place", city)) cities.push_back(std::move(*place));
+            std::optional<Item> city = placeById(service, core::idValue(wp.doc, "city_id"));
+            if (!city)
+                if (auto poi = placeById(service, core::idValue(wp.doc, "poi_id")))
+                    city = placeById(service, core::idValue(poi->doc, "city_id"));
+            const std::string name = text(wp.doc, "city");
+            if (!city && !name.empty()) city = cityNamed(name);
+            if (city) {
+                if (seen.insert(city->id).second) cities.push_back(std::move(*city));
+            } else if (!name.empty() && seenNames.insert(name).second) {
+                Json doc = {{"id", 0}, {"name", name}};
+                if (located(wp.doc))
+                    doc.update({{"lat", core::doubleValue(wp.doc, "lat")}, {"lng", core::doubleValue(wp.doc, "lng")}});
+                cities.push_back(Item{0, "place", 0, 0, 0, std::move(doc)});
+            }
         }
     }
     return cities;

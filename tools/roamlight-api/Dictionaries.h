@@ -80,7 +80,10 @@ Json hotelDict(Service& service, const Item& hotel, const Request& request);
 // seeded stamps of trips the stand-in does not hold).
 Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Request& request);
 // The cities (places) of the user's waypoints the viewer may see, each
-// once, in trip order.
+// once, in trip order: the waypoint's city, else its point of interest's,
+// else the city place of the name the app sent (as the geocoder gave it, in
+// either language); a name no place has stands as a place of that name at
+// the first waypoint taken there.
 std::vector<Item> citiesOf(Service& service, uint64_t userId, uint64_t viewer);
 // The name of a level number (1 to 6).
 std::string levelName(int64_t level);

@@ -98,11 +98,13 @@ void addUserListRoutes(Router& router, Service& service) {
         int liked = 0, bookmarked = 0, shared = 0;
         for (const auto& trip : trips) {
             if (!canReadTrip(service, trip, req.userId)) continue;
-            const double time = core::doubleValue(trip.doc, "time");
+            const auto points = visibleWaypoints(service, trip, req.userId);
+            // A trip starts at its first moment, as its page says, not on the day it was made.
+            const double time = tripStart(service, trip, req.userId, &points).time;
             if (time > 0 && (!first || time < *first)) first = time;
-            liked += service.store.countMarksOn(kLikeTrip, std::to_string(trip.id));
+            // A trip's like is its bookmark; "liked" counts the photos' likes.
             bookmarked += service.store.countMarksOn(kLikeTrip, std::to_string(trip.id));
-            for (const auto& wp : visibleWaypoints(service, trip, req.userId)) {
+            for (const auto& wp : points) {
                 liked += service.store.countMarksOn(kLikeWaypoint, std::to_string(wp.id));
                 shared += static_cast<int>(core::intValue(wp.doc, "shared"));
             }

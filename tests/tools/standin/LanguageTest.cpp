@@ -3,6 +3,7 @@
 // section titles, level names and pages in that language, while the English
 // name of a place stays where the app reads it.
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,32 @@ TEST_F(StandInLanguage, TheDealsPageAndErrors) {
 
 // A point named after its kind and its town ("Viewpoint, Luzern") is said
 // whole in Chinese, never as a Chinese town after an English word.
+// The inbox's earlier notifications: the summaries the service writes are
+// in the reader's language (what users wrote stays as written).
+TEST_F(StandInLanguage, TheInboxHistorySummaries) {
+    const std::pair<std::string, std::string> summaries[] = {{"liked 3 of your photos", "喜欢了你的3张照片"},
+                                                             {"commented on your trip", "评论了你的旅程"},
+                                                             {"sent you 2 messages", "给你发了2条私信"},
+                                                             {"is following you", "关注了你"},
+                                                             {"liked your trip", "喜欢了你的旅程"}};
+    ASSERT_EQ(client.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    for (const auto& asked : kAsked) {
+        SCOPED_TRACE(asked.what);
+        client.headers = asked.headers;
+        std::set<std::string> read;
+        for (int start = 0; start < 200; start += 20) {
+            const Json page =
+                jsonOf(client.get("accounts/notifications/history/group/?start=" + std::to_string(start)));
+            for (const auto& item : core::arrayValue(page, "items")) read.insert(core::stringValue(item, "summary"));
+            if (!core::boolValue(page, "more")) break;
+        }
+        for (const auto& [english, chinese] : summaries) {
+            EXPECT_EQ(read.count(asked.chinese ? chinese : english), 1u) << english;
+            EXPECT_EQ(read.count(asked.chinese ? english : chinese), 0u) << english;
+        }
+    }
+}
+
 TEST_F(StandInLanguage, NoPointOfInterestIsHalfSaidInChinese) {
     client.headers = {{"Accept-Language", "zh-Hans;q=1, en;q=0.9"}};
     auto latin = [](const std::string& text) {
