@@ -62,6 +62,24 @@ bool validDeviceId(const std::string& id) {
 // The name a network gives its user, the stand-in's one user of each network.
 std::string networkNameFor(const std::string& net) { return net + "_traveller"; }
 
+// A name for a new account of `net` no user has: the network's prefix and the
+// start of the device id, longer while another device's start took it, then
+// numbered. Ask inside the transaction that adds the account.
+std::string freeNameFor(Service& service, const std::string& net, const std::string& deviceId) {
+    const std::string id = core::asciiLowercase(deviceId);
+    const std::string prefix = net + "_";
+    constexpr size_t kLongestName = 30;  // as a name may be (validName)
+    for (size_t length = 6; length <= id.size() && prefix.size() + length <= kLongestName; length += 2) {
+        std::string name = prefix + id.substr(0, length);
+        if (!service.store.userNamed(name)) return name;
+    }
+    const std::string start = prefix + id.substr(0, 6) + "_";
+    for (int n = 2;; ++n) {
+        std::string name = start + std::to_string(n);
+        if (!service.store.userNamed(name)) return name;
+    }
+}
+
 Answer signedInAnswer(Service& service, uint64_t userId, Json body) {
     std::string token = startSession(service.store, userId);
     Answer answer = Answer::json(body);
@@ -114,7 +132,7 @@ void addNetwork(Router& router, Service& service, const std::string& net) {
                 }
             }
             needsName = service.store.userNamed(networkName).has_value();
-            fresh.name = needsName ? net + "_" + core::asciiLowercase(id).substr(0, 6) : networkName;
+            fresh.name = needsName ? freeNameFor(service, net, id) : networkName;
             fresh.doc = {{"bio", ""}, {"level", 1}, {"points", 0}, {"sns_sync", {{net, true}}}};
             if (needsName) fresh.doc["needs_name"] = true;
             fresh.doc["no_usable_password"] = true;

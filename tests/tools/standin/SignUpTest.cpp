@@ -2,9 +2,15 @@
 // signs in) and the avatar and cover picture it stores and serves back.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/core/Digest.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Server.h"
+#include "tools/roamlight-api/Store.h"
 
 namespace standintest {
 namespace {
@@ -224,6 +230,39 @@ TEST(StandInSocialSignIn, ADeviceIsSignedInOnlyAsItsOwnAccount) {
     const auto [againNew, again] = signInFrom("aaaaaaaa0123456789abcdef01234567");
     EXPECT_FALSE(againNew);
     EXPECT_EQ(again, first) << "a device signs in as its own account again";
+}
+
+TEST(StandInSocialSignIn, NewDevicesWhoseIdsStartAlikeGetAnAccountEach) {
+    rltest::TempHome home;
+    StandIn api;
+    // The network's name is taken, so each new account is named after the
+    // start of its device's id; a user took a name such a start makes.
+    for (const char* name : {"qq_traveller", "qq_abcdef01"}) {
+        Client squatter(api.baseUrl());
+        ASSERT_EQ(squatter.post("accounts/signup/", {{"email", std::string(name) + "@roamlight.test"},
+                                                     {"username", name},
+                                                     {"password", "secret1"}})
+                      .statusCode,
+                  200);
+    }
+    const std::vector<std::string> devices = {"abcdef0123456789abcdef0123456789", "abcdef0123456789abcdef01234567aa",
+                                              "ABCDEF0199999999abcdef0123456789", "abcdef0123456789abcdef0123456789ff"};
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device);
+        Client client(api.baseUrl());
+        client.get("accounts/oauth2_qq/login/?id=" + device);
+        auto signedIn = client.get("accounts/oauth2_qq/login/status/?id=" + device +
+                                   "&checksum=" + core::md5Hex(device + "k7Rq!%+m9Tz4-Hb"));
+        ASSERT_EQ(signedIn.statusCode, 200) << signedIn.bodyText();
+        EXPECT_TRUE(core::boolValue(jsonOf(signedIn), "need_change_name"));
+        EXPECT_EQ(client.get("accounts/check_sync/").statusCode, 200) << "signed in";
+    }
+    // Four new accounts, each linked to the network and waiting for its name.
+    std::set<std::string> names;
+    for (const auto& user : api.server().store().users())
+        if (core::boolValue(core::objectValue(user.doc, "sns_sync"), "qq") && core::boolValue(user.doc, "needs_name"))
+            names.insert(user.name);
+    EXPECT_EQ(names.size(), devices.size());
 }
 
 TEST(StandInSocialSignIn, ASocialTokenLinkedToOneUserCannotBeLinkedByAnother) {
