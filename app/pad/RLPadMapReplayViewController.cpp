@@ -53,6 +53,8 @@ void RLPadMapReplayViewController::viewDidLoad() {
     // The page has its own way back and no capture here.
     for (const auto& button : {backButton, captureButton})
         if (button) button->setHidden(true);
+    // One map-type button shows at a time: both in one place, under the finger that switched.
+    if (streetButton && satelliteButton) streetButton->setFrame(satelliteButton->frame());
     foldbutton = ui::Button::create(ui::Rect(bounds.width() - 20 - kReplayButtonSide,
                                              bounds.height() - 20 - kReplayButtonSide, kReplayButtonSide,
                                              kReplayButtonSide));

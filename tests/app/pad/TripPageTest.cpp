@@ -697,6 +697,7 @@ TEST_F(TripPageTest, TheExpandedReplaysMapTypeButtonShowsTheMapItSwitchesTo) {
         ASSERT_FALSE(s.shown->isHidden());
         EXPECT_EQ(s.shown->imageForState(ui::ControlStateNormal), ui::imageNamed(s.picture));
         EXPECT_EQ(s.shown->accessibilityLabel, s.name);
+        EXPECT_EQ(s.shown->frame(), s.hidden->frame()) << "where the other one was";
         ASSERT_TRUE(ui::sim::isHittable(s.shown));
         ASSERT_TRUE(ui::sim::tap(s.shown));
         settle(0.5);
