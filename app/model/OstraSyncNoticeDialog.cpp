@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/model/OstraSyncService.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/widgets/RLAlertView.h"
@@ -70,7 +71,8 @@ std::string message(const OstraSyncNotice& notice) {
                                     : core::localized("SYNC_WAYPOINT_GONE");
         case OstraSyncNoticeKind::TripRemoved:
             return notice.unsent > 0 ? core::localizedFormat("SYNC_TRIP_REMOVED_UNSENT", quoted(notice.words),
-                                                             static_cast<int>(notice.unsent))
+                                                             Ostra::localizedCount("SYNC_N_ITEMS_PLURAL",
+                                                                                   static_cast<int64_t>(notice.unsent)))
                                      : core::localizedFormat("SYNC_TRIP_REMOVED_ALL_SENT", quoted(notice.words));
         case OstraSyncNoticeKind::ItemSkipped: {
             const std::string prompt = core::trimWhitespace(notice.prompt);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/category/NSString+Ostra.h"
 #include "app/category/UIImage+NoCache.h"
 #include "app/model/OstraModel.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
@@ -180,7 +181,7 @@ void RLPhoneTripEditViewController::doUpload() {
         // The trip is gone from the service: the user chooses first.
     } else if (sync->hasUnsyncedChanges()) {
         const size_t retried = sync->retrySkipped();
-        say(retried > 0 ? core::localizedFormat("SYNC_RETRYING_SKIPPED", static_cast<int>(retried))
+        say(retried > 0 ? Ostra::localizedCount("SYNC_RETRYING_SKIPPED_PLURAL", static_cast<int64_t>(retried))
                         : core::localized("SYNC_UPLOADING_NOW"));
         sync->workmode = OstraSyncWorkMode::Manual;
         sync->showNetworkErrorDialog = true;

@@ -19,6 +19,7 @@
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraLocalCache.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraSyncNoticeDialog.h"
 #include "app/model/OstraSyncService.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -451,6 +452,8 @@ protected:
         EXPECT_EQ(notice.kind, OstraSyncNoticeKind::TripRemoved);
         EXPECT_EQ(notice.unsent, 1u) << "the new moment; the uploaded one went with the trip";
         EXPECT_EQ(notice.words, "Lucerne");
+        EXPECT_NE(OstraSyncNoticeDialog::message(notice).find("(1 item)"), std::string::npos)
+            << OstraSyncNoticeDialog::message(notice);
         // Upload now asks again rather than saying nothing.
         EXPECT_TRUE(service->askAboutRemovedTrip());
         EXPECT_EQ(presenter->notices.size(), 2u);
@@ -488,6 +491,30 @@ TEST_F(TripDeletedElsewhere, LettingItGoClearsTheTripAndTellsTheEditors) {
     const size_t writes = api.requestCount();
     ASSERT_TRUE(online());
     EXPECT_EQ(api.requestCount(), writes) << "nothing of the deleted trip goes up";
+}
+
+// The count of what never went up takes its language's form.
+TEST(TripDeletedElsewhereNotice, TheCountOfWhatNeverWentUpTakesItsLanguagesForm) {
+    rltest::TempHome home;
+    struct Case { const char* language; size_t unsent; const char* said; };
+    const Case cases[] = {
+        {"en", 1, "What you wrote here since (1 item) never reached the service."},
+        {"en", 3, "What you wrote here since (3 items) never reached the service."},
+        {"zh-Hans", 1, "你此后在这里写的内容（1 项）还没有上传。"},
+        {"zh-Hans", 3, "你此后在这里写的内容（3 项）还没有上传。"},
+    };
+    OstraSyncNotice notice;
+    notice.kind = OstraSyncNoticeKind::TripRemoved;
+    notice.words = "Lucerne";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.unsent));
+        core::setPreferredLanguages({c.language});
+        notice.unsent = c.unsent;
+        const std::string message = OstraSyncNoticeDialog::message(notice);
+        EXPECT_NE(message.find(c.said), std::string::npos) << message;
+        EXPECT_NE(message.find("Lucerne"), std::string::npos) << message;
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(TwoDevices, ANotFoundItemOfATripStillThereIsNoDeletedTrip) {

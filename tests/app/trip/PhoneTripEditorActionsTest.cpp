@@ -249,7 +249,7 @@ TEST_F(PhoneTripEditorActions, UploadNowStopsARunningPassChecksChangesOrSaysTher
     rltest::drain();
     api.on("POST", "/trips/update/", Reply::json({{"id", 501}}));
     ASSERT_TRUE(ui::sim::tap(editor->syncButton));
-    EXPECT_EQ(ui::Toast::history().back()->text(), core::localizedFormat("SYNC_RETRYING_SKIPPED", 1));
+    EXPECT_EQ(ui::Toast::history().back()->text(), "Uploading again, with the 1 item the service refused before.");
     ASSERT_TRUE(rltest::runUntil([&] { return !trip->dirty; })) << "the rename went up";
 }
 
