@@ -5,7 +5,6 @@
 #include "app/people/RLUserTravelCells.h"
 #include "app/people/RLUserViewController.h"
 #include "app/shell/RLPlaceholderViewController.h"
-#include "platform/core/Format.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
@@ -53,7 +52,9 @@ std::shared_ptr<ui::TableViewCell> RLUserViewController::cellForRowAtIndexPath(u
         const auto& trip = travelList[static_cast<size_t>(indexPath.row)];
         auto cell = std::dynamic_pointer_cast<RLUserTravelCell>(
             tableView.dequeueReusableCellWithIdentifier(RLUserTravelCell::kClassName));
-        if (!cell) cell = RLUserTravelCell::create(core::format("RLUserTravelCell_%@", std::to_string(trip->travelId)));
+        // One identifier for every trip row: a row of its own identifier is
+        // never reused, and every such row would stay with its cover.
+        if (!cell) cell = RLUserTravelCell::create(RLUserTravelCell::kClassName);
         cell->trip = trip;
         cell->updateUI();
         return cell;

@@ -30,9 +30,9 @@ std::shared_ptr<ZQImageCache> ZQImageCache::create() {
 }
 
 ZQImageCache::ZQImageCache() {
-    setTotalCostLimit(totalCostLimitWithWeight(0.7));
+    setTotalCostLimit(std::clamp(totalCostLimitWithWeight(0.7), kMinimumCostLimit, kMaximumCostLimit));
     setCountLimit(kCountLimit);
-    consoleLog("init cache mem", totalCostLimitWithWeight(0.7));
+    consoleLog("init cache mem", totalCostLimit());
 }
 
 ZQImageCache::~ZQImageCache() { core::NotificationCenter::defaultCenter()->removeObserver(this); }
@@ -133,5 +133,5 @@ uint64_t ZQImageCache::totalCostLimitWithWeight(double weight) {
 void ZQImageCache::didReceiveMemoryWarning() {
     removeAllObjects();
     consoleLog("reset mem limit", totalCostLimitWithWeight(0.5));
-    setTotalCostLimit(std::max(totalCostLimitWithWeight(0.5), kMinimumLimitAfterWarning));
+    setTotalCostLimit(std::clamp(totalCostLimitWithWeight(0.5), kMinimumLimitAfterWarning, kMaximumCostLimit));
 }

@@ -2,8 +2,12 @@
 // The memory cache of the image-view loader (UIImageView+ZQNetworking): up
 // to 64 decoded images by URL, within a total cost that follows the
 // machine's free memory and a memory threshold chosen by its machine
-// identifier. Memory figures come from core::Device (vmStatistics and
-// memory, which tests set). All byte counts are 64-bit.
+// identifier, kept between kMinimumCostLimit and kMaximumCostLimit (after a
+// memory warning kMinimumLimitAfterWarning): a machine whose figures leave
+// nothing would decode every picture again for each view that shows it, and
+// one with gigabytes free would keep every picture it ever showed. Memory
+// figures come from core::Device (vmStatistics and memory, which tests set).
+// All byte counts are 64-bit.
 //
 // Threads: lookups and stores from any thread; a memory warning empties it
 // on the thread that posts the warning and lowers the limit.
@@ -25,9 +29,12 @@ class ZQImageCache : public core::TypedMemoryCache<gfx::Image>, public std::enab
 public:
     static constexpr uint64_t kCountLimit = 64;
     static constexpr uint64_t kMinimumLimitAfterWarning = 10485760;  // 10 MiB
+    static constexpr uint64_t kMinimumCostLimit = 32ull << 20;
+    static constexpr uint64_t kMaximumCostLimit = 64ull << 20;
 
-    // Sets the cost limit (70 % weight) and the count limit, writes
-    // "init cache mem: <MiB>" and observes memory warnings.
+    // Sets the cost limit (70 % weight, within the bounds) and the count
+    // limit, writes "init cache mem: <MiB>" of that limit and observes
+    // memory warnings.
     static std::shared_ptr<ZQImageCache> create();
     ZQImageCache();  // use create()
     ~ZQImageCache() override;
@@ -53,7 +60,8 @@ public:
     static uint64_t memoryThresholdForMachine(const std::string& machine);
 
     // Empties the cache, writes "reset mem limit: <MiB>", then sets the limit
-    // to the 50 % weight, never below kMinimumLimitAfterWarning.
+    // to the 50 % weight, never below kMinimumLimitAfterWarning nor above
+    // kMaximumCostLimit.
     void didReceiveMemoryWarning();
 
     static uint64_t costForImage(const gfx::Image& image);

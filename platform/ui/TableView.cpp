@@ -139,6 +139,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
     if (!pool.empty()) {
         auto cell = pool.back();
         pool.pop_back();
+        pooledAt_.erase(cell.get());
         cell->prepareForReuse();
         return cell;
     }
@@ -425,7 +426,33 @@ void TableView::recycle(const IndexPath& ip, const std::shared_ptr<TableViewCell
     cell->removeFromSuperview();
     cell->setHighlighted(false);
     if (auto d = tableDelegate()) d->didEndDisplayingCell(*this, cell, ip);
-    if (!cell->reuseIdentifier().empty()) pool_[cell->reuseIdentifier()].push_back(cell);
+    if (cell->reuseIdentifier().empty()) return;
+    pool_[cell->reuseIdentifier()].push_back(cell);
+    pooledAt_[cell.get()] = ++poolSerial_;
+    poolOrder_.emplace_back(poolSerial_, cell);
+    trimPools();
+}
+
+void TableView::trimPools() {
+    const size_t limit = std::max(kMinPooledCells, 2 * mostVisible_);
+    while (pooledAt_.size() > limit && !poolOrder_.empty()) {
+        auto [serial, weak] = poolOrder_.front();
+        poolOrder_.pop_front();
+        auto cell = weak.lock();
+        auto at = cell ? pooledAt_.find(cell.get()) : pooledAt_.end();
+        if (at == pooledAt_.end() || at->second != serial) continue;  // dequeued since
+        pooledAt_.erase(at);
+        auto& pool = pool_[cell->reuseIdentifier()];
+        pool.erase(std::remove(pool.begin(), pool.end(), cell), pool.end());
+        if (pool.empty()) pool_.erase(cell->reuseIdentifier());
+    }
+    // Entries of cells dequeued since are dropped once they outnumber the pooled ones.
+    if (poolOrder_.size() > 2 * limit + 64)
+        std::erase_if(poolOrder_, [&](const auto& entry) {
+            auto cell = entry.second.lock();
+            auto at = cell ? pooledAt_.find(cell.get()) : pooledAt_.end();
+            return at == pooledAt_.end() || at->second != entry.first;
+        });
 }
 
 void TableView::recycleAllCells() {
@@ -464,6 +491,7 @@ void TableView::updateVisibleCells() {
         if (auto d = tableDelegate()) d->willDisplayCell(*this, cell, ip);
     }
     for (auto& [ip, cell] : visible_) cell->setFrame(rectForRowAtIndexPath(ip));
+    mostVisible_ = std::max(mostVisible_, visible_.size());
     layoutSectionViews();
     updatingCells_ = false;
     if (needsReload_) reloadData();

@@ -10,7 +10,11 @@
 // when its row comes on screen. Only visible rows have cells: a row that
 // leaves the screen gives its cell back to the reuse pool of its
 // identifier, and the data source's dequeue takes it from there (after
-// prepareForReuse). cellForRowAtIndexPath of an off-screen row is nullptr.
+// prepareForReuse). The pools together keep at most kMinPooledCells or twice
+// the most rows the table has shown at once, whichever is more: past that the
+// cell that went into a pool first goes (with what it shows), so rows of
+// identifiers that are never dequeued again are not kept for the table's
+// life. cellForRowAtIndexPath of an off-screen row is nullptr.
 //
 // Heights: the delegate's answer, else rowHeight; section headers and
 // footers get the delegate's answer, else sectionHeaderHeight /
@@ -44,6 +48,7 @@
 // will-begin and did-end editing of the row around it.
 //
 // Main thread only.
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -143,6 +148,7 @@ class TableView : public ScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kGroupedTitleHeaderHeight = 38;
+    static constexpr size_t kMinPooledCells = 16;
 
     explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
@@ -363,6 +369,13 @@ private:
     std::map<std::string, CellFactory> factories_;
     std::map<std::string, HeaderFooterFactory> headerFactories_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> pool_;
+    // Pooled cells by the order they went in (a cell dequeued since has a
+    // newer number, or none, in pooledAt_), and the most rows shown at once.
+    std::deque<std::pair<uint64_t, std::weak_ptr<TableViewCell>>> poolOrder_;
+    std::map<const TableViewCell*, uint64_t> pooledAt_;
+    uint64_t poolSerial_ = 0;
+    size_t mostVisible_ = 0;
+    void trimPools();
     std::map<std::string, std::vector<std::shared_ptr<TableViewHeaderFooterView>>> headerPool_;
     std::map<std::string, std::shared_ptr<TableViewCell>> sizingCells_;
 

@@ -1,13 +1,16 @@
 // The profile page's trips table: sections and heights by trip count, the
-// footer that hides below a long list, the trip row's mark and texts, the
-// count row, the no-trips hint on tall and short screens, and what a tap on
-// a trip opens.
+// footer that hides below a long list, rows reused down a long list with
+// their own covers, the trip row's mark and texts, the count row, the
+// no-trips hint on tall and short screens, and what a tap on a trip opens.
 #include "app/people/RLUserTravelCells.h"
+#include "app/photo/UIImageView+ZQNetworking.h"
+#include "platform/http/ImageRequestOperation.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Window.h"
 #include "tests/app/people/ProfileTestSupport.h"
+#include "tests/support/ImageSamples.h"
 
 namespace profiletest {
 namespace {
@@ -70,6 +73,39 @@ TEST_F(ProfileTripsTable, ATallListHidesItsFooterBelowTheEnd) {
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->reuseIdentifier(), "RLUserTravelFooterCell");
     EXPECT_DOUBLE_EQ(table.contentInset().bottom, -75);
+}
+
+// Scrolling a long list of trips with covers reuses a few rows: each row on
+// screen shows its own trip's cover, and the rows (with the pictures they
+// hold) do not pile up behind the list.
+TEST_F(ProfileTripsTable, ALongListReusesItsRowsEachShowingItsOwnCover) {
+    constexpr int kTrips = 120;
+    Json trips = tripsJson(kTrips);
+    for (int i = 0; i < 3; ++i)
+        api.on("GET", "/media/cover" + std::to_string(i) + ".jpg",
+               Reply::text(rltest::sampleJpeg(40 + i, 30), "image/jpeg"));
+    for (auto& trip : trips)
+        trip["cover_image"] = api.url("/media/cover" + std::to_string(core::idValue(trip, "id") % 3) + ".jpg");
+    auto page = openUser(2, {{"user_info", userJson(2, "Mika")}, {"trips", trips}});
+    ASSERT_TRUE(page);
+    auto& table = *page->table;
+    std::map<const ui::TableViewCell*, std::weak_ptr<ui::TableViewCell>> rows;
+    for (double y = 0; y < table.contentSize().height; y += table.bounds().height()) {
+        table.setContentOffset({0, y});
+        table.layoutIfNeeded();
+        ASSERT_TRUE(rltest::runUntil(
+            [] { return ZQNetworking::zq_sharedImageRequestOperationQueue()->operationCount() == 0; }));
+        rltest::drain();
+        for (const auto& cell : table.visibleCells()) {
+            auto row = std::dynamic_pointer_cast<RLUserTravelCell>(cell);
+            if (!row) continue;
+            rows[row.get()] = row;
+            auto cover = row->tripCoverImageView->image();
+            ASSERT_TRUE(cover);
+            EXPECT_EQ(cover->pixelWidth(), 40 + static_cast<int>(row->trip->travelId % 3)) << row->trip->travelId;
+        }
+    }
+    EXPECT_LE(rows.size(), 8u) << "a screen's rows and a few more, however long the list";
 }
 
 TEST_F(ProfileTripsTable, TheTripRowShowsItsMarkAndTexts) {

@@ -64,13 +64,33 @@ TEST_F(ZQTest, LimitsFollowFreeMemoryInSixtyFourBits) {
     };
     auto cache = ZQImageCache::create();
     EXPECT_EQ(cache->countLimit(), ZQImageCache::kCountLimit);
-    EXPECT_EQ(cache->totalCostLimit(), uint64_t(0.7 * double(200 * MiB))) << "set up with the 70 % weight";
+    EXPECT_EQ(cache->totalCostLimit(), ZQImageCache::kMaximumCostLimit) << "70 % of 200 MiB is above the bound";
     for (const auto& c : cases) {
         core::Device::setVmStatistics(statistics(c.freeBytes, c.usedBytes));
         cache->setTotalCostLimit(c.limitBefore);
         EXPECT_EQ(cache->totalCostLimitWithWeight(0.7), c.expected) << c.name;
         EXPECT_EQ(cache->mem_free(), c.freeBytes / 4096 * 4096) << c.name;
         EXPECT_EQ(cache->mem_used(), c.usedBytes / 4096 * 4096) << c.name;
+    }
+}
+
+// The limit a new cache takes is the 70 % weight within its bounds: a
+// machine whose figures leave nothing still keeps a screen's pictures (else
+// each row would decode its picture again), one with much free memory does
+// not keep every picture it showed.
+TEST_F(ZQTest, TheLimitTakenStaysWithinItsBounds) {
+    const struct {
+        const char* name;
+        uint64_t freeBytes, usedBytes, expected;
+    } cases[] = {
+        {"plenty free", 6144 * MiB, 100 * MiB, ZQImageCache::kMaximumCostLimit},
+        {"between the bounds", 50 * MiB, 100 * MiB, uint64_t(0.7 * double(50 * MiB))},
+        {"little free", 20 * MiB, 100 * MiB, ZQImageCache::kMinimumCostLimit},
+        {"far over budget", 200 * MiB, 2048 * MiB, ZQImageCache::kMinimumCostLimit},
+    };
+    for (const auto& c : cases) {
+        core::Device::setVmStatistics(statistics(c.freeBytes, c.usedBytes));
+        EXPECT_EQ(ZQImageCache::create()->totalCostLimit(), c.expected) << c.name;
     }
 }
 

@@ -102,6 +102,46 @@ TEST_F(TableViewTest, TenThousandRowsKeepAtMostFourteenCellsWhileScrollingToTheE
     EXPECT_TRUE(listtest::cellsMatchData(*table, *rows));
 }
 
+// Rows that each make a cell of an identifier of their own are never
+// dequeued again: the pools give up the cells that went in first, so a
+// long scroll keeps a bounded number of them (and what they show).
+TEST_F(TableViewTest, ThePoolsKeepABoundedNumberOfCellsWhateverTheIdentifiers) {
+    class OwnIdentifiers : public Rows {
+    public:
+        std::vector<std::weak_ptr<TableViewCell>> made;
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& p) override {
+            auto cell = t.dequeueReusableCellWithIdentifier("shared");
+            if (!cell) cell = TableViewCell::create(TableViewCellStyle::Default, "row-" + std::to_string(p.row));
+            made.push_back(cell);
+            return cell;
+        }
+    };
+    auto own = std::make_shared<OwnIdentifiers>();
+    own->data = {Rows::numbered(1000)};
+    table->setDataSource(own);
+    table->setDelegate(own);
+    table->reloadData();
+    table->layoutIfNeeded();
+    for (double y = 0; y <= 44000 - 568; y += 300) table->setContentOffset({0, y});
+    table->setContentOffset({0, 44000 - 568});
+    EXPECT_EQ(own->made.size(), 1000u) << "no row's cell is ever reused";
+    size_t alive = 0;
+    for (const auto& cell : own->made) alive += !cell.expired();
+    const size_t visible = table->visibleCells().size();
+    EXPECT_LE(alive, visible + std::max<size_t>(TableView::kMinPooledCells, 2 * 14));
+
+    // One identifier for all: the pool's cells come back, none is dropped while needed.
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    rows->data = {Rows::numbered(1000)};
+    table->reloadData();
+    table->setContentOffset({0, 0});
+    CountingCell::made = 0;
+    for (double y = 0; y <= 44000 - 568; y += 300) table->setContentOffset({0, y});
+    EXPECT_LE(CountingCell::made, 14) << "scrolling reuses the pooled cells";
+    EXPECT_TRUE(listtest::cellsMatchData(*table, *rows));
+}
+
 TEST_F(TableViewTest, CellsAreAskedOnlyForRowsComingOnScreenAndPreparedForReuse) {
     rows->data = {Rows::numbered(100)};
     table->layoutIfNeeded();
