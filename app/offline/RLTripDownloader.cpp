@@ -14,7 +14,7 @@
 #include "app/net/OstraJsonResponse.h"
 #include "app/offline/RLDownloadAggregator.h"
 #include "app/offline/RLOfflineTripManager.h"
-#include "app/photo/RLImageDownloader.h"
+#include "app/offline/RLTripPhotoFetch.h"
 #include "app/photo/XJImageCache.h"
 #include "app/widgets/RLDownloadProgressProtocol.h"
 #include "platform/core/Bundle.h"
@@ -25,7 +25,6 @@
 #include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "platform/http/HttpError.h"
-#include "platform/http/ImageDownloader.h"
 #include "platform/ui/Toast.h"
 
 namespace {
@@ -65,7 +64,7 @@ std::string bodyText(const std::shared_ptr<OstraJsonResponse>& response) {
 RLTripDownloader::RLTripDownloader() : accessor_(std::make_shared<OstraHTTPAccessor>()) {}
 
 RLTripDownloader::~RLTripDownloader() {
-    if (currentImageOperation_) currentImageOperation_->cancel();
+    cancelPhotos();
     accessor_->clearAllRequests();
 }
 
@@ -166,8 +165,11 @@ void RLTripDownloader::stopDownload() {
     ++run_;
     if (trip_ && tripStore()->downloadStatusOfTrip(*trip_) == 1) (void)setStatus(2);  // kept in memory either way
     accessor_->cancelAllRequests();
-    if (currentImageOperation_) currentImageOperation_->cancel();
-    currentImageOperation_.reset();
+    if (!photosUnderWay_.empty()) {
+        cancelPhotos();
+        // A stop fails nothing: the next start finds the photos on disk either way.
+        (void)tripStore()->setCurrentDownloadImageSerialNumber(photosOnDisk_, *trip_);
+    }
     if (trip_) {
         auto total = RLDownloadAggregator::sharedDownloadAggregator();
         total->removeProgressAndTotalCountOfTrip(*trip_);
@@ -178,7 +180,10 @@ void RLTripDownloader::stopDownload() {
 void RLTripDownloader::fail() {
     downloading_ = false;
     ++run_;
-    currentImageOperation_.reset();
+    if (!photosUnderWay_.empty()) {
+        cancelPhotos();
+        (void)tripStore()->setCurrentDownloadImageSerialNumber(photosOnDisk_, *trip_);  // failing already
+    }
     (void)setStatus(2);  // kept in memory either way
     showTripToast("DOWNLOAD_FAILED");
 }
@@ -312,50 +317,84 @@ void RLTripDownloader::startDownloadWaypointImages() {
         const auto& point = trip_->points[i];
         if (point && point->image_m && Validate::isValid(*point->image_m)) allWaypointImages_.push_back(*point->image_m);
     }
-    if (!store->setCurrentDownloadImageSerialNumber(0, *trip_)) return fail();
-    downloadCurrentWaypointImage();
+    cancelPhotos();
+    photoFolder_ = store->bundlePathOfTrip(*trip_).value_or(std::filesystem::path());
+    if (photoFolder_.empty()) return fail();
+    photoStored_.assign(allWaypointImages_.size(), false);
+    photoFailed_ = false;
+    nextPhoto_ = 0;
+    photosOnDisk_ = 0;
+    if (!storePhotoPosition()) return;
+    if (allWaypointImages_.empty()) return startDownloadJourney();
+    setProgressCount(1, int64_t(allWaypointImages_.size()));
+    fillPhotoWindow();
 }
 
-void RLTripDownloader::downloadCurrentWaypointImage() {
-    auto store = tripStore();
-    int64_t position = store->currentDownloadImageSerialNumberOfTrip(*trip_);
-    if (position < 0 || position >= int64_t(allWaypointImages_.size())) {
-        currentImageOperation_.reset();
-        startDownloadJourney();
-        return;
-    }
-    if (!downloading_) return;
-    setProgressCount(position + 1, int64_t(allWaypointImages_.size()));
+void RLTripDownloader::fillPhotoWindow() {
+    while (downloading_ && !photoFailed_ && photosUnderWay_.size() < kPhotosAtOnce &&
+           nextPhoto_ < allWaypointImages_.size())
+        startPhoto(nextPhoto_++);
+}
+
+void RLTripDownloader::startPhoto(size_t index) {
     std::weak_ptr<RLTripDownloader> weak = weak_from_this();
-    uint64_t run = run_;
-    auto folder = store->bundlePathOfTrip(*trip_);
-    currentImageOperation_ = RLImageDownloader::downloadWithURL(
-        allWaypointImages_[size_t(position)], folder ? folder->string() : std::string(),
-        [weak, run, position](std::shared_ptr<const gfx::Image>) {
+    const uint64_t run = run_;
+    photosUnderWay_[index] = RLTripPhotoFetch::start(
+        allWaypointImages_[index].absoluteString(), photoFolder_, [weak, run, index](const core::Status& stored) {
             auto self = weak.lock();
-            if (self && self->run_ == run && self->downloading_) self->nextImage(position);
-        },
-        [weak, run, position](const core::Error& error) {
-            auto self = weak.lock();
-            if (!self || self->run_ != run || !self->downloading_) return;
-            if (isRefusedPhoto(error)) {
-                core::logWarning(kTripDownloadLog, "photo refused, skipped: " + error.message);
-                self->nextImage(position);
-                return;
-            }
-            self->fail();
+            if (self && self->run_ == run && self->downloading_) self->photoEnded(index, stored);
         });
 }
 
-void RLTripDownloader::nextImage(int64_t position) {
-    if (!tripStore()->setCurrentDownloadImageSerialNumber(position + 1, *trip_)) return fail();
-    // The next photo from the loop, so the stack never grows with the list.
+void RLTripDownloader::photoEnded(size_t index, const core::Status& stored) {
+    photosUnderWay_.erase(index);
+    if (!stored.ok() && !isRefusedPhoto(stored.error())) {
+        core::logWarning(kTripDownloadLog, "photo failed: " + stored.error().message);
+        // The photos under way end first: what they bring is kept, and the
+        // position stops at the first photo missing.
+        photoFailed_ = true;
+    } else {
+        if (!stored.ok()) core::logWarning(kTripDownloadLog, "photo refused, skipped: " + stored.error().message);
+        photoStored_[index] = true;
+    }
+    if (photoFailed_) {
+        while (photosOnDisk_ < int64_t(photoStored_.size()) && photoStored_[size_t(photosOnDisk_)]) ++photosOnDisk_;
+        if (!photosUnderWay_.empty()) return;
+        (void)tripStore()->setCurrentDownloadImageSerialNumber(photosOnDisk_, *trip_);  // failing either way
+        return fail();
+    }
+    const int64_t total = int64_t(allWaypointImages_.size());
+    const int64_t before = photosOnDisk_;
+    while (photosOnDisk_ < total && photoStored_[size_t(photosOnDisk_)]) ++photosOnDisk_;
+    if (photosOnDisk_ != before) {
+        setProgressCount(std::min(photosOnDisk_ + 1, total), total);
+        if ((photosOnDisk_ == total || photosOnDisk_ - positionStored_ >= kPositionEvery) && !storePhotoPosition())
+            return;
+    }
+    if (photosOnDisk_ == total) return startDownloadJourney();
+    // The next photos from the loop, so the stack never grows with the list.
     std::weak_ptr<RLTripDownloader> weak = weak_from_this();
-    uint64_t run = run_;
+    const uint64_t run = run_;
     core::dispatchMain([weak, run] {
         auto self = weak.lock();
-        if (self && self->run_ == run && self->downloading_) self->downloadCurrentWaypointImage();
+        if (self && self->run_ == run && self->downloading_) self->fillPhotoWindow();
     });
+}
+
+bool RLTripDownloader::storePhotoPosition() {
+    if (!tripStore()->setCurrentDownloadImageSerialNumber(photosOnDisk_, *trip_)) {
+        fail();
+        return false;
+    }
+    positionStored_ = photosOnDisk_;
+    return true;
+}
+
+void RLTripDownloader::cancelPhotos() {
+    auto underWay = std::move(photosUnderWay_);
+    photosUnderWay_.clear();
+    for (auto& [index, fetch] : underWay)
+        if (fetch) fetch->cancel();
 }
 
 // ---- Stage 4: itinerary -------------------------------------------------------------------

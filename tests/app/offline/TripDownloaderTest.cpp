@@ -74,8 +74,9 @@ TEST_F(TripDownloaderTest, AStartResumesAtTheStoredStage) {
         const char* firstRequest;
         bool modelStored = true;  // a later stage stands on the model's file
     };
-    const Case cases[] = {{std::nullopt, "waypoints/"}, {0, "waypoints/"},        {1, "waypoints/"},
-                          {2, "trackpoints/"},          {3, "/media/cover.jpg"}, {4, "schedule/"},
+    // The photo stage asks for several photos at once: the first request is one of them.
+    const Case cases[] = {{std::nullopt, "waypoints/"}, {0, "waypoints/"},    {1, "waypoints/"},
+                          {2, "trackpoints/"},          {3, "/media/"},       {4, "schedule/"},
                           {3, "waypoints/", false},     {4, "waypoints/", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage ? *c.stage : -1);
@@ -97,7 +98,7 @@ TEST_F(TripDownloaderTest, AStartResumesAtTheStoredStage) {
         auto all = caseServer.requests();
         ASSERT_FALSE(all.empty());
         std::string first = c.firstRequest[0] == '/' ? c.firstRequest : caseTrips.path(served, c.firstRequest);
-        EXPECT_EQ(all.front().path, first);
+        EXPECT_EQ(all.front().path.substr(0, first.size()), first) << all.front().path;
         EXPECT_EQ(tripStore().downloadStatusOfTrip(*caseTrip), 3);
     }
 }
@@ -125,9 +126,16 @@ TEST_F(TripDownloaderTest, AMissingMinorStampCostsOneUncachedRequestAndItsFailur
 TEST_F(TripDownloaderTest, StoppingInThePhotoStageKeepsThePositionAfterTheLastStoredPhoto) {
     server.on("GET", trips.photoPath(1), Reply::neverAnswers());
     startFreshDownload(trip);
-    // Photo 3 of 4 (the cover, photo0, then photo1) is under way.
-    ASSERT_TRUE(rltest::runUntil([&] { return server.requestCount(trips.photoPath(1)) == 1; }));
-    ASSERT_EQ(downloadTotal().trips().at("77").progress, 3);
+    // Photo 3 of 4 (the cover, photo0, then photo1) is waited for; photo2,
+    // asked for at the same time, is stored already.
+    const auto stored = [&](const std::string& path) {
+        return core::fileExists(folder() / XJImageCache::cachedFileNameForKey(server.url(path)));
+    };
+    ASSERT_TRUE(rltest::runUntil([&] {
+        return stored("/media/cover.jpg") && stored(trips.photoPath(0)) && stored(trips.photoPath(2)) &&
+               downloadTotal().trips().at("77").progress == 3;
+    }));
+    EXPECT_EQ(server.requestCount(trips.photoPath(1)), 1u);
     tripStore().stopDownloadTrip(trip);
     rltest::drain();
     EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
@@ -143,8 +151,41 @@ TEST_F(TripDownloaderTest, StoppingInThePhotoStageKeepsThePositionAfterTheLastSt
     tripStore().startDownloadTrip(trip);
     ASSERT_TRUE(runTripDownload(trip));
     EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 3);
-    EXPECT_EQ(server.requestCount("/media/cover.jpg"), 1u);
-    EXPECT_EQ(server.requestCount(trips.photoPath(0)), 1u);
+    for (const auto& path : {std::string("/media/cover.jpg"), trips.photoPath(0), trips.photoPath(2)})
+        EXPECT_EQ(server.requestCount(path), 1u) << path << " was on disk";
+    EXPECT_EQ(server.requestCount(trips.photoPath(1)), 2u);
+}
+
+// Photos are kept as their bytes came, never decoded and encoded again: from
+// the network, or copied from the shared cache's own folder (a photo seen on
+// the trip page) without asking the network. An answer that is no picture
+// fails the download once the photos under way have ended.
+TEST_F(TripDownloaderTest, PhotosAreKeptAsTheirBytesCame) {
+    const std::string served0 = rltest::sampleJpeg(64, 48, 0.7);
+    server.on("GET", trips.photoPath(0), Reply::text(served0, "image/jpeg"));
+    const std::string seen = rltest::sampleJpeg(32, 32, 0.5);
+    const auto cached = XJImageCache::sharedImageCache()->defaultCachePathForKey(server.url(trips.photoPath(2)));
+    ASSERT_TRUE(core::writeAtomically(cached, seen.data(), seen.size()).ok());
+    startFreshDownload(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    ASSERT_EQ(tripStore().downloadStatusOfTrip(*trip), 3);
+    const auto file = [&](const std::string& path) {
+        return core::readText(folder() / XJImageCache::cachedFileNameForKey(server.url(path))).value_or("");
+    };
+    EXPECT_EQ(file(trips.photoPath(0)), served0);
+    EXPECT_EQ(file(trips.photoPath(2)), seen);
+    EXPECT_EQ(server.requestCount(trips.photoPath(2)), 0u);
+
+    // Not a picture: the download stops at that photo, the others kept.
+    server.on("GET", trips.photoPath(1), Reply::text("<html>busy</html>", "text/html"));
+    ASSERT_TRUE(core::removeItem(folder() / XJImageCache::cachedFileNameForKey(server.url(trips.photoPath(1)))).ok());
+    tripStore().setCurrentDownloadEntryType(3, *trip);
+    tripStore().startDownloadTrip(trip);
+    ASSERT_TRUE(runTripDownload(trip));
+    EXPECT_EQ(tripStore().downloadStatusOfTrip(*trip), 2);
+    EXPECT_EQ(tripStore().currentDownloadImageSerialNumberOfTrip(*trip), 2);
+    EXPECT_EQ(file(trips.photoPath(1)), "");
+    EXPECT_EQ(file(trips.photoPath(0)), served0);
 }
 
 TEST_F(TripDownloaderTest, TheLastStageTellsEveryoneEitherWay) {

@@ -58,7 +58,8 @@ TEST(DISABLED_TripKillChildEntry, DownloadsUntilTheKillPoint) {
     ASSERT_TRUE(trip);
     auto view = std::make_shared<RecordingTripView>(trip);
     view->onProgress = [&](int64_t current) {
-        if (current != 3) return;
+        // Photos end in any order: the first report past two photos on disk.
+        if (current < 3) return;
         // The photos reported stored are on disk (their writes are queued).
         XJImageCache::sharedImageCache()->ioQueue->waitIdle();
         // Killed while the index is being written: its temporary file is half there.
@@ -110,7 +111,8 @@ TEST(TripKill, AKilledDownloadResumesAtItsStoredStage) {
     auto second = index();
     ASSERT_TRUE(second.contains("77")) << "the half-written index replaced the whole one";
     EXPECT_EQ(second["77"]["DownloadEntryType"], 3);
-    EXPECT_EQ(second["77"]["DownloadEntrySerialNumber"], 2);
+    // The position written before the kill: never past the photos then on disk.
+    EXPECT_LE(second["77"]["DownloadEntrySerialNumber"].get<int>(), 2);
     EXPECT_EQ(server.requestCount("/media/cover.jpg"), 1u);
     EXPECT_EQ(server.requestCount(trips.photoPath(0)), 1u);
 
