@@ -368,7 +368,15 @@ std::shared_ptr<ui::ViewController> OstraTripViewController::fullMapController()
 
 void OstraTripViewController::doClickMap() {
     RL_ASSERT_MAIN_THREAD();
-    if (!trackpointsLoaded_) return;
+    if (!trackpointsLoaded_) {
+        // Kept until the track is read, under the spinner over the map.
+        mapTapPending_ = true;
+        if (trip_ && !trackRequested_) loadTrackPoints();
+        mapPlay->setHidden(true);
+        mapLoading->setHidden(false);
+        return;
+    }
+    mapTapPending_ = false;
     auto points = allPoints();
     const bool anyLocated = std::any_of(points->begin(), points->end(), [](const auto& point) {
         return point && geo::CoordinateIsValid(point->coordinate());

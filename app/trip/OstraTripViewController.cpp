@@ -5,6 +5,7 @@
 #include "app/trip/OstraTripViewController.h"
 
 #include <cmath>
+#include <utility>
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/feed/RLBanner.h"
@@ -216,13 +217,26 @@ void OstraTripViewController::succeedCallback(std::shared_ptr<OstraRequest> requ
     }
 }
 
+void OstraTripViewController::requestDidSucceed(std::shared_ptr<OstraRequest> request,
+                                                std::shared_ptr<OstraResponse> response) {
+    if (request && request->tag == kTagTrackPoints) {
+        RL_ASSERT_MAIN_THREAD();
+        succeedCallback(std::move(request), std::move(response));
+        return;
+    }
+    OstraViewControllerBase::requestDidSucceed(std::move(request), std::move(response));
+}
+
 void OstraTripViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
                                            std::shared_ptr<OstraResponse>) {
     if (!request) return;
     if (request->tag == kTagTrip) showLoadFailure(request->isNetworkProblem());
     if (request->tag == kTagBookmark) bookmarkFailed();
     if (request->tag == kTagCancelBookmark) cancelBookmarkFailed();
-    if (request->tag == kTagTrackPoints) trackRequested_ = false;
+    if (request->tag == kTagTrackPoints) {
+        trackRequested_ = false;
+        mapTapPending_ = false;  // nothing to open; the next tap asks again
+    }
 }
 
 void OstraTripViewController::showLoadFailure(bool offline) {
@@ -321,6 +335,10 @@ void OstraTripViewController::publishTrackPoints(std::vector<std::shared_ptr<Ost
     // A new track is a new route on both maps.
     allPointsCache_.reset();
     if (isViewLoaded()) renderMap();
+    // A tap that came while the track was read opens the map now, if the
+    // page is still the one on screen.
+    if (std::exchange(mapTapPending_, false) && isViewLoaded() && appearanceState() == ui::AppearanceState::Appeared)
+        doClickMap();
 }
 
 std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> OstraTripViewController::allPoints() {
@@ -437,6 +455,7 @@ void OstraTripViewController::viewWillAppear(bool animated) {
 
 void OstraTripViewController::viewWillDisappear(bool animated) {
     OstraViewControllerBase::viewWillDisappear(animated);
+    mapTapPending_ = false;  // a page left behind opens nothing over another
     if (auto nav = navigationController(); nav && barFound_) barFound_->applyTo(*nav->navigationBar());
     if (core::Device::compareSystemVersion("7.0") >= 0)
         ui::Application::sharedApplication()->setStatusBarStyle(ui::StatusBarStyle::LightContent, animated);

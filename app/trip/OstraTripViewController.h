@@ -17,8 +17,11 @@
 // same object), its owner, its banner, its days (OstraTripSmartDays) and
 // tips, and the page renders. Then the track request (tag 3) answers the
 // track rows, which are read on the app state's parse queue; the points are
-// handed back to the main loop and the header map draws them. The likes are
-// tags 1 and 2. A trip request that fails (a toast for a network failure)
+// handed back to the main loop and the header map draws them (the rows are
+// not made again for it). A tap on the map before the track is in is kept,
+// with the spinner over the map, and opens the full-screen map once the
+// track is read, while the page is still on screen; a track request that
+// fails drops it. The likes are tags 1 and 2. A trip request that fails (a toast for a network failure)
 // or answers something other than a trip, while no trip shows yet, puts a
 // note over the page: without a network, that the trip was not downloaded
 // and cannot be read offline; otherwise that it could not be loaded; its
@@ -154,6 +157,9 @@ public:
     bool isModelLoaded() override;
     void loadModel() override;
     void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
+    // The track's answer is read without rendering the page again (its rows
+    // and header do not change with the track); every other answer as the base.
+    void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
     void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
                       std::shared_ptr<OstraResponse> response) override;
     // Days and tips from a trip answer.
@@ -363,6 +369,8 @@ private:
     uint64_t trackGeneration_ = 0;
     // The track request is out, or its answer is being read: no second one.
     bool trackRequested_ = false;
+    // The map was tapped while the track was read: it opens when the track is in.
+    bool mapTapPending_ = false;
     std::shared_ptr<OstraTrip> progressTrip_;
     bool enterEventPending_ = false;
     // The bar's look before the page restyled it.

@@ -17,6 +17,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Strings.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/http/Transport.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/SystemChrome.h"
 #include "tests/app/trip/TripPageSupport.h"
 #include "tests/support/Fingers.h"
+#include "tests/support/ReplyGate.h"
 
 using namespace trippage;
 
@@ -344,11 +346,18 @@ TEST_F(TripPageScreen, TheBarIsGivenBackAsItWasWhenThePageGoes) {
 }
 
 TEST_F(TripPageScreen, TheMapOpensFullScreenOnlyWithALocatedPoint) {
-    // Before the track is read: nothing.
+    // A track that cannot be read: a tap asks for it again, and opens nothing.
     api.on("GET", tripPath(), Reply::json(tripJson(screenDays())));
     api.on("GET", trackPath(), Reply::withStatus(500));
     auto page = open(false);
+    // The failure heard first.
+    ASSERT_TRUE(rltest::runUntil([&] {
+        return api.requestCount(trackPath()) == 1 && http::Transport::shared().activeTransfers() == 0;
+    }));
+    settle();
     ASSERT_TRUE(ui::sim::tap(page->mapLocationButton));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(trackPath()) == 2; }));
+    settle();
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), page);
     EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
@@ -376,6 +385,49 @@ TEST_F(TripPageScreen, TheMapOpensFullScreenOnlyWithALocatedPoint) {
     EXPECT_TRUE(map->has("waypoints"));
     EXPECT_EQ(map->object<OstraTrip>("tripInfo"), page->trip());
     EXPECT_FALSE(map->has("showEndpoint")) << "an ended trip keeps its end point";
+}
+
+// A tap on the map while the track is still on its way is kept: the spinner
+// shows over the map, and the full-screen map opens once the track is read.
+// A page left meanwhile opens nothing.
+TEST_F(TripPageScreen, ATapOnTheMapWhileTheTrackLoadsOpensItWhenItComes) {
+    rltest::ReplyGate gate;
+    api.on("GET", tripPath(), Reply::json(tripJson(screenDays())));
+    api.on("GET", trackPath(), gate.holding(Reply::json(trackJson(4))));
+    auto page = open(false);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(trackPath()) == 1; }));
+    ASSERT_TRUE(ui::sim::tap(page->mapLocationButton));
+    rltest::advance(1);
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_FALSE(page->mapLoading->isHidden()) << "the spinner shows where the tap was";
+    const auto spinner = page->mapLoading->convertRectToView(page->mapLoading->bounds(), window);
+    EXPECT_TRUE(spinner.intersects(window->bounds())) << "on screen, over the map";
+    gate.open();
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trackpointsLoaded(); }));
+    settle();
+    rltest::advance(1);
+    auto full = std::dynamic_pointer_cast<OstraFullScreenController>(nav->topViewController());
+    ASSERT_TRUE(full) << "the kept tap opened the map";
+    EXPECT_EQ(api.requestCount(trackPath()), 1u) << "the tap asked for no second track";
+    popTop();
+    EXPECT_EQ(nav->topViewController(), page);
+
+    // Left before the track came: nothing opens over the screen shown then.
+    rltest::ReplyGate second;
+    api.on("GET", trackPath(), second.holding(Reply::json(trackJson(4))));
+    auto other = open(false);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(trackPath()) == 2; }));
+    ASSERT_TRUE(ui::sim::tap(other->mapLocationButton));
+    std::weak_ptr<OstraTripViewController> left = other;
+    other.reset();
+    popTop();
+    second.open();
+    settle();
+    rltest::advance(1);
+    settle();
+    EXPECT_EQ(nav->topViewController(), page);
+    EXPECT_EQ(nav->viewControllers().size(), 2u) << "nothing opened over the page shown";
+    if (auto still = left.lock()) EXPECT_FALSE(still->parentViewController());
 }
 
 TEST_F(TripPageScreen, ThePageDrawsItsHeaderRowsAndMap) {
