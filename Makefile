@@ -35,8 +35,11 @@ test: build
 
 # The stand-in web API on a free loopback port, then the runner against it
 # (ARGS go to the runner, STANDIN_ARGS to the stand-in, e.g. "--reset --latency 300").
+# HEAVY=1 adds the heavy account (voyager / roamlight) and a library album of
+# 5,000 photos, to try the app at scale.
+HEAVY ?=
 run: build
-	@bash tools/roamlight-api/make-run.sh $(BUILD_DIR) "$(STANDIN_ARGS)" $(ARGS)
+	@HEAVY="$(HEAVY)" bash tools/roamlight-api/make-run.sh $(BUILD_DIR) "$(STANDIN_ARGS)" $(ARGS)
 
 bench: deps
 	cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DRL_BENCH=ON

@@ -34,6 +34,7 @@
 #include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Seed.h"
+#include "tools/roamlight-api/SeedHeavy.h"
 #include "tools/roamlight-api/Service.h"
 #include "tools/roamlight-api/Store.h"
 
@@ -837,6 +838,8 @@ core::Status Server::start() {
             if (auto seeded = seed(*s.service, o.seedDir, o.photoDir); !seeded.ok()) return seeded;
             s.store->setMeta("seeded", "1");
         }
+        if (o.heavy && !s.store->meta(kHeavySeededMeta))
+            if (auto seeded = seedHeavyAccount(*s.service, o.seedDir, o.photoDir); !seeded.ok()) return seeded;
         for (const auto& [route, part] : o.routeTouches)
             if (auto touched = touchRouteMap(*s.service, route, part); !touched.ok()) return touched;
         Phrasebook book = Phrasebook::fromSeeds(o.seedDir);

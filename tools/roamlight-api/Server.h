@@ -58,6 +58,7 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;                    // 0: a free port
     bool reset = false;              // forget the data folder's content and seed again
+    bool heavy = false;              // add the heavy account (SeedHeavy.h) when the data has none yet
     int latencyMs = 0;               // added before every answer
     // Paths (matched as `failures` are) whose answers wait that many more
     // milliseconds: one slow list among quick ones.

@@ -14,7 +14,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: roamlight-api [--port N] [--data DIR] [--reset] [--latency MS|PATH=MS]... [--fail PATH=STATUS]...\n"
-                 "                     [--seed DIR] [--photos DIR] [--route-maps DIR] [--touch-route ID=PART]... [--log]\n"
+                 "                     [--seed DIR] [--photos DIR] [--route-maps DIR] [--touch-route ID=PART]... [--heavy] [--log]\n"
                  "Prints the base URL (http://127.0.0.1:<port>) on its own line once it listens.\n");
 }
 
@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
             }
         }
         if (arg == "--reset") { options.reset = true; continue; }
+        if (arg == "--heavy") { options.heavy = true; continue; }
         if (arg == "--log") { options.logRequests = true; continue; }
         if (arg == "--fail" && (value = next())) {
             std::string rule = value;

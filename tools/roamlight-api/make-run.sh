@@ -6,7 +6,9 @@
 # other albums are left alone), then the app runner (tools/roamlight)
 # against it: a phone-sized window when there is a display, else script
 # lines read from the terminal. The stand-in stops when the runner ends.
-# Usage: make-run.sh <build dir> "<stand-in options>" [runner arguments...]
+# With HEAVY set, the stand-in adds its heavy account (--heavy) and the
+# library gets an album "Years" of 5,000 photos (links to the sample ones).
+# Usage: [HEAVY=1] make-run.sh <build dir> "<stand-in options>" [runner arguments...]
 set -euo pipefail
 build=$1
 standin_args=$2
@@ -31,6 +33,18 @@ if [ -x "$build/tools/gen_sample_library" ] && [ "$(cat "$drawn" 2>/dev/null)" !
     rm -rf "$pictures/Switzerland" "$pictures/Shanghai"
     "$build/tools/gen_sample_library" --recent "$pictures"
     echo "$today" >"$drawn"
+fi
+if [ -n "${HEAVY:-}" ]; then
+    standin_args="$standin_args --heavy"
+    years="$pictures/Years"
+    if [ ! -f "$years/IMG_5000.JPG" ]; then
+        mkdir -p "$years"
+        mapfile -t samples < <(find "$pictures/Switzerland" "$pictures/Shanghai" -name 'IMG_*.JPG' 2>/dev/null | sort)
+        [ "${#samples[@]}" -gt 0 ] || { echo "make run: no sample photos to fill the album Years" >&2; exit 1; }
+        for i in $(seq 1 5000); do
+            ln -f "${samples[$(((i - 1) % ${#samples[@]}))]}" "$years/$(printf 'IMG_%04d.JPG' "$i")"
+        done
+    fi
 fi
 url_file=$(mktemp)
 # shellcheck disable=SC2086 # the options are words on purpose
