@@ -142,7 +142,8 @@ void RLDestinationPlaceHeaderCell::updateUI() {
     nameLabel->setText(place->localizedName());
     beenLabel->setText(core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(place->visitedCount),
                                     core::localized("PHONE_DEST_BEEN_THERE")));
-    wantLabel->setText(Ostra::localizedCount("N_LIKES_PLURAL", place->wishCount,
+    // Who want to go, as the list behind it names them: no likes.
+    wantLabel->setText(Ostra::localizedCount("N_WANT_TO_GO_PLURAL", place->wishCount,
                                              RLNumberFormatter::abbreviationStringWithNumber(place->wishCount)));
     const int photos = place->photoCount;
     if (photos < 100) {

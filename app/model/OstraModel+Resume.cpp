@@ -223,12 +223,12 @@ void OstraModel::requestDidSucceed(std::shared_ptr<OstraRequest> request, std::s
                 settleResumeOffer(OstraResumeOutcome::None);
                 return;
             }
-            // Someone waiting to start a trip is asked at once.
-            if (state.waiters.empty()) {
-                if (OstraModelServices::shared().tutorialIsPlaying()) return;
-                auto visible = self->visibleViewController();
-                if (visible && ui::ClassRegistry::shared().classNameOf(visible) == "RLHotUserViewController") return;
-            }
+            // Someone waiting to start a trip is asked at once, but never
+            // over the recommended-users guide: the sign-in that started the
+            // trip shows it, and the question comes once the user leaves it.
+            if (state.waiters.empty() && OstraModelServices::shared().tutorialIsPlaying()) return;
+            auto visible = self->visibleViewController();
+            if (visible && ui::ClassRegistry::shared().classNameOf(visible) == "RLHotUserViewController") return;
             timer.invalidate();
             state.asking = true;
             const auto offer = *state.offer;

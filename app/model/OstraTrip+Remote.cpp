@@ -83,9 +83,12 @@ void OstraTrip::like(const std::shared_ptr<OstraTrip>& trip, TripBlock success, 
     if (!trip) return;
     (void)likes::toggle(
         trip.get(), trip->isRecommended(), trip->recommenCount(),
+        // Called for the like at once and again only to put it back: each
+        // moves the user's own count, whatever a reload of the trip did meanwhile.
         [trip](bool liked, int count) {
             trip->setIsRecommended(liked);
             trip->setRecommenCount(count);
+            OstraUserInfo::ownTripLikeChanged(liked);
         },
         [trip, success] {
             if (success) success(trip);

@@ -155,12 +155,24 @@ void OstraUserInfo::setRelation(int relation) {
     core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_USER_RELATION_CHANGED, core::AnyObject(self));
 }
 
-void OstraUserInfo::ownPhotoLikeChanged(bool liked) {
+namespace {
+// The signed-in user's own count `count` one up or down (never below 0), then `posted`.
+void moveOwnCount(int OstraUserInfo::*count, bool up, const char* posted) {
     auto& current = OstraModelHooks::shared().currentUserInfo;
     auto me = current ? current() : nullptr;
     if (!me) return;
-    me->likeCount = liked ? me->likeCount + 1 : std::max(0, me->likeCount - 1);
-    core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED, core::AnyObject(me));
+    int& value = (*me).*count;
+    value = up ? value + 1 : std::max(0, value - 1);
+    core::NotificationCenter::defaultCenter()->post(posted, core::AnyObject(me));
+}
+}  // namespace
+
+void OstraUserInfo::ownPhotoLikeChanged(bool liked) {
+    moveOwnCount(&OstraUserInfo::likeCount, liked, VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED);
+}
+
+void OstraUserInfo::ownTripLikeChanged(bool liked) {
+    moveOwnCount(&OstraUserInfo::recommendations, liked, VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED);
 }
 
 void OstraUserInfo::updateRelationship(const OstraUserInfo& other) { relation_ = other.relation_; }

@@ -37,6 +37,10 @@ inline constexpr const char* VNOTIFICATION_USER_RELATION_CHANGED = "VNOTIFICATIO
 // Posted with the signed-in user as object when a like of theirs on a photo
 // moved their liked-photo count (likeCount) through ownPhotoLikeChanged.
 inline constexpr const char* VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED = "VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED";
+// Posted with the signed-in user as object when a like of theirs on a trip
+// (a bookmark) moved their bookmarked-trip count (recommendations) through
+// ownTripLikeChanged.
+inline constexpr const char* VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED = "VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED";
 
 class OstraUserInfo : public RLModelBase, public core::Archivable {
 public:
@@ -87,6 +91,9 @@ public:
     // is posted, so every screen that shows the count moves with it. Nothing
     // while nobody is signed in.
     static void ownPhotoLikeChanged(bool liked);
+    // The same for a trip the signed-in user bookmarked (liked) or no longer
+    // does: recommendations and VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED.
+    static void ownTripLikeChanged(bool liked);
     // Copies the other user's relation without posting.
     void updateRelationship(const OstraUserInfo& other);
 

@@ -1,5 +1,7 @@
 #include "app/net/OstraCompleteTripAPICall.h"
 
+#include <utility>
+
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/net/OstraServicesHooks.h"
@@ -58,12 +60,15 @@ void OstraCompleteTripAPICall::succeedWithRequest(std::shared_ptr<OstraJsonReque
 
 void OstraCompleteTripAPICall::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
     if (trip) trip->completingInServer = false;
-    if (index == alert.firstOtherButtonIndex() && trip)
-        if (auto& share = OstraServicesHooks::shared().shareNewMilageWithTrip) share(trip);
+    shareChosen_ = index == alert.firstOtherButtonIndex();
 }
 
 void OstraCompleteTripAPICall::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int) {
     if (trip) trip->completingInServer = false;
+    // The share once the prompt has gone: what the user chose comes before a
+    // link that waited for the answer.
+    if (std::exchange(shareChosen_, false) && trip)
+        if (auto& share = OstraServicesHooks::shared().shareNewMilageWithTrip) share(trip);
     // Its dismissal holds this delegate until it returns.
     alert.onClick = nullptr;
 }

@@ -24,10 +24,12 @@ class OstraCompleteTripAPICall : public OstraAPICall, public ui::AlertViewDelega
 public:
     void call() override;
 
-    // The mileage prompt's answer: SHARE_NOW shares the new mileage.
+    // The mileage prompt's answer: SHARE_NOW shares the new mileage, once
+    // the prompt has gone.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
     // The prompt has gone (answered or dismissed from code): the trip is no
-    // longer completing and the alert lets the command go.
+    // longer completing, the chosen share starts and the alert lets the
+    // command go.
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int index) override;
 
     // The trip to end.
@@ -39,4 +41,7 @@ protected:
     void failedRequest(std::shared_ptr<OstraJsonRequest> request, const core::Error* error,
                        std::shared_ptr<OstraJsonResponse> response) override;
     void canceledRequest(std::shared_ptr<OstraJsonRequest> request) override;
+
+private:
+    bool shareChosen_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadEmbedSegue.h"
+#include "app/pad/RLPadFrontPushSegue.h"
 #include "app/pad/RLPadMapReplayViewController.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadRootTabBarController.h"
@@ -125,6 +126,11 @@ void defineMainStoryboard() {
     board->registerSegue(root, pad::tabEmbedSegue(3), RLPadEmbedSegue::definition(kLocalTripTabScene));
     board->registerSegue(root, pad::tabEmbedSegue(4), RLPadEmbedSegue::definition(kSettingsTabScene));
     addHostSegues(*board, root);
+    // The root's pages come from links and opened pushes: in front of
+    // whatever its stack presents (the trip editor), not behind it.
+    board->registerSegue(root, pad::kSegueToTrip, RLPadFrontPushSegue::definition(pad::kTripPageScene));
+    board->registerSegue(root, pad::kSegueToUser, RLPadFrontPushSegue::definition(RLPadUserPageViewController::kClassName));
+    board->registerSegue(root, pad::kSegueToWeb, RLPadFrontPushSegue::definition(RLPadWebPageViewController::kClassName));
 
     // The trip page: its map, its panels and the user page.
     const std::string trip = RLPadTripViewController::kClassName;

@@ -208,8 +208,12 @@ void RLPadUserFollowingViewController::setUser(const std::shared_ptr<OstraUserIn
     user = value;
     users.reset();
     moreData = false;
-    setTitleText(core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), user ? user->followingCount : 0));
+    setTitleText(countTitle());
     if (isViewLoaded()) updateUI();
+}
+
+std::string RLPadUserFollowingViewController::countTitle() const {
+    return core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), user ? user->followingCount : 0);
 }
 
 double RLPadUserFollowingViewController::tableTop() const { return RLPadUserDetailsTitleView::kHeight; }
@@ -285,6 +289,8 @@ void RLPadUserFollowingViewController::updateUI() {
 void RLPadUserFollowingViewController::updateUIHeader() {
     auto title = titleView.lock();
     if (!title) return;
+    // The count as it is now: a follow or an unfollow in the list moves it.
+    setTitleText(countTitle());
     title->setHidden(!users);
     title->setTitle(titleText);
     title->updateUI();

@@ -96,6 +96,8 @@ public:
 
     void setUser(const std::shared_ptr<OstraUserInfo>& value);
     virtual void setTitleText(const std::string& text) { titleText = text; }
+    // The title with the user's following count as it is now.
+    std::string countTitle() const;
     bool hasMoreData() override { return moreData; }
 
     void loadView() override;

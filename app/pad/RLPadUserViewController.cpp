@@ -453,6 +453,7 @@ void RLPadUserViewController::viewDidLoad() {
     center->addObserver(self, &RLPadUserViewController::followCountDidChanged, VNOTIFICATION_FOLLOWING_COUNT_CHANGED);
     center->addObserver(self, &RLPadUserViewController::followCountDidChanged, VNOTIFICATION_FOLLOWERS_COUNT_CHANGED);
     center->addObserver(self, &RLPadUserViewController::followCountDidChanged, VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED);
+    center->addObserver(self, &RLPadUserViewController::followCountDidChanged, VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED);
     if (user && user == model->currentUserInfo()) {
         center->addObserver(self, &RLPadUserViewController::tripsDidChange, VNOTIFICATION_LOCAL_TRIP_UPDATED);
         center->addObserver(self, &RLPadUserViewController::tripsDidChange, V_REMOVE_TRAVEL_SUCCEED);

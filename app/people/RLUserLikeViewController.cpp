@@ -36,6 +36,7 @@ std::string likeCursorText(double value) {
 
 RLUserLikeViewController::~RLUserLikeViewController() {
     if (browser) browser->setDelegate(nullptr);
+    if (likesToken_) core::NotificationCenter::defaultCenter()->removeObserver(likesToken_);
 }
 
 std::shared_ptr<RLUserLikeViewController> RLUserLikeViewController::initWithDefaultView() {
@@ -77,9 +78,23 @@ void RLUserLikeViewController::viewDidLoad() {
     }
     if (paginator) paginator->delegate = std::static_pointer_cast<RLPaginatorDelegate>(self);
     listen();
+    std::weak_ptr<RLUserLikeViewController> weak = self;
+    likesToken_ = core::NotificationCenter::defaultCenter()->addObserverForName(
+        VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED, nullptr, [weak](const core::Notification& notification) {
+            auto screen = weak.lock();
+            auto me = notification.object.as<OstraUserInfo>();
+            if (screen && me && screen->userinfo && me->userId == screen->userinfo->userId)
+                screen->likesChanged_ = true;
+        });
 }
 
 void RLUserLikeViewController::viewWillAppear(bool animated) {
+    // Read again from the first page (the base asks for a list not held).
+    if (likesChanged_ && waypoints) {
+        waypoints.reset();
+        lastmodified = 0;
+    }
+    likesChanged_ = false;
     OstraViewControllerBase::viewWillAppear(animated);
     configHomeButton();
     configBackButton();

@@ -33,6 +33,7 @@
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/shell/RLTabBarController.h"
 #include "app/widgets/RLPaginator.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 
 class OstraUserInfo;
@@ -119,6 +120,11 @@ public:
 
 private:
     void listen();
+    // A like of the signed-in user's since this list was read: on their own
+    // list it is read again when it shows again. Heard also while the list
+    // is covered (the screen's own observers end with its appearance).
+    core::ObserverToken likesToken_;
+    bool likesChanged_ = false;
     // The first page, or the next one (an open browser hears of it).
     enum class Page { First, Next };
     void requestPage(const std::string& path, Page page);

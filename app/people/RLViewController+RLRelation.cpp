@@ -72,8 +72,14 @@ std::shared_ptr<RLActionSheet> showFriendActionSheet(const ui::Rect& rect, const
 void showActionsheetWithCoverView(RLViewController& screen, const std::shared_ptr<RLRelationView>& row,
                                   const std::shared_ptr<OstraUserInfo>& target,
                                   const std::shared_ptr<ui::View>& inView) {
+    showActionsheetWithCoverView(screen, row, target, inView, relationAnchor(row, inView));
+}
+
+void showActionsheetWithCoverView(RLViewController& screen, const std::shared_ptr<RLRelationView>& row,
+                                  const std::shared_ptr<OstraUserInfo>& target,
+                                  const std::shared_ptr<ui::View>& inView, const ui::Rect& anchor) {
     ScreenPtr self = screen.sharedAs<RLViewController>();
-    showFollowActionSheet(relationAnchor(row, inView), inView, [self, row, target](int index, RLActionSheet& sheet) {
+    showFollowActionSheet(anchor, inView, [self, row, target](int index, RLActionSheet& sheet) {
         if (index == sheet.firstOtherButtonIndex()) makeFriend(*self, target, row);
     });
 }
@@ -167,15 +173,17 @@ void foOrUnfoFriendInView(RLViewController& screen, const std::shared_ptr<ui::Vi
             });
             break;
         case 1: {
+            // The button's place at the tap: by the answer the list may
+            // have laid its rows out again and given the row to another user.
             std::weak_ptr<ui::View> anchor = anchorView;
             followWithData(
                 screen, target,
-                [self, target, row, anchor] {
+                [self, target, row, anchor, rect] {
                     self->hideLoadingIndicator();
                     updateCountAfterFo(target);
                     target->setRelation(2);
                     redraw(row);
-                    if (auto view = anchor.lock()) showActionsheetWithCoverView(*self, row, target, view);
+                    if (auto view = anchor.lock()) showActionsheetWithCoverView(*self, row, target, view, rect);
                 },
                 [self] { self->hideLoadingIndicator(); });
             break;

@@ -63,11 +63,15 @@ void foOrUnfoFriendInView(RLViewController& screen, const std::shared_ptr<ui::Vi
 void foOrUnfoFriendWithData(RLViewController& screen, const std::shared_ptr<OstraUserInfo>& target,
                             const ui::Rect& rect, const std::shared_ptr<ui::View>& inView);
 
-// The follow-succeeded sheet at the row's relation button; its
+// The follow-succeeded sheet at the row's relation button (where it is now,
+// or at `anchor` in `inView`: where it was when tapped); its
 // "FOLLOW_SUCCEED_FRIEND" runs makeFriend.
 void showActionsheetWithCoverView(RLViewController& screen, const std::shared_ptr<RLRelationView>& row,
                                   const std::shared_ptr<OstraUserInfo>& target,
                                   const std::shared_ptr<ui::View>& inView);
+void showActionsheetWithCoverView(RLViewController& screen, const std::shared_ptr<RLRelationView>& row,
+                                  const std::shared_ptr<OstraUserInfo>& target,
+                                  const std::shared_ptr<ui::View>& inView, const ui::Rect& anchor);
 std::shared_ptr<RLActionSheet> showFollowActionSheet(const ui::Rect& rect, const std::shared_ptr<ui::View>& view,
                                                      DismissBlock dismiss);
 std::shared_ptr<RLActionSheet> showFollowingActionSheet(const ui::Rect& rect, const std::shared_ptr<ui::View>& view,

@@ -28,6 +28,7 @@ struct Queue {
 struct Queues {
     Queue questions;  // until no dialog is on screen
     Queue links;  // until no question is on screen
+    unsigned linksOpened = 0;
 };
 
 Queues& queues() {
@@ -100,9 +101,14 @@ bool dialogOnScreen() {
            !ui::PopoverController::visiblePopovers().empty() || inScreenDialogShown();
 }
 
-void askWhenClear(std::function<void()> ask) {
+void askWhenClear(std::function<void()> ask, Asked asked) {
     RL_ASSERT_MAIN_THREAD();
     if (!ask) return;
+    if (asked == Asked::UnlessALinkOpens) {
+        ask = [ask = std::move(ask), opened = queues().linksOpened] {
+            if (queues().linksOpened == opened) ask();
+        };
+    }
     enqueue(queues().questions, &dialogOnScreen, std::move(ask));
 }
 
@@ -126,6 +132,7 @@ void openWhenAnswered(std::function<void()> open) {
     RL_ASSERT_MAIN_THREAD();
     if (!open) return;
     enqueue(queues().links, &questionOnScreen, [open = std::move(open)] {
+        ++queues().linksOpened;
         closeWhatCoversTheScreen();
         open();
     });

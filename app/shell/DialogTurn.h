@@ -22,9 +22,14 @@ inline constexpr double kLookInterval = 0.5;
 // Whether an alert, an action sheet, a popover, a hint overlay, a slide-up
 // sheet or an in-screen dialog is on screen now.
 [[nodiscard]] bool dialogOnScreen();
+// What a question waiting for its turn does when a link opens a screen
+// meanwhile: comes all the same (a stamp, a prompt about the app), or is
+// dropped (a sheet about the trip the user saw, which does not belong over
+// another page).
+enum class Asked { Anyway, UnlessALinkOpens };
 // Runs `ask` at once when no dialog is on screen, else once none is (and
 // every question asked before it has come).
-void askWhenClear(std::function<void()> ask);
+void askWhenClear(std::function<void()> ask, Asked asked = Asked::Anyway);
 
 // Whether an alert or a hint overlay (something the user must answer) is up.
 [[nodiscard]] bool questionOnScreen();

@@ -265,11 +265,14 @@ void OstraServices::showShareSheet(const std::shared_ptr<OstraTrip>& trip, bool 
 void OstraServices::shareNewMilageWithTrip(const std::shared_ptr<OstraTrip>& trip) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip || !signedInUser()) return;
-    // The upload's answer: after whatever dialog is up.
+    // The upload's answer: after whatever dialog is up, unless a link has
+    // opened another page meanwhile (the sheet is about this trip).
     std::weak_ptr<OstraServices> weak = weak_from_this();
-    DialogTurn::askWhenClear([weak, trip] {
-        if (auto self = weak.lock(); self && signedInUser()) self->showShareSheet(trip, false);
-    });
+    DialogTurn::askWhenClear(
+        [weak, trip] {
+            if (auto self = weak.lock(); self && signedInUser()) self->showShareSheet(trip, false);
+        },
+        DialogTurn::Asked::UnlessALinkOpens);
 }
 
 void OstraServices::shareFinishedTrip(const std::shared_ptr<OstraTrip>& trip) {

@@ -73,6 +73,9 @@ public:
     }
 };
 
+// The tablet box and its arrow are shadowed as a popover's are.
+constexpr double kBoxShadowOpacity = 0.3;
+
 // The tablet box's arrow: a triangle whose base lies on the box's edge and
 // whose tip touches what the sheet was shown from.
 class SheetArrow : public View {
@@ -81,14 +84,25 @@ public:
     std::string className() const override { return "ActionSheetArrow"; }
     bool pointsUp = true;
     Color color = Color::white();
-    void drawRect(gfx::Canvas& c, const Rect& b) override {
+    void drawRect(gfx::Canvas& c, const Rect& b) override { c.fillPath(shape(b), color); }
+    // Shadowed like the box, so it shows on a light screen too.
+    void update() {
+        layer()->shadowOpacity = kBoxShadowOpacity;
+        layer()->shadowRadius = 6;
+        layer()->shadowOffset = {0, 1};
+        layer()->shadowPath = shape(bounds());
+        setNeedsDisplay();
+    }
+
+private:
+    gfx::Path shape(const Rect& b) const {
         gfx::Path p;
         if (pointsUp)
             p.moveTo({b.minX(), b.maxY()}), p.lineTo({b.midX(), b.minY()}), p.lineTo({b.maxX(), b.maxY()});
         else
             p.moveTo({b.minX(), b.minY()}), p.lineTo({b.midX(), b.maxY()}), p.lineTo({b.maxX(), b.minY()});
         p.close();
-        c.fillPath(p, color);
+        return p;
     }
 };
 
@@ -222,6 +236,11 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
         panel_->setFrame(Rect(x, top, width, height));
         panel_->setBackgroundColor(Color::white());
         panel_->setCornerRadius(8);
+        // No dimming under a box shown from a rectangle: its shadow sets it
+        // off from the names and pictures of the screen around it.
+        panel_->layer()->shadowOpacity = kBoxShadowOpacity;
+        panel_->layer()->shadowRadius = 12;
+        panel_->layer()->shadowOffset = {0, 3};
         // The arrow's tip follows the anchor, its base clear of the corners.
         arrow = std::make_shared<SheetArrow>();
         arrow->pointsUp = below;
@@ -242,7 +261,7 @@ bool ActionSheet::present(const std::shared_ptr<View>& view, std::optional<Rect>
         std::shared_ptr<View> edge = parts.empty() ? nullptr : (arrow->pointsUp ? parts.front() : parts.back());
         arrow->color = edge && edge->backgroundColor() ? *edge->backgroundColor()
                                                        : panel_->backgroundColor().value_or(Color::white());
-        arrow->setNeedsDisplay();
+        arrow->update();
     }
     arrow_ = arrow;
     // Shown in answer to a finger, the sheet is in front of whatever the

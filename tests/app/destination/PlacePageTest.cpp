@@ -331,6 +331,8 @@ TEST_F(PlacePageTest, WantToGoMarksAndUnmarksForASignedInUser) {
     ASSERT_TRUE(rltest::runUntil([&] { return button->isSelected(); }));
     EXPECT_EQ(page->place->wishCount, 100);
     EXPECT_NE(header->wantLabel->text().find("100"), std::string::npos) << "the header's count moves with the mark";
+    // Read as what it counts, as its list's tab names it: no likes.
+    EXPECT_EQ(header->wantLabel->text(), "100 want to go");
     EXPECT_EQ(outside::Analytics::events("我想去").back().label, "打开");
     ASSERT_FALSE(ui::Toast::history().empty());
     EXPECT_NE(ui::Toast::history().back()->text().find("Beijing"), std::string::npos);

@@ -1,4 +1,5 @@
 // Tile rows and the tablet's follow lists: followings, followers, search.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
@@ -231,6 +233,56 @@ protected:
         return std::dynamic_pointer_cast<RLPadUserFollowingViewController>(
             pad::topOf(page->leftPanelContentViewController.lock()));
     }
+    // `me`'s own page above the tabs (in `holder`), its profile read; nullptr
+    // with a failure when it does not show.
+    std::shared_ptr<RLPadUserViewController> openOwnPage(const std::shared_ptr<OstraUserInfo>& me) {
+        holder = pad::makeScreen<RLPadUserPageViewController>();
+        if (!holder) {
+            ADD_FAILURE() << "the user page scene";
+            return nullptr;
+        }
+        holder->setUser(me);
+        push(holder);
+        settle();
+        auto children = holder->childViewControllers();
+        auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
+        if (!page) {
+            ADD_FAILURE() << "the holder's page";
+            return nullptr;
+        }
+        if (!rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                              "the profile"))
+            return nullptr;
+        return page;
+    }
+    // The page's search pane opened by its invite button, `text` searched
+    // for by the keyboard and `count` users found; nullptr with a failure.
+    std::shared_ptr<RLPadUserInviteViewController> searchInInvitePane(const std::shared_ptr<RLPadUserViewController>& page,
+                                                                      const std::string& text, size_t count) {
+        if (!ui::sim::tap(page->inviteButton.lock())) {
+            ADD_FAILURE() << "the invite button takes no finger";
+            return nullptr;
+        }
+        settle();
+        auto list = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
+            pad::topOf(page->leftPanelContentViewController.lock()));
+        if (!list) {
+            ADD_FAILURE() << "the search pane is not open";
+            return nullptr;
+        }
+        auto field = list->searchBar.lock()->searchField;
+        if (!ui::sim::tap(field)) {
+            ADD_FAILURE() << "the search field takes no finger";
+            return nullptr;
+        }
+        settle(ui::Keyboard::kAnimationDuration);
+        if (!field->insertText(text) || !field->pressReturn() || !loaded(list, count)) {
+            ADD_FAILURE() << "the search found nobody";
+            return nullptr;
+        }
+        settle(ui::Keyboard::kAnimationDuration);
+        return list;
+    }
     // The tile of the first row shown on screen.
     static std::shared_ptr<RLPadUserFollowCellCoverView> shownTile(
         const std::shared_ptr<RLPadUserFollowingViewController>& list, int index) {
@@ -417,28 +469,11 @@ TEST_F(FollowListTest, TheSearchResultsScrollAboveTheKeyboard) {
     auto me = signIn(1);
     serve("/users/1/", padtest::userJson(1, "user1", 5));
     serve("/users/search/", {{"users", usersJson(30, 6)}, {"user_count", 6}});
-    holder = pad::makeScreen<RLPadUserPageViewController>();
-    ASSERT_TRUE(holder);
-    holder->setUser(me);
-    push(holder);
-    settle();
-    auto children = holder->childViewControllers();
-    auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
+    auto page = openOwnPage(me);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
-                                 "the profile"));
-    ASSERT_TRUE(ui::sim::tap(page->inviteButton.lock())) << "the invite button takes the finger";
-    settle();
-    auto list = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
-        pad::topOf(page->leftPanelContentViewController.lock()));
-    ASSERT_TRUE(list) << "the search pane is open";
+    auto list = searchInInvitePane(page, "user", 6);
+    ASSERT_TRUE(list);
     auto field = list->searchBar.lock()->searchField;
-    ASSERT_TRUE(ui::sim::tap(field)) << "the search field takes the finger";
-    settle(ui::Keyboard::kAnimationDuration);
-    ASSERT_TRUE(field->insertText("user"));
-    ASSERT_TRUE(field->pressReturn());
-    ASSERT_TRUE(loaded(list, 6));
-    settle(ui::Keyboard::kAnimationDuration);
     // The search typed again: the keyboard comes up over the two rows found.
     ASSERT_TRUE(ui::sim::tap(field));
     settle(ui::Keyboard::kAnimationDuration);
@@ -474,28 +509,10 @@ TEST_F(FollowListTest, FollowingAFoundUserMovesTheCountsShownBesideIt) {
     serve("/users/1/", padtest::userJson(1, "user1", 5));
     serve("/users/search/", {{"users", usersJson(30, 2)}, {"user_count", 2}});
     api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));
-    holder = pad::makeScreen<RLPadUserPageViewController>();
-    ASSERT_TRUE(holder);
-    holder->setUser(me);
-    push(holder);
-    settle();
-    auto children = holder->childViewControllers();
-    auto page = children.empty() ? nullptr : std::dynamic_pointer_cast<RLPadUserViewController>(children.front());
+    auto page = openOwnPage(me);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
-                                 "the profile"));
-    ASSERT_TRUE(ui::sim::tap(page->inviteButton.lock()));
-    settle();
-    auto list = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
-        pad::topOf(page->leftPanelContentViewController.lock()));
+    auto list = searchInInvitePane(page, "user", 2);
     ASSERT_TRUE(list);
-    auto field = list->searchBar.lock()->searchField;
-    ASSERT_TRUE(ui::sim::tap(field));
-    settle(ui::Keyboard::kAnimationDuration);
-    ASSERT_TRUE(field->insertText("user"));
-    ASSERT_TRUE(field->pressReturn());
-    ASSERT_TRUE(loaded(list, 2));
-    settle(ui::Keyboard::kAnimationDuration);
     auto tile = shownTile(list, 0);
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->followerLabel->text(), "Followers 43");
@@ -512,6 +529,95 @@ TEST_F(FollowListTest, FollowingAFoundUserMovesTheCountsShownBesideIt) {
     EXPECT_EQ(following->titleForState(ui::ControlStateNormal), "8");
     // The other tile keeps its own count.
     EXPECT_EQ(shownTile(list, 1)->followerLabel->text(), "Followers 43");
+}
+
+// The sheet that follows a follow points into the Follow button that was
+// tapped, though the list laid its rows out again meanwhile, and leaves
+// that user's tile (picture, name, button) in view; it stands out from the
+// tiles around it by its shadow.
+TEST_F(FollowListTest, TheFollowSheetPointsAtTheTappedButtonAndLeavesItsTileInView) {
+    auto me = signIn(1);
+    serve("/users/1/", padtest::userJson(1, "user1", 5));
+    serve("/users/search/", {{"users", usersJson(30, 6)}, {"user_count", 6}});
+    api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));
+    auto page = openOwnPage(me);
+    ASSERT_TRUE(page);
+    auto list = searchInInvitePane(page, "user", 6);
+    ASSERT_TRUE(list);
+    auto table = list->table();
+    // The second row's middle user: a row above it, a row of nobody below.
+    auto cell = std::dynamic_pointer_cast<RLPadUserFollowCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+    ASSERT_TRUE(cell) << "the second row is on screen";
+    auto tapped = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(cell->tileAt(1));
+    ASSERT_TRUE(tapped);
+    ASSERT_EQ(tapped->user()->userId, 34u);
+    ASSERT_TRUE(ui::sim::tap(tapped->relationButtonView)) << "the Follow button takes the finger";
+    ASSERT_TRUE(rltest::runUntil([] { return !ui::ActionSheet::visibleSheets().empty(); }, 10, "the follow's sheet"));
+    settle(ui::Keyboard::kAnimationDuration);
+    auto sheet = ui::ActionSheet::visibleSheets().back();
+    EXPECT_EQ(sheet->title, core::localized("FOLLOW_SUCCEED"));
+
+    // Where user 34's tile is now.
+    std::shared_ptr<RLPadUserFollowCellCoverView> shown;
+    window->visit([&](const std::shared_ptr<ui::View>& v) {
+        auto tile = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(v);
+        if (tile && !tile->isHidden() && tile->user() && tile->user()->userId == 34u) shown = tile;
+        return !shown;
+    });
+    ASSERT_TRUE(shown) << "the followed user's tile is on screen";
+    auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+    const ui::Rect button = inWindow(shown->relationButtonView);
+    auto arrow = sheet->arrowView();
+    ASSERT_TRUE(arrow) << "the box points at what was tapped";
+    const ui::Rect tip = arrow->frame();
+    EXPECT_GE(tip.midX(), button.minX());
+    EXPECT_LE(tip.midX(), button.maxX());
+    EXPECT_TRUE(std::abs(tip.minY() - button.maxY()) < 1 || std::abs(tip.maxY() - button.minY()) < 1)
+        << "the arrow's tip is not at the button";
+    const ui::Rect box = sheet->view()->frame();
+    for (const auto& part : std::vector<std::shared_ptr<ui::View>>{shown->avatarImageView, shown->nameLabel,
+                                                                   shown->relationButtonView})
+        EXPECT_FALSE(box.intersects(inWindow(part))) << "the box covers the tapped user's tile";
+    EXPECT_GT(sheet->view()->layer()->shadowOpacity, 0) << "no shadow sets the box off from the tiles";
+    EXPECT_GT(arrow->layer()->shadowOpacity, 0);
+}
+
+// Unfollowing in the own following pane: the pane's title and the page's
+// count read one less at once.
+TEST_F(FollowListTest, AnUnfollowInTheOwnFollowingPaneMovesItsTitle) {
+    auto me = signIn(1);
+    Json profile = padtest::userJson(1, "user1", 5);
+    profile["followings_count"] = 2;
+    serve("/users/1/", profile);
+    serve("/users/1/followings/", {{"items", usersJson(10, 2, 2)}, {"more", false}});
+    api.on("DELETE", "/accounts/followings/10/", Reply::json({{"ok", true}}));
+    auto page = openOwnPage(me);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::sim::tap(page->followingCountButton.lock()));
+    settle();
+    auto list = std::dynamic_pointer_cast<RLPadUserFollowingViewController>(
+        pad::topOf(page->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(loaded(list, 2));
+    rltest::drain();
+    auto title = list->titleView.lock();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->titleLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), 2));
+    auto tile = shownTile(list, 0);
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(ui::sim::tap(tile->relationButtonView)) << "the Followed button takes the finger";
+    ASSERT_FALSE(ui::ActionSheet::visibleSheets().empty());
+    auto sheet = ui::ActionSheet::visibleSheets().back();
+    ASSERT_TRUE(sheet->arrowView()) << "the box points at the button";
+    auto unfollow = sheet->buttons().at(static_cast<size_t>(sheet->destructiveButtonIndex));
+    ASSERT_TRUE(unfollow);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex), core::localized("CANCEL_FOLLOW"));
+    ASSERT_TRUE(ui::sim::tap(unfollow));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/10/") == 1; }, 10, "the unfollow"));
+    ASSERT_TRUE(rltest::runUntil([&] { return me->followingCount == 1; }, 10, "the count"));
+    rltest::drain();
+    EXPECT_EQ(page->followingCountButton.lock()->titleForState(ui::ControlStateNormal), "1");
+    EXPECT_EQ(title->titleLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), 1));
 }
 
 TEST_F(FollowListTest, TheSearchFieldSitsBesideItsIconOrCentredWhenIdle) {

@@ -26,6 +26,7 @@
 #include "app/shell/DialogTurn.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/RLViewControllerRouter.h"
 #include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -38,6 +39,9 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/Renderer.h"
@@ -104,6 +108,22 @@ protected:
         auto trip = std::make_shared<OstraTrip>();
         trip->travelId = id;
         return openPage(trip);
+    }
+    // The root with its Me tab chosen: the signed-in user's page, its
+    // profile read; nullptr with a failure when it does not show.
+    std::shared_ptr<RLPadUserViewController> openOwnTab() {
+        startRoot();
+        touchTab(2);
+        settle();
+        auto own = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+        if (!own) {
+            ADD_FAILURE() << "the Me tab's page";
+            return nullptr;
+        }
+        if (!rltest::runUntil([&] { auto l = own->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                              "the own page"))
+            return nullptr;
+        return own;
     }
     bool loaded(const std::shared_ptr<RLPadTripViewController>& page) {
         return rltest::runUntil([&] { return page->trip->userInfo != nullptr; }, 10, "the trip");
@@ -440,13 +460,8 @@ TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
         api.on("GET", "/users/1/photos/liked/",
                Reply::json({{"items", Json::array({waypointJson(2, 0, 0, "Tea with friends")})}}));
         auto me = signIn(1);
-        startRoot();
-        touchTab(2);
-        settle();
-        auto own = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+        auto own = openOwnTab();
         ASSERT_TRUE(own);
-        ASSERT_TRUE(rltest::runUntil([&] { auto l = own->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
-                                     "the own page"));
         auto likeCount = [&] { return own->likeCountButton.lock()->titleForState(ui::ControlStateNormal).value_or(""); };
         EXPECT_EQ(likeCount(), "0");
 
@@ -472,6 +487,49 @@ TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
     }
 }
 
+// A trip bookmarked from its page: back on the own page (the Me tab, read
+// before), its bookmarked-trip count reads one more, and still does after
+// the user went to another tab and came back; a bookmark the service
+// refuses leaves it.
+TEST_F(TripPageTest, ATripBookmarkMovesTheOwnBookmarkedTripCount) {
+    struct Case {
+        const char* what;
+        Reply answer;
+        int bookmarked;  // the count the own page shows after it
+    };
+    const Case cases[] = {{"the bookmark is taken", Reply::json({{"ok", true}, {"recommendations", 1}}), 1},
+                          {"the bookmark is refused", Reply::json({{"prompt", "no"}}, 500), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        serveTrip(tripAnswer(twoDays()));
+        api.on("POST", "/recommendations/add/", c.answer);
+        api.on("GET", "/users/1/", Reply::json(padtest::userJson(1, "demo", 5)));
+        signIn(1);
+        auto own = openOwnTab();
+        ASSERT_TRUE(own);
+        auto bookmarks = [&] { return own->favCountButton.lock()->titleForState(ui::ControlStateNormal).value_or(""); };
+        EXPECT_EQ(bookmarks(), "0");
+
+        auto page = pushPage();
+        ASSERT_TRUE(loaded(page));
+        rltest::drain();
+        const size_t asked = api.requestCount("/recommendations/add/");
+        ASSERT_TRUE(ui::sim::tap(page->likeButton.lock())) << "the like button takes the finger";
+        ASSERT_TRUE(rltest::runUntil(
+            [&] { return api.requestCount("/recommendations/add/") > asked && RLInterfaceManager::shared()->operations().empty(); },
+            10, "the bookmark's answer"));
+        rltest::drain();
+        ASSERT_TRUE(ui::sim::tap(page->backButton.lock())) << "back";
+        settle(0.5);
+        EXPECT_EQ(bookmarks(), std::to_string(c.bookmarked));
+        touchTab(0);
+        settle();
+        touchTab(2);
+        settle();
+        EXPECT_EQ(bookmarks(), std::to_string(c.bookmarked)) << "after another tab";
+    }
+}
+
 // The own liked photos, open in their pane while a photo is liked on a trip
 // page over it, are read again when the page shows again: list and count agree.
 TEST_F(TripPageTest, TheOpenLikedPhotosPaneReadsItsListAgainAfterALikeElsewhere) {
@@ -488,13 +546,8 @@ TEST_F(TripPageTest, TheOpenLikedPhotosPaneReadsItsListAgainAfterALikeElsewhere)
         return Reply::json({{"items", items}});
     });
     signIn(1);
-    startRoot();
-    touchTab(2);
-    settle();
-    auto own = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+    auto own = openOwnTab();
     ASSERT_TRUE(own);
-    ASSERT_TRUE(rltest::runUntil([&] { auto l = own->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
-                                 "the own page"));
     ASSERT_TRUE(ui::sim::tap(own->likeCountButton.lock())) << "the count opens its pane";
     settle();
     auto pane = std::dynamic_pointer_cast<RLPadUserLikeViewController>(pad::topOf(own->leftPanelContentViewController.lock()));
@@ -1008,6 +1061,49 @@ TEST_F(TripPageTest, ARowsPopoverComesBackInPlaceOnlyFromTheScreenThePageOpened)
         page->hideCoverView();
         settle(0.5);
     }
+}
+
+// A link while the trip editor is up with its settings popover: the popover
+// closes and the linked trip opens in front of the editor at once, not
+// behind it; back returns to the editor, its bar and all.
+TEST_F(TripPageTest, ALinkOverTheTripEditorOpensInFrontOfItAndBackReturnsToIt) {
+    serveTrip(tripAnswer(twoDays()));
+    signIn(1);
+    auto current = std::make_shared<OstraTrip>();
+    current->setName("Lakes");
+    current->setIsCreatedInServer(true);
+    OstraModel::sharedInstance()->setCurrentTripInfo(current);
+    startRoot();
+    touchTab(3);
+    settle(1);
+    auto editorStack = std::dynamic_pointer_cast<ui::NavigationController>(nav->presentedViewController());
+    ASSERT_TRUE(editorStack) << "the trip tab presents the editor in its stack";
+    auto editor = editorStack->topViewController();
+    auto settings = editorStack->navigationBar()->viewForItem(editor->navigationItem()->rightBarButtonItem());
+    ASSERT_TRUE(settings);
+    ASSERT_TRUE(ui::sim::tap(settings)) << "Trip settings takes the finger";
+    settle(0.5);
+    ASSERT_EQ(ui::PopoverController::visiblePopovers().size(), 1u);
+
+    ASSERT_TRUE(RLViewControllerRouter::applicationOpenURL(nullptr, "roamlight://browsetrip?tripid=42"));
+    settle(1);
+    EXPECT_TRUE(ui::PopoverController::visiblePopovers().empty());
+    auto page = std::dynamic_pointer_cast<RLPadTripViewController>(editorStack->topViewController());
+    ASSERT_TRUE(page) << "the trip is not in front of the editor";
+    EXPECT_EQ(page->trip->travelId, kTripId);
+    EXPECT_EQ(nav->viewControllers().size(), 1u) << "a page went behind the editor";
+    EXPECT_EQ(nav->presentedViewController(), editorStack);
+    EXPECT_TRUE(page->view()->window());
+    EXPECT_TRUE(editorStack->isNavigationBarHidden()) << "the editor's bar lies over the page";
+    ASSERT_TRUE(loaded(page));
+    settle();
+
+    ASSERT_TRUE(ui::sim::tap(page->backButton.lock())) << "back";
+    settle(1);
+    EXPECT_EQ(editorStack->topViewController(), editor);
+    EXPECT_FALSE(editorStack->isNavigationBarHidden()) << "the editor came back without its bar";
+    EXPECT_EQ(nav->presentedViewController(), editorStack);
+    OstraModel::sharedInstance()->setCurrentTripInfo(nullptr);
 }
 
 // A text-only row draws its text alone: no picture view, and no placeholder,

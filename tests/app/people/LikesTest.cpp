@@ -181,6 +181,35 @@ TEST_F(Likes, AnEmptyOrFailedFirstPage) {
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/users/6/photos/liked/") > asked; }));
 }
 
+// A photo liked on another screen while the user's own list is covered:
+// once the list shows again it reads its first page again and holds it.
+TEST_F(Likes, APhotoLikedWhileTheOwnListIsCoveredIsListedOnReturn) {
+    signIn(5);
+    api.onSequence("GET", kLikesPath, {Reply::json({{"items", Json::array()}}), Reply::json({{"items", liked(9, 1)}})});
+    api.on("POST", "/recommendations/add/", Reply::json({{"ok", true}}));
+    auto own = open(5);
+    ASSERT_EQ(own->tableview->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(wordsOf(own->tableview->backgroundView()), core::localized("LIKED_PHOTOS_EMPTY"));
+
+    auto cover = std::make_shared<FakeScreen<64>>();
+    push(cover);
+    rltest::advance(1);
+    rltest::drain();
+    // What the like button of a photo does, on the screen over the list.
+    auto photo = OstraWaypoint::waypointFromDict(likedJson(9));
+    ASSERT_TRUE(photo);
+    OstraWaypoint::likeWaypoint(photo, nullptr, nullptr);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/recommendations/add/") == 1; }, 10, "the like"));
+    pop();
+    rltest::drain();
+    ASSERT_TRUE(rltest::runUntil([&] { return own->isModelLoaded() && ids(*own) == std::vector<uint64_t>{9}; }, 10,
+                                 "the list read again"));
+    window->layoutIfNeeded();
+    EXPECT_EQ(own->tableview->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(wordsOf(own->tableview->backgroundView()), "") << "still says there are none";
+    EXPECT_EQ(api.requestCount(kLikesPath), 2u);
+}
+
 TEST_F(Likes, TheBrowserOpensOnTheTappedPhotoEvenAfterATextWithoutOne) {
     Json items = {likedJson(1), likedJson(2, false), likedJson(3), likedJson(4), likedJson(3)};
     servePages({{"items", items}, {"last_modified", 9}}, {{"items", liked(20, 2)}});

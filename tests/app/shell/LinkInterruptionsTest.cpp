@@ -6,6 +6,9 @@
 // never come over another dialog.
 #include "app/net/OstraServicesHooks.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
+#include "app/model/OstraUserInfo.h"
+#include "app/net/OstraCompleteTripAPICall.h"
 #include "app/notification/RLShareCustomUIActionSheetViewController.h"
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
@@ -275,6 +278,60 @@ TEST_F(LinkInterruptions, ALinkWaitsForTheQuestionOnScreen) {
         EXPECT_TRUE(wholeTop(c.confirm ? std::static_pointer_cast<ui::ViewController>(root) : first));
         nav->popToRootViewControllerAnimated(false);
         settle();
+    }
+}
+
+// A trip just ended asks whether to share it when a link comes: the link
+// waits for the answer. "Share now" brings that trip's share sheet at once,
+// and the linked page closes it when it opens; a share of the trip asked
+// for while another dialog was up does not come over the linked page
+// either: never one trip's sheet over another's page.
+TEST_F(LinkInterruptions, AShareOfTheEndedTripNeverStandsOverTheLinkedPage) {
+    wireServices();
+    OstraModel::sharedInstance()->setCurrentUserInfo(OstraUserInfo::userInfoFromDict(Json{{"id", 7}, {"username", "kim"}}));
+    api.on("POST", "/trips/end/", rltest::ApiFixture::Reply::json({{"id", 55}, {"name", "Gobi"}, {"mileage", 35}}));
+    auto linkedOnTop = [&](const std::shared_ptr<ui::ViewController>& under) {
+        auto top = std::dynamic_pointer_cast<FakeScreenBase>(nav->topViewController());
+        return top && top != under && top->number<uint64_t>("tripId") == 7u;
+    };
+    {
+        SCOPED_TRACE("share now on the question");
+        auto first = showFirstTrip();
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = 55;
+        auto end = OstraAPICall::create<OstraCompleteTripAPICall>();
+        end->trip = trip;
+        end->call();
+        ASSERT_TRUE(rltest::runUntil([] { return !ui::AlertView::visibleAlerts().empty(); }, 10, "the question"));
+        auto question = ui::AlertView::frontAlert();
+        ASSERT_TRUE(open("roamlight://browsetrip?tripid=7"));
+        EXPECT_EQ(nav->topViewController(), first) << "a screen opened under the question";
+        ASSERT_TRUE(ui::sim::tap(question->buttons()[static_cast<size_t>(question->firstOtherButtonIndex())]));
+        rltest::drain();
+        EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u) << "the user's choice did not come first";
+        ASSERT_TRUE(clockUntil([&] { return linkedOnTop(first); }));
+        rltest::advance(3);
+        rltest::drain();
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "the ended trip's sheet over the linked page";
+        EXPECT_TRUE(wholeTop(nav->topViewController()));
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+    {
+        SCOPED_TRACE("a share asked for while a link waits for another dialog");
+        auto first = showFirstTrip();
+        auto other = ui::AlertView::create(std::nullopt, "Saved", nullptr, core::localized("GOT_IT"));
+        other->show();
+        ASSERT_TRUE(open("roamlight://browsetrip?tripid=7"));
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = 55;
+        OstraServices::sharedInstance()->shareNewMilageWithTrip(trip);
+        ASSERT_TRUE(ui::sim::tap(other->buttons()[0]));
+        ASSERT_TRUE(clockUntil([&] { return linkedOnTop(first); }));
+        rltest::advance(3);
+        rltest::drain();
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "the ended trip's sheet over the linked page";
+        EXPECT_TRUE(wholeTop(nav->topViewController()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "app/shell/RLNavigationBar.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/RLTutorialManager.h"
+#include "app/shell/ShellSupport.h"
 #include "app/shell/RLUpdateIndicatorService.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/UserDefaults.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/Renderer.h"
 #include "tests/app/shell/FakeScreens.h"
 #include "tests/app/shell/LaunchTestSupport.h"
+#include "tests/support/Fingers.h"
 
 namespace launchtest {
 namespace {
@@ -377,6 +379,47 @@ TEST_F(RootScreen, TheTripTabOffersTheServersUnfinishedTripBeforeANewOne) {
         dismissPresented();
     }
     OstraModelServices::shared().tutorialIsPlaying = installed;
+}
+
+// Signed in from the trip tab, the sign-in shows the recommended users
+// ("Follow your friends") over the tabs: the question about the unfinished
+// trip waits while they are up, though the tab waits for its answer, and
+// comes once the user leaves them; the editor follows the answer.
+TEST_F(RootScreen, TheUnfinishedTripQuestionWaitsWhileTheRecommendedUsersAreUp) {
+    fakescreens::registerStandIn<fakescreens::FakeScreen<70>>("RLHotUserViewController");
+    api.on("GET", "/accounts/trips/resumable/", rltest::ApiFixture::Reply::json({{"trip_id", 77}, {"name", "Alps"}}));
+    auto model = OstraModel::sharedInstance();
+    EXPECT_FALSE(root->bar->setSelectedIndex(2, false));
+    auto login = presentedScreen();
+    ASSERT_TRUE(login);
+    auto block = login->values.at("loginBlock").get<std::function<void()>>();
+    ASSERT_TRUE(block && *block);
+    // What the sign-in does: the user in, the check asked, the screen gone,
+    // the tab's block, then the guide.
+    dismissPresented();
+    signIn();
+    model->syncCurrentTrip();
+    (*block)();
+    model->showHotUsers({2});
+    rltest::advance(0.5);
+    auto guide = delegate->navigationController->topViewController();
+    ASSERT_EQ(model->visibleViewController(), guide);
+    ASSERT_EQ(shell::classNameOf(guide), "RLHotUserViewController");
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/accounts/trips/resumable/") == 1 && model->accessor->transportRequests().empty(); },
+        10, "the check's answer"));
+    rltest::advance(3);
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the question came over the recommended users";
+    EXPECT_FALSE(presentedScreen()) << "no new trip before the answer";
+
+    ASSERT_TRUE(rltest::tapBarButton(guide, rltest::BarSide::Left)) << "back from the guide";
+    rltest::advance(1.5);
+    ASSERT_FALSE(ui::AlertView::visibleAlerts().empty()) << "the question once the guide is gone";
+    auto question = ui::AlertView::visibleAlerts().back();
+    EXPECT_NE(question->message.value_or("").find("Alps"), std::string::npos);
+    ASSERT_TRUE(tapAlertButton(question, core::localized("SYNC_TRIP_CANCEL")));
+    rltest::advance(0.5);
+    EXPECT_EQ(presentedScreen(), tab(2)) << "the editor after the answer";
 }
 
 TEST_F(RootScreen, TheDestinationMarkShowsUntilTheTabIsChosen) {
