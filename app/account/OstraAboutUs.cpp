@@ -117,7 +117,7 @@ void OstraFeatureTravelAppViewController::webViewDidFailLoadWithError(ui::WebVie
             auto self = weak.lock();
             if (!self || !self->webView) return;
             self->loadFailureView->removeFromSuperview();
-            self->webView->loadRequest(self->webView->request());
+            self->webView->loadRequest(self->webView->failedRequest());
         };
     }
     loadFailureView->setMessage(core::localized("PAGE_LOAD_FAILED"));

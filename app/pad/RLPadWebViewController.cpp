@@ -163,9 +163,10 @@ void RLPadWebViewController::retryFailedLoad() {
     forgetFailedLoad();
     showLoadingIndicator();
     pageUserId = OstraModel::signedInUserId();
-    // The page that failed: the last one asked for, else the screen's own.
-    if (!web->request().url.empty())
-        web->loadRequest(web->request());
+    // The page that failed (a link of the page as much as the last one
+    // asked for), else the screen's own.
+    if (!web->failedRequest().url.empty())
+        web->loadRequest(web->failedRequest());
     else
         loadData();
 }

@@ -24,6 +24,7 @@
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Url.h"
+#include "platform/http/UrlParts.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/WeChat.h"
 #include "platform/ui/BarButtonItem.h"
@@ -33,6 +34,7 @@
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Toast.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -83,6 +85,21 @@ std::optional<Json> parsedList(const std::string& text, bool wantObject) {
 bool isWebAddress(const std::string& text) {
     auto url = core::Url::fromString(text);
     return url && (url->isScheme("http") || url->isScheme("https")) && !url->host().empty();
+}
+
+// The address a title picker's choice leads to: an absolute web address as
+// it is, a path (or "?query", "../") of the page resolved against the page,
+// as a link of the page is. Anything else (another scheme, a "//host" of
+// its own, a path that leaves the page's host) is refused.
+std::optional<std::string> chosenAddress(const std::string& link, const std::string& page) {
+    if (link.empty()) return std::nullopt;
+    if (isWebAddress(link)) return link;
+    if (core::Url::fromString(link) || link.rfind("//", 0) == 0 || link.find('\\') != std::string::npos ||
+        http::hasLineBreakOrNul(link))
+        return std::nullopt;
+    auto resolved = http::resolveHttpUrl(page, link);
+    if (!resolved || !http::sameOrigin(*resolved, page)) return std::nullopt;
+    return resolved;
 }
 
 std::shared_ptr<ui::Button> imageButton(const ui::Rect& frame, const char* normal, const char* highlighted) {
@@ -302,7 +319,8 @@ void RLWebViewController::retryFailedLoad() {
     forgetFailedLoad();
     if (!webView) return;
     pageUserId_ = OstraModel::signedInUserId();
-    const std::string address = webView->request().url.empty() ? url_ : webView->request().url;
+    // What failed: a link of the page as much as the screen's own address.
+    const std::string address = webView->failedRequest().url.empty() ? url_ : webView->failedRequest().url;
     if (address.empty()) return;
     (void)showLoadingIndicator();
     webView->loadRequest(
@@ -520,14 +538,23 @@ void RLWebViewController::onSelectClub(const Json& club) {
     if (!clubDictionary) clubDictionary = Json::object();
     (*clubDictionary)["current"] = club;
     updateUI();
-    std::string link = core::stringValue(club, "link");
-    if (webView && isWebAddress(link)) webView->loadRequest(ui::WebRequest::requestWithURL(link));
+    loadChosenPage(core::stringValue(club, "link"));
 }
 
 void RLWebViewController::onSelectProduct(const Json& product) {
     RL_ASSERT_MAIN_THREAD();
-    std::string link = core::stringValue(product, "return_value");
-    if (webView && isWebAddress(link)) webView->loadRequest(ui::WebRequest::requestWithURL(link));
+    loadChosenPage(core::stringValue(product, "return_value"));
+}
+
+void RLWebViewController::loadChosenPage(const std::string& link) {
+    if (!webView) return;
+    const std::string page = webView->currentUrl().empty() ? url_ : webView->currentUrl();
+    if (auto address = chosenAddress(link, page)) {
+        webView->loadRequest(ui::WebRequest::requestWithURL(*address));
+        return;
+    }
+    core::logWarning(kBrowserLog, "a title choice that leads nowhere the page may go: " + link);
+    ui::Toast::show(core::localized("PAGE_LOAD_FAILED"));
 }
 
 void RLWebViewController::updateUIAfterLogin() {

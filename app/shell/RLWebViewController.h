@@ -127,6 +127,10 @@ public:
     void onTapTitle();
     void onSelectClub(const Json& club) override;
     void onSelectProduct(const Json& product) override;
+    // A club's "link" or a product's "return_value": an absolute web address,
+    // or a path resolved against the page as its links are; anything that
+    // would leave the page's host by other means is refused with a note.
+    void loadChosenPage(const std::string& link);
     void updateUIAfterLogin();
     // When the signed-in user is not the one the page was loaded for:
     // signedInUserChanged().

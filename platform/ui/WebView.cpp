@@ -298,7 +298,7 @@ public:
         post([](WebView& view) { view.pageFinished(); });
     }
     void loadFailed(const webengine::Failure& failure) override {
-        post([error = errorOf(failure)](WebView& view) { view.pageFailed(error); });
+        post([error = errorOf(failure), url = failure.url](WebView& view) { view.pageFailed(error, url); });
     }
 
     webengine::Engine& engine;
@@ -415,6 +415,7 @@ bool WebView::ensurePage() {
 }
 
 void WebView::failBeforeStart(core::Error error) {
+    noteFailedLoad(request_.url);
     std::weak_ptr<WebView> weak = weakAs<WebView>();
     core::dispatchMain([weak, error = std::move(error)] {
         auto view = weak.lock();
@@ -640,6 +641,7 @@ void WebView::armTimeout() {
         if (!view->loading_) return;
         view->loading_ = false;
         view->suppressUntilStart_ = true;
+        view->noteFailedLoad(view->page_ ? view->page_->page->url() : std::string());
         if (view->page_) view->page_->page->stop();
         char message[96];
         std::snprintf(message, sizeof message, "the page did not finish loading within %g s", seconds);
@@ -683,16 +685,29 @@ void WebView::pageFinished() {
     if (suppressUntilStart_ || !loading_) return;
     auto self = sharedAs<WebView>();
     loading_ = false;
+    failedRequest_ = WebRequest();
     cancelTimeout();
     metricsStale_ = true;
     if (auto d = delegate()) d->webViewDidFinishLoad(*this);
 }
 
-void WebView::pageFailed(core::Error error) {
+void WebView::noteFailedLoad(const std::string& url) {
+    // The app's own request keeps its cache policy and time-out; a page's
+    // link that failed is asked for as a fresh load of its address.
+    if (url.empty() || url == request_.url)
+        failedRequest_ = request_;
+    else
+        failedRequest_ = WebRequest::requestWithURL(url, URLRequestCachePolicy::UseProtocolCachePolicy,
+                                                    request_.timeoutInterval);
+}
+
+void WebView::pageFailed(core::Error error, const std::string& url) {
     waitingToStart_ = false;
     if (suppressUntilStart_ || !loading_) return;
     auto self = sharedAs<WebView>();
     loading_ = false;
+    // A load a newer one replaced did not fail: the newer one is under way.
+    if (!(error.domain == kWebViewErrorDomain && error.code == kWebViewCancelled)) noteFailedLoad(url);
     cancelTimeout();
     if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
 }

@@ -171,6 +171,11 @@ public:
     bool isLoadUnderway() const { return loading_ || waitingToStart_; }
     // The last request given to loadRequest.
     const WebRequest& request() const { return request_; }
+    // What to load to try the last failed load of the page again: the
+    // request given to loadRequest when that load failed, else (a link or
+    // a form of the page, a history step) a request for the address whose
+    // load failed. With no failure since the last finished load, request().
+    const WebRequest& failedRequest() const { return failedRequest_.url.empty() ? request_ : failedRequest_; }
     // The address the page shows now ("" before any).
     std::string currentUrl() const;
 
@@ -265,12 +270,15 @@ private:
     void settleAppCookies();
     void attachScrollView();
     void failBeforeStart(core::Error error);
+    // Keeps what failed for failedRequest(): `url` is the failed load's
+    // address ("" when unknown: the request's).
+    void noteFailedLoad(const std::string& url);
     void armTimeout();
     void cancelTimeout();
     void pageNavigation(uint64_t id, WebNavigationRecord record);
     void pageStarted();
     void pageFinished();
-    void pageFailed(core::Error error);
+    void pageFailed(core::Error error, const std::string& url);
     void syncScrollMetrics();
     void scrollPageTo(Point offset);
     void tapPageAt(Point point);
@@ -281,6 +289,7 @@ private:
     std::shared_ptr<ScrollView> scrollView_;
     std::shared_ptr<GestureRecognizerBase> pageTap_;
     WebRequest request_;
+    WebRequest failedRequest_;
     bool loading_ = false;
     bool waitingToStart_ = false;
     bool suppressUntilStart_ = false;  // the load was failed by us; the engine's ending is not reported again

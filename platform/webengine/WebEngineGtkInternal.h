@@ -125,6 +125,7 @@ private:
     std::vector<WebKitPolicyDecision*> deferred_;
     std::map<std::string, std::string> appOrigins_;
     std::string committedUrl_;
+    std::string startedUrl_;  // the address the load now under way asked for
     bool ownLoadPending_ = false;  // the next navigation is one we asked for
     std::string approvedUrl_;      // a new window's address, allowed already
     bool heldStart_ = false;       // a start that may belong to an app-scheme navigation

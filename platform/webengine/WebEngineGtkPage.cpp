@@ -360,6 +360,7 @@ void GtkPage::loadChanged(WebKitLoadEvent event) {
     switch (event) {
         case WEBKIT_LOAD_STARTED:
             failed_ = false;
+            startedUrl_ = url();
             // A refused app-scheme navigation ends before anything new starts;
             // a start now is a new load.
             swallowing_ = false;
@@ -391,7 +392,8 @@ void GtkPage::loadChanged(WebKitLoadEvent event) {
             } else if (committedUrl_ == "about:blank" && !expectBlank_) {
                 // A blocked port (among others) shows about:blank without
                 // any failure; that is no page the caller asked for.
-                client_.loadFailed({FailureKind::NotLoadable, committedUrl_, "the address cannot be loaded"});
+                client_.loadFailed({FailureKind::NotLoadable, startedUrl_.empty() ? committedUrl_ : startedUrl_,
+                                    "the address cannot be loaded"});
             } else {
                 expectBlank_ = false;
                 client_.loadFinished();

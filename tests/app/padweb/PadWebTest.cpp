@@ -408,6 +408,27 @@ TEST_F(PadWebTest, AFailedPageSaysSoAndComesBackByItsTabOrItsRetry) {
     }
 }
 
+// A link of a full-screen page that could not be loaded: the note's Retry
+// asks for that link's address again, not for the page it was on.
+TEST_F(PadWebTest, RetryAfterAFailedLinkLoadsTheAddressThatFailed) {
+    page("/pages/start/", html("", "<a href=\"/pages/next/?from=start\">Next</a>"));
+    api.onSequence("GET", "/pages/next/", {Reply::raw("this is no answer\r\n\r\n"),
+                                          Reply::text(html("", "<p>Arrived</p>"), "text/html; charset=utf-8")});
+    auto screen = openPage("/pages/start/");
+    auto web = screen->webView.lock();
+    ASSERT_EQ(web->clickElementWithText("Next"), ui::WebView::Clicked::Link);
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->loadFailed(); }, kWait, "the link's failed load"));
+    settle(1);
+    auto note = screen->failureView;
+    ASSERT_TRUE(note && note->superview());
+    const size_t pageAsked = api.requestCount("/pages/start/");
+    ASSERT_TRUE(ui::sim::tap(note->retryButton)) << "the retry takes the finger";
+    ASSERT_TRUE(loadedAt(screen, api.url("/pages/next/?from=start")));
+    EXPECT_EQ(api.requestCount("/pages/start/"), pageAsked) << "the page before was asked for again";
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.textContent"), "Arrived");
+    EXPECT_FALSE(note->superview()) << "the note goes with the page";
+}
+
 // ---- The panel's social web sign-in ----
 
 // The network's page moves on by itself to the address the screen watches for.

@@ -99,6 +99,52 @@ TEST_F(Browser, ProductListAndBadListsKeepAPlainTitle) {
     EXPECT_FALSE(bad->currentDialog);
 }
 
+// A campaign page names its other lengths by their path on the service, as
+// its links do: the choice loads that page of the same host. A choice that
+// would lead elsewhere by any other means loads nothing and says so.
+TEST_F(Browser, AProductGivenAsAPathLoadsThatPageOfTheHostAndNothingElse) {
+    struct Case {
+        const char* value;
+        const char* loads;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"/tours/?days=5", "/tours/?days=5"},
+        {"?days=8", "/tours/?days=8"},
+        {"lakes", "/tours/lakes"},
+        {"javascript:alert(1)", nullptr},
+        {"//evil.example/tours/", nullptr},
+        {"/\\evil.example/", nullptr},
+        {"mailto:tours@evil.example", nullptr},
+    };
+    page("/tours/lakes", html(""));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Json products = {{{"title", "3 days by the lakes"}, {"is_current", true}, {"return_value", "/tours/"}},
+                         {{"title", "5 days by the lakes"}, {"is_current", false}, {"return_value", c.value}}};
+        page("/tours/", html("var _roamlight_header_list = " + core::toCompactJson(Json(core::toCompactJson(products))) +
+                             ";"));
+        auto browser = open(api.url("/tours/"));
+        ASSERT_TRUE(browser->productArray);
+        ASSERT_TRUE(ui::sim::tap(browser->titleView));
+        auto dialog = std::dynamic_pointer_cast<RLTravelProductSelectionDialog>(browser->currentDialog);
+        ASSERT_TRUE(dialog);
+        const size_t loads = browser->webView->loadedRequests().size();
+        const size_t toasts = ui::Toast::history().size();
+        ASSERT_TRUE(rltest::tapRow(dialog->table, ui::IndexPath::forRow(1, 0)));
+        if (c.loads) {
+            EXPECT_TRUE(shows(browser, api.url(c.loads)));
+        } else {
+            rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
+            EXPECT_EQ(browser->webView->loadedRequests().size(), loads) << "something was loaded";
+            EXPECT_EQ(browser->webView->currentUrl(), api.url("/tours/"));
+            ASSERT_EQ(ui::Toast::history().size(), toasts + 1) << "the choice says nothing";
+            EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("PAGE_LOAD_FAILED"));
+        }
+        nav->popToRootViewControllerAnimated(false);
+        rltest::drain();
+    }
+}
+
 // ---- Commands that reach the server or other services ----
 
 TEST_F(Browser, FollowPostsAndTellsThePage) {

@@ -7,8 +7,10 @@
 #include "app/shell/RLViewControllerRouter.h"
 #include "app/widgets/OstraProgressHUD.h"
 #include "app/widgets/RLActivityIndicatorView.h"
+#include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/Button.h"
 #include "tests/app/shellweb/BrowserTestSupport.h"
 
 namespace shelltest {
@@ -118,6 +120,28 @@ TEST_F(Browser, UnknownAppAddressesAreRefusedAndWebAddressesLoad) {
         ui::WebViewNavigationType::LinkClicked, {ui::WebFrame::Main, api.baseUrl()}));
     browser->webView->stringByEvaluatingJavaScriptFromString("go('" + api.url("/next") + "')");
     ASSERT_TRUE(rltest::runUntil([&] { return browser->ostraTitle() == "Next"; }, kWait, "the next page"));
+}
+
+// A link of the page that could not be loaded: the note's Retry asks for
+// that link's address again, not for the page the link was on.
+TEST_F(Browser, RetryAfterAFailedLinkLoadsTheAddressThatFailed) {
+    page("/start", html("", "<a href=\"/next?from=start\">Next</a>"));
+    api.onSequence("GET", "/next", {Reply::raw("this is no answer\r\n\r\n"),
+                                    Reply::text(html("", "<p>Arrived</p>"), "text/html; charset=utf-8")});
+    auto browser = open(api.url("/start"));
+    ASSERT_EQ(browser->webView->clickElementWithText("Next"), ui::WebView::Clicked::Link);
+    ASSERT_TRUE(rltest::runUntil([&] { return browser->loadFailed(); }, kWait, "the link's failed load"));
+    rltest::drain();
+    auto note = browser->loadFailureView;
+    ASSERT_TRUE(note && note->superview());
+    const size_t pageAsked = api.requestCount("/start");
+    ASSERT_TRUE(ui::sim::tap(note->retryButton)) << "the retry takes the finger";
+    ASSERT_TRUE(shows(browser, api.url("/next?from=start")));
+    EXPECT_EQ(api.requestCount("/start"), pageAsked) << "the page before was asked for again";
+    EXPECT_EQ(api.requestCount("/next"), 2u);
+    EXPECT_EQ(browser->webView->stringByEvaluatingJavaScriptFromString("document.body.textContent"), "Arrived");
+    EXPECT_FALSE(browser->loadFailed());
+    EXPECT_FALSE(note->superview()) << "the note goes with the page";
 }
 
 TEST_F(Browser, CommandsFromOtherPagesOrInnerFramesDriveNothing) {

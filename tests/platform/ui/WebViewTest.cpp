@@ -86,6 +86,40 @@ TEST_F(WebViewLoadTest, AClosedPortFailsOnceAndTheViewLoadsAgainAfterwards) {
     EXPECT_FALSE(web->isLoading());
 }
 
+// What failed is kept for trying again: the page's link that failed by its
+// own address (not the page it was on, nor the blank page a blocked port
+// shows), the app's own request as it was given; once a load finishes there
+// is nothing left to try again but the last request.
+TEST_F(WebViewLoadTest, TheFailedLoadIsKeptForTryingAgain) {
+    std::string closed;
+    {
+        rltest::ApiFixture gone;
+        closed = gone.url("/gone");
+        gone.stop();
+    }
+    page("/links", webtest::html("Links", "<a href=\"" + closed + "\">Go</a>"));
+    ASSERT_TRUE(loadPath("/links"));
+    EXPECT_EQ(web->failedRequest().url, api.url("/links")) << "nothing failed yet";
+    int ended = delegate->ended();
+    ASSERT_EQ(web->clickElementWithText("Go"), WebView::Clicked::Link);
+    ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > ended; }, kLoadWait, "the link's load"));
+    ASSERT_EQ(delegate->calls.back().kind, Call::Failed);
+    EXPECT_EQ(web->failedRequest().url, closed);
+    EXPECT_EQ(web->request().url, api.url("/links"));
+
+    for (const std::string& own : {closed, std::string("http://127.0.0.1:1/")}) {
+        SCOPED_TRACE(own);
+        web->loadRequest(WebRequest::requestWithURL(own, URLRequestCachePolicy::ReloadRevalidatingCacheData, 7));
+        ended = delegate->ended();
+        ASSERT_TRUE(rltest::runUntil([&] { return delegate->ended() > ended; }, kLoadWait, "the failed load"));
+        EXPECT_EQ(web->failedRequest().url, own);
+        EXPECT_EQ(web->failedRequest().cachePolicy, URLRequestCachePolicy::ReloadRevalidatingCacheData);
+        EXPECT_EQ(web->failedRequest().timeoutInterval, 7);
+    }
+    ASSERT_TRUE(loadPath("/links"));
+    EXPECT_EQ(web->failedRequest().url, api.url("/links"));
+}
+
 TEST_F(WebViewLoadTest, AddressesTheEngineWillNotLoadFailInsteadOfShowingABlankPage) {
     // The engine blocks port 1 and quietly shows about:blank.
     ASSERT_TRUE(load("http://127.0.0.1:1/"));
