@@ -24,6 +24,13 @@ void redraw(const std::shared_ptr<RLRelationView>& row) {
     row->updateUIRelationCounts();
 }
 
+// A sheet asks the user something: typing ends first (a search being typed
+// on the same screen), so the keyboard covers neither the box nor what it
+// points at, and the list has settled where the keyboard left it.
+void endTypingBeforeSheet(const std::shared_ptr<ui::View>& anchorView) {
+    if (auto window = anchorView ? anchorView->window() : nullptr) window->endEditing(true);
+}
+
 ui::Rect relationAnchor(const std::shared_ptr<RLRelationView>& row, const std::shared_ptr<ui::View>& anchorView) {
     auto button = row ? row->relationButton() : nullptr;
     if (!button) return {};
@@ -145,6 +152,7 @@ void foOrUnfoFriendInView(RLViewController& screen, const std::shared_ptr<ui::Vi
     auto target = row ? row->relationUser() : nullptr;
     if (!target) return;
     ScreenPtr self = screen.sharedAs<RLViewController>();
+    endTypingBeforeSheet(anchorView);
     const ui::Rect rect = relationAnchor(row, anchorView);
     switch (target->relation()) {
         case 4:

@@ -56,7 +56,8 @@ using Block = std::function<void()>;
 // The tapped button's index and the sheet.
 using DismissBlock = std::function<void(int buttonIndex, RLActionSheet& sheet)>;
 
-// Row entry point: anchored at the row's relation button, in `anchorView`.
+// Row entry point: anchored at the row's relation button, in `anchorView`,
+// where it is at the tap; typing in the window ends first.
 void foOrUnfoFriendInView(RLViewController& screen, const std::shared_ptr<ui::View>& anchorView,
                           const std::shared_ptr<RLRelationView>& row);
 // Rectangle entry point.

@@ -533,8 +533,9 @@ TEST_F(FollowListTest, FollowingAFoundUserMovesTheCountsShownBesideIt) {
 
 // The sheet that follows a follow points into the Follow button that was
 // tapped, though the list laid its rows out again meanwhile, and leaves
-// that user's tile (picture, name, button) in view; it stands out from the
-// tiles around it by its shadow.
+// that user's tile (picture, name, button) in view; the search's keyboard
+// goes, so it covers no part of the box; the box stands out from the tiles
+// around it by its shadow.
 TEST_F(FollowListTest, TheFollowSheetPointsAtTheTappedButtonAndLeavesItsTileInView) {
     auto me = signIn(1);
     serve("/users/1/", padtest::userJson(1, "user1", 5));
@@ -551,6 +552,10 @@ TEST_F(FollowListTest, TheFollowSheetPointsAtTheTappedButtonAndLeavesItsTileInVi
     auto tapped = std::dynamic_pointer_cast<RLPadUserFollowCellCoverView>(cell->tileAt(1));
     ASSERT_TRUE(tapped);
     ASSERT_EQ(tapped->user()->userId, 34u);
+    // Typed again: the keyboard is up when the Follow button is tapped.
+    ASSERT_TRUE(ui::sim::tap(list->searchBar.lock()->searchField));
+    settle(ui::Keyboard::kAnimationDuration);
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
     ASSERT_TRUE(ui::sim::tap(tapped->relationButtonView)) << "the Follow button takes the finger";
     ASSERT_TRUE(rltest::runUntil([] { return !ui::ActionSheet::visibleSheets().empty(); }, 10, "the follow's sheet"));
     settle(ui::Keyboard::kAnimationDuration);
@@ -575,6 +580,8 @@ TEST_F(FollowListTest, TheFollowSheetPointsAtTheTappedButtonAndLeavesItsTileInVi
     EXPECT_TRUE(std::abs(tip.minY() - button.maxY()) < 1 || std::abs(tip.maxY() - button.minY()) < 1)
         << "the arrow's tip is not at the button";
     const ui::Rect box = sheet->view()->frame();
+    EXPECT_FALSE(ui::Keyboard::shared().isVisible()) << "the keyboard covers the box";
+    EXPECT_EQ(window->bounds().intersection(box), box) << "the box runs off the window";
     for (const auto& part : std::vector<std::shared_ptr<ui::View>>{shown->avatarImageView, shown->nameLabel,
                                                                    shown->relationButtonView})
         EXPECT_FALSE(box.intersects(inWindow(part))) << "the box covers the tapped user's tile";
