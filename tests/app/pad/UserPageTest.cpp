@@ -1,6 +1,7 @@
 // The tablet user page: header buttons by relation and owner, panes, pane
 // requests, the map block and its stamps, loading and bad answers.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/geo/MapGeometry.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
@@ -383,6 +385,52 @@ TEST_F(UserPageTest, AFollowTappedAfterSigningInOnAPageReadSignedOutAsksTheRelat
     ASSERT_TRUE(rltest::runUntil([&] { return title(page->relationButton) == core::localized("FOLLOWED"); }, 10,
                                  "the page shows the follow"));
     EXPECT_EQ(user->relation(), 2);
+}
+
+// The sheet the relation button brings on another user's page, whatever
+// the relation, is a box whose arrow's tip touches that button, shadowed
+// so it stands out from the page under it, and leaves the button in view.
+TEST_F(UserPageTest, TheRelationSheetOnAUserPagePointsAtTheRelationButton) {
+    struct Case {
+        uint64_t user;
+        int relation;
+        const char* sheet;  // a button the sheet offers
+    };
+    signIn(1);
+    api.on("POST", "/accounts/followings/", Reply::json({{"ok", true}}));
+    for (const Case& c : {Case{7, 1, "FOLLOW_SUCCEED_FRIEND"}, Case{8, 2, "CANCEL_FOLLOW"}, Case{9, 4, "DEFRIEND"}}) {
+        SCOPED_TRACE(c.relation);
+        api.on("GET", "/users/" + std::to_string(c.user) + "/", Reply::json(profileJson(c.user, c.relation)));
+        auto page = openPage(someone(c.user, c.relation));
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); },
+                                     10, "the profile"));
+        auto button = page->relationButton.lock();
+        ASSERT_TRUE(ui::sim::tap(button)) << "the relation button takes the finger";
+        ASSERT_TRUE(rltest::runUntil([] { return !ui::ActionSheet::visibleSheets().empty(); }, 10, "the sheet"));
+        auto sheet = ui::ActionSheet::visibleSheets().back();
+        bool offered = false;
+        for (int i = 0; i < sheet->numberOfButtons(); ++i)
+            offered = offered || sheet->buttonTitleAtIndex(i) == core::localized(c.sheet);
+        EXPECT_TRUE(offered) << "not the sheet of this relation";
+        const ui::Rect shown = button->convertRectToView(button->bounds(), nullptr);
+        auto arrow = sheet->arrowView();
+        ASSERT_TRUE(arrow) << "the box points at nothing";
+        ASSERT_TRUE(arrow->window()) << "the arrow is not on screen";
+        EXPECT_FALSE(arrow->isHidden());
+        const ui::Rect tip = arrow->frame();
+        EXPECT_GE(tip.midX(), shown.minX());
+        EXPECT_LE(tip.midX(), shown.maxX());
+        EXPECT_TRUE(std::abs(tip.minY() - shown.maxY()) < 1 || std::abs(tip.maxY() - shown.minY()) < 1)
+            << "the arrow's tip is not at the button";
+        const ui::Rect box = sheet->view()->frame();
+        EXPECT_FALSE(box.intersects(shown)) << "the box covers the button";
+        EXPECT_EQ(window->bounds().intersection(box), box) << "the box runs off the window";
+        EXPECT_GT(sheet->view()->layer()->shadowOpacity, 0);
+        EXPECT_GT(arrow->layer()->shadowOpacity, 0);
+        sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+        rltest::drain();
+    }
 }
 
 TEST_F(UserPageTest, TheOwnPageShowsTheUnreadBadgeOrTheEmptyInbox) {
