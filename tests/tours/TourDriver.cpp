@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "tests/support/TempHome.h"
 #include "tests/tours/Tours.h"
 
 namespace {
@@ -21,8 +22,8 @@ tours::TourRun baseRun() {
     tours::TourRun run;
     run.runner = RL_RUNNER_PATH;
     run.sampleLibrary = RL_SAMPLE_LIBRARY_DIR;
-    run.stringsDir = std::filesystem::path(RL_SOURCE_DIR) / "resources/strings";
-    run.exceptions = std::filesystem::path(RL_SOURCE_DIR) / "tours/exceptions.txt";
+    run.stringsDir = rltest::sourceDir() / "resources/strings";
+    run.exceptions = rltest::sourceDir() / "tours/exceptions.txt";
     return run;
 }
 

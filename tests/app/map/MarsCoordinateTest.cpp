@@ -296,7 +296,7 @@ struct City {
 // The mainland cities of the time-zone table's source (every row coded CN).
 std::vector<City> mainlandCities() {
     std::vector<City> out;
-    std::ifstream in(std::string(RL_SOURCE_DIR) + "/resources/data/cities-timezones.csv");
+    std::ifstream in(rltest::sourceDir() / "resources/data/cities-timezones.csv");
     std::string line;
     std::getline(in, line);  // header
     while (std::getline(in, line)) {

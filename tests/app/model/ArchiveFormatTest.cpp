@@ -28,7 +28,7 @@ namespace {
 
 using core::Date;
 
-std::string fixturePath(const char* name) { return std::string(RL_SOURCE_DIR) + "/tests/app/model/data/" + name; }
+std::string fixturePath(const char* name) { return (rltest::sourceDir() / "tests/app/model/data" / name).string(); }
 
 core::Data readFixture(const char* name) {
     std::ifstream in(fixturePath(name), std::ios::binary);

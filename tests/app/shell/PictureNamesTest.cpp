@@ -117,7 +117,7 @@ protected:
 };
 
 TEST_F(PictureNames, EveryPictureTheAppNamesIsInTheBundle) {
-    const auto found = picturescan::scanPictureNames(RL_SOURCE_DIR);
+    const auto found = picturescan::scanPictureNames(rltest::sourceDir());
     // The scan itself reads the sources, each way a name is given: a
     // literal, a helper that adds "_hl.png", a table of categories, a
     // tab table whose suffix is a variable, the tablet's storyboards, the

@@ -172,7 +172,7 @@ protected:
 };
 
 TEST_F(ScreenNames, EveryNameTheAppOpensIsRegistered) {
-    auto found = screenNamesInSources(RL_SOURCE_DIR);
+    auto found = screenNamesInSources(rltest::sourceDir().string());
     // The scan itself reads the sources: the profile page is opened by name
     // from many folders, and the destination storyboard holds scenes.
     ASSERT_TRUE(found.screens.count("RLUserViewController"));

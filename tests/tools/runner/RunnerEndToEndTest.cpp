@@ -494,7 +494,7 @@ TEST_F(RunnerEndToEnd, WithADisplayTheWindowRunsUntilTheRunnerIsTerminated) {
 TEST_F(RunnerEndToEnd, TheTripTabSignsInAndPresentsTheTripEditor) {
     // Signed out, the trip button asks for sign-in first; once signed in the
     // editor comes up over the tabs, with a GPX track replaying meanwhile.
-    const std::string gpx = std::string(RL_SOURCE_DIR) + "/tests/platform/geo/data/beijing-walk.gpx";
+    const std::string gpx = (rltest::sourceDir() / "tests/platform/geo/data/beijing-walk.gpx").string();
     RunnerRun r = run(kSignInScript + "shot editor.png\ntree\nquit\n", {"--gpx", gpx});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* text : {"RLTripEditTutorViewCell", "label=\"tracking\"", "label=\"upload now\"", "OstraGMap"})
