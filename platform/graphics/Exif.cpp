@@ -219,10 +219,15 @@ core::Result<core::Data> writeInto(const Exif& e, const core::Data& imageData) {
 }  // namespace
 
 core::Result<Exif> Exif::read(const core::Data& imageData) {
-    if (imageData.empty()) return exifError(kExifErrorFormat, "no image data");
+    return readBytes(std::string_view(reinterpret_cast<const char*>(imageData.data()), imageData.size()));
+}
+
+core::Result<Exif> Exif::readBytes(std::string_view imageBytes) {
+    if (imageBytes.empty()) return exifError(kExifErrorFormat, "no image data");
     return guarded(
         [&]() -> core::Result<Exif> {
-            auto image = Exiv2::ImageFactory::open(imageData.data(), long(imageData.size()));
+            auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(imageBytes.data()),
+                                                   long(imageBytes.size()));
             if (!image.get()) return exifError(kExifErrorFormat, "not an image");
             image->readMetadata();
             return extract(*image);

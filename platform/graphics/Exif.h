@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Error.h"
 #include "platform/core/Files.h"
@@ -56,6 +57,9 @@ public:
 
     static core::Result<Exif> read(const std::filesystem::path& file);
     static core::Result<Exif> read(const core::Data& imageData);
+    // The same from bytes held elsewhere (an upload's body), read in place
+    // rather than copied.
+    static core::Result<Exif> readBytes(std::string_view imageBytes);
 
     // Writes the present fields into the image's metadata; absent fields and
     // every other tag stay as they were. The file is replaced atomically.

@@ -61,8 +61,7 @@ Answer storeProfilePicture(Service& service, Request& req, const std::string& pa
                            const std::function<Json(const std::string& url)>& answer) {
     const UploadPart* file = req.file(part);
     if (!file) return Answer::error(400, kErrorBadRequest, "No picture was sent.");
-    core::Data bytes(file->bytes.begin(), file->bytes.end());
-    auto exif = gfx::Exif::read(bytes);
+    auto exif = gfx::Exif::readBytes(file->bytes);
     if (!exif.ok() || exif->pixelWidth <= 0) return Answer::error(400, kErrorBadRequest, "That is no picture.");
     const std::string key =
         part + "_" + std::to_string(req.userId) + "_" + core::sha1Hex(file->bytes).substr(0, 16) + ".jpg";

@@ -396,7 +396,7 @@ void addSyncRoutes(Router& router, Service& service) {
         if (!Service::isSafeKey(key)) return refused(400, "bad key", kErrorBadRequest);
         const UploadPart* file = req.file("file");
         if (!file || file->bytes.empty()) return refused(400, "no file", kErrorBadRequest);
-        auto exif = gfx::Exif::read(core::Data(file->bytes.begin(), file->bytes.end()));
+        auto exif = gfx::Exif::readBytes(file->bytes);
         if (!exif.ok() || exif->pixelWidth <= 0) return refused(400, "not an image", kErrorBadRequest);
         // The token is used up with the key's claim, under one lock: of two
         // uploads with one token only one is stored.

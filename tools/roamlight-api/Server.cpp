@@ -753,6 +753,11 @@ struct Server::Impl {
         const size_t maxField = options.maxFieldBytes;
         if (req.is_multipart_form_data()) {
             httplib::MultipartFormDataItems items;
+            // A file part takes room for the body it comes in at once: grown as
+            // it arrives it would hold twice its bytes, and three times while
+            // it moves, which the bodies' budget does not see.
+            const size_t declared =
+                std::min(contentLength(req.get_header_value("Content-Length")).value_or(0), options.maxBodyBytes);
             read = reader(
                 [&](const httplib::MultipartFormData& file) {
                     if (items.size() >= options.maxParts) {
@@ -769,6 +774,7 @@ struct Server::Impl {
                         fieldTooLarge = true;
                         return false;
                     }
+                    if (!item.filename.empty() && item.content.empty()) item.content.reserve(declared);
                     item.content.append(data, length);
                     return true;
                 });
