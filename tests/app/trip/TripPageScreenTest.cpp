@@ -356,7 +356,11 @@ TEST_F(TripPageScreen, TheMapOpensFullScreenOnlyWithALocatedPoint) {
     }));
     settle();
     ASSERT_TRUE(ui::sim::tap(page->mapLocationButton));
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(trackPath()) == 2; }));
+    // Its failure heard too: an answer still on its way would meet the reply
+    // swapped in below, and the kept tap would act on it.
+    ASSERT_TRUE(rltest::runUntil([&] {
+        return api.requestCount(trackPath()) == 2 && http::Transport::shared().activeTransfers() == 0;
+    }));
     settle();
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), page);
