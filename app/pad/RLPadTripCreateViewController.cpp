@@ -92,6 +92,7 @@ void RLPadTripCreateViewController::viewDidLoad() {
     privacySelector->setDelegate(self);
     privacySelector->reloadAllComponents();
     createButton->addTarget(self, &RLPadTripCreateViewController::onCreate, ui::ControlEventTouchUpInside);
+    tripNameTextField->addTarget(self, &RLPadTripCreateViewController::onNameChanged, ui::ControlEventEditingChanged);
     backButton->addTarget(self, &RLPadTripCreateViewController::onBackButton, ui::ControlEventTouchUpInside);
 }
 
@@ -152,6 +153,11 @@ std::string RLPadTripCreateViewController::tripName() const {
 
 void RLPadTripCreateViewController::onCreate() {
     (void)ui::Storyboard::triggerSegue(sharedAs<ui::ViewController>(), kSegueToTripEdit, ui::Value(createButton));
+}
+
+void RLPadTripCreateViewController::onNameChanged() {
+    nameNotice->setHidden(true);
+    nameNotice->setText(std::string());
 }
 
 bool RLPadTripCreateViewController::shouldPerformSegueWithIdentifier(const std::string&, const ui::Value&) {

@@ -76,6 +76,8 @@ public:
 
 private:
     void onCreate();
+    // Typing answers the notice: it goes until the next tap on Create.
+    void onNameChanged();
     void onBackButton() { onBack(); }
 };
 

@@ -129,6 +129,9 @@ TEST_F(TripCreateTest, BadNamesAreRefusedUnderTheNameWhichTakesTheFocus) {
         EXPECT_FALSE(OstraModel::sharedInstance()->currentTripInfo());
         EXPECT_FALSE(root->presentedViewController());
         EXPECT_EQ(panel->parentViewController(), root);
+        // The user answers it by typing: it goes with the first letter.
+        ASSERT_TRUE(panel->tripNameTextField->insertText("L"));
+        EXPECT_TRUE(panel->nameNotice->isHidden()) << "the notice stays after the name changed";
     }
     EXPECT_EQ(api.requestCount("/trips/create/"), 0u);
 }
