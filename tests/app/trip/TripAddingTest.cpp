@@ -23,6 +23,7 @@
 #include "platform/ui/TextField.h"
 #include "tests/app/trip/TripAddingTestSupport.h"
 #include "tests/app/trip/WaypointEditorTestSupport.h"
+#include "tests/support/ReplyGate.h"
 
 namespace {
 
@@ -90,6 +91,10 @@ protected:
 };
 
 TEST_F(TripAddingTest, ManyPhotosAreImportedInPickOrderCountingUpAndStored) {
+    // Their uploads wait, so the photos are seen still marked to be sent: one
+    // sent meanwhile is unmarked, as it should be.
+    rltest::ReplyGate uploads;
+    api.on("POST", "/trips/77/add_waypoint/", uploads.holding(Reply::json({{"id", 5001}})));
     // Picked newest first: the order of the steps is the pick order, not the dates'.
     auto a = libraryPhoto(161, 10), b = libraryPhoto(162, 30), c = libraryPhoto(163, 20);
     pickAndImport({a, nullptr, b, c});  // the one without an address is left out at once
