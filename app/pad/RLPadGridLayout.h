@@ -1,55 +1,51 @@
 #pragma once
-// The flow layout of the tablet's picture grids (albums, photos, the
-// binder's photos). Every line keeps the columns of a full line: the flow
-// layout spreads a line's spare room between its items, so a short line (a
-// grid of three albums, a last row of two photos) would stand its items far
-// apart across the whole width. Vertical scrolling, items of one size per
-// section. Main thread only.
-#include <algorithm>
-#include <cmath>
+// The layout of the tablet's picture grids (albums, photos, the binder's
+// photos): the flow layout's lines, headers, footers and insets, with items
+// of one size per section (the first item's). Every line keeps the columns
+// of a full line: the flow layout spreads a line's spare room between its
+// items, so a short line (a grid of three albums, a last row of two photos)
+// would stand its items far apart across the whole width.
+//
+// Scrolling vertically, a section is worked out from its count alone and an
+// item's place from its index, so preparing the layout costs the same for
+// 5,000 photos as for 50, and only the elements asked for are made: a move
+// in a large album (the binder binds one photo) lays out what shows. A
+// horizontal grid is the flow layout's as it is.
+//
+// Main thread only.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/CollectionViewFlowLayout.h"
 
 class RLPadGridLayout : public ui::CollectionViewFlowLayout {
 public:
     static std::shared_ptr<RLPadGridLayout> create() { return std::make_shared<RLPadGridLayout>(); }
+
     void prepareLayout() override;
+    ui::Size collectionViewContentSize() override;
+    std::vector<ui::LayoutAttributesPtr> layoutAttributesForElementsInRect(const ui::Rect& rect) override;
+    ui::LayoutAttributesPtr layoutAttributesForItemAtIndexPath(const ui::IndexPath& indexPath) override;
+    ui::LayoutAttributesPtr layoutAttributesForSupplementaryViewOfKind(const std::string& kind,
+                                                                       const ui::IndexPath& indexPath) override;
+
+private:
+    // One section, top to bottom: header, top inset, lines, bottom inset, footer.
+    struct Section {
+        double start = 0, end = 0;
+        double header = 0, footer = 0;  // heights; 0: none
+        double itemsTop = 0;            // the first line's top
+        int count = 0, columns = 1, lines = 0;
+        double left = 0, gap = 0, lineGap = 0;
+        ui::Size item;
+    };
+    bool grid() const { return scrollDirection() == ui::CollectionViewScrollDirection::Vertical; }
+    ui::LayoutAttributesPtr itemAttributes(int section, int item) const;
+    ui::LayoutAttributesPtr headerAttributes(int section) const;
+    ui::LayoutAttributesPtr footerAttributes(int section) const;
+
+    std::vector<Section> sections_;
+    ui::Size contentSize_;
+    double width_ = 0;
 };
-
-inline void RLPadGridLayout::prepareLayout() {
-    ui::CollectionViewFlowLayout::prepareLayout();
-    auto view = collectionView();
-    if (!view) return;
-    const double width = view->bounds().width();
-    for (int section = 0; section < view->numberOfSections(); ++section) {
-        const int count = view->numberOfItemsInSection(section);
-        auto first = layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(0, section));
-        if (count < 1 || !first) continue;
-        ui::EdgeInsets insets = sectionInset();
-        double spacing = minimumInteritemSpacing();
-        if (auto delegate = flowDelegate()) {
-            insets = delegate->insetForSectionAtIndex(*view, *this, section).value_or(insets);
-            spacing = delegate->minimumInteritemSpacingForSectionAtIndex(*view, *this, section).value_or(spacing);
-        }
-        const double item = first->frame.width();
-        const double room = width - insets.left - insets.right;
-        if (item <= 0 || room <= 0) continue;
-        // The columns of a full line, spread as the flow layout spreads one.
-        const int columns = std::max(1, static_cast<int>(std::floor((room + spacing) / (item + spacing))));
-        const double gap = columns > 1 ? (room - columns * item) / (columns - 1) : 0;
-        int column = 0;
-        double lineY = first->frame.y();
-        for (int i = 0; i < count; ++i) {
-            auto attributes = layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(i, section));
-            if (!attributes) continue;
-            if (attributes->frame.y() != lineY) {
-                lineY = attributes->frame.y();
-                column = 0;
-            }
-            attributes->frame.origin.x = insets.left + column * (item + gap);
-            ++column;
-        }
-    }
-}
-

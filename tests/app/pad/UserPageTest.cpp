@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/pad/RLPadContainerCell.h"
 #include "app/pad/RLPadRootTabBarController.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
+#include "tests/support/Fingers.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
