@@ -2,6 +2,8 @@
 // time line of the last row, the reply count, the counts of places, the
 // mileage row, the map and the full-screen map, the bar it borrows, and the
 // page drawn to PNG.
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 #include "app/map/OstraCustomAnnotationMap.h"
@@ -432,6 +434,85 @@ TEST_F(TripPageScreen, ATapOnTheMapWhileTheTrackLoadsOpensItWhenItComes) {
     EXPECT_EQ(nav->topViewController(), page);
     EXPECT_EQ(nav->viewControllers().size(), 2u) << "nothing opened over the page shown";
     if (auto still = left.lock()) EXPECT_FALSE(still->parentViewController());
+}
+
+// A trip's rows never wait for its track: with the track's answer held at
+// the server, the page shows its days and scrolls under a finger. The track
+// is read on the app's worker queue, never on the main loop: held there, the
+// page still scrolls and shows the same rows; let go, the map gets the track
+// and the rows stay as they were (the track never makes them again).
+TEST_F(TripPageScreen, TheRowsShowAndScrollWhileTheTrackIsOnItsWayAndRead) {
+    std::vector<std::vector<Point>> days(4);
+    for (uint64_t id = 1; id <= 40; ++id)
+        days[(id - 1) / 10].push_back({id, day(static_cast<int>((id - 1) / 10), 1 + (id % 10)), "Moment " + std::to_string(id)});
+    rltest::ReplyGate gate;
+    api.on("GET", tripPath(), Reply::json(tripJson(days)));
+    api.on("GET", trackPath(), gate.holding(Reply::json(trackJson(2000))));
+    auto page = open(false);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(trackPath()) == 1; }));
+    settle();
+    // The first rows of the first day, before any track.
+    auto shownRows = [&] {
+        std::vector<uint64_t> ids;
+        for (const auto& cell : page->table->visibleCells())
+            if (auto row = std::dynamic_pointer_cast<OstraWaypointCell>(cell); row && row->waypoint())
+                ids.push_back(row->waypoint()->remoteId);
+        return ids;
+    };
+    ASSERT_FALSE(page->trackpointsLoaded());
+    ASSERT_EQ(page->table->numberOfSections(), 5) << "the days are in while the track is on its way";
+    EXPECT_EQ(page->table->numberOfRowsInSection(1), 10);
+
+    // A finger scrolls them: the first day's rows come on screen.
+    auto swipeUp = [&] {
+        const double before = page->table->contentOffset().y;
+        const auto frame = page->table->bounds();
+        EXPECT_TRUE(ui::sim::pan(page->table, {frame.midX(), frame.maxY() - 60}, {frame.midX(), frame.maxY() - 260}));
+        rltest::advance(ui::ScrollView::kDecelerationTime);
+        rltest::drain();
+        window->layoutIfNeeded();
+        return page->table->contentOffset().y > before;
+    };
+    EXPECT_TRUE(swipeUp()) << "the rows scroll while the track is on its way";
+    const auto first = shownRows();
+    ASSERT_FALSE(first.empty()) << "the rows show while the track is on its way";
+    EXPECT_EQ(first.front(), 1u);
+
+    // The worker queue held: the track's answer comes, and waits there.
+    auto worker = OstraModel::sharedInstance()->operationQueue;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+    worker->async([&] {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return letGo; });
+    });
+    auto release = [&] {
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
+        }
+        released.notify_all();
+    };
+    gate.open();
+    const bool queued = rltest::runUntil([&] { return worker->pending() > 0; });
+    if (!queued) release();
+    ASSERT_TRUE(queued) << "the track is read on the worker queue";
+    const auto beforeRead = shownRows();
+    EXPECT_TRUE(swipeUp()) << "the main loop is free while the track is read";
+    EXPECT_FALSE(page->trackpointsLoaded());
+    EXPECT_NE(shownRows(), beforeRead);
+    const auto scrolled = shownRows();
+    const double offset = page->table->contentOffset().y;
+    release();
+    ASSERT_TRUE(rltest::runUntil([&] { return page->trackpointsLoaded(); }));
+    settle();
+    EXPECT_EQ(page->trackpoints().size(), 2000u);
+    EXPECT_TRUE(page->mapLoading->isHidden());
+    EXPECT_GE(page->map->waypoints().size(), 2000u) << "the header map has the track";
+    EXPECT_EQ(page->table->contentOffset().y, offset) << "the track leaves the rows where they were";
+    EXPECT_EQ(shownRows(), scrolled);
+    EXPECT_EQ(api.requestCount(tripPath()), 1u) << "the track asks for no trip again";
 }
 
 TEST_F(TripPageScreen, ThePageDrawsItsHeaderRowsAndMap) {
