@@ -63,6 +63,17 @@ void RLFeedVacationViewController::loadPage() {
         ui::WebRequest::requestWithURL(url(), ui::URLRequestCachePolicy::ReturnCacheDataElseLoad, kLoadTimeout));
 }
 
+void RLFeedVacationViewController::retryFailedLoad() {
+    RL_ASSERT_MAIN_THREAD();
+    const std::string failed = webView ? webView->failedRequest().url : std::string();
+    if (failed.empty() || failed == url()) {
+        loadPage();
+        return;
+    }
+    lastLoadFailed_ = false;
+    RLWebViewController::retryFailedLoad();
+}
+
 void RLFeedVacationViewController::webViewDidFinishLoad(ui::WebView&) {
     forgetFailedLoad();
     if (webView) webView->setHidden(false);

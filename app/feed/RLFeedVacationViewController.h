@@ -53,7 +53,9 @@ public:
     void signedInUserChanged() override;
     // The tab touched again while on view: a failed page again, else as below.
     void viewDidShown() override;
-    void retryFailedLoad() override { loadPage(); }
+    // The tab's own page that failed loads as at first; a link of it that
+    // failed loads again where it led.
+    void retryFailedLoad() override;
     // The back button while the web view can go back, else none.
     void updateBackButton();
 

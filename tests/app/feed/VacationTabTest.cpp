@@ -115,6 +115,39 @@ TEST_F(VacationTab, AFailedLoadSaysSoOnThePageAndItsRetryBringsIt) {
     EXPECT_FALSE(note->superview()) << "the note goes with the page back";
 }
 
+// A deal's link that fails: the note's Retry asks for the link's address
+// again, not for the list it was on, and the deal's page shows.
+TEST_F(VacationTab, RetryAfterAFailedLinkLoadsTheDealNotTheList) {
+    api.on("GET", "/tp/list/", Reply::text(kPage, "text/html; charset=utf-8"));
+    api.onSequence("GET", "/pages/tours/",
+                   {Reply::raw("this is no answer\r\n\r\n"),
+                    Reply::text("<!DOCTYPE html><html><body><p>Trains and boats</p></body></html>",
+                                "text/html; charset=utf-8")});
+    auto tab = RLFeedVacationViewController::initWithDefaultView();
+    push(tab);
+    ASSERT_TRUE(loaded(tab));
+    ASSERT_EQ(tab->webView->clickElementWithText("3 days by the lakes"), ui::WebView::Clicked::Link);
+    ASSERT_TRUE(rltest::runUntil([&] { return tab->loadFailed(); }, rltest::kWebEngineWait, "the link's failed load"));
+    rltest::drain();
+    auto note = tab->loadFailureView;
+    ASSERT_TRUE(note && note->superview());
+    const size_t listAsked = api.requestCount("/tp/list/");
+    ASSERT_TRUE(ui::sim::tap(note->retryButton)) << "the retry takes the finger";
+    ASSERT_TRUE(rltest::runUntil(
+        [&] {
+            return !tab->webView->isLoading() &&
+                   tab->webView->stringByEvaluatingJavaScriptFromString("document.body.textContent") ==
+                       "Trains and boats";
+        },
+        rltest::kWebEngineWait, "the deal's page"));
+    rltest::drain();
+    EXPECT_EQ(tab->webView->currentUrl(), api.url("/pages/tours/?days=3"));
+    EXPECT_EQ(api.requestCount("/tp/list/"), listAsked) << "the list was asked for instead";
+    EXPECT_FALSE(note->superview()) << "the note stays over the deal";
+    EXPECT_FALSE(tab->webView->isHidden());
+    EXPECT_FALSE(tab->lastLoadFailed()) << "the tab would load its list at its next appearance";
+}
+
 TEST_F(VacationTab, AStatusBarTapScrollsThePageToTheTop) {
     api.on("GET", "/tp/list/", Reply::text(kPage, "text/html; charset=utf-8"));
     auto tab = RLFeedVacationViewController::initWithDefaultView();
