@@ -1,6 +1,8 @@
 #include "platform/core/RunLoop.h"
+#include "platform/core/RealClock.h"
 #include "platform/core/ThreadCheck.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 
@@ -18,6 +20,8 @@ namespace {
 // thread, even when a worker (a task of the global queue posting its result)
 // is the first to ask for the loop.
 const std::thread::id gProcessMainThread = std::this_thread::get_id();
+// Added to the host's clock (setRealClockStart); read without the loop's lock.
+std::atomic<double> gRealOffset{0};
 }  // namespace
 
 // Made during static initialisation of another file, the loop is on the
@@ -27,7 +31,7 @@ RunLoop::RunLoop()
 
 double RunLoop::realNow() const {
     using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
+    return duration<double>(system_clock::now().time_since_epoch()).count() + gRealOffset;
 }
 
 void RunLoop::useVirtualClock(double start) {
@@ -42,6 +46,13 @@ void RunLoop::useRealClock() {
     std::lock_guard lock(mutex_);
     virtual_ = false;
 }
+
+void setRealClockStart(double start) {
+    using namespace std::chrono;
+    gRealOffset = start - duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void resetRealClock() { gRealOffset = 0; }
 
 bool RunLoop::isVirtual() const {
     std::lock_guard lock(mutex_);

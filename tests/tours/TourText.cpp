@@ -123,9 +123,11 @@ std::vector<std::string> runnerOptionsOf(const std::string& script, const std::f
         if (line.rfind("#!", 0) != 0) continue;
         std::istringstream words(line.substr(2));
         for (std::string word; words >> word;) {
-            if (word != "--gpx") continue;
-            std::string file;
-            if (words >> file) options.insert(options.end(), {word, (folder / file).string()});
+            std::string value;
+            if (word == "--gpx" && words >> value)
+                options.insert(options.end(), {word, (folder / value).string()});
+            else if ((word == "--time-zone" || word == "--clock") && words >> value)
+                options.insert(options.end(), {word, value});
         }
     }
     return options;

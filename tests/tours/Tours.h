@@ -47,8 +47,9 @@ Resolved resolvedScript(const std::string& script, const std::string& strings, L
 Resolved withIncludes(const std::string& script, const std::filesystem::path& common, int depth = 0);
 
 // A tour's own runner options: lines "#! --gpx zurich.gpx" at its head, file
-// names relative to the tour's folder. Only options that change what the
-// device offers are taken (--gpx).
+// names relative to the tour's folder, "#! --time-zone Europe/Zurich" and
+// "#! --clock 2014-10-12T23:30" (the runner checks their values). Only options
+// that change what the device offers are taken (--gpx, its zone and clock).
 std::vector<std::string> runnerOptionsOf(const std::string& script, const std::filesystem::path& folder);
 
 // A tour's own stand-in options: lines "#! --latency PATH=MS" (a path as the

@@ -49,6 +49,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "tools/roamlight/CheckExceptions.h"
+#include "tools/roamlight/DeviceClock.h"
 #include "tools/roamlight/ScreenCheck.h"
 #include "tools/roamlight/ScreenLanguage.h"
 #include "tools/roamlight/Answers.h"
@@ -326,7 +327,7 @@ std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
            "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--answer NAME=CHOICE]...\n"
            "                 [--window | --headless] [--check] [--check-exceptions FILE] [--screens-seen FILE]\n"
-           "                 [--service-control FD]\n"
+           "                 [--service-control FD] [--time-zone NAME] [--clock YYYY-MM-DDTHH:MM]\n"
            "       roamlight --list | --dry-run [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
@@ -344,7 +345,9 @@ std::string usage() {
            "run at the end, but those --check-exceptions FILE lists (RULE SCREEN VIEW # why).\n"
            "--screens-seen appends the class of every screen that appears to FILE, once each.\n"
            "--service-control FD: the socket on which service stop and service start ask whoever runs the\n"
-           "web service to stop it or start it again on the same address and data.\n";
+           "web service to stop it or start it again on the same address and data.\n"
+           "--time-zone NAME sets the device's zone (Europe/Zurich); --clock YYYY-MM-DDTHH:MM starts the\n"
+           "app's clock at that wall time in the device's zone, running on from there.\n";
 }
 
 std::filesystem::path defaultHome() {
@@ -358,6 +361,7 @@ std::filesystem::path defaultHome() {
 core::Result<Options> parseArguments(const std::vector<std::string>& arguments) {
     Options options;
     options.home = defaultHome();
+    std::string clockText;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         auto value = [&](const char* name) -> core::Result<std::string> {
@@ -407,6 +411,15 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             if (equals == std::string::npos) return runnerError(2, "--answer wants NAME=CHOICE");
             if (auto status = checkAnswer(v->substr(0, equals), v->substr(equals + 1)); !status) return status.error();
             options.answers.emplace_back(v->substr(0, equals), v->substr(equals + 1));
+        } else if (a == "--time-zone") {
+            auto v = value("--time-zone");
+            if (!v) return v.error();
+            if (!knownTimeZone(*v)) return runnerError(2, "--time-zone: no zone is named " + *v);
+            options.timeZone = *v;
+        } else if (a == "--clock") {
+            auto v = value("--clock");
+            if (!v) return v.error();
+            clockText = *v;
         } else if (a == "--home" || a == "--api" || a == "--gpx" || a == "--script" || a == "--shots" ||
                    a == "--open" || a == "--check-exceptions" || a == "--screens-seen") {
             auto v = value(a.c_str());
@@ -436,6 +449,12 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
         }
     }
     if (!options.openKeys.empty() && options.openClass.empty()) return runnerError(2, "--set needs --open");
+    // Read in the zone the device will have, whichever option came first.
+    if (!clockText.empty()) {
+        auto instant = wallClockInstant(clockText, options.timeZone);
+        if (!instant) return instant.error();
+        options.clock = *instant;
+    }
     return options;
 }
 
@@ -460,6 +479,8 @@ core::Status Session::start() {
     std::filesystem::create_directories(options_.home, error);
     if (error) return runnerError(3, "cannot make the home " + options_.home.string() + ": " + error.message());
     core::AppHome::setRoot(options_.home);
+    // Before anything reads the time: the log's stamps aside, the app's dates are the device's.
+    applyDeviceClock(options_.timeZone, options_.clock);
     std::filesystem::create_directories(core::AppHome::library() / "Logs", error);
     auto logFile = core::fileLogSink(core::AppHome::library() / "Logs" / "roamlight.log");
     if (logFile)

@@ -75,6 +75,12 @@ struct Options {
     // --service-control FD: the line on which `service stop` and `service
     // start` reach whoever runs the web service (ServiceControl.h); -1: none.
     int serviceControl = -1;
+    // --time-zone NAME: the device's zone instead of the host's; --clock
+    // YYYY-MM-DDTHH:MM: the app's clock starts at that wall time (in the
+    // device's zone) and runs on in real time from there, as seconds since
+    // 1970. A day's late hour or a trip's dates hold whatever day it is.
+    std::string timeZone;
+    std::optional<double> clock;
 };
 
 // Asks every session to finish (from any thread, also a signal's).

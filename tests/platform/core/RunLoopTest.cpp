@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/Date.h"
 #include "platform/core/Queues.h"
+#include "platform/core/RealClock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -68,6 +70,26 @@ TEST_F(RunLoopTest, TasksFromOtherThreadsArriveWhilePumping) {
         });
     EXPECT_TRUE(rltest::runUntil([&] { return count == 400; }));
     for (auto& t : threads) t.join();
+}
+
+// The runner's set clock: "now" starts where it was set and runs on in real
+// time, and a timer falls due by that clock; the plain real clock is the
+// host's again.
+TEST_F(RunLoopTest, ARealClockSetToAnotherDayRunsOnFromThereAndFiresItsTimers) {
+    constexpr double kOctober2014 = 1413127800;  // 2014-10-12 15:30 UTC
+    const double host = loop.now();
+    loop.useRealClock();
+    core::setRealClockStart(kOctober2014);
+    EXPECT_GE(loop.now(), kOctober2014);
+    EXPECT_LT(loop.now(), kOctober2014 + 60);
+    EXPECT_NEAR(core::Date::now().timeIntervalSince1970(), kOctober2014, 60);
+    bool fired = false;
+    loop.postAfter(0.05, [&] { fired = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return fired; }, 10)) << "a timer of the set clock never fell due";
+    EXPECT_GE(loop.now(), kOctober2014 + 0.05);
+    core::resetRealClock();
+    EXPECT_GE(loop.now(), host);
+    loop.useVirtualClock();
 }
 
 TEST_F(RunLoopTest, RunUntilTimesOutWhenConditionNeverHolds) {

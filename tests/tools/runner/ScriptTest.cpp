@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,45 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
                                                 {"--service-control", "4093"}}) {
         auto parsed = runner::parseArguments(bad);
         EXPECT_FALSE(parsed.ok()) << bad.front();
+    }
+}
+
+// The device's clock is read in the device's zone, whichever option comes
+// first, daylight saving included; a time that is none, or a zone nobody
+// knows, is refused before anything starts.
+TEST(RunnerOptions, TheClockIsTheWallTimeOfTheDevicesZone) {
+    struct Case {
+        std::vector<std::string> arguments;
+        double instant;
+    };
+    const Case cases[] = {
+        {{"--time-zone", "Asia/Shanghai", "--clock", "2014-10-12T23:30"}, 1413127800},
+        {{"--clock", "2014-10-12T23:30", "--time-zone", "Asia/Shanghai"}, 1413127800},
+        {{"--time-zone", "Europe/Zurich", "--clock", "2014-10-12T23:30"}, 1413149400},  // summer time
+        {{"--time-zone", "Europe/Zurich", "--clock", "2026-12-16T23:30"}, 1797460200},
+        {{"--time-zone", "America/New_York", "--clock", "2014-10-12T23:30"}, 1413171000},  // the next day in UTC
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments[3]);
+        auto parsed = runner::parseArguments(c.arguments);
+        ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+        ASSERT_TRUE(parsed->clock.has_value());
+        EXPECT_EQ(*parsed->clock, c.instant);
+    }
+    auto zoneOnly = runner::parseArguments({"--time-zone", "Europe/Zurich"});
+    ASSERT_TRUE(zoneOnly.ok());
+    EXPECT_EQ(zoneOnly->timeZone, "Europe/Zurich");
+    EXPECT_FALSE(zoneOnly->clock.has_value()) << "a zone alone keeps the host's time";
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--clock", "2014-10-12 23:30"},
+                                                {"--clock", "2014-10-12T23:30:10"},
+                                                {"--clock", "2014-02-30T10:00"},
+                                                {"--clock", "2014-10-12T24:00"},
+                                                {"--clock", "12.10.2014T23:30"},
+                                                {"--clock"},
+                                                {"--time-zone", "Mars/Olympus_Mons"},
+                                                {"--time-zone"}}) {
+        auto parsed = runner::parseArguments(bad);
+        EXPECT_FALSE(parsed.ok()) << bad.back();
     }
 }
 

@@ -125,6 +125,26 @@ TEST(TourText, ReadsTheSlowPathsATourAsksOfTheStandIn) {
     }
 }
 
+TEST(TourText, HandsTheRunnerTheDeviceOptionsOfTheTourHead) {
+    using Options = std::vector<std::string>;
+    struct Case {
+        const char* script;
+        Options options;
+    };
+    const Case cases[] = {
+        {"#! --gpx ../zurich.gpx\ntap \"x\"\n", {"--gpx", "tours/phone/../zurich.gpx"}},
+        {"#! --time-zone Europe/Zurich --clock 2014-10-12T23:30\n",
+         {"--time-zone", "Europe/Zurich", "--clock", "2014-10-12T23:30"}},
+        {"#! --latency featured/=4000\n#! --clock 2014-10-12T23:30\n", {"--clock", "2014-10-12T23:30"}},
+        {"# --time-zone Europe/Zurich in a comment is no option\n", {}},
+        {"#! --check\n#! --open RLUserViewController\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(runnerOptionsOf(c.script, "tours/phone"), c.options);
+    }
+}
+
 TEST(TourText, EveryExceptionNamesTheIssueThatOwnsIt) {
     const auto unowned = unownedExceptionsOf(
         "# RULE SCREEN VIEW  # why\n"
