@@ -19,6 +19,8 @@ std::shared_ptr<ui::Label> titleLabel() {
     label->textColor = ui::Color::white();
     label->setBackgroundColor(ui::Color::clear());
     label->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
+    // A trip's or a place's name between the bar's buttons: a long one ends in "…".
+    label->fit = ui::LabelFit::MayShortenContent;
     return label;
 }
 
