@@ -6,6 +6,7 @@
 #include "app/net/OstraJsonRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/ControlCharacters.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/ScrollView.h"
@@ -14,6 +15,12 @@
 namespace account {
 
 bool isLongEnoughPassword(const std::string& password) { return core::utf16Length(password) >= kMinPasswordLength; }
+
+std::optional<std::string> unusablePasswordKey(const std::string& password) {
+    if (core::hasControlCharacter(password)) return "PASSWORD_CONTROL_CHARACTERS";
+    if (!core::hasVisibleCharacter(password)) return "PASSWORD_NO_VISIBLE_CHARACTER";
+    return std::nullopt;
+}
 
 void keepFormFromPullingDown(ui::ScrollView& form) {
     const ui::Point offset = form.contentOffset();

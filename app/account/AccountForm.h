@@ -3,6 +3,7 @@
 // tall screen's lower form, and the password sign-in request. Main loop only.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -24,6 +25,11 @@ inline constexpr double kKeyboardGap = 8;
 inline constexpr size_t kMinPasswordLength = 6;
 
 [[nodiscard]] bool isLongEnoughPassword(const std::string& password);
+// What makes a password unusable whatever its length, as the key of the text
+// that says so: a control character (a pasted tab or line break could never
+// be typed again) or no character that shows (six zero-width spaces look
+// like nothing). nullopt when there is neither; the service refuses both.
+[[nodiscard]] std::optional<std::string> unusablePasswordKey(const std::string& password);
 
 // The form cannot be pulled down: an offset at or above the top goes back
 // to (0, 0) at once.

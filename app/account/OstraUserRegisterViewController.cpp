@@ -19,7 +19,6 @@
 #include "app/widgets/RLAlertView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
-#include "platform/core/ControlCharacters.h"
 #include "platform/core/Strings.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -322,10 +321,9 @@ void OstraUserRegisterViewController::doRegister() {
                                    core::localized("GOT_IT"), {}, nullptr, nullptr);
         return;
     }
-    // A pasted tab or line break could never be typed again at the sign-in.
-    if (core::hasControlCharacter(password)) {
+    if (auto problem = account::unusablePasswordKey(password)) {
         setMark(password_verify, kWrongImage);
-        RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized("PASSWORD_CONTROL_CHARACTERS"),
+        RLAlertView::showWithTitle(core::localized("ALERT_DEFAULT_TITLE"), core::localized(*problem),
                                    core::localized("GOT_IT"), {}, nullptr, nullptr);
         return;
     }

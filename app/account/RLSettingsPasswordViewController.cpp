@@ -1,5 +1,6 @@
 #include "app/account/RLSettingsPasswordViewController.h"
 
+#include "app/account/AccountForm.h"
 #include "app/account/AccountScreenNames.h"
 #include "app/account/SettingsSupport.h"
 #include "app/model/OstraModel.h"
@@ -9,7 +10,6 @@
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ScreenOpening.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/ControlCharacters.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ResettableValue.h"
 #include "platform/outside/Analytics.h"
@@ -132,7 +132,7 @@ void RLSettingsPasswordViewController::onSaveBtn() {
     if (userNewPassword->text().empty()) return showValidationError("USER_SETTING_MISS_NEWPASS");
     if (againPass->text().empty()) return showValidationError("USER_SETTING_MISS_AGAINPASS");
     if (userNewPassword->text() != againPass->text()) return showValidationError("USER_SETTING_TWO_PASS_NO_SAME");
-    if (core::hasControlCharacter(userNewPassword->text())) return showValidationError("PASSWORD_CONTROL_CHARACTERS");
+    if (auto problem = account::unusablePasswordKey(userNewPassword->text())) return showValidationError(*problem);
     std::weak_ptr<RLSettingsPasswordViewController> weak = sharedAs<RLSettingsPasswordViewController>();
     RLInterfaceManager::shared()->post(
         "accounts/change_password/",

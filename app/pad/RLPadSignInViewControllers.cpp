@@ -308,6 +308,14 @@ void RLPadSignUpViewController::signUp() {
         if (auto field = passwordTextField.lock()) field->becomeFirstResponder();
         return;
     }
+    if (auto problem = account::unusablePasswordKey(text(passwordTextField))) {
+        if (notice) {
+            notice->setText(core::localized(*problem));
+            notice->setHidden(false);
+        }
+        if (auto field = passwordTextField.lock()) field->becomeFirstResponder();
+        return;
+    }
     if (notice) notice->setHidden(true);
     showLoadingIndicator();
     std::weak_ptr<RLViewController> weak = sharedAs<RLViewController>();

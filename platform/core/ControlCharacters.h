@@ -9,4 +9,10 @@ namespace core {
 // tabs, line breaks and NUL included.
 [[nodiscard]] bool hasControlCharacter(std::string_view text);
 
+// Whether the text holds a character that shows: not only spaces, control
+// and format characters (a zero-width space, a joiner, a direction mark,
+// a variation selector) or fillers that draw nothing. A password of such
+// characters looks empty and could never be told from another.
+[[nodiscard]] bool hasVisibleCharacter(std::string_view text);
+
 }  // namespace core

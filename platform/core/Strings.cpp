@@ -231,6 +231,35 @@ bool hasControlCharacter(std::string_view text) {
     return false;
 }
 
+namespace {
+
+// Characters that draw nothing: white space, controls, the default-ignorable
+// ones (format characters, variation selectors, tags) and the blank fillers.
+bool drawsNothing(char32_t c) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0xa0) || isWhitespaceOrNewline(c)) return true;
+    static constexpr std::pair<char32_t, char32_t> kBlank[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},   {0x17B4, 0x17B5},
+        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},   {0x2800, 0x2800},
+        {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFFB},
+        {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+    };
+    for (const auto& [first, last] : kBlank)
+        if (c >= first && c <= last) return true;
+    return false;
+}
+
+}  // namespace
+
+bool hasVisibleCharacter(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t len;
+        const char32_t cp = decodeAt(text, i, len);
+        if (cp == kInvalid || !drawsNothing(cp)) return true;  // a broken byte shows as a mark
+        i += len;
+    }
+    return false;
+}
+
 std::string trimSpacesAndTabs(std::string_view text) { return trimIf(text, isSpaceSeparator); }
 
 std::string trimWhitespace(std::string_view text) { return trimIf(text, isWhitespaceOrNewline); }

@@ -47,7 +47,8 @@ std::optional<std::string> newPasswordProblem(const std::string& password) {
     // paste or a script and could never be typed again.
     if (core::hasControlCharacter(password))
         return "A password cannot hold control characters such as tabs or line breaks.";
-    if (core::trimWhitespace(password).empty()) return "A password cannot be only blanks.";
+    // Six zero-width spaces look like nothing at all: one character must show.
+    if (!core::hasVisibleCharacter(password)) return "A password needs a character that shows, not only spaces or invisible ones.";
     if (core::utf16Length(password) < kMinPasswordCharacters) return "A password has 6 characters or more.";
     if (password.size() > kMaxPasswordBytes)
         return "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.";

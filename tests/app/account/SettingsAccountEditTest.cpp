@@ -113,6 +113,9 @@ TEST_F(SettingsEdit, ChecksRunInOrderAndStopBeforeAnyRequest) {
                  {"old", "new", "", "USER_SETTING_MISS_AGAINPASS"},
                  {"old", "new", "New", "USER_SETTING_TWO_PASS_NO_SAME"},
                  {"old", "lakes\t2014", "lakes\t2014", "PASSWORD_CONTROL_CHARACTERS"},
+                 {"old", "\u200b\u200b\u200b\u200b\u200b\u200b", "\u200b\u200b\u200b\u200b\u200b\u200b",
+                  "PASSWORD_NO_VISIBLE_CHARACTER"},
+                 {"old", "      ", "      ", "PASSWORD_NO_VISIBLE_CHARACTER"},
                  {"", "", "", "USER_SETTING_MISS_OLDPASS"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

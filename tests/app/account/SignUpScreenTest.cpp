@@ -223,7 +223,9 @@ TEST_F(SignUpScreen, APasswordShorterThanTheFieldAsksOrUntypeableIsRefusedBefore
                  {"日本語のパ", "REGISTER_PASSWORD"},
                  {"     ", "REGISTER_PASSWORD"},
                  {"abcde\r\n", "PASSWORD_CONTROL_CHARACTERS"},
-                 {"abc\tdefg", "PASSWORD_CONTROL_CHARACTERS"}};
+                 {"abc\tdefg", "PASSWORD_CONTROL_CHARACTERS"},
+                 {"\u200b\u200b\u200b\u200b\u200b\u200b", "PASSWORD_NO_VISIBLE_CHARACTER"},
+                 {"\u3000\u200d\u3000\u2060\ufeff\u00a0", "PASSWORD_NO_VISIBLE_CHARACTER"}};
     for (const auto& [password, key] : cases) {
         SCOPED_TRACE(password);
         type("n@x.test", "newcomer", password);

@@ -139,7 +139,8 @@ TEST_F(SignInPanelTest, SignUpAsksForNameThenPasswordThenEMailAndEndsAtTheAvatar
     EXPECT_EQ(root->childViewControllers().size(), 5u) << "the panel's stack is dropped";
 }
 
-// The password field asks for 6 characters or more; fewer make no account.
+// The password field asks for 6 characters or more; fewer make no account,
+// and neither do six that cannot be typed again or that do not show.
 TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordSaysSoByTheFormAndSendsNothing) {
     auto signUp = openSignUp();
     ASSERT_TRUE(signUp);
@@ -148,7 +149,15 @@ TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordSaysSoByTheFormAndSendsNothi
     signUp->usernameTextField.lock()->setText("newbie");
     signUp->emailTextField.lock()->setText("me@example.com");
     api.on("POST", "/accounts/signup/", Reply::json({{"id", 77}, {"name", "newbie"}}));
-    for (const char* password : {"abc", "abcde", "日本語のパ"}) {
+    const struct {
+        const char *password, *key;
+    } cases[] = {{"abc", "PAD_PASSWORD_TOO_SHORT"},
+                 {"abcde", "PAD_PASSWORD_TOO_SHORT"},
+                 {"日本語のパ", "PAD_PASSWORD_TOO_SHORT"},
+                 {"abc\tdefg", "PASSWORD_CONTROL_CHARACTERS"},
+                 {"\u200b\u200b\u200b\u200b\u200b\u200b", "PASSWORD_NO_VISIBLE_CHARACTER"},
+                 {"\u3000\u3000\u3000\u200d\u200d\u200d", "PASSWORD_NO_VISIBLE_CHARACTER"}};
+    for (const auto& [password, key] : cases) {
         SCOPED_TRACE(password);
         pass->setText(password);
         signUp->view()->endEditing(true);
@@ -158,7 +167,9 @@ TEST_F(SignInPanelTest, ASignUpWithTooShortAPasswordSaysSoByTheFormAndSendsNothi
         auto notice = signUp->noticeLabel.lock();
         ASSERT_TRUE(notice);
         EXPECT_FALSE(notice->isHidden());
-        EXPECT_EQ(notice->text(), "The password is too short: it needs 6 characters or more.");
+        EXPECT_EQ(notice->text(), core::localized(key));
+        EXPECT_LE(notice->sizeThatFits({notice->frame().width(), 1000}).height, notice->frame().height())
+            << "the whole text shows";
         // On the panel, clear of the form's buttons and of the social row below.
         EXPECT_GE(notice->frame().minY(), signUp->passwordTextField.lock()->frame().maxY());
         EXPECT_LE(notice->frame().maxY(), signUp->view()->bounds().height());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/ControlCharacters.h"
 #include "platform/core/Strings.h"
 
 using namespace core;
@@ -68,6 +69,34 @@ TEST(Strings, TrimmingKeepsLineBreaksOnlyForSpacesAndTabs) {
         EXPECT_EQ(trimSpacesAndTabs(c.text), c.spacesAndTabs) << c.text;
         EXPECT_EQ(trimWhitespace(c.text), c.allWhite) << c.text;
     }
+}
+
+// What a password must hold: one character that shows.
+TEST(Strings, AVisibleCharacterIsOneThatDrawsSomething) {
+    auto times = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const std::string zeroWidthSpace = "\xE2\x80\x8B", joiner = "\xE2\x80\x8D", rtlMark = "\xE2\x80\x8F",
+                      wordJoiner = "\xE2\x81\xA0", bom = "\xEF\xBB\xBF", softHyphen = "\xC2\xAD",
+                      variation = "\xEF\xB8\x8F", hangulFiller = "\xE3\x85\xA4", brailleBlank = "\xE2\xA0\x80",
+                      ideographicSpace = "\xE3\x80\x80", nbsp = "\xC2\xA0", tag = "\xF3\xA0\x80\x81",
+                      lineSeparator = "\xE2\x80\xA8";
+    struct Case { std::string what, text; bool visible; };
+    const std::vector<Case> cases = {
+        {"nothing", "", false},
+        {"six zero-width spaces", times(zeroWidthSpace, 6), false},
+        {"joiners, marks and a byte order mark", joiner + rtlMark + wordJoiner + bom + softHyphen + variation, false},
+        {"fillers and blanks", hangulFiller + brailleBlank + ideographicSpace + nbsp + tag + lineSeparator, false},
+        {"spaces, tabs and line breaks", "  \t\r\n ", false},
+        {"a letter among them", times(zeroWidthSpace, 3) + "a" + times(zeroWidthSpace, 2), true},
+        {"a CJK character", kZhong, true},
+        {"an emoji with its variation selector", kEmoji + variation, true},
+        {"a dot", ".", true},
+        {"a broken byte", "\xFF", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hasVisibleCharacter(c.text), c.visible) << c.what;
 }
 
 TEST(Strings, AsciiHelpersTouchOnlyAsciiSpacesTabsAndLetters) {

@@ -93,6 +93,10 @@ TEST(StandInSignUp, APasswordTooShortOrHoldingWhatCannotBeTypedMakesNoAccount) {
                  {"six characters", "日本語のパス", true},
                  {"six NUL bytes", std::string(6, '\0'), false},
                  {"six spaces", "      ", false},
+                 {"six zero-width spaces", "\u200b\u200b\u200b\u200b\u200b\u200b", false},
+                 {"joiners, a word joiner and a byte order mark", "\u200d\u200c\u2060\ufeff\u200b\u200b", false},
+                 {"ideographic and no-break spaces", "\u3000\u3000\u00a0\u00a0\u3000\u3000", false},
+                 {"a letter among zero-width spaces", "\u200b\u200b\u200bx\u200b\u200b", true},
                  {"a line break at the end", "abcde\r\n", false},
                  {"a tab inside", "abc\tdefg", false},
                  {"a C1 control", "abcdef\xc2\x85", false},
@@ -115,6 +119,18 @@ TEST(StandInSignUp, APasswordTooShortOrHoldingWhatCannotBeTypedMakesNoAccount) {
         ASSERT_EQ(answer.statusCode, 200) << answer.bodyText();
         EXPECT_EQ(Client(api.baseUrl()).signIn(name, c.password).statusCode, 200);
         ++made;
+    }
+    // The refusal says why, in the reader's language.
+    for (const auto& [language, prompt] :
+         {std::pair{"en", "A password needs a character that shows, not only spaces or invisible ones."},
+          std::pair{"zh-CN", "密码至少要有一个看得见的字符，不能只有空格或不可见字符。"}}) {
+        Client client(api.baseUrl());
+        client.headers = {{"Accept-Language", language}};
+        auto answer = client.post("accounts/signup/", {{"email", "unseen@roamlight.test"},
+                                                       {"username", "unseen"},
+                                                       {"password", "\u200b\u200b\u200b\u200b\u200b\u200b"}});
+        EXPECT_EQ(answer.statusCode, 400);
+        EXPECT_EQ(core::stringValue(jsonOf(answer), "prompt"), prompt) << language;
     }
 }
 
