@@ -10,6 +10,7 @@
 #include "platform/core/Digest.h"
 #include "platform/core/Json.h"
 #include "platform/core/Strings.h"
+#include "tools/roamlight-api/OpenFile.h"
 
 namespace standin {
 
@@ -81,14 +82,34 @@ Answer Answer::bytes(std::string body, std::string contentType) {
     return a;
 }
 
-Answer Answer::file(std::string body, std::string contentType, std::optional<double> modified) {
-    Answer a = bytes(std::move(body), std::move(contentType));
+namespace {
+
+// A file's headers: its tag (the digest of its bytes) and its date.
+void tagFile(Answer& a, const std::string& digest, std::optional<double> modified) {
     a.ranges = true;
-    a.headers.emplace_back("ETag", "\"" + core::md5Hex(a.body) + "\"");
+    a.headers.emplace_back("ETag", "\"" + digest + "\"");
     // The file's time is the system's, not the main loop's (a test's virtual clock).
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     if (modified && *modified <= now - 1)
         a.headers.emplace_back("Last-Modified", httpDate(*modified));
+}
+
+}  // namespace
+
+Answer Answer::file(std::string body, std::string contentType, std::optional<double> modified) {
+    Answer a = bytes(std::move(body), std::move(contentType));
+    tagFile(a, core::md5Hex(a.body), modified);
+    return a;
+}
+
+std::optional<Answer> Answer::file(std::shared_ptr<OpenFile> file, std::string contentType) {
+    if (!file) return std::nullopt;
+    const std::string digest = file->digest();
+    if (digest.empty()) return std::nullopt;
+    Answer a = bytes(std::string(), std::move(contentType));
+    tagFile(a, digest, file->modifiedSeconds());
+    a.fileLength = file->size();
+    a.openFile = std::move(file);
     return a;
 }
 
@@ -168,7 +189,7 @@ Answer withRange(Answer answer, const std::optional<std::string>& range, const s
     asked.remove_prefix(6);
     const auto dash = asked.find('-');
     if (dash == std::string_view::npos || asked.find(',') != std::string_view::npos) return answer;
-    const uint64_t size = answer.body.size();
+    const uint64_t size = answer.size();
     const auto first = rangeNumber(asked.substr(0, dash)), last = rangeNumber(asked.substr(dash + 1));
     uint64_t from = 0, to = size == 0 ? 0 : size - 1;
     if (first) {
@@ -192,7 +213,12 @@ Answer withRange(Answer answer, const std::optional<std::string>& range, const s
     answer.status = 206;
     answer.headers.emplace_back("Content-Range",
                                 "bytes " + std::to_string(from) + "-" + std::to_string(to) + "/" + std::to_string(size));
-    answer.body = answer.body.substr(from, to - from + 1);
+    if (answer.openFile) {
+        answer.fileOffset += from;
+        answer.fileLength = to - from + 1;
+    } else {
+        answer.body = answer.body.substr(from, to - from + 1);
+    }
     return answer;
 }
 

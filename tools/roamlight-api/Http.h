@@ -11,6 +11,7 @@
 // is optional on both sides (the app sends "message/<id>" without one).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@
 #include "platform/core/Json.h"
 
 namespace standin {
+
+class OpenFile;
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -62,6 +65,13 @@ struct Answer {
     Pairs headers;
     // A file whose parts a "Range" request may ask for (see withRange).
     bool ranges = false;
+    // A file on the disk sent in place of `body`: its bytes from fileOffset,
+    // fileLength of them, read as the answer is written.
+    std::shared_ptr<OpenFile> openFile;
+    uint64_t fileOffset = 0, fileLength = 0;
+
+    // How many bytes the answer sends.
+    uint64_t size() const { return openFile ? fileLength : body.size(); }
 
     static Answer json(const Json& value, int status = 200);
     // The API's error shape: {"error_code": code, "prompt": text}.
@@ -74,6 +84,9 @@ struct Answer {
     // that lies a second or more in the past (a file may change again within
     // its second, which the date cannot tell).
     static Answer file(std::string body, std::string contentType, std::optional<double> modified = std::nullopt);
+    // The same of an open file, whose bytes are read only as they are sent;
+    // nullopt when it cannot be read through for its tag.
+    static std::optional<Answer> file(std::shared_ptr<OpenFile> file, std::string contentType);
     static Answer html(std::string body) { return bytes(std::move(body), "text/html; charset=utf-8"); }
 };
 
@@ -81,8 +94,10 @@ struct Answer {
 // answer as it is). Only a 200 file answer is cut: "bytes=N-", "bytes=N-M"
 // and "bytes=-N" (the last N) give 206 with its "Content-Range"; a start at
 // or past the end gives 416 with "Content-Range: bytes */<size>". A header
-// of another form (several ranges, other units, no numbers) is ignored: the
-// whole file, 200, as HTTP allows. Files say "Accept-Ranges: bytes".
+// of another form (several ranges, other units, no numbers, backwards) is
+// ignored: the whole file, 200, as HTTP allows; so is every "Range" of an
+// answer that is no file. The server sees every value as sent (the HTTP
+// library would refuse some before any route). Files say "Accept-Ranges: bytes".
 // With "If-Range" (`ifRange`) the range is cut only while its validator is
 // the file's own: its "ETag" compared strongly (a weak tag never matches)
 // or its "Last-Modified" date exactly. Another validator means the client's
@@ -118,6 +133,8 @@ inline constexpr int kErrorTooLarge = 41300;
 inline constexpr int kErrorTextTooLong = 40013;
 // Too many failed password checks: try again later ("Retry-After").
 inline constexpr int kErrorTooManyTries = 42900;
+// Comments or messages sent faster than a person writes: try again later ("Retry-After").
+inline constexpr int kErrorWritingTooFast = 42901;
 inline constexpr int kErrorKeyTaken = 40900;
 // An edit made before the one stored (another device's later edit came
 // first): refused, and the answer holds the stored copy.

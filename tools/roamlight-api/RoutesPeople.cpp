@@ -127,6 +127,7 @@ void addPeopleRoutes(Router& router, Service& service) {
         if (auto refusal = refuseLongTexts(req, {kMessageText})) return *refusal;
         if (service.store.isMarked(kBlock, other, std::to_string(req.userId)))
             return Answer::error(403, kErrorForbidden, "This user does not take your messages");
+        if (auto refusal = refuseWritingTooFast(service, req)) return *refusal;
         double now = nowSeconds();
         Json doc = {{"to", other}, {"content", *content}, {"date_added", now}, {"read", false}};
         uint64_t id = service.store.insert("message", conversationId(req.userId, other), req.userId, now, doc);

@@ -37,6 +37,9 @@ Answer noWaypoint() { return Answer::error(404, kErrorWaypointGone, "No such way
 
 // The most comments one page of a waypoint's replies holds.
 constexpr uint64_t kRepliesPage = 50;
+// A trip's comments in one answer: far more than a person's thread holds,
+// far below the app's bound on an answer (a comment is some 300 bytes).
+constexpr uint64_t kCommentsPage = 1000;
 
 // A notification for the owner of what was liked or commented, not for oneself.
 void notify(Service& service, uint64_t owner, uint64_t from, int type, Json doc) {
@@ -139,10 +142,18 @@ void addTripRoutes(Router& router, Service& service) {
     router.get("trips/{id}/comments/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);
         if (!trip) return noTrip();
+        // Paged as a waypoint's replies are: at most a page from "start", oldest first
+        // (the app asks "count" of all of them); the count is of them all.
+        const int start = static_cast<int>(std::min<uint64_t>(idField(req, "start").value_or(0), 1u << 30));
+        const int count =
+            static_cast<int>(std::min<uint64_t>(idField(req, "count").value_or(kCommentsPage), kCommentsPage));
         Json list = Json::array();
-        for (const auto& c : service.store.children("comment", trip->id)) list.push_back(commentDict(service, c, req));
+        for (const auto& c : service.store.children("comment", trip->id, Order::Ascending, count, start))
+            list.push_back(commentDict(service, c, req));
         // The owner beside the thread: who may remove any of it.
-        return Answer::json({{"comments", list}, {"owner", userDict(service, trip->owner, req.userId, req)}});
+        return Answer::json({{"comments", list},
+                             {"comment_count", service.store.countChildren("comment", trip->id)},
+                             {"owner", userDict(service, trip->owner, req.userId, req)}});
     });
     router.get("trips/{id}/waypoints/{id}/replies/", Access::Public, [&service](Request& req) {
         VisiblePoint v = visiblePoint(service, req.idParam(0), req.idParam(1), req.userId);
@@ -193,6 +204,7 @@ void addTripRoutes(Router& router, Service& service) {
         if (auto refusal = refuseLongTexts(req, {kCommentText})) return *refusal;
         Target t = targetOf(service, req, static_cast<int>(*type), *id);
         if (!t.item) return Answer::error(404, kErrorNotFound, "Nothing to comment on there");
+        if (auto refusal = refuseWritingTooFast(service, req)) return *refusal;
         Json doc = {{"target_type", *type}, {"comment", *text}, {"date_added", numberField(req, "time").value_or(nowSeconds())}};
         if (auto to = idField(req, "to"); to && service.store.user(*to)) doc["to"] = *to;
         uint64_t commentId = service.store.insert("comment", *id, req.userId, nowSeconds(), doc);

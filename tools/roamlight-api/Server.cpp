@@ -31,6 +31,7 @@
 #include "tools/roamlight-api/ConnectionPark.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Language.h"
+#include "tools/roamlight-api/OpenFile.h"
 #include "tools/roamlight-api/RouteMaps.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Seed.h"
@@ -43,6 +44,29 @@ namespace standin {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A file answer is read and written this much at a time.
+constexpr size_t kFileSliceBytes = 64 * 1024;
+
+// What a request's "Range" header is renamed to before the HTTP library
+// reads the headers: the library answers 416 to every value it cannot parse
+// (other units, "bytes=-", a backward span) before a route sees it, where
+// HTTP lets a server ignore it. The stand-in reads it itself (withRange): one
+// rule for every value.
+constexpr const char* kRangeAsSent = "X-Standin-Range";
+
+// The headers of a request (its start, read whole) with "Range" renamed.
+std::string withRangeRenamed(std::string bytes) {
+    const size_t end = bytes.find("\r\n\r\n");
+    if (end == std::string::npos) return bytes;
+    for (size_t line = bytes.find("\r\n"); line != std::string::npos && line < end;
+         line = bytes.find("\r\n", line + 2)) {
+        const size_t name = line + 2;
+        if (core::asciiLowercase(std::string_view(bytes).substr(name, 6)) == "range:")
+            bytes.replace(name, 5, kRangeAsSent);
+    }
+    return bytes;
+}
 
 std::string trimmedPath(const std::string& path) {
     size_t start = path.find_first_not_of('/');
@@ -233,7 +257,7 @@ public:
     }
     ~Connection() override {
         if (slowPlace_) slow_.give();
-        budget_.give(client_, bodyBytes_);
+        budget_.give(client_, bodyBytes_ + answerBytes_);
     }
 
     bool is_readable() const override { return pos_ < end_ || awaitBytes(); }
@@ -290,6 +314,14 @@ public:
     }
     void get_local_ip_and_port(std::string& ip, int& port) const override { ip = socketAddress(sock_, End::Own, port); }
     socket_t socket() const override { return sock_; }
+
+    // An answer held in memory while it is written counts against the
+    // bodies' budget until the request is done; false when there is no room.
+    [[nodiscard]] bool holdAnswer(size_t bytes) {
+        if (!budget_.take(client_, bytes, 0)) return false;
+        answerBytes_ += bytes;
+        return true;
+    }
 
     void headersDone() { headersDone_ = true; }
     bool headersAreDone() const { return headersDone_; }
@@ -389,7 +421,7 @@ private:
     Clock::time_point answerSlowAt_;
     bool headersDone_ = false;
     bool closeAfter_ = false;
-    size_t headerBytes_ = 0, bodyBytes_ = 0;
+    size_t headerBytes_ = 0, bodyBytes_ = 0, answerBytes_ = 0;
     mutable Failure failure_ = Failure::None;
 };
 
@@ -527,7 +559,7 @@ private:
     void serve(ParkedConnection c) {
         bool keep = false, linger = false;
         {
-            Connection connection(c.sock, c.client, limits, slow_, budget_, std::move(c.bytes),
+            Connection connection(c.sock, c.client, limits, slow_, budget_, withRangeRenamed(std::move(c.bytes)),
                                   c.firstByte.value_or(Clock::now()));
             t_connection = &connection;
             bool closed = false;
@@ -726,15 +758,40 @@ struct Server::Impl {
         // status; ranges are answered here, for files only (withRange).
         own.ranges.clear();
         Request r = convert(own);
-        Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header("Range"), r.header("If-Range"));
+        Answer a = withRange(inLanguage(answer(r), languageOf(r)), r.header(kRangeAsSent), r.header("If-Range"));
         if (const int ms = latencyFor(r); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        // A file is read a slice at a time; a large answer built in memory is
+        // held while its client takes it, and counts like a body.
+        if (!a.openFile && a.body.size() > kFileSliceBytes && t_connection && !t_connection->holdAnswer(a.body.size()))
+            a = Answer::error(503, kErrorTooMany, "The server is busy with other large answers; try again");
         res.status = a.status;
         for (const auto& [k, v] : a.headers) res.set_header(k, v);
-        // Moved, not copied: a file's answer may be large.
-        res.set_content(std::string(), a.contentType);
-        res.body = std::move(a.body);
+        if (a.openFile) {
+            sendFile(res, a);
+        } else {
+            // Moved, not copied: an answer may be large.
+            res.set_content(std::string(), a.contentType);
+            res.body = std::move(a.body);
+        }
         if (options.logRequests)
             core::logInfo("roamlight-api", r.method + " /" + r.path + " -> " + std::to_string(a.status));
+    }
+
+    // A file's bytes, a slice at a time from the disk as the client takes them.
+    static void sendFile(httplib::Response& res, const Answer& a) {
+        if (a.fileLength == 0) {
+            res.set_content(std::string(), a.contentType);
+            return;
+        }
+        auto slice = std::make_shared<std::vector<char>>();
+        res.set_content_provider(
+            static_cast<size_t>(a.fileLength), a.contentType,
+            [file = a.openFile, from = a.fileOffset, slice](size_t offset, size_t length, httplib::DataSink& sink) {
+                slice->resize(std::min(length, kFileSliceBytes));
+                const long long read = file->read(from + offset, slice->size(), slice->data());
+                // A file cut short under us ends the connection: the client sees a short answer.
+                return read > 0 && sink.write(slice->data(), static_cast<size_t>(read));
+            });
     }
 
     static bool isUrlEncoded(const httplib::Request& req) {
@@ -840,6 +897,7 @@ core::Status Server::start() {
         s.store = std::make_unique<Store>(db);
         s.service = std::make_unique<Service>(Service{*s.store, o.dataDir, media, o.routeMapDir});
         s.service->removeLeftoverUploads();
+        s.service->texts = std::make_shared<WriteBound>(o.textsPerSecond, o.textBurst);
         if (!s.store->meta("seeded")) {
             if (auto seeded = seed(*s.service, o.seedDir, o.photoDir); !seeded.ok()) return seeded;
             s.store->setMeta("seeded", "1");

@@ -94,6 +94,10 @@ struct ServerOptions {
     // worker): well beyond the moment for which a client still sends a form
     // on it, so the server never drops one under a form on its way.
     int keepAliveSeconds = 5;
+    // Comments and messages one user may send (WriteBound.h): this many at
+    // once, then this many a second (0: no bound).
+    double textBurst = 120;
+    double textsPerSecond = 1;
     int workers = 64;
     int connectionsPerClient = 40;          // open connections of one client address
     bool logRequests = false;  // one line per request in the log (core::log)

@@ -10,6 +10,7 @@
 #include "platform/core/FileStamp.h"
 #include "platform/core/Files.h"
 #include "tools/roamlight-api/Language.h"
+#include "tools/roamlight-api/OpenFile.h"
 
 namespace standin {
 
@@ -69,12 +70,7 @@ std::string bytesText(const std::vector<uint8_t>& bytes) {
 }
 
 std::optional<Answer> fileAnswer(const std::filesystem::path& path, std::string contentType) {
-    // Stamped before it is read: a file changed in between is sent with the
-    // older date, which a later "If-Range" then no longer matches.
-    const auto stamp = core::fileStamp(path);
-    auto bytes = core::readData(path);
-    if (!stamp || !bytes) return std::nullopt;
-    return Answer::file(bytesText(*bytes), std::move(contentType), static_cast<double>(stamp->modifiedNs) / 1e9);
+    return Answer::file(OpenFile::open(path), std::move(contentType));
 }
 
 double nowSeconds() { return core::Date::now().timeIntervalSince1970(); }
@@ -85,6 +81,19 @@ Answer tooManyTries(const Request& request, double seconds) {
                                   languageOf(request) == Language::Chinese ? "尝试次数过多，请 " + wait + " 秒后再试。"
                                                            : "Too many tries. Try again in " + wait + " seconds.");
     answer.headers.emplace_back("Retry-After", wait);
+    return answer;
+}
+
+std::optional<Answer> refuseWritingTooFast(Service& service, const Request& request) {
+    const double wait = service.texts->take(request.userId, nowSeconds());
+    if (wait <= 0) return std::nullopt;
+    const std::string seconds = std::to_string(std::max(1LL, static_cast<long long>(std::ceil(wait))));
+    Answer answer = Answer::error(
+        429, kErrorWritingTooFast,
+        languageOf(request) == Language::Chinese ? "你写得太快了，请 " + seconds + " 秒后再发。"
+                                                 : "You are writing too fast. Wait " + seconds +
+                                                       (seconds == "1" ? " second" : " seconds") + ", then send it again.");
+    answer.headers.emplace_back("Retry-After", seconds);
     return answer;
 }
 

@@ -13,6 +13,7 @@
 #include "tools/roamlight-api/Auth.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Store.h"
+#include "tools/roamlight-api/WriteBound.h"
 
 namespace standin {
 
@@ -22,6 +23,8 @@ struct Service {
     std::filesystem::path mediaDir;  // uploaded and seeded files: <dataDir>/media
     std::filesystem::path routeMapDir;  // route map files "<id>.mbtiles", read only (not under dataDir)
     std::shared_ptr<PasswordGuard> passwords = std::make_shared<PasswordGuard>();
+    // Comments and messages of one user (ServerOptions::textsPerSecond).
+    std::shared_ptr<WriteBound> texts = std::make_shared<WriteBound>(0, 0);
 
     // "<base>/media/<key>": where an upload or seeded photo is served.
     static std::string mediaUrl(const Request& request, const std::string& key);
@@ -50,8 +53,9 @@ struct Service {
 // photo or map file is slow in a Debug build, and seeding copies hundreds).
 std::string bytesText(const std::vector<uint8_t>& bytes);
 
-// The file at `path` as a file answer (Answer::file, its modification time
-// as "Last-Modified"); nullopt when it cannot be read.
+// The file at `path` as a file answer read from the disk as it is sent
+// (Answer::file of an OpenFile, its modification time as "Last-Modified");
+// nullopt when it cannot be read.
 std::optional<Answer> fileAnswer(const std::filesystem::path& path, std::string contentType);
 
 // Seconds since 1970, now.
@@ -59,6 +63,10 @@ double nowSeconds();
 
 // The answer to a password try that must wait `seconds` more (429, "Retry-After").
 Answer tooManyTries(const Request& request, double seconds);
+// A comment or message of a user writing faster than Service::texts lets
+// (429 with "Retry-After" and a prompt in the reader's language); nullopt
+// when it may go on, and is then counted.
+std::optional<Answer> refuseWritingTooFast(Service& service, const Request& request);
 
 // A form or query value read as a number; nullopt when absent or not a number
 // (trailing text is refused, so "12abc" is no id).

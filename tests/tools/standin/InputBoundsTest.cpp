@@ -2,12 +2,14 @@
 // million elements is refused without the stand-in building it (its memory
 // peaks no higher than for a plain text of the same size), and texts longer
 // than the app lets its users write are refused with a prompt the app shows,
-// storing nothing; many huge bodies at once cost bounded memory.
+// storing nothing; many huge bodies at once cost bounded memory, and so do
+// many answers of a large file at once.
 #include <malloc.h>
 
 #include <fstream>
 #include <iostream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Service.h"
 #include "tools/roamlight-api/Store.h"
 
 namespace standintest {
@@ -272,6 +275,53 @@ TEST(StandInInputBounds, ManyHugeBodiesAtOnceCostBoundedMemory) {
     }
     // A body within every bound is still taken.
     EXPECT_EQ(demo.post("comments/add/", {{"id", trip}, {"type", "0"}, {"comment", "Still taken"}}).statusCode, 200);
+}
+
+// A file is answered from the disk, a range from its slice: 320 requests of
+// one byte of a 20 MB photo at once, from four addresses, hold no copy of it.
+TEST(StandInInputBounds, ManyRangesOfALargeFileAtOnceCostBoundedMemory) {
+    if (kPeaksMeasurable) {
+        ASSERT_EQ(mallopt(M_ARENA_MAX, 1), 1);  // as above: a peak is what the requests cost
+    }
+    rltest::TempHome home;
+    StandIn api;
+    const std::string key = "large_photo.jpg";
+    {
+        std::string photo(20 * 1000 * 1000, 'p');
+        for (size_t i = 0; i < photo.size(); i += 4096) photo[i] = static_cast<char>('a' + i / 4096 % 26);
+        ASSERT_EQ(api.server().service().storeUpload(key, photo, "image/jpeg", 1, standin::KeyUse::NewOnly),
+                  standin::Service::Stored::Yes);
+    }
+    constexpr int kAtOnce = 320;
+    for (int wave = 0; wave < 3; ++wave) {
+        SCOPED_TRACE("wave " + std::to_string(wave));
+        ASSERT_TRUE(resetPeakMemory());
+        const long baseline = peakMemoryKiB();
+        std::vector<std::unique_ptr<RawClient>> readers;
+        for (int i = 0; i < kAtOnce; ++i) {
+            readers.push_back(std::make_unique<RawClient>(api.server().port(), "127.0.2." + std::to_string(2 + i % 4)));
+            const size_t at = static_cast<size_t>(i) * 4096 * 15;  // a byte that tells the place
+            ASSERT_TRUE(readers.back()->send("GET /media/" + key + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: bytes=" +
+                                             std::to_string(at) + "-" + std::to_string(at) +
+                                             "\r\nConnection: close\r\n\r\n"));
+        }
+        for (int i = 0; i < kAtOnce; ++i) {
+            const auto answer = readers[static_cast<size_t>(i)]->readAnswer(60);
+            ASSERT_EQ(answer.status, 206) << answer.head;
+            const size_t at = static_cast<size_t>(i) * 4096 * 15;
+            EXPECT_EQ(answer.body, std::string(1, static_cast<char>('a' + at / 4096 % 26)));
+        }
+        std::cout << "320 ranges: " << (peakMemoryKiB() - baseline) / 1024 << " MiB\n";
+        if (kPeaksMeasurable) {
+            EXPECT_LT(peakMemoryKiB() - baseline, 300 * 1000 * 1000 / 1024) << "the file was held whole";
+        }
+    }
+    // The file whole is still the file.
+    RawClient whole(api.server().port());
+    ASSERT_TRUE(whole.send("GET /media/" + key + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+    const auto answer = whole.readAnswer(60);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body.size(), 20u * 1000 * 1000);
 }
 
 }  // namespace

@@ -147,6 +147,75 @@ std::filesystem::path routeMapsPhotoFile(StandIn& api) {
     return {};
 }
 
+// One rule for every "Range" value as sent, whatever the HTTP library makes
+// of it: one span of bytes that starts inside the file is cut (206), one
+// that starts at or past its end is refused (416), anything else is ignored
+// and the file comes whole (200), as HTTP allows; an answer that is no file
+// is never cut.
+TEST(StandInRouteMaps, EveryRangeValueMeetsOneRule) {
+    rltest::TempHome home;
+    StandIn api;
+    const auto photo = routeMapsPhotoFile(api);
+    ASSERT_FALSE(photo.empty());
+    const std::string path = "media/" + photo.filename().string();
+    const auto whole = routeMapGet(api, path);
+    ASSERT_EQ(whole.status, 200);
+    const size_t size = whole.body.size();
+    ASSERT_GT(size, 200u);
+    const std::string total = "/" + std::to_string(size);
+    struct Case {
+        const char* what;
+        std::string range;
+        int status;
+        std::string contentRange;  // and the body: the span, or the file whole
+    };
+    const Case cases[] = {
+        {"the first byte", "bytes=0-0", 206, "bytes 0-0" + total},
+        {"from a byte", "bytes=100-", 206, "bytes 100-" + std::to_string(size - 1) + total},
+        {"the last ten", "bytes=-10", 206, "bytes " + std::to_string(size - 10) + "-" + std::to_string(size - 1) + total},
+        {"blanks around it", "  bytes=1-2 ", 206, "bytes 1-2" + total},
+        {"at the end", "bytes=" + std::to_string(size) + "-", 416, "bytes */" + std::to_string(size)},
+        {"backwards", "bytes=5-2", 200, ""},
+        {"no numbers", "bytes=-", 200, ""},
+        {"other units", "items=1-", 200, ""},
+        {"units in capitals", "BYTES=0-0", 200, ""},
+        {"several spans", "bytes=0-1,4-5", 200, ""},
+        {"a sign", "bytes=+3-", 200, ""},
+        {"a number beyond any file", "bytes=99999999999999999999-", 200, ""},
+        {"words", "bytes=first-last", 200, ""},
+        {"nothing", "", 200, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient raw(api.server().port());
+        ASSERT_TRUE(raw.send("GET /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + c.range +
+                             "\r\nConnection: close\r\n\r\n"));
+        const auto answer = raw.readAnswer();
+        EXPECT_EQ(answer.status, c.status) << answer.head;
+        EXPECT_EQ(routeMapHeader(answer, "Content-Range"), c.contentRange);
+        if (c.status == 206) {
+            const auto dash = c.contentRange.find('-');
+            const size_t from = std::stoull(c.contentRange.substr(6, dash - 6));
+            const size_t to = std::stoull(c.contentRange.substr(dash + 1));
+            EXPECT_TRUE(answer.body == whole.body.substr(from, to - from + 1)) << answer.body.size() << " bytes";
+        } else if (c.status == 200) {
+            EXPECT_TRUE(answer.body == whole.body) << answer.body.size() << " bytes";
+        }
+    }
+    // JSON is never cut, whatever is asked.
+    Client client(api.baseUrl());
+    const std::string hot = client.get("trips/hot/?start=0&count=3").bodyText();
+    for (const std::string range : {"bytes=0-1", "items=1-", "bytes=5-2"}) {
+        SCOPED_TRACE(range);
+        RawClient raw(api.server().port());
+        ASSERT_TRUE(raw.send("GET /trips/hot/?start=0&count=3 HTTP/1.1\r\nHost: 127.0.0.1\r\nRange: " + range +
+                             "\r\nConnection: close\r\n\r\n"));
+        const auto answer = raw.readAnswer();
+        EXPECT_EQ(answer.status, 200) << answer.head;
+        EXPECT_EQ(answer.body, hot);
+    }
+}
+
 bool setModifiedTime(const std::filesystem::path& file, time_t seconds) {
     const timespec times[2] = {{seconds, 0}, {seconds, 0}};
     return utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;

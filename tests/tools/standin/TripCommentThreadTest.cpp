@@ -2,7 +2,9 @@
 // trip of none (the empty row), a long one with replies naming the author
 // before them and a comment by the moderator, the owner beside the thread
 // (so a trip from a link can be moderated by its owner), and the demo user's
-// notifications naming a waypoint comment and a trip comment removed since.
+// notifications naming a waypoint comment and a trip comment removed since;
+// a comment sent faster than the service takes them is refused with a
+// prompt in the user's language and stays in its box.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -12,16 +14,23 @@
 #include "app/feed/OstraTripCommentsViewController.h"
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/OstraTrip.h"
+#include "app/net/OstraNetHooks.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/ShellClasses.h"
+#include "app/widgets/RLGrowingTextView.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/http/CookieStorage.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/GestureSimulator.h"
 #include "tests/support/RunLoopHelpers.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/AppAgainstStandIn.h"
+#include "tools/roamlight-api/Service.h"
 #include "tools/roamlight-api/Store.h"
+#include "tools/roamlight-api/WriteBound.h"
 
 namespace standintest {
 namespace {
@@ -151,6 +160,56 @@ TEST_F(TripCommentThread, TheDemosNotificationsOpenTheirThreadsAtTheComment) {
     EXPECT_EQ(tripScreen->targetCommentId, 0u) << "cleared";
     EXPECT_FALSE(tripScreen->notificationComment) << "removed since";
 }
+
+// The phone's comment box against a service that takes one comment now and
+// the next only in a while: the second is refused, the user reads why in
+// the language of the app, and what they wrote stays in the box to send later.
+class TripCommentTooFast : public TripCommentThread, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        core::setPreferredLanguages({GetParam()});
+        TripCommentThread::SetUp();
+        OstraNetHooks::shared().showAlert = OstraNetHooks::defaults().showAlert;  // the alert the user reads
+        api.server().service().texts = std::make_shared<standin::WriteBound>(0.001, 1);
+    }
+    void TearDown() override {
+        TripCommentThread::TearDown();
+        core::setPreferredLanguages({"en"});
+    }
+};
+
+TEST_P(TripCommentTooFast, TheSecondCommentIsRefusedWithWhyAndStaysInItsBox) {
+    ASSERT_TRUE(signInAppAsDemoUser(api));
+    const auto trip = tripNamed("California coast, Highway 1");
+    auto screen = openBare(trip.id);
+    const size_t before = screen->comments()->size();
+    const std::string texts[] = {"What a coast!", "And the light at dusk"};
+    for (const auto& text : texts) {
+        screen->inputView->becomeFirstResponder();
+        screen->inputView->internalTextView()->insertText(text);
+        const size_t alerts = ui::AlertView::visibleAlerts().size();
+        ASSERT_TRUE(ui::sim::tap(screen->returnBtn)) << "the send button takes the finger";
+        if (&text == &texts[0]) {
+            ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == before + 1; }));
+            continue;
+        }
+        ASSERT_TRUE(rltest::runUntil([&] { return ui::AlertView::visibleAlerts().size() == alerts + 1; }));
+        const auto alert = ui::AlertView::visibleAlerts().back();
+        const std::string prompt = alert->message.value_or("");
+        if (std::string(GetParam()) == "zh-Hans") {
+            EXPECT_EQ(prompt.rfind("你写得太快了，请 ", 0), 0u) << prompt;
+        } else {
+            EXPECT_EQ(prompt.rfind("You are writing too fast. Wait ", 0), 0u) << prompt;
+        }
+        EXPECT_EQ(alert->title, core::localized("ERROR_ADD_COMMENT_FAIL"));
+        rltest::drain();
+        EXPECT_EQ(screen->inputView->text(), text) << "what was written stays";
+        EXPECT_EQ(screen->comments()->size(), before + 1);
+    }
+    EXPECT_EQ(api.server().store().countChildren("comment", trip.id), static_cast<int>(before) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, TripCommentTooFast, ::testing::Values("en", "zh-Hans"));
 
 }  // namespace
 }  // namespace standintest
