@@ -108,7 +108,10 @@ inline const std::string kSignInScript = kThroughTheTutorial +
                                   "tap \"Start a trip\"\nwait \"Sign in\"\n"
                                   "tap \"User name or e-mail\"\ntype \"demo\"\ntap \"Password\"\ntype \"roamlight\"\n"
                                   "tap \"Sign in\"\n"
-                                  // The demo user's unfinished trip is offered before a new one starts.
+                                  // The guide to users to follow comes first and goes by its back
+                                  // button; the demo user's unfinished trip is offered after it,
+                                  // before a new one starts.
+                                  "wait \"Follow your friends\"\ntap \"back\"\n"
                                   "wait \"Not now\"\ntap \"Not now\"\nwait \"Record track\"\n";
 // Signed in, in the trip editor: its first-photo hint's "Add a photo" offers
 // the library (no other hint comes over the sheet), whose Switzerland album's

@@ -654,12 +654,9 @@ TEST_F(RunnerEndToEnd, RouteMapsAreReachedFromTheCampaignPageAndDownloadFromTheS
         EXPECT_TRUE(std::filesystem::exists(folder / part)) << part;
 }
 
-// After the sign-in by the trip button, the trip editor closes and the
-// recommended travellers' two pages are passed by.
-const std::string kSignedInOnTheTabs =
-    kSignInScript +
-    "tap \"back\"\nwait \"Follow your friends\"\ntap \"next\"\nwait \"Follow travellers\"\n"
-    "tap \"next\"\nwait 1\n";
+// After the sign-in by the trip button (the guide to users to follow passed
+// by on the way), the trip editor closes onto the tabs.
+const std::string kSignedInOnTheTabs = kSignInScript + "tap \"back\"\nwait \"Deals\"\n";
 
 // The part of a run's output from the line that begins with `from` to the
 // next that begins with `to`.
