@@ -32,7 +32,7 @@ namespace {
 // posts itself again does not hold the check).
 constexpr int kPostedTurns = 8;
 
-constexpr std::array<std::pair<CheckRule, std::string_view>, 12> kRuleNames = {{
+constexpr std::array<std::pair<CheckRule, std::string_view>, 13> kRuleNames = {{
     {CheckRule::Reach, "reach"},
     {CheckRule::Front, "front"},
     {CheckRule::Dialogs, "dialogs"},
@@ -45,6 +45,7 @@ constexpr std::array<std::pair<CheckRule, std::string_view>, 12> kRuleNames = {{
     {CheckRule::LastRow, "last-row"},
     {CheckRule::Loading, "loading"},
     {CheckRule::Contrast, "contrast"},
+    {CheckRule::Edge, "edge"},
 }};
 
 std::string viewWords(const std::string& viewClass, const std::string& path, const std::string& text) {
@@ -246,6 +247,7 @@ std::vector<CheckFinding> ScreenCheck::examine() {
     checkTouches(scene, findings);
     checkPresented(scene, findings);
     checkTexts(scene, findings);
+    checkEdges(scene, findings);
     checkLanguage(scene, *content_, findings);
     checkLists(scene, findings);
     checkColours(scene, findings);

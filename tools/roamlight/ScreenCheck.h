@@ -53,6 +53,11 @@
 //   contrast  a text, or a picture's opaque pixels, in (nearly) the colour
 //             drawn behind it, or a text of (nearly) its lightness (a fill, or a picture of one colour behind
 //             all of it: a bar's, a placeholder); the clock included
+//   edge      a text whose glyphs start or end within 2 pt of the side of
+//             the nearest view holding it that shows as a box (a fill
+//             unlike what lies behind, a background picture, a border; the
+//             window at last), while a text in that box or one alike beside
+//             it keeps a margin there
 //
 // What the eye cannot see is not judged: a view covered by an opaque one
 // drawn after it (a pushed screen, an alert's window, the keyboard), or
@@ -82,7 +87,7 @@ bool pageLoadsIn(const std::shared_ptr<ui::View>& view);
 class ContentRecord;
 class Scene;
 
-enum class CheckRule { Reach, Front, Dialogs, Size, Outside, Picture, Fit, Overlap, Language, LastRow, Loading, Contrast };
+enum class CheckRule { Reach, Front, Dialogs, Size, Outside, Picture, Fit, Overlap, Language, LastRow, Loading, Contrast, Edge };
 std::string_view ruleName(CheckRule rule);
 std::optional<CheckRule> ruleNamed(std::string_view name);
 

@@ -24,12 +24,24 @@ void checkTouches(const Scene& scene, std::vector<CheckFinding>& findings);
 void checkPresented(const Scene& scene, std::vector<CheckFinding>& findings);
 // fit, overlap (ScreenCheckText.cpp).
 void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings);
+// edge (ScreenCheckEdge.cpp).
+void checkEdges(const Scene& scene, std::vector<CheckFinding>& findings);
 // contrast (ScreenCheckText.cpp).
 void checkColours(const Scene& scene, std::vector<CheckFinding>& findings);
 // last-row (ScreenCheckLists.cpp).
 void checkLists(const Scene& scene, std::vector<CheckFinding>& findings);
 // language (ScreenLanguage.cpp).
 void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings);
+
+// A text the eye sees (a label's, a button's title, a field's text or
+// placeholder, a text view's): its node, the box its glyphs take on the
+// screen, and whether all of it shows (not cut by its frame nor clipped).
+struct SeenText {
+    int node = 0;
+    gfx::Rect ink;
+    bool whole = true;
+};
+std::vector<SeenText> seenTexts(const Scene& scene);
 
 // A rectangle's area (0 for an empty or negative one), and a size as "WxH".
 double rectArea(const gfx::Rect& rect);

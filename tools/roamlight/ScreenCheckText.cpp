@@ -14,6 +14,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/LayerGravity.h"
 #include "platform/ui/SystemChrome.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenCheckRules.h"
 #include "tools/roamlight/ScreenScene.h"
@@ -38,6 +40,9 @@ constexpr double kCutSlack = 2;
 // A picture opaque over less than this share of where it meets a text
 // (antialiased edges, the clear middle of a ring) leaves the text readable.
 constexpr double kOpaqueShareOverText = 0.1;
+// A picture behind a text whose points under the glyphs stand out from its
+// most common colour over more than this share is no plain ground (a photo).
+constexpr double kMarkShareOfGround = 0.2;
 // A view that acts on touches over this share of its window is a layer
 // shown over the screen (a hint), not a part of it.
 constexpr double kLayerShareOfWindow = 0.5;
@@ -155,6 +160,71 @@ DrawnText drawnChrome(const ui::ChromeLabel& label) {
     return out;
 }
 
+// A field's text, or its placeholder while it has none, on one line cut at
+// its end as the field draws it. What was typed runs on past the field's end
+// as typing goes on (no frame of the screen decides it); a placeholder is
+// the screen's own text.
+std::string fieldText(const ui::TextField& field) {
+    std::string text;
+    if (!field.text().empty()) {
+        if (!field.secureTextEntry) return field.text();
+        for (size_t i = 0, n = gfx::text::decodeUtf8(field.text()).size(); i < n; ++i) text += "\u2022";
+    } else if (field.attributedPlaceholder) {
+        for (const auto& run : *field.attributedPlaceholder) text += run.text;
+    } else {
+        text = field.placeholder;
+    }
+    return text;
+}
+
+DrawnText drawnField(const ui::TextField& field, const std::string& text) {
+    auto& measurer = gfx::TextMeasurer::current();
+    const auto font = field.font();
+    const bool typed = !field.text().empty();
+    const gfx::Rect b = field.bounds();
+    const gfx::Rect r = (typed ? (field.isEditing() ? field.editingRectForBounds(b) : field.textRectForBounds(b))
+                               : field.placeholderRectForBounds(b))
+                            .standardized();
+    const double lineHeight = font->lineHeight();
+    DrawnText out;
+    out.fontSize = font->pointSize();
+    out.gets = r.size;
+    out.needs = {measurer.lineWidth(text, *font), lineHeight};
+    if (!(r.width() > 0) || !(r.height() > 0)) {
+        out.cut = true;
+        return out;
+    }
+    out.cut = out.needs.width > r.width() + 0.5;
+    const double width = std::min(out.needs.width, r.width());
+    const gfx::Rect line{r.x(), r.y() + (r.height() - lineHeight) / 2, r.width(), lineHeight};
+    out.area = {alignedX(field.textAlignment, line, width), line.y(), width, lineHeight};
+    out.inkParts = inkPartsOf(out.area, text, *font, 1);
+    return out;
+}
+
+// A text view's text, wrapped at its width inside its insets. It scrolls:
+// what runs past its bottom is not cut.
+DrawnText drawnTextView(const ui::TextView& view) {
+    auto& measurer = gfx::TextMeasurer::current();
+    const auto font = view.font();
+    const auto inset = view.textContainerInset;
+    const gfx::Rect inner{inset.left, inset.top, view.bounds().width() - inset.left - inset.right,
+                          std::max(view.contentSize().height, view.bounds().height()) - inset.top - inset.bottom};
+    DrawnText out;
+    out.fontSize = font->pointSize();
+    out.gets = inner.size;
+    if (!(inner.width() > 0)) {
+        out.cut = true;
+        return out;
+    }
+    const gfx::Size all = measurer.sizeOfText(view.text(), *font, {inner.width(), 0}, gfx::LineBreakMode::WordWrap, 0);
+    out.needs = {measurer.lineWidth(view.text(), *font), all.height};
+    const double width = std::min(all.width, inner.width());
+    out.area = {alignedX(view.textAlignment, inner, width), inner.y(), width, all.height};
+    out.inkParts = inkPartsOf(out.area, view.text(), *font, linesIn(all.height, *font));
+    return out;
+}
+
 // The texts of the scene the eye sees.
 struct ShownText {
     int node = 0;
@@ -163,6 +233,7 @@ struct ShownText {
     std::vector<gfx::Rect> inkParts;  // ink, by lines (see DrawnText)
     DrawnText drawn;
     bool mayShorten = false;
+    bool whole = true;  // nothing of its ink is clipped away
 };
 
 std::vector<ShownText> shownTexts(const Scene& scene) {
@@ -180,6 +251,14 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
             if (isBlankText(chrome->text)) continue;
             text.drawn = drawnChrome(*chrome);
             text.mayShorten = chrome->fit == ui::LabelFit::MayShortenContent;
+        } else if (auto field = std::dynamic_pointer_cast<ui::TextField>(view)) {
+            const std::string shown = fieldText(*field);
+            if (isBlankText(shown)) continue;
+            text.drawn = drawnField(*field, shown);
+            text.mayShorten = !field->text().empty();
+        } else if (auto textView = std::dynamic_pointer_cast<ui::TextView>(view)) {
+            if (isBlankText(textView->text())) continue;
+            text.drawn = drawnTextView(*textView);
         } else {
             continue;
         }
@@ -189,7 +268,9 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
         // What the glyphs take of it.
         if (!text.area.isEmpty()) {
             for (const auto& part : text.drawn.inkParts) {
-                gfx::Rect shown = screenRectOf(*view, part).intersection(nodes[i].shown);
+                const gfx::Rect all = screenRectOf(*view, part);
+                gfx::Rect shown = all.intersection(nodes[i].shown);
+                if (shown != all) text.whole = false;
                 if (shown.isEmpty()) continue;
                 const double spacing = std::min(text.drawn.fontSize * kLineBoxSpacing, shown.height() / 4);
                 gfx::Rect ink = shown.inset({spacing, 0, spacing, 0});
@@ -297,6 +378,72 @@ double opaqueShare(const ShownPicture& picture, const gfx::Rect& area) {
             if (image.pixel(px, py).a >= 0.5) ++opaque;
         }
     return static_cast<double>(opaque) / (across * down);
+}
+
+// Where a picture drawn behind all of a text holds a mark of its own under
+// the text's glyphs on an otherwise plain ground (an icon on a header's
+// plate): the box of the points under the glyphs that stand out from the
+// ground. Empty where the ground is not plain (a photo) or nothing stands out.
+gfx::Rect markUnder(const ShownPicture& picture, const std::vector<gfx::Rect>& inkParts) {
+    const auto& image = *picture.image;
+    const auto caps = image.capInsets();
+    const double toPixels = image.width() > 0 ? image.pixelWidth() / image.width() : 1;
+    struct Sample {
+        gfx::Point at;
+        gfx::RGBA colour;
+    };
+    std::vector<Sample> samples;
+    for (const auto& part : inkParts) {
+        const int across = std::clamp(static_cast<int>(std::ceil(part.width())), 2, 160);
+        const int down = std::clamp(static_cast<int>(std::ceil(part.height())), 2, 24);
+        for (int j = 0; j < down; ++j)
+            for (int i = 0; i < across; ++i) {
+                const gfx::Point at{part.x() + (i + 0.5) * part.width() / across,
+                                    part.y() + (j + 0.5) * part.height() / down};
+                const double sx = sourceAlong(at.x - picture.drawn.x(), picture.drawn.width(), image.width(), caps.left,
+                                              caps.right);
+                const double sy = sourceAlong(at.y - picture.drawn.y(), picture.drawn.height(), image.height(),
+                                              caps.top, caps.bottom);
+                const int px = std::clamp(static_cast<int>(sx * toPixels), 0, image.pixelWidth() - 1);
+                const int py = std::clamp(static_cast<int>(sy * toPixels), 0, image.pixelHeight() - 1);
+                samples.push_back({at, image.pixel(px, py)});
+            }
+    }
+    if (samples.empty()) return {};
+    // The ground: the colour most points have (clear counts as one).
+    auto binOf = [](const gfx::RGBA& p) {
+        if (p.a < 0.5) return -1;
+        auto q = [](double v) { return std::clamp(static_cast<int>(v * 8), 0, 7); };
+        return q(p.r) * 64 + q(p.g) * 8 + q(p.b);
+    };
+    std::map<int, int> counts;
+    for (const auto& sample : samples) ++counts[binOf(sample.colour)];
+    const int groundBin =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    // A shape on a clear ground is no plate: what lies behind it shows there.
+    if (groundBin < 0) return {};
+    gfx::RGBA ground{0, 0, 0, 0};
+    int inGround = 0;
+    for (const auto& sample : samples)
+        if (binOf(sample.colour) == groundBin) {
+            ground = {ground.r + sample.colour.r, ground.g + sample.colour.g, ground.b + sample.colour.b, 1};
+            ++inGround;
+        }
+    ground = {ground.r / inGround, ground.g / inGround, ground.b / inGround, 1};
+    gfx::Rect mark;
+    int marked = 0;
+    for (const auto& sample : samples) {
+        const auto& p = sample.colour;
+        const bool stands = p.a >= 0.5 && std::max({std::abs(p.r - ground.r), std::abs(p.g - ground.g),
+                                                    std::abs(p.b - ground.b)}) >= kSameTextColour;
+        if (!stands) continue;
+        ++marked;
+        const gfx::Rect point{sample.at.x - 0.5, sample.at.y - 0.5, 1, 1};
+        mark = mark.isEmpty() ? point : mark.unionWith(point);
+    }
+    if (marked < 3 || marked > static_cast<double>(samples.size()) * kMarkShareOfGround) return {};
+    return mark;
 }
 
 std::vector<ShownPicture> shownPictures(const Scene& scene) {
@@ -497,16 +644,22 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
             // A picture drawn first is what the text is written on (a photo,
             // a plate, a shade under a name), unless a layer draws it as a
             // mark narrower than the text under a part of it (a row's
-            // arrow), which meets its letters.
+            // arrow), or it lies behind all of the text as a plain ground
+            // with a mark of its own under the letters (an icon on a
+            // header's plate): either meets its letters.
+            gfx::Rect mark;
             if (under && (!picture.byLayer || picture.ink.width() >= text.ink.width() ||
-                          picture.ink.intersection(text.ink) == text.ink))
-                continue;
-            const gfx::Rect both = inkInCommon(text.inkParts, {picture.ink});
+                          picture.ink.intersection(text.ink) == text.ink)) {
+                if (picture.ink.intersection(text.ink) != text.ink) continue;
+                mark = markUnder(picture, text.inkParts);
+                if (mark.isEmpty()) continue;
+            }
+            const gfx::Rect both = inkInCommon(text.inkParts, {mark.isEmpty() ? picture.ink : mark});
             if (both.isEmpty() || pinnedOverRow(scene, picture.node, text.node) ||
                 pinnedOverRow(scene, text.node, picture.node))
                 continue;
             // Clear between its strokes (a ring, a frame), it leaves the text be.
-            if (opaqueShare(picture, both) < kOpaqueShareOverText) continue;
+            if (mark.isEmpty() && opaqueShare(picture, both) < kOpaqueShareOverText) continue;
             // A text that may shorten its content, cut at its end, may hide
             // the cut under a mark that says so (an omission picture).
             if (!under && text.mayShorten && text.drawn.cut && both.maxX() >= text.ink.maxX() - kCutSlack) continue;
@@ -522,7 +675,9 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
             const auto& view = nodes[static_cast<size_t>(text.node)].view;
             auto finding = findingAbout(
                 CheckRule::Overlap, view,
-                core::format(under ? "its text is drawn over %@ (%@ in common)" : "%@ is drawn over its text (%@ in common)",
+                core::format(!under        ? "%@ is drawn over its text (%@ in common)"
+                             : mark.isEmpty() ? "its text is drawn over %@ (%@ in common)"
+                                              : "its text is drawn over a mark of %@ (%@ in common)",
                              pictureWords(picture), sizeWords(both.size.width, both.size.height)));
             setOther(finding, picture.named);
             findings.push_back(std::move(finding));
@@ -532,6 +687,13 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
 
 }  // namespace
 
+std::vector<SeenText> seenTexts(const Scene& scene) {
+    std::vector<SeenText> out;
+    for (const auto& text : shownTexts(scene))
+        if (!text.ink.isEmpty()) out.push_back({text.node, text.ink, text.whole && !text.drawn.cut});
+    return out;
+}
+
 void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
     auto texts = shownTexts(scene);
@@ -540,7 +702,9 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             // Lines a row or card that holds the label cuts off (a label
             // running past its row's bottom).
             const auto& view = nodes[static_cast<size_t>(text.node)].view;
-            const gfx::Rect lines = screenRectOf(*view, text.drawn.area);
+            gfx::Rect lines = screenRectOf(*view, text.drawn.area);
+            // A text view scrolls its own lines.
+            if (std::dynamic_pointer_cast<ui::ScrollView>(view)) lines = lines.intersection(nodes[static_cast<size_t>(text.node)].rect);
             const Clipped clipped = clippedByHolders(scene, text.node, lines);
             const double slack = std::max(kCutSlack, text.drawn.fontSize * kLineBoxSpacing);
             if (clipped.by >= 0 && !clipped.shows.isEmpty() &&
