@@ -50,7 +50,9 @@ std::shared_ptr<ui::TableViewCell> rankMakeCell(const std::string& identifier,
             button->tag = 11 + i;
             button->setTitleColor(kRankText);
             button->titleLabel()->setFont(gfx::Font::systemFontOfSize(14));
-            // A longer name ("Island hopping") reads whole a little smaller.
+            // A longer name ("Island hopping") reads whole a little smaller,
+            // clear of the chip's sides.
+            button->contentEdgeInsets = {0, 6, 0, 6};
             button->titleLabel()->adjustsFontSizeToFitWidth = true;
             button->titleLabel()->minimumScaleFactor = 0.7;
             button->setBackgroundColor(gfx::Color::white());

@@ -101,7 +101,8 @@ void RLFeaturedViewController::showSearchField() {
     button->setTitle(core::localized("CANCEL"), ui::ControlStateSelected);
     double width = ui::Screen::mainScreen().bounds().width() - 72;
     if (OstraModel::sharedInstance()->chinese) {
-        button->contentEdgeInsets = ui::EdgeInsets(0, 11, 0, -11);
+        // Centred where the search picture was: clear of the screen's edge.
+        button->contentEdgeInsets = ui::EdgeInsets(0, 0, 0, 0);
     } else {
         button->titleLabel()->setFont(gfx::Font::systemFontOfSize(16));
         // Wider to the left: the bar put the button against its right edge.

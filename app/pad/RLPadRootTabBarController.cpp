@@ -1,5 +1,6 @@
 #include "app/pad/RLPadRootTabBarController.h"
 
+#include "app/category/UIButton+RoamlightLayout.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
@@ -54,6 +55,9 @@ std::shared_ptr<RLPadTabbarButton> makeRootTabButton(const RootTab& tab, double 
     button->setTitleColor(gfx::Color::fromBytes(190, 196, 204));
     button->setTitleColor(padlayout::kAccent, ui::ControlStateSelected);
     button->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
+    // The picture over its title: side by side, a longer title ("Products")
+    // ran to the bar's edge.
+    RoamlightLayout::setVerticalAlignmentWithPadding(button, 6);
     return button;
 }
 

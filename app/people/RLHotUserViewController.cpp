@@ -414,8 +414,12 @@ std::shared_ptr<ui::TableViewCell> RLHotUserViewController::cellForRowAtIndexPat
                 ui::imageNamed(type == 0 || type == 1 ? "friends_using_roamlight" : "they_are_travelling"));
             header->tag = 1;
             cell->contentView()->addSubview(header);
-            auto text = ui::Label::create(ui::Rect(15, 10, 290, 21));
+            // Ends before the plate's friends icon (from 280 pt), a little
+            // smaller where it must.
+            auto text = ui::Label::create(ui::Rect(15, 10, 257, 21));
             text->setFont(gfx::Font::boldSystemFontOfSize(14));
+            text->adjustsFontSizeToFitWidth = true;
+            text->minimumScaleFactor = 0.8;
             text->textColor = gfx::RGB(102, 102, 102);
             // Says who the list shows; the bar already says what to do with them.
             text->setText(core::localized(type == 0 || type == 1 ? "HOT_USERS_FRIENDS_HEADER" : "HOT_USERS_TRAVELLERS_HEADER"));

@@ -26,6 +26,9 @@
 namespace {
 
 constexpr double kAchievementWidth = 320;
+// The band under the status bar that holds back and share: the page scrolls
+// below it, never under the clock or the buttons.
+constexpr double kTopBand = 64;
 
 std::shared_ptr<ui::Button> achievementButton(const ui::Rect& frame, const std::string& label, const char* image) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -63,22 +66,23 @@ void RLUserAchievementViewController::loadView() {
     backgroundCoverView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     root->addSubview(backgroundCoverView);
 
-    rootScrollTableView = ui::TableView::create(root->bounds());
+    rootScrollTableView =
+        ui::TableView::create(ui::Rect(0, kTopBand, kAchievementWidth, root->bounds().height() - kTopBand));
     rootScrollTableView->setBackgroundColor(gfx::Color::clear());
     rootScrollTableView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
     root->addSubview(rootScrollTableView);
 
     auto header = ui::View::create(ui::Rect(0, 0, kAchievementWidth, 1190));
     header->setClipsToBounds(false);
-    avatarImageView = ui::ImageView::create(ui::Rect((kAchievementWidth - 80) / 2, 36, 80, 80));
+    avatarImageView = ui::ImageView::create(ui::Rect((kAchievementWidth - 80) / 2, 8, 80, 80));
     avatarImageView->setContentMode(ui::ContentMode::ScaleAspectFill);
     header->addSubview(avatarImageView);
-    nameContainerView = RLUserAchievementNameView::create(ui::Rect(0, 124, kAchievementWidth, 46));
+    nameContainerView = RLUserAchievementNameView::create(ui::Rect(0, 96, kAchievementWidth, 46));
     header->addSubview(nameContainerView);
-    mapContainerView = RLUserAchievementMapView::create(ui::Rect(0, 176, kAchievementWidth, 160));
+    mapContainerView = RLUserAchievementMapView::create(ui::Rect(0, 148, kAchievementWidth, 160));
     header->addSubview(mapContainerView);
-    beenButton = achievementButton(ui::Rect(8, 312, 64, 20), "been", nullptr);
-    wishesButton = achievementButton(ui::Rect(kAchievementWidth - 72, 312, 64, 20), "wishes", nullptr);
+    beenButton = achievementButton(ui::Rect(8, 284, 64, 20), "been", nullptr);
+    wishesButton = achievementButton(ui::Rect(kAchievementWidth - 72, 284, 64, 20), "wishes", nullptr);
     for (const auto& button : {beenButton, wishesButton}) {
         button->setBackgroundColor(gfx::Color(0, 0, 0, 0.35));
         button->setTitleColor(gfx::Color::white(), ui::ControlStateNormal);
@@ -86,7 +90,7 @@ void RLUserAchievementViewController::loadView() {
         header->addSubview(button);
     }
     statsContainerView = RLUserAchievementStatsView::create(kAchievementWidth);
-    statsContainerView->setFrame(ui::Rect(0, 344, kAchievementWidth, statsContainerView->frame().height()));
+    statsContainerView->setFrame(ui::Rect(0, 316, kAchievementWidth, statsContainerView->frame().height()));
     header->addSubview(statsContainerView);
     passportContainerView = RLUserAchievementPassportView::create(
         ui::Rect(0, statsContainerView->frame().maxY() + 8, kAchievementWidth, 96 + RLUserAchievementPassportView::kRowHeight));

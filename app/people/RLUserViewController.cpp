@@ -70,8 +70,12 @@ std::shared_ptr<ui::Button> profileEntryButton(const std::string& key) {
     auto button = profileButton(ui::Rect(0, kProfileEntryTop, 80, kProfileEntryHeight), core::localized(key));
     button->setTitle(core::localized(key), ui::ControlStateNormal);
     button->setTitleColor(gfx::RGB(80, 80, 80), ui::ControlStateNormal);
-    // Four to a row: the longest word must fit 80 points.
+    // Four to a row: the longest word fits 80 points clear of the button's
+    // sides, a little smaller where it must ("Achievements").
     button->titleLabel()->setFont(gfx::Font::systemFontOfSize(11));
+    button->contentEdgeInsets = {0, 6, 0, 6};
+    button->titleLabel()->adjustsFontSizeToFitWidth = true;
+    button->titleLabel()->minimumScaleFactor = 0.8;
     button->setBackgroundColor(gfx::RGB(251, 247, 237));
     button->setClipsToBounds(true);
     return button;

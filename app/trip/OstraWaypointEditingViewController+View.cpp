@@ -21,6 +21,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -39,6 +40,8 @@ namespace {
 const ui::Color kEditorDarkText = ui::Color::colorWithWhite(92.0 / 255);
 const ui::Color kEditorLightText = ui::Color::colorWithWhite(0.6);
 const ui::Color kDisabledZone = ui::Color::colorWithWhite(0.8);
+// Between the note of what to write and the pencil after it.
+constexpr double kPencilGap = 4;
 
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
 
@@ -495,10 +498,15 @@ void OstraWaypointEditingViewController::setWaypointText(const std::optional<std
     textView->setText(core::localized(_waypointPhoto ? "ADD_DESCRIPTION" : "ADD_TEXT"));
     textView->textColor = kEditorLightText;
     editIcon->setHidden(false);
-    const double offset = OstraModel::sharedInstance()->chinese ? 183 : (_waypointPhoto ? 240 : 194);
-    const double base = fastMode ? -100 : 0;
-    auto f = editIcon->frame();
-    editIcon->setFrame({base + offset, 24, f.width(), f.height()});
+    // Just after the note's first line, wherever its words end in this language.
+    const auto& note = textView->text();
+    const double noteWidth = gfx::TextMeasurer::current().lineWidth(note, *textView->font());
+    const auto area = textView->frame();
+    const auto inset = textView->textContainerInset;
+    const auto f = editIcon->frame();
+    const double x = std::min(area.x() + inset.left + std::ceil(noteWidth) + kPencilGap,
+                              area.maxX() - inset.right - f.width());
+    editIcon->setFrame({x, area.y() + inset.top + 2, f.width(), f.height()});
 }
 
 void OstraWaypointEditingViewController::textViewDidBeginEditing(ui::TextView& view) {

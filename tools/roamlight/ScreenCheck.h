@@ -40,7 +40,11 @@
 //             the cut end of a text that may shorten its content), or a
 //             text over a part of a picture drawn before it (one behind
 //             all of the text is what it is written on); pictures drawn
-//             by a view's layers count; the status bar's clock is a text
+//             by a view's layers count; a mark of a plate behind all of a
+//             text under its glyphs too (an icon on a header's plain
+//             ground); fields' placeholders and texts and text views'
+//             texts are texts here and for fit; the status bar's clock is
+//             a text that takes the status bar's whole strip
 //   language  Han characters in the English interface that did not come
 //             from the service or the user (or that the service gave in
 //             English too), or in the Chinese interface a text of the

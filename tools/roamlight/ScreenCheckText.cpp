@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "platform/core/Format.h"
 #include "platform/core/Strings.h"
@@ -40,9 +41,9 @@ constexpr double kCutSlack = 2;
 // A picture opaque over less than this share of where it meets a text
 // (antialiased edges, the clear middle of a ring) leaves the text readable.
 constexpr double kOpaqueShareOverText = 0.1;
-// A picture behind a text whose points under the glyphs stand out from its
-// most common colour over more than this share is no plain ground (a photo).
-constexpr double kMarkShareOfGround = 0.2;
+// A picture whose opaque points are of one colour (to a sixteenth a
+// channel) over this share of it is a plate, not a photo.
+constexpr double kPlateShare = 0.8;
 // A view that acts on touches over this share of its window is a layer
 // shown over the screen (a hint), not a part of it.
 constexpr double kLayerShareOfWindow = 0.5;
@@ -279,6 +280,12 @@ std::vector<ShownText> shownTexts(const Scene& scene) {
                 text.ink = text.ink.isEmpty() ? ink : text.ink.unionWith(ink);
             }
         }
+        // The clock owns the status bar's strip: a text of the screen
+        // there is drawn under it, however its glyphs fall.
+        if (text.node == scene.clockNode() && !text.ink.isEmpty()) {
+            text.ink = scene.statusBarStrip();
+            text.inkParts = {text.ink};
+        }
         out.push_back(text);
     }
     return out;
@@ -380,19 +387,51 @@ double opaqueShare(const ShownPicture& picture, const gfx::Rect& area) {
     return static_cast<double>(opaque) / (across * down);
 }
 
-// Where a picture drawn behind all of a text holds a mark of its own under
-// the text's glyphs on an otherwise plain ground (an icon on a header's
-// plate): the box of the points under the glyphs that stand out from the
-// ground. Empty where the ground is not plain (a photo) or nothing stands out.
+// The colour of a plate: a picture nearly all of one opaque colour (a
+// header's ground with an icon on it), not a photo or a shape on a clear
+// ground. Pictures are shared: each is looked at once.
+std::optional<gfx::RGBA> plateColourOf(const std::shared_ptr<const gfx::Image>& image) {
+    static std::map<const gfx::Image*, std::pair<std::weak_ptr<const gfx::Image>, std::optional<gfx::RGBA>>> seen;
+    if (auto it = seen.find(image.get()); it != seen.end() && !it->second.first.expired()) return it->second.second;
+    if (seen.size() > 4096) seen.clear();
+    const int w = image->pixelWidth(), h = image->pixelHeight();
+    const int step = std::max(1, std::max(w, h) / 96);
+    std::map<int, std::pair<int, gfx::RGBA>> bins;  // count, sum
+    int all = 0;
+    for (int y = 0; y < h; y += step)
+        for (int x = 0; x < w; x += step) {
+            const gfx::RGBA p = image->pixel(x, y);
+            ++all;
+            if (p.a < 0.99) continue;
+            auto q = [](double v) { return std::clamp(static_cast<int>(v * 16), 0, 15); };
+            auto& [count, sum] = bins[q(p.r) * 256 + q(p.g) * 16 + q(p.b)];
+            ++count;
+            sum = {sum.r + p.r, sum.g + p.g, sum.b + p.b, 1};
+        }
+    std::optional<gfx::RGBA> plate;
+    if (!bins.empty()) {
+        const auto& [count, sum] =
+            std::max_element(bins.begin(), bins.end(), [](const auto& a, const auto& b) {
+                return a.second.first < b.second.first;
+            })->second;
+        if (count >= all * kPlateShare) plate = gfx::RGBA{sum.r / count, sum.g / count, sum.b / count, 1};
+    }
+    seen[image.get()] = {image, plate};
+    return plate;
+}
+
+// Where a picture drawn behind all of a text, a plate, holds a mark of its
+// own under the text's glyphs (an icon on a header's plate): the box of the
+// points under the glyphs that stand out from the plate's colour. Empty
+// where the picture is no plate or nothing stands out.
 gfx::Rect markUnder(const ShownPicture& picture, const std::vector<gfx::Rect>& inkParts) {
+    const auto plate = plateColourOf(picture.image);
+    if (!plate) return {};
     const auto& image = *picture.image;
     const auto caps = image.capInsets();
     const double toPixels = image.width() > 0 ? image.pixelWidth() / image.width() : 1;
-    struct Sample {
-        gfx::Point at;
-        gfx::RGBA colour;
-    };
-    std::vector<Sample> samples;
+    gfx::Rect mark;
+    int marked = 0;
     for (const auto& part : inkParts) {
         const int across = std::clamp(static_cast<int>(std::ceil(part.width())), 2, 160);
         const int down = std::clamp(static_cast<int>(std::ceil(part.height())), 2, 24);
@@ -404,45 +443,17 @@ gfx::Rect markUnder(const ShownPicture& picture, const std::vector<gfx::Rect>& i
                                               caps.right);
                 const double sy = sourceAlong(at.y - picture.drawn.y(), picture.drawn.height(), image.height(),
                                               caps.top, caps.bottom);
-                const int px = std::clamp(static_cast<int>(sx * toPixels), 0, image.pixelWidth() - 1);
-                const int py = std::clamp(static_cast<int>(sy * toPixels), 0, image.pixelHeight() - 1);
-                samples.push_back({at, image.pixel(px, py)});
+                const gfx::RGBA p = image.pixel(std::clamp(static_cast<int>(sx * toPixels), 0, image.pixelWidth() - 1),
+                                                std::clamp(static_cast<int>(sy * toPixels), 0, image.pixelHeight() - 1));
+                if (p.a < 0.5 || std::max({std::abs(p.r - plate->r), std::abs(p.g - plate->g), std::abs(p.b - plate->b)}) <
+                                     kSameTextColour)
+                    continue;
+                ++marked;
+                const gfx::Rect point{at.x - 0.5, at.y - 0.5, 1, 1};
+                mark = mark.isEmpty() ? point : mark.unionWith(point);
             }
     }
-    if (samples.empty()) return {};
-    // The ground: the colour most points have (clear counts as one).
-    auto binOf = [](const gfx::RGBA& p) {
-        if (p.a < 0.5) return -1;
-        auto q = [](double v) { return std::clamp(static_cast<int>(v * 8), 0, 7); };
-        return q(p.r) * 64 + q(p.g) * 8 + q(p.b);
-    };
-    std::map<int, int> counts;
-    for (const auto& sample : samples) ++counts[binOf(sample.colour)];
-    const int groundBin =
-        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
-            ->first;
-    // A shape on a clear ground is no plate: what lies behind it shows there.
-    if (groundBin < 0) return {};
-    gfx::RGBA ground{0, 0, 0, 0};
-    int inGround = 0;
-    for (const auto& sample : samples)
-        if (binOf(sample.colour) == groundBin) {
-            ground = {ground.r + sample.colour.r, ground.g + sample.colour.g, ground.b + sample.colour.b, 1};
-            ++inGround;
-        }
-    ground = {ground.r / inGround, ground.g / inGround, ground.b / inGround, 1};
-    gfx::Rect mark;
-    int marked = 0;
-    for (const auto& sample : samples) {
-        const auto& p = sample.colour;
-        const bool stands = p.a >= 0.5 && std::max({std::abs(p.r - ground.r), std::abs(p.g - ground.g),
-                                                    std::abs(p.b - ground.b)}) >= kSameTextColour;
-        if (!stands) continue;
-        ++marked;
-        const gfx::Rect point{sample.at.x - 0.5, sample.at.y - 0.5, 1, 1};
-        mark = mark.isEmpty() ? point : mark.unionWith(point);
-    }
-    if (marked < 3 || marked > static_cast<double>(samples.size()) * kMarkShareOfGround) return {};
+    if (marked < 3) return {};
     return mark;
 }
 
@@ -520,6 +531,13 @@ bool modalLayerOver(const Scene& scene, int text, gfx::Point point) {
         if (acts && rectArea(screenRectOf(*view, view->bounds())) >= window * kLayerShareOfWindow) return true;
     }
     return false;
+}
+
+// Whether `inner` lies inside `outer` (to a rounding).
+bool liesWithin(const gfx::Rect& inner, const gfx::Rect& outer) {
+    constexpr double kRounding = 0.01;
+    return inner.minX() >= outer.minX() - kRounding && inner.maxX() <= outer.maxX() + kRounding &&
+           inner.minY() >= outer.minY() - kRounding && inner.maxY() <= outer.maxY() + kRounding;
 }
 
 // The widest part two sets of ink have in common (empty when less than a
@@ -650,7 +668,7 @@ void checkPicturesOverTexts(const Scene& scene, const std::vector<ShownText>& te
             gfx::Rect mark;
             if (under && (!picture.byLayer || picture.ink.width() >= text.ink.width() ||
                           picture.ink.intersection(text.ink) == text.ink)) {
-                if (picture.ink.intersection(text.ink) != text.ink) continue;
+                if (!liesWithin(text.ink, picture.ink)) continue;
                 mark = markUnder(picture, text.inkParts);
                 if (mark.isEmpty()) continue;
             }
@@ -726,7 +744,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
                                                      sizeWords(text.drawn.gets.width, text.drawn.gets.height))));
     }
     // Texts that overlap, by the tops of their glyphs. Of texts moved by
-    // different scrolling (a list under a fixed bar) only those seen through
+    // different scrolling (a list under a fixed bar) or windows (an alert) only those seen through
     // what lies between them count: a bar or box behind the upper text hides
     // what slides under it.
     std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.ink.minY() < b.ink.minY(); });
@@ -745,7 +763,7 @@ void checkTexts(const Scene& scene, std::vector<CheckFinding>& findings) {
             // Named in the order they are drawn: the later one lies over the other.
             const auto& under = a.node < b.node ? na : nb;
             const auto& top = a.node < b.node ? nb : na;
-            if (na.scroller != nb.scroller &&
+            if ((na.scroller != nb.scroller || na.window != nb.window) &&
                 scene.backedBetween(std::min(a.node, b.node), std::max(a.node, b.node), both))
                 continue;
             auto finding = findingAbout(CheckRule::Overlap, under.view,

@@ -151,6 +151,8 @@ void Scene::addClock() {
     text->userInteractionEnabled = false;
     layer->addSubview(text);
     add(layer, layer, -1, screen_, screen_);
+    clock_ = indexOf(text.get());
+    statusBar_ = ui::Application::sharedApplication()->statusBarFrame().intersection(screen_);
 }
 
 void Scene::add(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::Window>& window, int parent,

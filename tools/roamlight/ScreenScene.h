@@ -86,6 +86,12 @@ public:
     // Whether a node draws a picture or its own look behind what lies on it.
     bool drawsPicture(int node) const;
 
+    // The node of the status bar's clock (-1 while the status bar is
+    // hidden), and the strip of the screen the status bar takes: the
+    // clock's, so a text of the screen there meets it.
+    int clockNode() const { return clock_; }
+    gfx::Rect statusBarStrip() const { return statusBar_; }
+
     gfx::Rect screenBounds() const { return screen_; }
     // The keyboard's frame on the screen; empty while it is down.
     gfx::Rect keyboardFrame() const { return keyboard_; }
@@ -106,6 +112,8 @@ private:
     std::vector<Cover> covers_;
     gfx::Rect screen_;
     gfx::Rect keyboard_;
+    int clock_ = -1;
+    gfx::Rect statusBar_;
 };
 
 // Where a point `t` along a drawn length `d` falls in a picture `w` long

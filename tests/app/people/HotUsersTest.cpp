@@ -8,6 +8,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Date.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "tests/app/people/ProfileTestSupport.h"
@@ -124,7 +125,9 @@ TEST_F(HotUsers, RowsShowTheLatestTripAndTheNetwork) {
     EXPECT_FALSE(friendRow->followBtn->userInteractionEnabled) << "a friend cannot be tapped";
 }
 
-// The header row says who the list shows, whole, and does not repeat the bar's title under it.
+// The header row says who the list shows, whole (a little smaller where it
+// must) and clear of the plate's icon at its right, and does not repeat the
+// bar's title under it.
 TEST_F(HotUsers, TheHeaderRowNamesWhoIsListedWithoutRepeatingTheTitle) {
     signIn(99);
     for (int type : {0, 1, 2, 3}) {
@@ -139,7 +142,9 @@ TEST_F(HotUsers, TheHeaderRowNamesWhoIsListedWithoutRepeatingTheTitle) {
         ASSERT_TRUE(label);
         EXPECT_FALSE(label->text().empty());
         EXPECT_NE(label->text(), screen->ostraTitle());
-        EXPECT_LE(label->sizeThatFits({1e6, label->frame().height()}).width, label->frame().width());
+        EXPECT_LE(gfx::TextMeasurer::current().lineWidth(label->text(), *label->effectiveFont()),
+                  label->frame().width());
+        EXPECT_LE(label->frame().maxX(), 280) << "the plate's friends icon starts there";
         pop();
     }
 }

@@ -180,3 +180,4 @@ TEST_F(ScreenCheckTest, AMarkOfThePlateUnderATitleIsNamed) {
     };
     expectFindings(*this, cases, [this] { return examine(CheckRule::Overlap); });
 }
+

@@ -160,7 +160,8 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
          std::nullopt},
         {"a row scrolled under its section's pinned header",
          [](ScreenCheckTest& t) {
-             auto list = t.table(20, {0, 0, 320, 300});
+             // Below the status bar, whose strip is the clock's.
+             auto list = t.table(20, {0, 20, 320, 300});
              auto header = ui::View::create({0, 0, 320, 30});  // see-through, a day's title on it
              t.source->header = header;
              list->setDelegate(t.source);
@@ -172,7 +173,7 @@ TEST_F(ScreenCheckTest, ControlsAFingerCannotUseAreNamed) {
         {"a row of a list under a clear view inside it",
          [](ScreenCheckTest& t) {
              auto& s = t;
-             auto list = s.table(1, {0, 0, 320, 300});
+             auto list = s.table(1, {0, 20, 320, 300});
              auto cover = ui::View::create({0, 0, 320, 44});
              list->addSubview(cover);
          },
@@ -406,7 +407,7 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
          std::nullopt},
         {"a row's caption scrolled under its section's pinned title",
          [](ScreenCheckTest& t) {
-             auto list = t.table(20, {0, 0, 320, 300});
+             auto list = t.table(20, {0, 20, 320, 300});
              auto header = ui::View::create({0, 0, 320, 30});
              auto title = ui::Label::create({10, 0, 200, 30});
              title->setText("DAY 1");
@@ -550,6 +551,20 @@ TEST_F(ScreenCheckTest, TheStatusBarClockIsATextOverTheScreen) {
         {"a caption of the grid scrolled under the clock", ui::StatusBarStyle::Default, false, captionUnderClock,
          CheckRule::Overlap, "StatusBarClock text=\"9:41\" is drawn over its text"},
         {"the same caption with the status bar hidden", ui::StatusBarStyle::Default, true, captionUnderClock,
+         std::nullopt},
+        {"a caption scrolled into the status bar's strip under the clock's glyphs, the page clear behind",
+         ui::StatusBarStyle::Default, false, [](ScreenCheckTest& t) { t.label("Cities", {0, 15, 320, 12}); },
+         CheckRule::Overlap, "StatusBarClock text=\"9:41\" is drawn over its text"},
+        {"the same caption at the side of the strip, away from the clock's glyphs", ui::StatusBarStyle::Default, false,
+         [](ScreenCheckTest& t) { t.label("Lv. 1", {270, 12, 40, 12}); }, CheckRule::Overlap,
+         "StatusBarClock text=\"9:41\" is drawn over its text"},
+        {"the same caption just below the strip", ui::StatusBarStyle::Default, false,
+         [](ScreenCheckTest& t) { t.label("Cities", {0, 21, 320, 12}); }, std::nullopt},
+        {"the same caption slid under an opaque bar drawn over the strip", ui::StatusBarStyle::Default, false,
+         [](ScreenCheckTest& t) {
+             t.label("Cities", {0, 15, 320, 12});
+             t.overlay({0, 0, 320, 64}, gfx::Color::fromBytes(200, 230, 230));
+         },
          std::nullopt},
         {"a black clock on a dark panel", ui::StatusBarStyle::Default, false, darkPanel, CheckRule::Contrast,
          "its text (#000000) is drawn on #1A1E22"},
