@@ -6,6 +6,7 @@
 // friends.
 #include <algorithm>
 
+#include "platform/core/SearchFold.h"
 #include "platform/core/Strings.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
@@ -77,11 +78,11 @@ void addFriendRoutes(Router& router, Service& service) {
         const bool guide = req.queryValue("guide") == "1";
         std::vector<Json> all = network == "sina" ? sinaFriends(service, req, guide) : std::vector<Json>{};
         if (guide) return Answer::json({{"items", all}, {"next_start_openid", nullptr}});
-        const std::string query = core::asciiLowercase(req.queryValue("query").value_or(""));
+        const std::string query = core::foldedForSearch(req.queryValue("query").value_or(""));
         if (!query.empty())
             all.erase(std::remove_if(all.begin(), all.end(),
                                      [&](const Json& item) {
-                                         return core::asciiLowercase(friendName(item)).find(query) == std::string::npos;
+                                         return !core::contains(core::foldedForSearch(friendName(item)), query);
                                      }),
                       all.end());
         size_t start = 0;

@@ -1,6 +1,7 @@
 // Users and their lists, and private messages.
 #include <algorithm>
 
+#include "platform/core/SearchFold.h"
 #include "platform/core/Strings.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Input.h"
@@ -64,15 +65,15 @@ void addPeopleRoutes(Router& router, Service& service) {
                 items.push_back(Json::array({core::doubleValue(city.doc, "lng"), core::doubleValue(city.doc, "lat")}));
         return Answer::json({{"items", items}});
     });
-    // Users whose name holds the text (any case), 20 at a time from "start".
+    // Users whose name holds the text (any case or accents), 20 at a time from "start".
     router.get("users/search/", Access::Public, [&service](Request& req) {
-        const std::string q = core::asciiLowercase(req.queryValue("q").value_or(""));
+        const std::string q = core::foldedForSearch(req.queryValue("q").value_or(""));
         const double from = numberField(req, "start").value_or(0);
         const size_t start = from > 0 && from < 1e9 ? static_cast<size_t>(from) : 0;
         std::vector<uint64_t> found;
         if (!q.empty())
             for (const auto& user : service.store.users())
-                if (core::asciiLowercase(user.name).find(q) != std::string::npos) found.push_back(user.id);
+                if (core::contains(core::foldedForSearch(user.name), q)) found.push_back(user.id);
         Json list = Json::array();
         for (size_t i = start; i < found.size() && i < start + 20; ++i)
             list.push_back(listedUserDict(service, found[i], req));

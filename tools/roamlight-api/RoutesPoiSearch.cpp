@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "platform/core/SearchFold.h"
 #include "platform/core/Strings.h"
 #include "platform/geo/Location.h"
 #include "tools/roamlight-api/Dictionaries.h"
@@ -37,7 +38,7 @@ struct PoiQuery {
 
 PoiQuery poiQueryOf(const Request& req) {
     PoiQuery q;
-    q.keyword = core::asciiLowercase(req.queryValue("keyword").value_or(""));
+    q.keyword = core::foldedForSearch(req.queryValue("keyword").value_or(""));
     q.category = static_cast<int>(numberField(req, "category").value_or(0));
     q.start = static_cast<size_t>(std::clamp(numberField(req, "start").value_or(0), 0.0, 1.0e9));
     q.count = static_cast<size_t>(std::clamp(numberField(req, "count").value_or(20), 1.0, 100.0));
@@ -58,9 +59,9 @@ void addSpellings(std::vector<std::string>& out, const std::string& text) {
 }
 
 // Whether a point's name, address or city, in any spelling, holds the
-// (lowercased) keyword: a row shows them in the reader's language, so a
-// name read there finds the place in either interface. City names are
-// looked up once per search.
+// (folded) keyword: a row shows them in the reader's language, so a name
+// read there finds the place in either interface, typed with or without its
+// accents. City names are looked up once per search.
 class KeywordMatch {
 public:
     KeywordMatch(Service& service, std::string keyword) : service_(service), keyword_(std::move(keyword)) {}
@@ -70,7 +71,7 @@ public:
         for (const char* key : {"name", "name_en", "address"}) addSpellings(texts, core::stringValue(poi.doc, key));
         for (const auto& name : cityNames(core::idValue(poi.doc, "city_id"))) addSpellings(texts, name);
         return std::any_of(texts.begin(), texts.end(), [this](const std::string& text) {
-            return core::asciiLowercase(text).find(keyword_) != std::string::npos;
+            return core::contains(core::foldedForSearch(text), keyword_);
         });
     }
 

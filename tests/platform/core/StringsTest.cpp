@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/ControlCharacters.h"
+#include "platform/core/SearchFold.h"
 #include "platform/core/Strings.h"
 
 using namespace core;
@@ -116,6 +117,42 @@ TEST(Strings, AsciiHelpersTouchOnlyAsciiSpacesTabsAndLetters) {
         EXPECT_EQ(asciiLowercase(c.text), c.lower) << c.text;
         EXPECT_EQ(asciiUppercase(c.text), c.upper) << c.text;
     }
+}
+
+// Searches compare folded texts: "Zurich" typed finds "Zürich".
+TEST(Strings, SearchFoldingDropsCaseAndAccentsAndLeavesOtherScripts) {
+    struct Case { std::string text, folded; };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"Zurich", "zurich"},
+        {"Zürich", "zurich"},
+        {"ZÜRICH", "zurich"},
+        {"Zu\xCC\x88rich", "zurich"},  // u and a combining diaeresis
+        {"Genève", "geneve"},
+        {"Crème Brûlée", "creme brulee"},
+        {"Straße", "strasse"},
+        {"ΑΘΉΝΑ", "αθηνα"},
+        {"Şişli", "sisli"},
+        {"苏黎世", "苏黎世"},
+        {"卢塞恩 Luzern", "卢塞恩 luzern"},
+        {"がっこう", "がっこう"},  // the voicing mark makes another letter
+        {"Café " + kEmoji, "cafe " + kEmoji},
+        {"Ø and Łódź", "ø and łodz"},  // letters of their own, not accented ones
+    };
+    for (const auto& c : cases) EXPECT_EQ(foldedForSearch(c.text), c.folded) << c.text;
+
+    struct Find { std::string text, keyword; bool found; };
+    const std::vector<Find> finds = {
+        {"Zürich main station", "Zurich", true},
+        {"Zürich main station", "zÜrich", true},
+        {"Zurich", "Zürich", true},
+        {"Luzern", "Zurich", false},
+        {"苏黎世湖", "黎世", true},
+        {"苏黎世湖", "卢塞恩", false},
+        {"anything", "", true},
+        {"", "a", false},
+    };
+    for (const auto& f : finds) EXPECT_EQ(containsFolded(f.text, f.keyword), f.found) << f.text << " / " << f.keyword;
 }
 
 TEST(Strings, SplitKeepsEmptyPiecesAndJoinUndoesIt) {

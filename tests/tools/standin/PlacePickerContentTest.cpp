@@ -95,8 +95,9 @@ TEST(StandInPlacePicker, APostedPlaceIsFoundByTheNextSearch) {
     EXPECT_TRUE(nearby);
 }
 
-// A keyword finds a place by any name its row shows, in either interface:
-// its own name, and its city's in either language.
+// A keyword finds a place by any name its row shows, in either interface,
+// whatever its case and accents: its own name, and its city's in either
+// language ("Zurich" typed finds Zürich's sights).
 TEST(StandInPlacePicker, AKeywordFindsPlacesByTheNamesTheirRowsShow) {
     rltest::TempHome home;
     StandIn api;
@@ -111,30 +112,43 @@ TEST(StandInPlacePicker, AKeywordFindsPlacesByTheNamesTheirRowsShow) {
         for (const auto& item : core::arrayValue(answer, "items")) ids.insert(core::idValue(item, "id"));
         return ids;
     };
-    // Lucerne's sights, told by the city each row names.
-    std::set<uint64_t> lucerne;
-    {
+    // A city's sights, told by the city each row names.
+    auto sightsOfCity = [&](const char* city, double lat, double lng) {
         Client reader(api.baseUrl());
         reader.headers = english;
-        // Nearest Lucerne first: every sight of the city is on the page.
-        const Json page = jsonOf(reader.get("place/pois/?keyword=&category=11&count=100&latitude=47.05&longitude=8.31"));
+        // Nearest the city first: every sight of the city is on the page.
+        const Json page = jsonOf(reader.get(
+            core::format("place/pois/?keyword=&category=11&count=100&latitude=%f&longitude=%f", lat, lng)));
+        std::set<uint64_t> ids;
         for (const auto& item : core::arrayValue(page, "items"))
-            if (item.contains("city") && core::stringValue(item["city"], "name") == "Luzern")
-                lucerne.insert(core::idValue(item, "id"));
-    }
+            if (item.contains("city") && core::stringValue(item["city"], "name") == city)
+                ids.insert(core::idValue(item, "id"));
+        return ids;
+    };
+    const std::set<uint64_t> lucerne = sightsOfCity("Luzern", 47.05, 8.31);
+    const std::set<uint64_t> zurich = sightsOfCity("Zürich", 47.3769, 8.5417);
     ASSERT_GE(lucerne.size(), 2u) << "the seeds hold sights in Lucerne";
+    ASSERT_GE(zurich.size(), 2u) << "the seeds hold sights in Zürich";
     struct Case {
         const char* what;
         Pairs headers;
         std::string keyword;
+        const std::set<uint64_t>* city;
     };
-    for (const auto& c : {Case{"its Chinese name, Chinese interface", chinese, "卢塞恩"},
-                          Case{"its English name, English interface", english, "Luzern"},
-                          Case{"its English name in small letters, Chinese interface", chinese, "luzern"},
-                          Case{"its Chinese name, English interface", english, "卢塞恩"}}) {
+    for (const auto& c : {Case{"its Chinese name, Chinese interface", chinese, "卢塞恩", &lucerne},
+                          Case{"its English name, English interface", english, "Luzern", &lucerne},
+                          Case{"its English name in small letters, Chinese interface", chinese, "luzern", &lucerne},
+                          Case{"its Chinese name, English interface", english, "卢塞恩", &lucerne},
+                          Case{"with its accent", english, "Zürich", &zurich},
+                          Case{"without its accent", english, "Zurich", &zurich},
+                          Case{"in capitals without its accent, Chinese interface", chinese, "ZURICH", &zurich},
+                          Case{"in capitals with its accent", english, "ZÜRICH", &zurich},
+                          Case{"its Chinese name", chinese, "苏黎世", &zurich}}) {
         SCOPED_TRACE(c.what);
         const auto found = sightsFor(c.headers, c.keyword);
-        for (uint64_t id : lucerne) EXPECT_TRUE(found.count(id)) << "sight " << id << " of Lucerne is not found";
+        for (uint64_t id : *c.city) EXPECT_TRUE(found.count(id)) << "sight " << id << " of the city is not found";
+        const auto& other = c.city == &zurich ? lucerne : zurich;
+        for (uint64_t id : other) EXPECT_FALSE(found.count(id)) << "sight " << id << " of the other city is found";
     }
     // A place's own name, and nothing for a name no row shows.
     const auto kapell = sightsFor(chinese, "kapellbr");
