@@ -5,6 +5,7 @@
 #include "app/category/NSString+Ostra.h"
 #include "app/itinerary/ALAsset+POI.h"
 #include "app/itineraryscreen/OstraTrip+POI.h"
+#include "app/map/MarsCoordinate.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/OstraTrip.h"
 #include "app/pad/PadLayout.h"
@@ -491,9 +492,23 @@ void RLPadImagePOIBinderViewController::prepareForSegue(const std::shared_ptr<ui
         if (auto self = weak.lock()) self->addPlace(place, true);
     };
     pad::handOver(segue->destinationViewController(), padedit::kKeyFinishBlock, ui::Value(finish));
+    auto search = pad::topOf(segue->destinationViewController());
     // The search lists the trip's own places first.
     if (auto stack = padpick::pickerOf(*this); stack && stack->trip)
-        pad::handOver(pad::topOf(segue->destinationViewController()), padedit::kKeyTrip, ui::Value(stack->trip));
+        pad::handOver(search, padedit::kKeyTrip, ui::Value(stack->trip));
+    // Around the photos, as for a waypoint's place: the device may be far away.
+    if (const geo::Coordinate at = photosPosition(); geo::CoordinateIsValid(at))
+        pad::handOver(search, padedit::kKeyCoordinate, ui::Value(at));
+}
+
+geo::Coordinate RLPadImagePOIBinderViewController::photosPosition() const {
+    for (const RLPadAssetList* list : {&unbindedAssets, &assets})
+        for (const auto& photo : *list)
+            if (auto at = photo ? photo->location() : std::nullopt) {
+                const geo::Coordinate c = MarsCoordinateFromWGS84({at->latitude, at->longitude});
+                if (geo::CoordinateIsValid(c)) return c;
+            }
+    return geo::kCoordinateInvalid;
 }
 
 // ---- Grid ----

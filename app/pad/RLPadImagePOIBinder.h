@@ -12,7 +12,8 @@
 // has no place. Nothing is bound by itself: a tap on an unbound photo binds
 // it to the selected place; with no place the tap opens the place search
 // ("RLPadModalSegueToPOIPicker", whose finishBlock adds the chosen place
-// and selects it), with places but none selected it toasts
+// and selects it; the search, and a new place made from it, start at
+// photosPosition, not where the device is), with places but none selected it toasts
 // "TRIP_EDIT_ERROR_RELATION". A bound photo's delete button unbinds it; a
 // swipe deletes a place and appends its photos to the unbound ones in
 // binding order. Done hands every photo, in picked order, to the stack's
@@ -40,6 +41,7 @@
 #include "app/shell/RLCollectionViewCell.h"
 #include "app/shell/RLTableViewCell.h"
 #include "app/shell/RLViewController.h"
+#include "platform/geo/Coordinate.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/TableView.h"
 
@@ -153,6 +155,10 @@ public:
     // (type, id): how places compare.
     using PlaceKey = std::pair<int, uint64_t>;
     static PlaceKey keyOf(const OstraPOI& place);
+    // Where the place being looked for is: the first located photo still
+    // without a place, else the first located photo of all, in the
+    // waypoints' datum; invalid when no photo is located.
+    geo::Coordinate photosPosition() const;
 
     // The picked photos, in picked order; never changed here.
     RLPadAssetList assets;

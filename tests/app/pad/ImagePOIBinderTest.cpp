@@ -6,7 +6,12 @@
 
 #include <random>
 
+#include "app/itineraryscreen/PoiSearchCells.h"
+#include "app/map/OstraGMap.h"
+#include "app/pad/RLPadAddNewPOIViewController.h"
 #include "app/pad/RLPadPOISearch.h"
+#include "platform/geo/LocationSource.h"
+#include "platform/geo/MapView.h"
 #include "platform/core/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
@@ -172,6 +177,65 @@ TEST_F(ImagePOIBinderTest, WithoutPlacesATapOpensTheSearchWhoseChoiceIsAddedAndS
     tapUnbound(*binder, 1);
     EXPECT_EQ(binder->bindedAssetsOf(*binder->selectedPlace).size(), 1u);
     expectEachPhotoOnce(*binder);
+}
+
+// Photos taken in Luzern while the device stands in Zürich: "Add a place"
+// searches around the photos (the first located one), and a place added
+// there ("Add the sight ...") is stored where they were taken.
+TEST_F(ImagePOIBinderTest, AddAPlaceSearchesAndStoresAtThePhotosNotTheDevice) {
+    const geo::Coordinate luzern{47.0516, 8.3075}, zurich{47.3769, 8.5417};
+    auto device = geo::LocationSource::shared();
+    device->pushLocation(zurich);
+    api.on("GET", "/trips/pois/nearby/", Reply::json(Json::array()));
+    const Reply nothing = Reply::json({{"items", Json::array()}, {"more", false}});
+    api.on("GET", "/place/pois/nearby/", nothing);
+    api.on("GET", "/place/pois/", nothing);
+    api.on("POST", "/place/pois/", Reply::json({{"id", 777}, {"name", "Gletschergarten"}, {"category", 11}}));
+    auto binder = open({photo("unlocated.jpg"), photo("lion.jpg", luzern), photo("far.jpg", zurich)});
+    ASSERT_TRUE(binder);
+    binder->view()->layoutIfNeeded();
+    ASSERT_TRUE(ui::sim::tap(binder->addPlaceButton)) << "\"Add a place\" takes the finger";
+    settle();
+    auto sheet = std::dynamic_pointer_cast<RLPadAddPOINavigationController>(binder->presentedViewController());
+    ASSERT_TRUE(sheet) << "the place picker opens";
+    auto search = std::dynamic_pointer_cast<RLPadSearchPOIViewController>(sheet->viewControllers().front());
+    ASSERT_TRUE(search);
+    EXPECT_NEAR(search->coordinate.latitude, luzern.latitude, 1e-6);
+    EXPECT_NEAR(search->coordinate.longitude, luzern.longitude, 1e-6);
+    // The sights listed are those around the photos.
+    ASSERT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/place/pois/nearby/").empty(); }));
+    const auto asked = api.requestsTo("/place/pois/nearby/").front();
+    EXPECT_NEAR(std::stod(asked.queryValue("latitude").value_or("0")), luzern.latitude, 1e-4);
+    EXPECT_NEAR(std::stod(asked.queryValue("longitude").value_or("0")), luzern.longitude, 1e-4);
+
+    search->txtSearchBar->setText("Gletschergarten");
+    search->startSearch("Gletschergarten");
+    auto list = search->lists()[0];
+    ASSERT_TRUE(rltest::runUntil([&] { return list->currentSearchKey() == "Gletschergarten"; }));
+    window->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<RLNewPOICellTableViewCell>(
+        list->table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_TRUE(row) << "nothing found: the new-place row";
+    ASSERT_TRUE(ui::sim::tap(row->addBtn));
+    settle(0.5);
+    auto form = std::dynamic_pointer_cast<RLPadAddNewPOIViewController>(sheet->topViewController());
+    ASSERT_TRUE(form);
+    const geo::Coordinate shown = form->map->realMapView()->centerCoordinate();
+    EXPECT_NEAR(shown.latitude, luzern.latitude, 1e-6) << "the form opens at the photos";
+    EXPECT_NEAR(shown.longitude, luzern.longitude, 1e-6);
+    renderPng(sheet->view(), "pad_binder_new_place.png");
+    ASSERT_TRUE(ui::sim::tap(form->btnOk));
+    ASSERT_TRUE(rltest::runUntil([&] {
+        for (const auto& r : api.requestsTo("/place/pois/"))
+            if (r.method == "POST") return true;
+        return false;
+    }));
+    for (const auto& r : api.requestsTo("/place/pois/")) {
+        if (r.method != "POST") continue;
+        EXPECT_NEAR(std::stod(r.formValue("latitude").value_or("0")), luzern.latitude, 1e-9);
+        EXPECT_NEAR(std::stod(r.formValue("longitude").value_or("0")), luzern.longitude, 1e-9);
+    }
+    settle(0.5);
 }
 
 TEST_F(ImagePOIBinderTest, ATapWithoutASelectedPlaceToastsAndBindsNothing) {
