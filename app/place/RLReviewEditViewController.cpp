@@ -157,6 +157,8 @@ void RLReviewEditViewController::loadView() {
 void RLReviewEditViewController::viewDidLoad() {
     registerKeyboard();
     createReview = !review;
+    openedText_ = review ? review->text.value_or("") : "";
+    openedRating_ = review ? static_cast<float>(review->rating) : 0;
     setTitle(core::localized(createReview ? "RLREVIE_ADD_TITLE" : "RLREVIE_EDIT_TITLE"));
     RLViewController::viewDidLoad();
 }
@@ -368,7 +370,7 @@ void RLReviewEditViewController::onDone() {
 void RLReviewEditViewController::completeSave(bool created) {
     if (created) ui::Toast::show(core::localized("THANKS_ADDING_TIP_POINT"), ui::ToastPosition::Center, 2000);
     if (action) action(created ? "add" : "edit", review);
-    onBack();
+    leave();
 }
 
 void RLReviewEditViewController::mgrPopupOK() {
@@ -399,14 +401,36 @@ void RLReviewEditViewController::removeConfirmed() {
             if (!self) return;
             self->hideLoadingIndicator();
             if (self->action) self->action("remove", self->review);
-            self->onBack();
+            self->leave();
         },
         [weak] {
             if (auto self = weak.lock()) self->hideLoadingIndicator();
         });
 }
 
+bool RLReviewEditViewController::hasUnsavedInput() const {
+    const bool typed = textView && textView->text() != openedText_;
+    const bool rated = ratingView && ratingView->rating() != openedRating_;
+    return typed || rated;
+}
+
 void RLReviewEditViewController::onBack() {
+    if (!hasUnsavedInput()) {
+        leave();
+        return;
+    }
+    (void)view()->endEditing(true);
+    auto weak = weakAs<RLReviewEditViewController>();
+    leavequestion::askSaveOrDiscard(
+        [weak] {
+            if (auto self = weak.lock()) self->leave();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->onDone();
+        });
+}
+
+void RLReviewEditViewController::leave() {
     if (action && !review && poi) {
         auto empty = std::make_shared<RLReview>();
         empty->poi = poi;

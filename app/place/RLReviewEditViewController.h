@@ -19,6 +19,11 @@
 // "remove" after a removal, "cancel" with an empty review of the point when
 // a new review is left unsaved.
 //
+// Back, by the button or a back swipe, leaves at once while the text and
+// the stars are as the editor opened with them; otherwise the editors'
+// question (leavequestion::askSaveOrDiscard) comes first: discard leaves,
+// save saves as OK does.
+//
 // Opened by name or by the segue "RLPushSegueToReviewEdit" with the keys
 // "review", "poi", "trip", "action" (the runner: "poiId"). Main loop only.
 #include <memory>
@@ -27,6 +32,7 @@
 
 #include "app/model/OstraEditorLinks.h"
 #include "app/shell/RLViewController.h"
+#include "app/widgets/RLLeaveQuestion.h"
 #include "platform/ui/TextView.h"
 
 namespace ui {
@@ -42,7 +48,8 @@ class RLReview;
 class RLReviewEditViewController : public RLViewController,
                                    public ui::TextViewDelegate,
                                    public OstraSearchPOIDelegate,
-                                   public RLTripEditCreateViewControllerDelegate {
+                                   public RLTripEditCreateViewControllerDelegate,
+                                   public RLLeaveQuestion {
 public:
     static constexpr const char* kClassName = "RLReviewEditViewController";
     static std::string storyboardName() { return "RLDestinationStoryboard"; }
@@ -83,7 +90,11 @@ public:
     // The removal once confirmed.
     void removeConfirmed();
     void onDone() override;
+    // Asks first when there is unsaved input, then leaves.
     void onBack() override;
+    // The text or the stars differ from what the editor opened with.
+    [[nodiscard]] bool hasUnsavedInput() const override;
+    void leaveAsking() override { onBack(); }
 
     void didSelectPOI(const std::shared_ptr<OstraPOI>& chosen) override;
     void didLinkTo(const std::shared_ptr<OstraSleepInfo>& sleep) override;
@@ -108,5 +119,9 @@ private:
     void showSignIn();
     // The toast, the report and leaving, after a save.
     void completeSave(bool created);
+    // Leaves without asking (the "cancel" report for a new review).
+    void leave();
+    std::string openedText_;
+    float openedRating_ = 0;
     std::optional<ui::Rect> keyboardFrame_;
 };

@@ -5,6 +5,7 @@
 #include "app/category/UINavigationController+iOS6OrientationFix.h"
 #include "app/shell/RLNavigationBar.h"
 #include "app/shell/ShellSupport.h"
+#include "app/widgets/RLLeaveQuestion.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Device.h"
 #include "platform/ui/ScrollView.h"
@@ -79,6 +80,17 @@ bool RLNavigationController::pushViewController(const std::shared_ptr<ui::ViewCo
 std::shared_ptr<ui::ViewController> RLNavigationController::popViewControllerAnimated(bool animated) {
     RL_ASSERT_MAIN_THREAD();
     (void)animated;
+    // A finished back swipe pops through here: a screen holding unsaved
+    // typing is left only through its own question.
+    auto ended = [](const std::shared_ptr<ui::GestureRecognizer>& g) {
+        return g && g->state() == ui::GestureRecognizerState::Ended;
+    };
+    if (ended(interactivePopGestureRecognizer()) || ended(interactivePopGR))
+        if (auto asking = std::dynamic_pointer_cast<RLLeaveQuestion>(topViewController());
+            asking && asking->hasUnsavedInput()) {
+            asking->leaveAsking();
+            return nullptr;
+        }
     if (!guardsTransitions()) return ui::NavigationController::popViewControllerAnimated(true);
     // Set before the pop: an unshown stack finishes (and clears it) at once.
     bool was = transiting_;

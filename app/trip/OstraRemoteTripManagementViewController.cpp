@@ -8,6 +8,7 @@
 #include "app/net/OstraJsonRequest.h"
 #include "app/photo/UIImageView+ImageCache.h"
 #include "app/widgets/OstraViewFactory.h"
+#include "app/widgets/RLLeaveQuestion.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
@@ -310,26 +311,24 @@ void OstraRemoteTripManagementViewController::leave() {
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }
 
-void OstraRemoteTripManagementViewController::vBack() {
-    RL_ASSERT_MAIN_THREAD();
+bool OstraRemoteTripManagementViewController::hasUnsavedInput() const {
     const std::string typed = nameField ? nameField->text() : std::string();
     const bool on = privacySwitch && privacySwitch->isOn();
-    const bool unchanged = !trip || (typed == trip->name().value_or("") && on == (trip->privacy != 1));
-    if (unchanged) {
+    return trip && (typed != trip->name().value_or("") || on != (trip->privacy != 1));
+}
+
+void OstraRemoteTripManagementViewController::vBack() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!hasUnsavedInput()) {
         leave();
         return;
     }
-    auto alert = ui::AlertView::create(std::nullopt, core::localized("SAVE_SETTING_OR_NOT"),
-                                       sharedAs<OstraRemoteTripManagementViewController>(), core::localized("GIVEUP"),
-                                       {core::localized("SAVE")});
-    alert->tag = kLeaveAlert;
-    alert->show();
-}
-
-void OstraRemoteTripManagementViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
-    if (alert.tag != kLeaveAlert) return;
-    if (index == alert.cancelButtonIndex)
-        leave();
-    else
-        done();
+    auto weak = weakAs<OstraRemoteTripManagementViewController>();
+    leavequestion::askSaveOrDiscard(
+        [weak] {
+            if (auto self = weak.lock()) self->leave();
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->done();
+        });
 }

@@ -21,8 +21,9 @@
 // the navigation bar takes no touches.
 //
 // Back: with the name unchanged and the switch on exactly when the trip's
-// privacy is not 1, the screen pops; otherwise the alert SAVE_SETTING_OR_NOT
-// offers GIVEUP (pop) and SAVE (done).
+// privacy is not 1, the screen pops; otherwise the editors' question
+// (leavequestion::askSaveOrDiscard) offers GIVEUP (pop) and SAVE (done). A
+// back swipe asks the same.
 //
 // By name: "OstraRemoteTripManagementViewController" with the key
 // "editTrip" (OstraTrip); the opener pushes it.
@@ -33,7 +34,7 @@
 
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/trip/OstraTripCoverViewController.h"
-#include "platform/ui/AlertView.h"
+#include "app/widgets/RLLeaveQuestion.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 
@@ -49,14 +50,13 @@ class OstraRemoteTripManagementViewController : public OstraViewControllerBase,
                                                 public ui::TextFieldDelegate,
                                                 public ui::TableViewDataSource,
                                                 public ui::TableViewDelegate,
-                                                public ui::AlertViewDelegate,
+                                                public RLLeaveQuestion,
                                                 public OstraTripCoverViewControllerDelegate {
 public:
     static constexpr const char* kClassName = "OstraRemoteTripManagementViewController";
     static constexpr const char* kNibName = "OstraRemoteTripManagementView";
     static constexpr const char* kPlaceholderImage = "place_holder_big.png";
     static constexpr int kUpdateRequest = 1;
-    static constexpr int kLeaveAlert = 1;
     static constexpr size_t kMaxNameLength = 50;
     static constexpr double kRowHeights[3] = {51, 170, 65};
 
@@ -72,6 +72,8 @@ public:
     // Validates the name and sends name and privacy.
     void done();
     void vBack() override;
+    [[nodiscard]] bool hasUnsavedInput() const override;
+    void leaveAsking() override { vBack(); }
     // Opens the cover chooser on the trip's points.
     void changeCover();
     void hideKeyboard();
@@ -89,7 +91,6 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& indexPath) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
 
     void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
     void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,

@@ -4,10 +4,12 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/RLReview.h"
 #include "app/widgets/HXFloatRatingView.h"
+#include "platform/core/Strings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Label.h"
 #include "tests/app/place/POIScreensTestSupport.h"
 
@@ -224,6 +226,99 @@ TEST_F(ReviewEditorTest, LeavingReportsCancelOnlyForANewReviewWithAPoint) {
             EXPECT_FALSE(report_->reviews.front()->text);
         }
     }
+}
+
+// Back, or a back swipe that starts on the first star, asks before it
+// throws away what was typed or starred; untouched, or as it opened, the
+// editor leaves at once.
+TEST_F(ReviewEditorTest, LeavingWithTypedTextOrStarsAsksFirst) {
+    signIn(7);
+    struct Case {
+        const char* what;
+        bool existing;
+        std::string typed;  // "": nothing typed
+        bool starred;       // a finger on the fourth star
+        bool swipe;         // a back swipe from the first star, else the back button
+        bool asks;
+    };
+    const Case cases[] = {
+        {"new, untouched, back", false, "", false, false, false},
+        {"new, untouched, swipe", false, "", false, true, false},
+        {"new, typed, back", false, "Cold beer and a warm stew.", false, false, true},
+        {"new, starred, swipe", false, "", true, true, true},
+        {"own review as it was, swipe", true, "", false, true, false},
+        {"own review with more typed, back", true, " And the band was good.", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        report_ = std::make_shared<Report>();
+        auto editor = open(c.existing ? RLReview::createWithData(reviewJson(55, 7)) : nullptr, point());
+        ASSERT_TRUE(editor);
+        rltest::advance(1);
+        window->layoutIfNeeded();
+        if (!c.typed.empty()) {
+            ASSERT_TRUE(ui::sim::tap(editor->textView));
+            ASSERT_TRUE(editor->textView->insertText(c.typed));
+        }
+        const auto stars = editor->ratingView->bounds();
+        if (c.starred) {
+            ASSERT_TRUE(ui::sim::tap(editor->ratingView, ui::Point{stars.width() * 0.7, stars.height() / 2}));
+        }
+        const std::string shown = editor->textView->text();
+        const float rating = editor->ratingView->rating();
+        const size_t alertsBefore = ui::AlertView::visibleAlerts().size();
+        if (c.swipe) {
+            // From the first star, within the edge the back swipe starts from.
+            const ui::Point from{4, stars.height() / 2};
+            ASSERT_TRUE(ui::sim::pan(editor->ratingView, from, {from.x + 260, from.y}));
+        } else {
+            ASSERT_TRUE(tapBarButton(*editor, false));
+        }
+        rltest::advance(1);
+        rltest::drain();
+        if (!c.asks) {
+            EXPECT_EQ(ui::AlertView::visibleAlerts().size(), alertsBefore);
+            EXPECT_NE(nav->topViewController(), editor) << "left at once";
+            continue;
+        }
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), alertsBefore + 1) << "the question";
+        auto question = alerts.back();
+        EXPECT_FALSE(question->title.has_value());
+        EXPECT_EQ(question->message.value_or(""), core::localized("SAVE_SETTING_OR_NOT"));
+        EXPECT_EQ(question->buttonTitleAtIndex(question->cancelButtonIndex), core::localized("GIVEUP"));
+        EXPECT_EQ(nav->topViewController(), editor) << "nothing left yet";
+        EXPECT_EQ(editor->textView->text(), shown);
+        EXPECT_FLOAT_EQ(editor->ratingView->rating(), rating);
+        ASSERT_TRUE(question->tapButtonWithTitle(core::localized("GIVEUP")));
+        rltest::advance(1);
+        rltest::drain();
+        EXPECT_NE(nav->topViewController(), editor) << "discarding leaves";
+        EXPECT_EQ(report_->actions, c.existing ? std::vector<std::string>{} : std::vector<std::string>{"cancel"});
+    }
+}
+
+// "Save" in the question saves as OK does, and then leaves.
+TEST_F(ReviewEditorTest, SaveInTheLeavingQuestionSavesTheTypedReview) {
+    signIn(7);
+    api.on("POST", "/tips/update/", Reply::json({{"id", 55}}));
+    auto review = RLReview::createWithData(reviewJson(55, 7));
+    auto editor = open(review, point());
+    ASSERT_TRUE(editor);
+    rltest::advance(1);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(ui::sim::tap(editor->textView));
+    ASSERT_TRUE(editor->textView->insertText(" Book ahead on Fridays."));
+    ASSERT_TRUE(tapBarButton(*editor, false));
+    rltest::drain();
+    auto alerts = ui::AlertView::visibleAlerts();
+    ASSERT_FALSE(alerts.empty());
+    ASSERT_TRUE(alerts.back()->tapButtonWithTitle(core::localized("SAVE")));
+    waitForRequests("/tips/update/", 1);
+    ASSERT_TRUE(rltest::runUntil([&] { return !report_->actions.empty(); }, 10, "the report"));
+    EXPECT_EQ(report_->actions, std::vector<std::string>{"edit"});
+    EXPECT_TRUE(core::contains(review->text.value_or(""), "Book ahead on Fridays.")) << review->text.value_or("");
+    EXPECT_NE(settledTop(), editor);
 }
 
 TEST_F(ReviewEditorTest, RemovingAsksFirstThenReportsRemove) {
