@@ -150,8 +150,11 @@ bool RLNavigationController::gestureRecognizerShouldBegin(ui::GestureRecognizer&
 
 bool RLNavigationController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer,
                                                                  const ui::Touch& touch) {
-    if (!isInteractivePopGR(recognizer)) return true;
-    if (transiting_) return false;
+    // A finger on the stars sets the stars: neither back swipe takes it (the
+    // edge swipe from the first star cleared them and left).
+    const bool edge = &recognizer == interactivePopGestureRecognizer().get();
+    if (!isInteractivePopGR(recognizer) && !edge) return true;
+    if (transiting_ && !edge) return false;
     return !isRatingView(touch.view.lock(), recognizer.view());
 }
 

@@ -228,9 +228,8 @@ TEST_F(ReviewEditorTest, LeavingReportsCancelOnlyForANewReviewWithAPoint) {
     }
 }
 
-// Back, or a back swipe that starts on the first star, asks before it
-// throws away what was typed or starred; untouched, or as it opened, the
-// editor leaves at once.
+// Back, or a back swipe, asks before it throws away what was typed or
+// starred; untouched, or as it opened, the editor leaves at once.
 TEST_F(ReviewEditorTest, LeavingWithTypedTextOrStarsAsksFirst) {
     signIn(7);
     struct Case {
@@ -238,14 +237,15 @@ TEST_F(ReviewEditorTest, LeavingWithTypedTextOrStarsAsksFirst) {
         bool existing;
         std::string typed;  // "": nothing typed
         bool starred;       // a finger on the fourth star
-        bool swipe;         // a back swipe from the first star, else the back button
+        bool swipe;         // a back swipe from the left edge, else the back button
         bool asks;
     };
     const Case cases[] = {
         {"new, untouched, back", false, "", false, false, false},
         {"new, untouched, swipe", false, "", false, true, false},
         {"new, typed, back", false, "Cold beer and a warm stew.", false, false, true},
-        {"new, starred, swipe", false, "", true, true, true},
+        {"new, starred, back", false, "", true, false, true},
+        {"new, typed, swipe", false, "Cold beer and a warm stew.", false, true, true},
         {"own review as it was, swipe", true, "", false, true, false},
         {"own review with more typed, back", true, " And the band was good.", false, false, true},
     };
@@ -268,9 +268,9 @@ TEST_F(ReviewEditorTest, LeavingWithTypedTextOrStarsAsksFirst) {
         const float rating = editor->ratingView->rating();
         const size_t alertsBefore = ui::AlertView::visibleAlerts().size();
         if (c.swipe) {
-            // From the first star, within the edge the back swipe starts from.
-            const ui::Point from{4, stars.height() / 2};
-            ASSERT_TRUE(ui::sim::pan(editor->ratingView, from, {from.x + 260, from.y}));
+            // From the screen's left edge, beside the text.
+            const ui::Point from{4, 240};
+            ASSERT_TRUE(ui::sim::pan(editor->view(), from, {from.x + 260, from.y}));
         } else {
             ASSERT_TRUE(tapBarButton(*editor, false));
         }
@@ -296,6 +296,20 @@ TEST_F(ReviewEditorTest, LeavingWithTypedTextOrStarsAsksFirst) {
         EXPECT_NE(nav->topViewController(), editor) << "discarding leaves";
         EXPECT_EQ(report_->actions, c.existing ? std::vector<std::string>{} : std::vector<std::string>{"cancel"});
     }
+    // A swipe that starts on the first star sets the stars: it neither
+    // clears them nor leaves.
+    report_ = std::make_shared<Report>();
+    auto editor = open(nullptr, point());
+    ASSERT_TRUE(editor);
+    rltest::advance(1);
+    window->layoutIfNeeded();
+    const auto stars = editor->ratingView->bounds();
+    ASSERT_TRUE(ui::sim::pan(editor->ratingView, {4, stars.height() / 2}, {stars.width() - 2, stars.height() / 2}));
+    rltest::advance(1);
+    rltest::drain();
+    EXPECT_EQ(nav->topViewController(), editor);
+    EXPECT_FLOAT_EQ(editor->ratingView->rating(), 5.0f);
+    EXPECT_TRUE(report_->actions.empty());
 }
 
 // "Save" in the question saves as OK does, and then leaves.

@@ -173,9 +173,10 @@ TEST_F(NavigationChrome, TheBackSwipeSkipsRatingControlsAndTransitions) {
     EXPECT_FALSE(nav->gestureRecognizerShouldReceiveTouch(*pan, touchAt({20, 80}, 0, rating)));
     EXPECT_FALSE(nav->gestureRecognizerShouldReceiveTouch(*pan, touchAt({20, 80}, 0, star)));
     EXPECT_TRUE(nav->gestureRecognizerShouldReceiveTouch(*pan, touchAt({20, 170}, 0, plain)));
-    // Other recognisers are never held back.
+    // Nor does the edge swipe: a finger there sets the stars.
     auto edge = nav->interactivePopGestureRecognizer();
-    EXPECT_TRUE(nav->gestureRecognizerShouldReceiveTouch(*edge, touchAt({20, 80}, 0, rating)));
+    EXPECT_FALSE(nav->gestureRecognizerShouldReceiveTouch(*edge, touchAt({20, 80}, 0, rating)));
+    EXPECT_TRUE(nav->gestureRecognizerShouldReceiveTouch(*edge, touchAt({20, 170}, 0, plain)));
 
     ASSERT_TRUE(nav->pushViewController(loadedScreen(), true));
     EXPECT_FALSE(nav->gestureRecognizerShouldReceiveTouch(*pan, touchAt({20, 170}, 0, plain)));
