@@ -226,6 +226,10 @@ void OstraModel::installHooks() {
     net.userDidLogout = [weak] {
         if (auto self = weak.lock()) self->userDidLogout();
     };
+    net.signedIn = [weak] {
+        auto self = weak.lock();
+        return self && self->currentUserInfo() != nullptr;
+    };
     net.userDidLogin = [weak] {
         if (auto self = weak.lock()) self->userDidLogin();
     };

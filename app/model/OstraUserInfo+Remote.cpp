@@ -115,11 +115,12 @@ void OstraUserInfo::externalSignInURL(const Json& parameters, std::function<void
         passUserFailureOn(std::move(failure)));
 }
 
-void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlock success, FailureBlock failure) {
+void OstraUserInfo::userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlock success, FailureBlock failure,
+                             Read read) {
     RL_ASSERT_MAIN_THREAD();
     if (!user) return;
     RLInterfaceManager::shared()->get(
-        userPath(*user, ""), Json{{"is_ipad", true}},
+        userPath(*user, ""), Json{{"is_ipad", true}}, read == Read::CachedFirst,
         [user, success, failure](const Operation&, Json& json) {
             // Anything but a profile would empty the user's fields: keep them.
             if (!json.is_object()) {

@@ -215,8 +215,12 @@ public:
     static void externalSignInURL(const Json& parameters, std::function<void(std::string url)> success,
                                   FailureBlock failure);
     // GET "users/<id>/" with "is_ipad": fills `user` (and its map pins); the
-    // signed-in user also takes the answer's unread count.
-    static void userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlock success, FailureBlock failure);
+    // signed-in user also takes the answer's unread count. A page that shows
+    // the user already reads `Fresh`: the stored answer would first take
+    // back what changed since it was stored.
+    enum class Read { CachedFirst, Fresh };
+    static void userInfo(const std::shared_ptr<OstraUserInfo>& user, UserBlock success, FailureBlock failure,
+                         Read read = Read::CachedFirst);
     static void userTrips(const std::shared_ptr<OstraUserInfo>& user, const Trips& shown,
                           std::function<void(TripsPage page)> success, FailureBlock failure);
     static void userFavorites(const std::shared_ptr<OstraUserInfo>& user, const Trips& shown,

@@ -6,6 +6,7 @@
 
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraNetHooks.h"
+#include "app/net/OstraSessionEnd.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kDefaultTimeOutSeconds = 30;
-constexpr int kLoginAgainToastMilliseconds = 2000;
 // Revalidate a stale stored copy, and answer from it when the load fails.
 constexpr int kCachedGetPolicy = http::kRevalidateStaleCache | http::kFallBackToCacheOnFailure;  // 68
 constexpr int kNoCachePolicy = http::kDontReadFromCache | http::kDontWriteToCache;              // 3
@@ -216,6 +216,15 @@ void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry,
     request->error = response.error;
     request->answeredByAPIHost = isOstraAPIURL(response.url.empty() ? entry->transportRequest.url : response.url);
     int status = response.statusCode;
+    const bool sessionEnded =
+        transport == OstraRequestOutcome::Failed && status == 401 && request->answeredByAPIHost;
+    // Why it ended, read before the body goes to the parse queue (a 401's body is short).
+    Json ended;
+    if (sessionEnded)
+        if (auto parsed = core::parseJson(std::string_view(reinterpret_cast<const char*>(response.body.data()),
+                                                           response.body.size()));
+            parsed.ok())
+            ended = std::move(*parsed);
     // No answer at all is no body; an answer with an empty body is an empty one.
     std::optional<core::Data> body;
     if (status != 0 || !response.body.empty()) body = std::move(response.body);
@@ -225,14 +234,10 @@ void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry,
     else
         request->failWithStatusCode(status, std::move(body));
 
-    if (transport == OstraRequestOutcome::Failed && status == 401 && request->answeredByAPIHost) {
-        // Signed out at once, before the failure has gone through the parse
-        // queue to the delegate; whatever cookie the answer set. Another
-        // host's 401 (the geocoder's) is only that request's failure.
-        auto& hooks = OstraNetHooks::shared();
-        if (hooks.userDidLogout) hooks.userDidLogout();
-        if (hooks.showToast) hooks.showToast(core::localized("LOGIN_AGAIN"), kLoginAgainToastMilliseconds);
-    }
+    // Signed out at once, before the failure has gone through the parse
+    // queue to the delegate; whatever cookie the answer set. Another host's
+    // 401 (the geocoder's) is only that request's failure.
+    if (sessionEnded) ostraSession::sessionEnded(ended);
     // A request with nobody to deliver to never removes itself.
     if (!request->isDeliveryPending()) removeRequest(request);
 }

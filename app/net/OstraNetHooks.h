@@ -17,6 +17,9 @@
 struct OstraNetHooks {
     // The app state's userDidLogout (HTTP 401). Default: nothing.
     std::function<void()> userDidLogout;
+    // Whether someone is signed in, so a 401 signs out and says so once.
+    // Unset (the default): every 401 signs out.
+    std::function<bool()> signedIn;
     // The app state's userDidLogin, run by the newer stack's sign-in step
     // once the user is stored. Default: nothing.
     std::function<void()> userDidLogin;

@@ -8,6 +8,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraAnswerKind.h"
 #include "app/net/OstraNetHooks.h"
+#include "app/net/OstraSessionEnd.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/Format.h"
@@ -475,18 +476,22 @@ std::string RLInterfaceManager::failureText() { return core::localized("ERROR_NE
 
 void RLInterfaceManager::fail(const std::shared_ptr<RLJSONRequestOperation>& operation,
                               const std::optional<core::Error>& error, const RLFailureBlock& failure, bool signOutOn401) {
+    // Only the API host's 401 is about the session; a path that led elsewhere
+    // is that request's failure alone.
+    const auto& answered = operation->response_;
+    const bool sessionEnded = signOutOn401 && operation->statusCode() == 401 &&
+                              isOstraAPIURL(answered->url.empty() ? operation->request_.url : answered->url);
+    if (sessionEnded) {
+        // The sign-out's notice says it once for every request that heard
+        // it: the screen that asked has nothing to show of its own.
+        if (failure) failure(std::nullopt, std::nullopt);
+        ostraSession::sessionEnded(operation->responseJSON_);
+        return;
+    }
     std::optional<std::string> message = core::optionalString(operation->responseJSON_, "prompt");
     // The transport's and the parser's own texts are for logs, not for users.
     if (!message && error) message = failureText();
     if (failure) failure(message, error);
-    // Only the API host's 401 is about the session; a path that led elsewhere
-    // is that request's failure alone.
-    const auto& answered = operation->response_;
-    if (signOutOn401 && operation->statusCode() == 401 &&
-        isOstraAPIURL(answered->url.empty() ? operation->request_.url : answered->url)) {
-        if (const auto& logout = OstraNetHooks::shared().userDidLogout) logout();
-        core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_AUTH_DID_SIGNOUT);
-    }
 }
 
 void RLInterfaceManager::get(const std::string& path, const Json& parameters, RLSuccessBlock success,

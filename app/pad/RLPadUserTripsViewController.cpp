@@ -314,11 +314,15 @@ void RLPadUserTripsViewController::loadData() {
     if (!user) return;
     RLLoadMoreTableViewController::loadData();
     if (!trips) trips.emplace();
+    loadAfter(*trips);
+}
+
+void RLPadUserTripsViewController::loadAfter(const Trips& shown) {
     std::weak_ptr<RLPadUserTripsViewController> weak = sharedAs<RLPadUserTripsViewController>();
     const auto requestedFor = user;
-    const size_t shownBefore = trips->size();
+    const size_t shownBefore = shown.size();
     loadPage(
-        *trips,
+        shown,
         [weak, requestedFor, shownBefore](Trips loaded, int64_t total) {
             auto self = weak.lock();
             // An answer for a list whose user changed (or that started again) is not this list's.
@@ -344,6 +348,17 @@ void RLPadUserTripsViewController::reloadData() {
     reachedEnd_ = false;
     answered_ = false;
     loadData();
+}
+
+void RLPadUserTripsViewController::refresh() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!user) return;
+    if (!trips) {
+        loadData();
+        return;
+    }
+    // The first page again, what shows staying until it answers.
+    loadAfter(Trips{});
 }
 
 bool RLPadUserTripsViewController::hasMoreData() {

@@ -134,6 +134,9 @@ public:
     void loadData() override;
     // Starts again from the first page.
     void reloadData();
+    // Reads the first page again, keeping what shows until it answers (the
+    // trips may have changed on another device).
+    void refresh();
     // Whether the last page asked for failed.
     bool loadFailed() const { return loadFailed_; }
     bool hasMoreData() override;
@@ -173,6 +176,8 @@ private:
     // An answer came for the list as it is (no trips then means none at all).
     bool answered_ = false;
     void updateUIEmpty();
+    // The page after `shown`; its answer replaces the list.
+    void loadAfter(const Trips& shown);
     bool loadFailed_ = false;
 };
 

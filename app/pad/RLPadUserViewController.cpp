@@ -210,6 +210,9 @@ std::shared_ptr<RLPadUserMapContainerView> RLPadUserMapContainerView::create(con
     auto stamps = ui::View::create(ui::Rect(frame.width() - 12 - stampsWidth, 12, stampsWidth, 34));
     stamps->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
     stamps->accessibilityIdentifier = "passports";
+    // Nothing of a stamp draws past its row, nor the row past the map.
+    stamps->setClipsToBounds(true);
+    block->setClipsToBounds(true);
     for (int i = 0; i < kPassportSlots; ++i) {
         auto stamp = ui::ImageView::create(ui::Rect(42 * i, 0, 34, 34));
         stamp->tag = kPassportTagBase + i;
@@ -260,6 +263,11 @@ void RLPadUserMapContainerView::updateUIPassport() {
             ZQNetworking::setImageWithURL(passportImageViews[i], passport->iconUrl->absoluteString(), placeholder);
         else
             passportImageViews[i]->setImage(placeholder);
+    }
+    // Stamps of a user who had more (a trip deleted since) go.
+    for (size_t i = 0; i < passportImageViews.size(); ++i) {
+        passportImageViews[i]->setHidden(i >= n);
+        if (i >= n) passportImageViews[i]->setImage(nullptr);
     }
     shownPassports_ = n;
     if (!container) return;
@@ -501,19 +509,21 @@ void RLPadUserViewController::configUI() {
 
 void RLPadUserViewController::viewWillAppear(bool animated) {
     RLViewController::viewWillAppear(animated);
-    reloadFailed();
+    readAgain();
     updateUICounts();
     if (auto content = std::dynamic_pointer_cast<RLViewController>(leftPanelContentViewController.lock()))
         if (content->isViewLoaded()) content->updateUI();
 }
 
-void RLPadUserViewController::viewDidShown() { reloadFailed(); }
+void RLPadUserViewController::viewDidShown() { readAgain(); }
 
-void RLPadUserViewController::reloadFailed() {
+void RLPadUserViewController::readAgain() {
     // Not before the first load: the start-up steps run it.
     if (!hasStarted()) return;
-    if (loadFailed_) loadData();
-    if (auto trips = tripsViewController.lock(); trips && trips->loadFailed()) trips->reloadData();
+    // The account may have changed on another device meanwhile (its name,
+    // a trip deleted, its password): the page shows it as it is now.
+    loadData();
+    if (auto trips = tripsViewController.lock()) trips->refresh();
 }
 
 void RLPadUserViewController::viewDidLayoutSubviews() {
@@ -527,7 +537,8 @@ void RLPadUserViewController::loadData() {
     // Nobody to show (the own tab while signed out): nothing to ask.
     if (!user) return;
     RLViewController::loadData();
-    if (auto loading = loadingContainerView.lock()) loading->setHidden(false);
+    // Read again, the page keeps showing what it has until the answer.
+    if (auto loading = loadingContainerView.lock(); loading && !shown_) loading->setHidden(false);
     std::weak_ptr<RLPadUserViewController> weak = sharedAs<RLPadUserViewController>();
     const auto requested = user;
     OstraUserInfo::userInfo(
@@ -536,16 +547,17 @@ void RLPadUserViewController::loadData() {
             auto self = weak.lock();
             if (!self) return;
             if (auto loading = self->loadingContainerView.lock()) loading->setHidden(true);
-            self->loadFailed_ = false;
-            if (self->user == requested) self->updateUI();
+            if (self->user != requested) return;
+            self->shown_ = true;
+            self->updateUI();
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             auto self = weak.lock();
             if (!self) return;
             if (auto loading = self->loadingContainerView.lock()) loading->setHidden(true);
-            self->loadFailed_ = true;
             self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
-        });
+        },
+        shown_ ? OstraUserInfo::Read::Fresh : OstraUserInfo::Read::CachedFirst);
 }
 
 void RLPadUserViewController::updateUI() {
@@ -726,6 +738,7 @@ void RLPadUserViewController::prepareForSegue(const std::shared_ptr<ui::Storyboa
 
 void RLPadUserViewController::didSignIn(const core::Notification&) {
     user = OstraModel::sharedInstance()->currentUserInfo();
+    shown_ = false;
     auto trips = tripsViewController.lock();
     if (trips) trips->setUser(user);
     hideLeftPanel();
@@ -736,6 +749,7 @@ void RLPadUserViewController::didSignIn(const core::Notification&) {
 
 void RLPadUserViewController::didSignOut(const core::Notification&) {
     user = nullptr;
+    shown_ = false;
     if (auto trips = tripsViewController.lock()) trips->setUser(nullptr);
     updateUI();
     hideLeftPanel();

@@ -15,8 +15,10 @@
 // directAccessInfo until the next updateUIDirectAccess, which opens it
 // (unless its pane is null or "<null>") and clears it.
 //
-// A user or trips request that failed (the service away) is asked again
-// when the page shows again or its tab is touched again.
+// The user and the first page of trips are read again whenever the page
+// shows again or its tab is touched again (the account may have changed on
+// another device), the page showing what it has until they answer; one that
+// failed (the service away) is asked again so.
 //
 // The inbox, private-message and relation actions need a signed-in user;
 // without one the host's sign-in panel opens (RLPadAuthHost).
@@ -159,6 +161,8 @@ public:
     void viewDidLayoutSubviews() override;
     void configUI() override;
     void loadData() override;
+    // The loading cover and spinner only until the page has shown its user.
+    bool shouldShowLoadingIndicator() override { return !shown_; }
     void updateUI() override;
     void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
     void onDismissCoverView() override { hideLeftPanel(); }
@@ -184,9 +188,10 @@ public:
 
 private:
     bool isOwnPage() const;
-    // What failed to load, asked again.
-    void reloadFailed();
-    bool loadFailed_ = false;
+    // The user and the trips, read again.
+    void readAgain();
+    // The page shows an answer for its user.
+    bool shown_ = false;
     // Asks the host (the parent, or the root above a tab) for the sign-in panel.
     void showAuthView();
     bool observesAccount_ = false;

@@ -122,6 +122,10 @@ std::string escapeHtml(const std::string& text);
 // Error codes of the answers (the app reads "error_code").
 inline constexpr int kErrorBadRequest = 40000;
 inline constexpr int kErrorNotSignedIn = 40100;
+// A session ended on another device (its password changed there): the
+// answer to every request still carrying it but a public form's.
+inline constexpr int kErrorSessionEnded = 40101;
+inline constexpr const char* kSessionEndedByPassword = "password";
 inline constexpr int kErrorWrongPassword = 40011;
 inline constexpr int kErrorForbidden = 40300;
 inline constexpr int kErrorNotFound = 40400;

@@ -135,7 +135,8 @@ void addSettingsRoutes(Router& router, Service& service) {
                 now.doc.erase("no_usable_password");
             });
             // The one changing it stays signed in; every other session of the account ends.
-            if (!changedMeanwhile) service.store.removeSessionsOf(user->id, req.cookie("sessionid").value_or(""));
+            if (!changedMeanwhile) service.store.removeSessionsOf(user->id, req.cookie("sessionid").value_or(""),
+                                                                  kSessionEndedByPassword);
         });
         if (changedMeanwhile)
             return Answer::error(400, kErrorBadRequest, "The password was changed meanwhile. Please try again.");

@@ -739,8 +739,16 @@ struct Server::Impl {
             return Answer::error(404, kErrorNotFound, "Nothing is answered at /" + r.path);
         }
         r.params = std::move(params);
-        if (auto token = r.cookie("sessionid"); token && !token->empty())
+        if (auto token = r.cookie("sessionid"); token && !token->empty()) {
             r.userId = store->sessionUser(*token, nowSeconds());
+            // A device whose session was ended elsewhere hears why on what it
+            // reads or writes as that user; a sign-in form it posts is
+            // answered as anyone's.
+            if (r.userId == 0 && (route->access == Access::SignedIn || r.method == "GET") &&
+                store->endedSession(*token, nowSeconds()) == std::string(kSessionEndedByPassword))
+                return Answer::error(401, kErrorSessionEnded,
+                                     "Signed out: the password was changed on another device.");
+        }
         if (route->access == Access::SignedIn && r.userId == 0)
             return Answer::error(401, kErrorNotSignedIn, "Please sign in.");
         try {

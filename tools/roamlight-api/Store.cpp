@@ -32,6 +32,7 @@ CREATE TABLE IF NOT EXISTS users(
   id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE COLLATE NOCASE, email TEXT NOT NULL COLLATE NOCASE,
   salt TEXT NOT NULL, hash TEXT NOT NULL, doc TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS sessions(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS ended_sessions(token TEXT PRIMARY KEY, reason TEXT NOT NULL, expires REAL NOT NULL);
 CREATE TABLE IF NOT EXISTS uploads(
   key TEXT PRIMARY KEY, file TEXT NOT NULL, content_type TEXT NOT NULL, owner INTEGER NOT NULL, size INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS upload_tokens(token TEXT PRIMARY KEY, user_id INTEGER NOT NULL, expires REAL NOT NULL);
@@ -517,9 +518,23 @@ void Store::removeSession(const std::string& token) {
     prepare("DELETE FROM sessions WHERE token = ?").bind(token).run();
 }
 
-void Store::removeSessionsOf(uint64_t user, const std::string& kept) {
+void Store::removeSessionsOf(uint64_t user, const std::string& kept, const std::string& reason) {
     std::lock_guard lock(mutex_);
+    prepare("INSERT OR REPLACE INTO ended_sessions(token, reason, expires) "
+            "SELECT token, ?, expires FROM sessions WHERE user_id = ? AND token != ?")
+        .bind(reason)
+        .bind(user)
+        .bind(kept)
+        .run();
     prepare("DELETE FROM sessions WHERE user_id = ? AND token != ?").bind(user).bind(kept).run();
+}
+
+std::optional<std::string> Store::endedSession(const std::string& token, double now) {
+    std::lock_guard lock(mutex_);
+    auto s = prepare("SELECT reason FROM ended_sessions WHERE token = ? AND expires > ?");
+    s.bind(token).bind(now);
+    if (!s.step()) return std::nullopt;
+    return s.text(0);
 }
 
 // --- uploads ---------------------------------------------------------------------------

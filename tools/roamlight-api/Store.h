@@ -159,8 +159,12 @@ public:
     // The user of an unexpired session; 0 when none.
     uint64_t sessionUser(const std::string& token, double now);
     void removeSession(const std::string& token);
-    // Ends every session of the user but `kept` (a password change ends the others).
-    void removeSessionsOf(uint64_t user, const std::string& kept);
+    // Ends every session of the user but `kept` (a password change ends the
+    // others), remembering why until each would have expired.
+    void removeSessionsOf(uint64_t user, const std::string& kept, const std::string& reason);
+    // Why the session of `token` was ended, while it would still run; none
+    // for a session that runs, expired or was never there.
+    std::optional<std::string> endedSession(const std::string& token, double now);
 
     // --- uploads -------------------------------------------------------------------------
     void putUpload(const Upload& upload);

@@ -395,6 +395,8 @@ TEST_F(InterfaceManagerTest, OnlyAJsonObjectIsASuccessAndForAReadAnArray) {
 
 // ---- 401 ----
 
+// A GET's 401 ends the session: the caller hears of the failure with nothing
+// of its own to show (the sign-out says it once), then the user is signed out.
 TEST_F(InterfaceManagerTest, UnauthorizedGetTellsTheCallerThenSignsOut) {
     Reply unauthorized = Reply::json({{"prompt", "请重新登录"}}, 401);
     struct Case {
@@ -405,13 +407,13 @@ TEST_F(InterfaceManagerTest, UnauthorizedGetTellsTheCallerThenSignsOut) {
     std::vector<Case> cases = {
         {"get, one step",
          [&] { client->get("me/", nullptr, false, loggingSuccess(), loggingFailure()); },
-         {"failure 请重新登录", "logout", "signout"}},
+         {"failure (nil)", "logout", "signout"}},
         {"get, second step after the cached page",
          [&] {
              answers.cache("me/", nullptr, {{"name", "cached"}});
              client->get("me/", nullptr, true, loggingSuccess(), loggingFailure());
          },
-         {R"(success {"name":"cached"})", "failure 请重新登录", "logout", "signout"}},
+         {R"(success {"name":"cached"})", "failure (nil)", "logout", "signout"}},
         {"post never signs out",
          [&] { client->post("me/", {{"a", 1}}, loggingSuccess(), loggingFailure()); },
          {"failure 请重新登录"}},

@@ -441,8 +441,9 @@ TEST_F(TripPageTest, AWaypointLikeFailureRestoresItsRow) {
 }
 
 // A photo liked on a trip page: back on the own page (the Me tab, read
-// before the like), its liked-photo count and the title of the pane that
-// lists them read one more; a like the service refuses leaves both.
+// before the like and read again as it shows), its liked-photo count and the
+// title of the pane that lists them read one more; a like the service
+// refuses leaves both.
 TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
     struct Case {
         const char* what;
@@ -454,16 +455,25 @@ TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         serveTrip(tripAnswer(twoDays()));
-        api.on("POST", "/recommendations/add/", c.answer);
-        // The profile as read before the like; the page does not need to read it again.
-        api.on("GET", "/users/1/", Reply::json(padtest::userJson(1, "demo", 5)));
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        api.on("POST", "/recommendations/add/", [taken, answer = c.answer, liked = c.liked](const rltest::RecordedRequest&) {
+            taken->store(liked == 1);
+            return answer;
+        });
+        // The profile as the service keeps it: the like counted once taken.
+        api.on("GET", "/users/1/", [taken](const rltest::RecordedRequest&) {
+            Json user = padtest::userJson(1, "demo", 5);
+            user["likes"] = taken->load() ? 1 : 0;
+            return Reply::json(user);
+        });
         api.on("GET", "/users/1/photos/liked/",
                Reply::json({{"items", Json::array({waypointJson(2, 0, 0, "Tea with friends")})}}));
         auto me = signIn(1);
         auto own = openOwnTab();
         ASSERT_TRUE(own);
         auto likeCount = [&] { return own->likeCountButton.lock()->titleForState(ui::ControlStateNormal).value_or(""); };
-        EXPECT_EQ(likeCount(), "0");
+        // The profile as the service has it now (the stored one of the case before first).
+        ASSERT_TRUE(rltest::runUntil([&] { return likeCount() == "0"; }, 10, "the profile read"));
 
         auto page = pushPage();
         auto cell = secondRowIn(page, ui::TableViewScrollPosition::Bottom);
@@ -488,9 +498,9 @@ TEST_F(TripPageTest, AWaypointLikeMovesTheOwnLikedPhotoCount) {
 }
 
 // A trip bookmarked from its page: back on the own page (the Me tab, read
-// before), its bookmarked-trip count reads one more, and still does after
-// the user went to another tab and came back; a bookmark the service
-// refuses leaves it.
+// before and read again as it shows), its bookmarked-trip count reads one
+// more, and still does after the user went to another tab and came back; a
+// bookmark the service refuses leaves it.
 TEST_F(TripPageTest, ATripBookmarkMovesTheOwnBookmarkedTripCount) {
     struct Case {
         const char* what;
@@ -502,13 +512,22 @@ TEST_F(TripPageTest, ATripBookmarkMovesTheOwnBookmarkedTripCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         serveTrip(tripAnswer(twoDays()));
-        api.on("POST", "/recommendations/add/", c.answer);
-        api.on("GET", "/users/1/", Reply::json(padtest::userJson(1, "demo", 5)));
+        auto taken = std::make_shared<std::atomic<bool>>(false);
+        api.on("POST", "/recommendations/add/",
+               [taken, answer = c.answer, bookmarked = c.bookmarked](const rltest::RecordedRequest&) {
+                   taken->store(bookmarked == 1);
+                   return answer;
+               });
+        api.on("GET", "/users/1/", [taken](const rltest::RecordedRequest&) {
+            Json user = padtest::userJson(1, "demo", 5);
+            user["recommendations"] = taken->load() ? 1 : 0;
+            return Reply::json(user);
+        });
         signIn(1);
         auto own = openOwnTab();
         ASSERT_TRUE(own);
         auto bookmarks = [&] { return own->favCountButton.lock()->titleForState(ui::ControlStateNormal).value_or(""); };
-        EXPECT_EQ(bookmarks(), "0");
+        ASSERT_TRUE(rltest::runUntil([&] { return bookmarks() == "0"; }, 10, "the profile read"));
 
         auto page = pushPage();
         ASSERT_TRUE(loaded(page));
@@ -539,7 +558,11 @@ TEST_F(TripPageTest, TheOpenLikedPhotosPaneReadsItsListAgainAfterALikeElsewhere)
         liked->store(true);
         return Reply::json({{"ok", true}, {"recommendations", 1}});
     });
-    api.on("GET", "/users/1/", Reply::json(padtest::userJson(1, "demo", 5)));
+    api.on("GET", "/users/1/", [liked](const rltest::RecordedRequest&) {
+        Json user = padtest::userJson(1, "demo", 5);
+        user["likes"] = liked->load() ? 1 : 0;
+        return Reply::json(user);
+    });
     api.on("GET", "/users/1/photos/liked/", [liked](const rltest::RecordedRequest&) {
         Json items = Json::array({waypointJson(1, 2000, 1000, "Lake at dawn")});
         if (liked->load()) items.push_back(waypointJson(2, 0, 0, "Tea with friends"));

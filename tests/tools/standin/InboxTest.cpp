@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/model/OstraUserInfo.h"
 #include "app/notification/OstraMessage.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/notification/RLHistoryNotificationViewController.h"

@@ -84,6 +84,59 @@ TEST(StandInSettings, APasswordChangeTakesEffectAndSwitchesReadAsStored) {
     EXPECT_TRUE(core::boolValue(state, "qq"));
 }
 
+// One account on a phone and a tablet: the phone changes the password, its
+// own session goes on, and the tablet hears why its session ended on every
+// read and every signed-in write, in its language, until it signs in again.
+TEST(StandInSettings, APasswordChangeEndsTheOtherSessionsAndTheyHearWhy) {
+    rltest::TempHome home;
+    StandIn api;
+    Client phone(api.baseUrl()), tablet(api.baseUrl()), chineseTablet(api.baseUrl());
+    chineseTablet.headers = {{"Accept-Language", "zh-Hans;q=1, en;q=0.9"}};
+    for (Client* c : {&phone, &tablet, &chineseTablet})
+        ASSERT_EQ(c->signIn(demoUser().name, demoUser().password).statusCode, 200);
+    // A session ended by signing out says nothing of another device.
+    Client left(api.baseUrl());
+    ASSERT_EQ(left.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    ASSERT_EQ(left.post("accounts/logout/").statusCode, 200);
+    ASSERT_EQ(phone.post("accounts/change_password/", {{"old_password", demoUser().password},
+                                                        {"new_password", "lakes-2026"},
+                                                        {"new_password_confirm", "lakes-2026"}})
+                  .statusCode,
+              200);
+    const std::string profile = "users/" + std::to_string(demoUser().id) + "/";
+    EXPECT_EQ(phone.get(profile).statusCode, 200);
+    EXPECT_EQ(phone.get("accounts/push_notifications/").statusCode, 200);
+    const struct {
+        const char* what;
+        Client* client;
+        const char* method;
+        std::string path;
+        const char* prompt;
+    } cases[] = {
+        {"the profile (anyone may read it)", &tablet, "GET", profile,
+         "Signed out: the password was changed on another device."},
+        {"the user's own switches", &tablet, "GET", "accounts/push_notifications/",
+         "Signed out: the password was changed on another device."},
+        {"a signed-in write", &tablet, "POST", "accounts/update_push_notifications/",
+         "Signed out: the password was changed on another device."},
+        {"in Chinese", &chineseTablet, "GET", profile, "已退出登录：密码已在另一台设备上更改。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto answer = c.client->send(c.method, c.path, {{"like", "0"}});
+        EXPECT_EQ(answer.statusCode, 401);
+        EXPECT_EQ(core::intValue(jsonOf(answer), "error_code"), 40101);
+        EXPECT_EQ(core::stringValue(jsonOf(answer), "prompt"), c.prompt);
+    }
+    // Signed out by the device itself: read as anyone, or asked to sign in.
+    EXPECT_EQ(left.get(profile).statusCode, 200);
+    EXPECT_EQ(core::intValue(jsonOf(left.get("accounts/push_notifications/")), "error_code"), 40100);
+    // The tablet signs in again with the new password, its old cookie still sent.
+    ASSERT_EQ(tablet.signIn(demoUser().name, "lakes-2026").statusCode, 200);
+    EXPECT_EQ(tablet.get(profile).statusCode, 200);
+    EXPECT_EQ(tablet.get("accounts/push_notifications/").statusCode, 200);
+}
+
 // A new name and a new password: signing in with them gives the same
 // account, with its trips, switches and links; the old ones sign in no more.
 TEST(StandInSettings, ANewNameAndPasswordSignInToTheSameAccountWithAllOfIt) {
