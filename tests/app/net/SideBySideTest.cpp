@@ -103,29 +103,30 @@ TEST_F(SideBySideTest, TheSessionCookieIsSharedAndEachStackSendsItsOwnHeaders) {
     EXPECT_EQ(newerSent.header("User-Agent"), olderAgent.substr(0, olderAgent.size() - 1) + "; en en_US)");
 }
 
+// Both roads end a session through one step: whichever hears its 401 first
+// signs out and says so, the other finds nobody signed in and says nothing.
 TEST_F(SideBySideTest, UnauthorizedAnswersSignOutThroughTheSameStepOnEachRoad) {
     api.on("GET", "/me/", Reply::json({{"prompt", "Please sign in"}}, 401));
-    std::vector<std::string> order;
-    hooks.log = &order;
+    bool signedIn = true;
+    auto& net = OstraNetHooks::shared();
+    net.signedIn = [&] { return signedIn; };
+    net.userDidLogout = [&, recorded = net.userDidLogout] {
+        signedIn = false;
+        recorded();
+    };
 
     auto old = older("me/");
     accessor->startAsyncRequest(old);
-    client->get("me/", nullptr, false, recorder.success(), [&](const std::optional<std::string>& m, const auto& e) {
-        order.push_back("newer failure");
-        recorder.failure()(m, e);
-    });
+    client->get("me/", nullptr, false, recorder.success(), recorder.failure());
     ASSERT_TRUE(olderDelivered(old));
     ASSERT_TRUE(answers.runUntilAnswered());
 
-    EXPECT_EQ(hooks.logouts, 2);
-    EXPECT_EQ(signouts, 1);             // only the newer road posts it
-    EXPECT_EQ(hooks.toasts.size(), 1u);  // only the older road shows a toast
+    EXPECT_EQ(hooks.logouts, 1);
+    EXPECT_EQ(signouts, 1);
+    ASSERT_EQ(hooks.toasts.size(), 1u);
+    EXPECT_EQ(hooks.toasts[0].text, core::localized("LOGIN_AGAIN"));
     ASSERT_EQ(recorder.failures(), 1u);
-    EXPECT_EQ(recorder.answers[0].message, "Please sign in");
-    // On the newer road the caller hears first, then the sign-out runs.
-    auto failure = std::find(order.begin(), order.end(), "newer failure");
-    ASSERT_NE(failure, order.end());
-    EXPECT_NE(std::find(failure, order.end(), "logout"), order.end());
+    EXPECT_FALSE(recorder.answers[0].message) << "the sign-out says it, not the caller";
 }
 
 // One answer costs at most what an answer of its kind may: past its budget
