@@ -88,6 +88,17 @@ std::shared_ptr<ui::Label> captionLabel(const std::shared_ptr<ui::View>& parent,
     return label;
 }
 
+// A count and the word under it are one button: a finger on either opens the list.
+// `counted` is where the count (and its picture) is laid out; the word lies below it.
+std::shared_ptr<ui::Button> countButton(const std::shared_ptr<ui::View>& parent, const ui::Rect& counted,
+                                        double captionHeight, const std::string& label, const std::string& key) {
+    auto button = userPageButton(
+        parent, ui::Rect(counted.x(), counted.y(), counted.width(), counted.height() + captionHeight), label);
+    button->contentEdgeInsets = {0, 0, captionHeight, 0};
+    captionLabel(button, ui::Rect(0, counted.height(), counted.width(), captionHeight), key);
+    return button;
+}
+
 bool isMissingPane(const ui::Value& value) {
     auto text = value.get<std::string>();
     return !text || text->empty() || *text == "<null>";
@@ -361,10 +372,9 @@ void RLPadUserViewController::loadView() {
     info->addSubview(name);
     usernameLabel = name;
 
-    followingCountButton = userPageButton(info, ui::Rect(70, 140, 90, 26), "following");
-    followersCountButton = userPageButton(info, ui::Rect(180, 140, 90, 26), "followers");
-    captionLabel(info, ui::Rect(70, 164, 90, 16), "FOLLOWING");
-    captionLabel(info, ui::Rect(180, 164, 90, 16), "PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER");
+    followingCountButton = countButton(info, ui::Rect(70, 140, 90, 26), 16, "following", "FOLLOWING");
+    followersCountButton =
+        countButton(info, ui::Rect(180, 140, 90, 26), 16, "followers", "PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER");
     for (auto& b : {followingCountButton.lock(), followersCountButton.lock()})
         b->titleLabel()->setFont(gfx::Font::boldSystemFontOfSize(18));
 
@@ -385,15 +395,12 @@ void RLPadUserViewController::loadView() {
     inviteButton.lock()->setTitle(core::localized("PAD_USER_INVITE"));
 
     const double third = (kUserInfoWidth - 20) / 3;
-    favCountButton = userPageButton(info, ui::Rect(10, 236, third, 60), "favourites");
-    likeCountButton = userPageButton(info, ui::Rect(10 + third, 236, third, 60), "likes");
-    wishCountButton = userPageButton(info, ui::Rect(10 + 2 * third, 236, third, 60), "wishes");
+    favCountButton = countButton(info, ui::Rect(10, 236, third, 58), 16, "favourites", "PAD_USER_FAV_CAPTION");
+    likeCountButton = countButton(info, ui::Rect(10 + third, 236, third, 58), 16, "likes", "PAD_USER_LIKE_CAPTION");
+    wishCountButton = countButton(info, ui::Rect(10 + 2 * third, 236, third, 58), 16, "wishes", "PAD_USER_WISH_CAPTION");
     favCountButton.lock()->setImage(ui::imageNamed("user_info_fav_icon"));
     likeCountButton.lock()->setImage(ui::imageNamed("user_info_like_icon"));
     wishCountButton.lock()->setImage(ui::imageNamed("user_info_wish_icon"));
-    captionLabel(info, ui::Rect(10, 294, third, 16), "PAD_USER_FAV_CAPTION");
-    captionLabel(info, ui::Rect(10 + third, 294, third, 16), "PAD_USER_LIKE_CAPTION");
-    captionLabel(info, ui::Rect(10 + 2 * third, 294, third, 16), "PAD_USER_WISH_CAPTION");
     for (auto& b : {favCountButton.lock(), likeCountButton.lock(), wishCountButton.lock()})
         b->titleLabel()->setFont(gfx::Font::boldSystemFontOfSize(20));
 

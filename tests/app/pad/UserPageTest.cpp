@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
-#include "tests/support/Fingers.h"
+#include "tests/support/ShownLabels.h"
 
 namespace {
 
@@ -602,6 +603,47 @@ TEST_F(UserPageTest, PanesOpenFromTheirControlsSwitchAndCloseOnTheCover) {
     std::sort(all.begin(), all.end());
     std::sort(reached.begin(), reached.end());
     EXPECT_EQ(reached, all) << "every pane is reached";
+}
+
+// The word under a count is part of it: a finger on "Liked photos" opens the liked photos as one
+// on the number does.
+TEST_F(UserPageTest, AFingerOnTheWordUnderACountOpensItsPane) {
+    signIn(1);
+    api.on("GET", "/users/7/", Reply::json(profileJson(7, 1)));
+    auto page = openPage(someone(7));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(rltest::runUntil([&] { auto l = page->loadingContainerView.lock(); return !l || l->isHidden(); }, 10,
+                                 "the profile"));
+    const struct {
+        const char* captionKey;
+        const char* pane;
+        std::weak_ptr<ui::Button> RLPadUserViewController::*button;
+    } cases[] = {
+        {"FOLLOWING", paduser::kPaneFollowing, &RLPadUserViewController::followingCountButton},
+        {"PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER", paduser::kPaneFollower, &RLPadUserViewController::followersCountButton},
+        {"PAD_USER_FAV_CAPTION", paduser::kPaneFav, &RLPadUserViewController::favCountButton},
+        {"PAD_USER_LIKE_CAPTION", paduser::kPaneLike, &RLPadUserViewController::likeCountButton},
+        {"PAD_USER_WISH_CAPTION", paduser::kPaneWish, &RLPadUserViewController::wishCountButton},
+    };
+    auto root = page->view();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.captionKey);
+        auto caption = rltest::shownLabelMatching(root, std::regex(core::localized(c.captionKey)));
+        ASSERT_TRUE(caption) << "the word shows";
+        auto button = (page.get()->*c.button).lock();
+        ASSERT_TRUE(button);
+        // The word lies inside its count's button, under the number.
+        const auto word = caption->convertRectToView(caption->bounds(), root);
+        const auto counted = button->convertRectToView(button->bounds(), root);
+        EXPECT_EQ(counted.intersection(word), word) << "the word lies outside the count's button";
+        EXPECT_LE(button->convertRectToView(button->titleLabel()->frame(), root).maxY(), word.minY())
+            << "the number stands above the word";
+        ASSERT_TRUE(ui::sim::tap(root, ui::Point{word.midX(), word.midY()}));
+        settle();
+        EXPECT_EQ(paneTitle(page), c.pane) << "a finger on the word opens nothing";
+        page->hideLeftPanel(false);
+        settle();
+    }
 }
 
 // A pane's title lies on its plate between the pane's back and close buttons,
