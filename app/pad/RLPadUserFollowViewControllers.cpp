@@ -11,6 +11,7 @@
 #include "app/pad/PadStoryboards.h"
 #include "app/pad/RLPadAuthHost.h"
 #include "app/pad/RLPadUserDetailsTitleView.h"
+#include "app/pad/RLPadUserViewController.h"
 #include "app/widgets/KeyboardInset.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/shell/RLViewController.h"
@@ -36,6 +37,8 @@ constexpr double kFollowTileWidth = 100;
 constexpr double kFollowTileMinGap = 12;
 constexpr double kFollowRowWidth = 320;
 constexpr double kFollowSearchIconWidth = 16;
+constexpr double kNobodyMargin = 30;
+constexpr double kFindPeopleWidth = 180;
 
 std::string followCountText(const std::string& caption, int count) { return caption + " " + std::to_string(count); }
 
@@ -237,6 +240,29 @@ void RLPadUserFollowingViewController::loadView() {
         t->setFrame(ui::Rect(0, tableTop(), bounds.width(), bounds.height() - tableTop()));
         t->setBackgroundColor(padlayout::kPanelBackground);
     }
+    auto nobody = ui::Label::create(ui::Rect(kNobodyMargin, tableTop() + 40, bounds.width() - 2 * kNobodyMargin, 44));
+    nobody->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    nobody->setFont(gfx::Font::systemFontOfSize(15));
+    nobody->textColor = gfx::Color::gray();
+    nobody->textAlignment = gfx::TextAlignment::Center;
+    nobody->numberOfLines = 0;
+    nobody->setHidden(true);
+    root->addSubview(nobody);
+    nobodyLabel = nobody;
+    auto find = ui::Button::create(
+        ui::Rect((bounds.width() - kFindPeopleWidth) / 2, nobody->frame().maxY() + 16, kFindPeopleWidth, 36));
+    find->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
+    find->setTitle(core::localized("PAD_USER_INVITE"));
+    find->setTitleColor(padlayout::kAccent);
+    find->titleLabel()->setFont(gfx::Font::systemFontOfSize(15));
+    find->layer()->borderWidth = 1;
+    find->layer()->borderColor = padlayout::kAccent;
+    find->layer()->cornerRadius = 4;
+    find->setHidden(true);
+    find->addTarget(sharedAs<RLPadUserFollowingViewController>(), &RLPadUserFollowingViewController::onFindPeople,
+                    ui::ControlEventTouchUpInside);
+    root->addSubview(find);
+    findPeopleButton = find;
 }
 
 void RLPadUserFollowingViewController::viewDidLoad() {
@@ -284,6 +310,34 @@ void RLPadUserFollowingViewController::updateUI() {
     RLLoadMoreTableViewController::updateUI();
     updateUIHeader();
     if (auto t = table()) t->reloadData();
+    updateUINobody();
+}
+
+std::string RLPadUserFollowingViewController::nobodyText() const {
+    if (!user || user->isSelf()) return core::localized("PAD_USER_FOLLOWING_NOBODY_OWN");
+    return core::format(core::localized("PAD_USER_FOLLOWING_NOBODY"), user->userName);
+}
+
+bool RLPadUserFollowingViewController::offersFindPeople() const { return !user || user->isSelf(); }
+
+void RLPadUserFollowingViewController::updateUINobody() {
+    auto label = nobodyLabel.lock();
+    auto find = findPeopleButton.lock();
+    if (!label || !find) return;
+    // Only an answer says that nobody is there: not while it is awaited.
+    const std::string text = users && users->empty() ? nobodyText() : std::string();
+    label->setText(text);
+    label->setHidden(text.empty());
+    find->setHidden(text.empty() || !offersFindPeople());
+    if (text.empty()) return;
+    auto root = view();
+    root->bringSubviewToFront(label);
+    root->bringSubviewToFront(find);
+}
+
+void RLPadUserFollowingViewController::onFindPeople() {
+    if (auto page = std::dynamic_pointer_cast<RLViewController>(parentViewController()))
+        page->switchLeftPanel(paduser::kPaneInvite);
 }
 
 void RLPadUserFollowingViewController::updateUIHeader() {
@@ -350,6 +404,11 @@ std::optional<double> RLPadUserFollowingViewController::heightForRowAtIndexPath(
 
 void RLPadUserFollowerViewController::setTitleText(const std::string&) {
     titleText = core::format(core::localized("PAD_USER_DETAILS_FOLLOWER_TITLE"), user ? user->fanCount : 0);
+}
+
+std::string RLPadUserFollowerViewController::nobodyText() const {
+    if (!user || user->isSelf()) return core::localized("PAD_USER_FOLLOWER_NOBODY_OWN");
+    return core::format(core::localized("PAD_USER_FOLLOWER_NOBODY"), user->userName);
 }
 
 void RLPadUserFollowerViewController::loadPage(const OstraUserInfo::Users& shown,

@@ -14,7 +14,9 @@
 // (VNOTIFICATION_USER_RELATION_CHANGED) redraw the row of that user.
 //
 // The search runs only for a non-blank text (trimmed of spaces and tabs);
-// a search that found nobody shows the empty view.
+// a search that found nobody shows the empty view. A following or follower
+// list that holds nobody says so; the own following list also offers
+// "Find friends", which switches the pane to the search.
 //
 // Main loop only. Made from their scenes (pad::makeScreen).
 #include <memory>
@@ -110,6 +112,9 @@ public:
     bool shouldShowLoadingIndicator() override { return !users || users->empty(); }
     void updateUI() override;
     virtual void updateUIHeader();
+    // A loaded list with nobody in it says so, and the own following list
+    // offers the way to find people.
+    void updateUINobody();
     void relationshipDidChange(const core::Notification& notification);
     void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;
     void onDismiss();
@@ -118,9 +123,17 @@ public:
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
+    std::weak_ptr<ui::Label> nobodyLabel;
+    std::weak_ptr<ui::Button> findPeopleButton;
+
 protected:
     // Where the table starts (below the title view).
     virtual double tableTop() const;
+    // What the list says when it holds nobody ("" says nothing), and whether
+    // it offers "Find friends" under it.
+    virtual std::string nobodyText() const;
+    virtual bool offersFindPeople() const;
+    void onFindPeople();
 };
 
 class RLPadUserFollowerViewController : public RLPadUserFollowingViewController {
@@ -131,6 +144,10 @@ public:
     void setTitleText(const std::string& text) override;
     void loadPage(const OstraUserInfo::Users& shown, std::function<void(OstraUserInfo::UsersPage page)> success,
                   OstraUserInfo::FailureBlock failure) override;
+
+protected:
+    std::string nobodyText() const override;
+    bool offersFindPeople() const override { return false; }
 };
 
 class RLPadUserInviteSearchBar : public ui::View, public ui::TextFieldDelegate {
@@ -179,4 +196,7 @@ public:
 
 protected:
     double tableTop() const override;
+    // Its own line says that a search found nobody.
+    std::string nobodyText() const override { return {}; }
+    bool offersFindPeople() const override { return false; }
 };

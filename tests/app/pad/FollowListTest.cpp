@@ -322,6 +322,8 @@ TEST_F(FollowListTest, SevenFollowingsMakeRowsOfThreeThreeAndOne) {
     EXPECT_FALSE(title->isHidden());
     EXPECT_EQ(title->titleLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), 7));
     EXPECT_EQ(list->heightForRowAtIndexPath(*list->table(), ui::IndexPath::forRow(0, 0)), 184);
+    EXPECT_TRUE(list->nobodyLabel.lock()->isHidden()) << "a list with users says nothing of nobody";
+    EXPECT_TRUE(list->findPeopleButton.lock()->isHidden());
     // The tiles spread over the row, as wide as the list is.
     window->layoutIfNeeded();
     auto shown = std::dynamic_pointer_cast<RLPadUserFollowCell>(list->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
@@ -625,6 +627,88 @@ TEST_F(FollowListTest, AnUnfollowInTheOwnFollowingPaneMovesItsTitle) {
     rltest::drain();
     EXPECT_EQ(page->followingCountButton.lock()->titleForState(ui::ControlStateNormal), "1");
     EXPECT_EQ(title->titleLabel->text(), core::format(core::localized("PAD_USER_DETAILS_FOLLOWING_TITLE"), 1));
+}
+
+// A list that holds nobody says so rather than showing a blank pane; the own following list
+// says where people are found.
+TEST_F(FollowListTest, AnEmptyListSaysItHoldsNobody) {
+    signIn(1);
+    enum class Kind { Following, Followers };
+    struct Case {
+        const char* name;
+        Kind kind;
+        uint64_t userId;
+        std::string text;
+        bool findsPeople;
+    };
+    const Case cases[] = {
+        {"own following", Kind::Following, 1, core::localized("PAD_USER_FOLLOWING_NOBODY_OWN"), true},
+        {"another's following", Kind::Following, 7, core::format(core::localized("PAD_USER_FOLLOWING_NOBODY"), "user7"),
+         false},
+        {"own followers", Kind::Followers, 1, core::localized("PAD_USER_FOLLOWER_NOBODY_OWN"), false},
+        {"another's followers", Kind::Followers, 7, core::format(core::localized("PAD_USER_FOLLOWER_NOBODY"), "user7"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = "/users/" + std::to_string(c.userId);
+        serve(base + "/followings/", {{"items", Json::array()}, {"more", false}});
+        serve(base + "/followers/", {{"items", Json::array()}, {"more", false}});
+        auto list = c.kind == Kind::Following ? open(c.userId, 0, 0) : open<RLPadUserFollowerViewController>(c.userId, 0, 0);
+        ASSERT_TRUE(list);
+        auto label = list->nobodyLabel.lock();
+        auto find = list->findPeopleButton.lock();
+        ASSERT_TRUE(label && find);
+        ASSERT_TRUE(rltest::runUntil([&] { return !label->isHidden(); }, 10, "the line saying the list holds nobody"));
+        window->layoutIfNeeded();
+        EXPECT_EQ(label->text(), c.text);
+        // Under the title, inside the pane.
+        auto title = list->titleView.lock();
+        ASSERT_TRUE(title);
+        EXPECT_GE(label->frame().minY(), title->frame().maxY());
+        EXPECT_LE(label->frame().maxX(), list->view()->bounds().width());
+        EXPECT_EQ(find->isHidden(), !c.findsPeople);
+        if (c.findsPeople) {
+            EXPECT_EQ(find->titleForState(ui::ControlStateNormal), core::localized("PAD_USER_INVITE"));
+            EXPECT_GE(find->frame().minY(), label->frame().maxY());
+            EXPECT_TRUE(ui::sim::isHittable(find));
+        }
+        renderPng(list->view(), std::string("follow_nobody_") + (c.kind == Kind::Following ? "following_" : "followers_") +
+                                    std::to_string(c.userId) + ".png");
+        nav = nullptr;  // the next list on a stack of its own
+        rltest::drain();
+    }
+}
+
+TEST_F(FollowListTest, FindFriendsUnderTheOwnEmptyFollowingListOpensTheSearch) {
+    auto me = signIn(1);
+    Json profile = padtest::userJson(1, "user1", 5);
+    profile["followings_count"] = 0;
+    serve("/users/1/", profile);
+    serve("/users/1/followings/", {{"items", Json::array()}, {"more", false}});
+    auto page = openOwnPage(me);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::sim::tap(page->followingCountButton.lock()));
+    settle();
+    auto list = std::dynamic_pointer_cast<RLPadUserFollowingViewController>(
+        pad::topOf(page->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(list);
+    auto find = list->findPeopleButton.lock();
+    ASSERT_TRUE(find);
+    ASSERT_TRUE(rltest::runUntil([&] { return !find->isHidden(); }, 10, "Find friends"));
+    settle();
+    ASSERT_TRUE(ui::sim::tap(find)) << "Find friends takes the finger";
+    settle();
+    auto search = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
+        pad::topOf(page->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(search) << "the pane shows the search";
+    EXPECT_TRUE(page->isLeftPanelShown());
+    auto bar = search->searchBar.lock();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(ui::sim::isHittable(bar->searchField));
+    // The search pane, before any search, says nothing of nobody.
+    EXPECT_TRUE(search->nobodyLabel.lock()->isHidden());
+    EXPECT_TRUE(search->findPeopleButton.lock()->isHidden());
 }
 
 TEST_F(FollowListTest, TheSearchFieldSitsBesideItsIconOrCentredWhenIdle) {
