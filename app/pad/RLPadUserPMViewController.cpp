@@ -128,6 +128,9 @@ void RLPadUserPMCell::registerNib() {
         avatar->accessibilityLabel = "avatar";
         avatar->layer()->cornerRadius = kPMAvatarSize / 2;
         avatar->setClipsToBounds(true);
+        // A photo of any size fills the round avatar, scaled, not shown at its own size.
+        avatar->imageView()->setContentMode(ui::ContentMode::ScaleAspectFill);
+        avatar->imageView()->setClipsToBounds(true);
         cell->contentView()->addSubview(avatar);
         cell->imgAvatar = avatar;
         cell->awakeFromNib();
@@ -204,8 +207,18 @@ void RLPadUserPMCell::setMessage(const OstraMessageRow& row, const std::string& 
             url = own->avatar_m->absoluteString();
     if (!partner && !OstraModel::sharedInstance()->currentUserInfo()) url.clear();
     avatar->setImage(placeholder);
-    if (!url.empty())
-        if (auto image = avatar->imageView()) ZQNetworking::setImageWithURL(image, url, placeholder);
+    if (auto image = avatar->imageView()) {
+        if (url.empty()) {
+            ZQNetworking::cancelImageRequestOperation(image);
+        } else {
+            // The button's own picture, so a change of its state keeps it and its layout sizes it.
+            std::weak_ptr<ui::Button> weakAvatar = avatar;
+            ZQNetworking::setImageWithURL(image, url, placeholder,
+                                          [weakAvatar](const auto&, const auto&, ZQNetworking::ImagePtr loaded) {
+                                              if (auto shown = weakAvatar.lock(); shown && loaded) shown->setImage(loaded);
+                                          });
+        }
+    }
     auto frame = avatar->frame();
     frame.origin.x = partner ? kPartnerAvatarX : kOwnAvatarX;
     frame.origin.y = first->center().y - frame.height() / 2;

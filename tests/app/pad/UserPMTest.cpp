@@ -13,14 +13,18 @@
 #include "app/pad/RLPadUserPMViewController.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Timer.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/pad/PadTestSupport.h"
 #include "tests/support/Fingers.h"
+#include "tests/support/ImageSamples.h"
 
 namespace {
 
@@ -335,6 +339,44 @@ TEST_F(UserPMTest, LeavingSavesTheLast25AndAnEmptyConversationKeepsTheStoredOne)
     empty->arrChatMessages.clear();
     empty->saveHistory();
     EXPECT_EQ(cache->messageHistoryWithUserId<OstraMessage>(kPartner)->size(), 25u);
+}
+
+// An avatar photo larger than the avatar is drawn whole at the avatar's size, the own one as the
+// partner's, and keeps showing after its button changed state.
+TEST_F(UserPMTest, AnAvatarShowsItsWholePictureInItsCircle) {
+    api.on("GET", "/avatars/me.jpg", Reply::text(rltest::sampleJpeg(300, 300), "image/jpeg"));
+    api.on("GET", "/avatars/partner.jpg", Reply::text(rltest::sampleJpeg(240, 240), "image/jpeg"));
+    me->avatar_m = core::Url::fromString(api.baseUrl() + "/avatars/me.jpg");
+    RLPadUserPMCell::registerNib();
+    struct Case {
+        const char* name;
+        uint64_t sender;
+        int pixels;
+    };
+    for (const auto& c : {Case{"own", 1, 300}, Case{"partner", kPartner, 240}}) {
+        SCOPED_TRACE(c.name);
+        auto cell = ui::Nib::loadObject<RLPadUserPMCell>(RLPadUserPMCell::kClassName);
+        ASSERT_TRUE(cell);
+        cell->setMessage(OstraMessageRow::messageRow(message("hello", c.sender)), api.baseUrl() + "/avatars/partner.jpg");
+        auto avatar = cell->imgAvatar.lock();
+        ASSERT_TRUE(avatar);
+        auto pictureWidth = [&] {
+            auto image = avatar->currentImage();
+            return image ? image->pixelWidth() : 0;
+        };
+        ASSERT_TRUE(rltest::runUntil([&] { return pictureWidth() == c.pixels; }, 10, "the avatar's photo"));
+        // A press changes the button's state: the photo stays.
+        avatar->setHighlighted(true);
+        avatar->setHighlighted(false);
+        avatar->layoutIfNeeded();
+        auto shown = avatar->imageView();
+        ASSERT_TRUE(shown->image());
+        EXPECT_EQ(shown->image()->pixelWidth(), c.pixels);
+        EXPECT_EQ(shown->frame(), avatar->bounds()) << "the picture takes the whole avatar";
+        const auto drawn = gfx::rectForContentMode(shown->contentMode(), ui::imageSize(shown->image()), shown->bounds());
+        EXPECT_EQ(drawn, shown->bounds()) << "drawn at its own size, a magnified crop";
+        EXPECT_TRUE(avatar->clipsToBounds());
+    }
 }
 
 TEST_F(UserPMTest, TheConversationDrawsInBothLanguages) {
