@@ -366,9 +366,14 @@ void RLDestinationPlaceViewController::updateToolbarBackgroundViewOffsets() {
     if (!grid || !bar || !title) return;
     const double y = grid->contentOffset().y;
     const std::string name = place ? place->name : std::string();
-    if (y > kTitleFadeStart) {
+    // A page too short to scroll through the whole fade ends it where it
+    // ends: scrolled to its end, the bar is never left half see-through.
+    const double end = grid->contentSize().height + grid->contentInset().bottom - grid->bounds().height();
+    const double fadeEnd = std::min(kTitleFadeStart + kTitleFadeLength, end);
+    const double fadeStart = std::max(0.0, fadeEnd - kTitleFadeLength);
+    if (y > fadeStart && fadeEnd > fadeStart) {
         title->setText(name);
-        const double alpha = (y - kTitleFadeStart) / kTitleFadeLength;
+        const double alpha = std::clamp((y - fadeStart) / (fadeEnd - fadeStart), 0.0, 1.0);
         bar->setAlpha(alpha);
         title->setAlpha(alpha);
     }

@@ -13,6 +13,7 @@
 #include "platform/core/Settings.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -140,6 +141,41 @@ TEST_F(PlacePageTest, ScrollingFadesTheToolbarAndStretchesTheCover) {
         EXPECT_DOUBLE_EQ(page->coverViewHeightConstraint->constant(), s.cover) << s.y;
         EXPECT_DOUBLE_EQ(page->coverView.lock()->frame().height(), s.cover) << s.y;
     }
+}
+
+// A page too short to scroll through the whole fade, pushed up by a finger to its end: the bar and
+// its title show whole, never half see-through over the cover photo.
+TEST_F(PlacePageTest, AShortPageScrolledToItsEndShowsTheWholeBar) {
+    Json answer = placePageJson();
+    answer["hottest_sites"] = Json::array();
+    answer["tools"] = Json::array({Json{{"type", 1}, {"url", "/pages/essentials/"}}});
+    auto page = open(answer);
+    ASSERT_TRUE(page);
+    auto grid = page->collection();
+    auto bar = page->bgToolbar.lock();
+    auto title = page->lblTitle.lock();
+    window->layoutIfNeeded();
+    const double end = grid->contentSize().height + grid->contentInset().bottom - grid->bounds().height();
+    ASSERT_GT(end, 0) << "the page scrolls";
+    ASSERT_LT(end, Page::kTitleFadeStart + Page::kTitleFadeLength) << "the page ends inside the fade";
+    const auto middle = grid->bounds().center();
+    ASSERT_TRUE(ui::sim::pan(grid, {middle.x, middle.y + 150}, {middle.x, middle.y - 150}));
+    grid->finishDecelerating();
+    rltest::drain();
+    EXPECT_DOUBLE_EQ(grid->contentOffset().y, end) << "at the page's end";
+    EXPECT_DOUBLE_EQ(bar->alpha(), 1) << "the bar is half see-through at the page's end";
+    EXPECT_DOUBLE_EQ(title->alpha(), 1);
+    EXPECT_EQ(title->text(), "Beijing");
+    // Half way up the shortened fade, half faded; back at the top, gone.
+    const double fadeStart = std::max(0.0, end - Page::kTitleFadeLength);
+    scrollTo(page, (fadeStart + end) / 2);
+    EXPECT_DOUBLE_EQ(bar->alpha(), 0.5);
+    ASSERT_TRUE(ui::sim::pan(grid, {middle.x, middle.y - 150}, {middle.x, middle.y + 150}));
+    grid->finishDecelerating();
+    rltest::drain();
+    EXPECT_DOUBLE_EQ(grid->contentOffset().y, 0);
+    EXPECT_DOUBLE_EQ(bar->alpha(), 0);
+    EXPECT_EQ(title->text(), "");
 }
 
 TEST_F(PlacePageTest, ScrolledUpTheHeadersTextsFadeBeforeTheyReachTheToolbar) {
