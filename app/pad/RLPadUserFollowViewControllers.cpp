@@ -253,6 +253,8 @@ void RLPadUserFollowingViewController::loadView() {
         ui::Rect((bounds.width() - kFindPeopleWidth) / 2, nobody->frame().maxY() + 16, kFindPeopleWidth, 36));
     find->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleRightMargin;
     find->setTitle(core::localized("PAD_USER_INVITE"));
+    // Named apart from the page's own "Find friends" under the pane.
+    find->accessibilityLabel = "find people";
     find->setTitleColor(padlayout::kAccent);
     find->titleLabel()->setFont(gfx::Font::systemFontOfSize(15));
     find->layer()->borderWidth = 1;
