@@ -50,13 +50,19 @@ std::shared_ptr<ui::Button> tripSettingButton(ui::View& parent, double y, const 
 
 std::string RLPadTripEditSettingPopoverViewController::storyboardName() { return pad::kTripEditStoryboard; }
 
+ui::Size RLPadTripEditSettingPopoverViewController::contentSize(bool withFinish) {
+    // The title, three privacy rows, an 8-point gap, then End trip (while it shows) and Delete
+    // trip; the gap stands for the last row's own 8 points below its button.
+    const int rows = withFinish ? 5 : 4;
+    return {kWidth, kTripSettingMargin + 30 + rows * kTripSettingRowHeight + kTripSettingMargin};
+}
+
 void RLPadTripEditSettingPopoverViewController::loadView() {
     RLViewController::loadView();
     auto root = view();
-    const double height = kTripSettingMargin * 2 + 30 + 5 * kTripSettingRowHeight + 8;
-    root->setFrame({0, 0, kWidth, height});
+    const auto size = contentSize(true);
+    root->setFrame({0, 0, size.width, size.height});
     root->setBackgroundColor(padlayout::kPanelBackground);
-    preferredContentSize = {kWidth, height};
     auto title = padlayout::addLabel(*root, ui::Rect(kTripSettingMargin, kTripSettingMargin, kWidth - 32, 22), 15, true,
                                      kTripSettingInk);
     title->setText(core::localized("TRIP_SETTINGS_PRIVACY"));
@@ -95,7 +101,17 @@ void RLPadTripEditSettingPopoverViewController::updateUI() {
         (*button)->setSelected(privacy == value);
         (*button)->setBackgroundColor(privacy == value ? padlayout::kAccent : gfx::Color::clear());
     }
-    finishTripBtn->setHidden(trip && trip->endDate.has_value());
+    const bool withFinish = !trip || !trip->endDate.has_value();
+    finishTripBtn->setHidden(!withFinish);
+    // Delete trip takes End trip's place once the trip has ended, and the box ends under it.
+    auto remove = removeTripBtn->frame();
+    remove.origin.y = (withFinish ? finishTripBtn->frame().maxY() : privacyPrivateBtn->frame().maxY() + 8) + 8;
+    removeTripBtn->setFrame(remove);
+    const auto size = contentSize(withFinish);
+    if (preferredContentSize == size) return;
+    preferredContentSize = size;
+    if (auto popover = parentPopoverController.lock(); popover && popover->isPopoverVisible())
+        popover->setPopoverContentSize(size);
 }
 
 void RLPadTripEditSettingPopoverViewController::act(const RLPadTripUpdate& update) {

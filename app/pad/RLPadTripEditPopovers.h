@@ -46,6 +46,10 @@ public:
     static constexpr double kWidth = 320;
     static std::string storyboardName();
     std::string className() const override { return kClassName; }
+    // Known before the view loads: the popover is sized as it is presented.
+    RLPadTripEditSettingPopoverViewController() { preferredContentSize = contentSize(true); }
+    // The box that holds the buttons shown, without room left under the last.
+    static ui::Size contentSize(bool withFinish);
 
     std::shared_ptr<OstraTrip> trip;
     std::function<void(const RLPadTripUpdate&)> actionBlock;
@@ -53,7 +57,10 @@ public:
     std::shared_ptr<ui::Button> privacyPublicBtn, privacyFriendOnlyBtn, privacyPrivateBtn, finishTripBtn,
         removeTripBtn;
 
-    void setTrip(const std::shared_ptr<OstraTrip>& value) { trip = value; }
+    void setTrip(const std::shared_ptr<OstraTrip>& value) {
+        trip = value;
+        preferredContentSize = contentSize(!trip || !trip->endDate);
+    }
     void setParentPopoverController(const std::shared_ptr<ui::PopoverController>& popover) {
         parentPopoverController = popover;
     }

@@ -10,6 +10,7 @@
 #include "app/pad/RLPadTripEditPopovers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/PopoverController.h"
@@ -121,6 +122,38 @@ TEST_F(TripEditPopoversTest, AnEndedTripHasNoFinishButton) {
     EXPECT_TRUE(settings->finishTripBtn->isHidden());
     EXPECT_TRUE(settings->privacyPrivateBtn->isSelected());
     renderPng(host->view(), "trip_settings_popover.png");
+}
+
+// The box is as tall as the buttons it shows: Delete trip is its last row, with the box's margin
+// under it and nothing more, whether End trip shows or not; the view loads only once shown.
+TEST_F(TripEditPopoversTest, TheBoxEndsUnderDeleteTrip) {
+    using S = RLPadTripEditSettingPopoverViewController;
+    struct Case {
+        const char* name;
+        bool ended;
+        std::shared_ptr<ui::Button> S::*above;  // the row right over Delete trip
+        double gap;
+    };
+    for (const auto& c : {Case{"ongoing", false, &S::finishTripBtn, 8}, Case{"ended", true, &S::privacyPrivateBtn, 16}}) {
+        SCOPED_TRACE(c.name);
+        auto trip = OstraTrip::createWithName("Coast", 0);
+        if (c.ended) trip->endDate = core::Date(1388711100);
+        auto settings = showSettings(trip);
+        ASSERT_TRUE(settings);
+        ASSERT_TRUE(popover->isPopoverVisible());
+        window->layoutIfNeeded();
+        const auto box = popover->presentedFrame();
+        auto remove = (*settings).removeTripBtn;
+        const auto removed = remove->convertRectToView(remove->bounds(), nullptr);
+        const auto above = ((*settings).*(c.above))->convertRectToView(((*settings).*(c.above))->bounds(), nullptr);
+        EXPECT_DOUBLE_EQ(box.maxY() - removed.maxY(), 16) << "blank under Delete trip";
+        EXPECT_DOUBLE_EQ(removed.minY() - above.maxY(), c.gap);
+        EXPECT_TRUE(ui::sim::isHittable(remove)) << "Delete trip takes the finger";
+        EXPECT_EQ(settings->finishTripBtn->isHidden(), c.ended);
+        popover->dismissPopoverAnimated(false);
+        host->hideCoverView();
+        rltest::drain();
+    }
 }
 
 class CoverPickerTest : public TripEditPopoversTest {
