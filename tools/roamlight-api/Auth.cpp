@@ -48,7 +48,7 @@ std::optional<std::string> newPasswordProblem(const std::string& password) {
     if (core::hasControlCharacter(password))
         return "A password cannot hold control characters such as tabs or line breaks.";
     // Six zero-width spaces look like nothing at all: one character must show.
-    if (!core::hasVisibleCharacter(password)) return "A password needs a character that shows, not only spaces or invisible ones.";
+    if (!core::hasVisibleCharacter(password)) return "A password needs at least one visible character.";
     if (core::utf16Length(password) < kMinPasswordCharacters) return "A password has 6 characters or more.";
     if (password.size() > kMaxPasswordBytes)
         return "A password can be at most " + std::to_string(kMaxPasswordBytes) + " bytes long.";

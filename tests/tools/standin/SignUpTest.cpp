@@ -122,7 +122,7 @@ TEST(StandInSignUp, APasswordTooShortOrHoldingWhatCannotBeTypedMakesNoAccount) {
     }
     // The refusal says why, in the reader's language.
     for (const auto& [language, prompt] :
-         {std::pair{"en", "A password needs a character that shows, not only spaces or invisible ones."},
+         {std::pair{"en", "A password needs at least one visible character."},
           std::pair{"zh-CN", "密码至少要有一个看得见的字符，不能只有空格或不可见字符。"}}) {
         Client client(api.baseUrl());
         client.headers = {{"Accept-Language", language}};
