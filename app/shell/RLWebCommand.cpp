@@ -74,8 +74,13 @@ RLWebCommand RLWebCommand::parse(std::string_view url) {
         command.kind = Kind::Alert;
     else if (is(4, {"app", "bookmark", "state"}))
         command.kind = Kind::BookmarkState;
-    else if (n >= 4 && startsWith(p, {"app", "jump", "webview"}))
+    else if (n >= 4 && startsWith(p, {"app", "jump", "webview"})) {
+        // The whole rest, port and all ("http://host:8080/x" is three parts);
+        // an address without a scheme is a web one.
         command.kind = Kind::JumpWebview;
+        command.address = std::string(url.substr(std::string_view("app:jump:webview:").size()));
+        if (command.address.find("://") == std::string::npos) command.address = "http://" + command.address;
+    }
     else if (n == 3 && p[1] == "load" && p[2] == "finish")
         command.kind = Kind::LoadFinish;
     return command;

@@ -45,7 +45,8 @@ struct RLWebCommand {
     RLWebCommandKind kind = RLWebCommandKind::None;
     // The address split on ":", empty parts kept.
     std::vector<std::string> parts;
-    // Safari: the address after "safari:", as the page wrote it.
+    // Safari: the address after "safari:", as the page wrote it; JumpWebview:
+    // the address after "app:jump:webview:" ("http://" before one without a scheme).
     std::string address;
 
     static RLWebCommand parse(std::string_view url);

@@ -190,7 +190,7 @@ void RLWebViewController::runCommand(const RLWebCommand& command) {
         if (favoritesButton) favoritesButton->setSelected(isFavorite);
         return;
     case Kind::JumpWebview:
-        showFromNewWebviewWithUrl(p.size() == 5 ? core::format("%@:%@", p[3], p[4]) : core::format("http://%@", p[3]));
+        showFromNewWebviewWithUrl(command.address);
         return;
     case Kind::LoadFinish:
         if (webView) OstraProgressHUD::hideProgresssHUD(webView);

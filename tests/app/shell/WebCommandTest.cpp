@@ -57,6 +57,19 @@ TEST(WebCommand, SafariKeepsTheWholeAddress) {
     EXPECT_EQ(command.address, "https://example.com:8443/a?b=c:d");
 }
 
+TEST(WebCommand, AJumpToAPageKeepsItsWholeAddressPortAndAll) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"app:jump:webview:http://127.0.0.1:8080/pages/campaign/", "http://127.0.0.1:8080/pages/campaign/"},
+        {"app:jump:webview:https://example.com/x?a=b:c", "https://example.com/x?a=b:c"},
+        {"app:jump:webview:example.com/x", "http://example.com/x"},
+    };
+    for (const auto& [url, address] : cases) {
+        auto command = RLWebCommand::parse(url);
+        EXPECT_EQ(command.kind, Kind::JumpWebview) << url;
+        EXPECT_EQ(command.address, address) << url;
+    }
+}
+
 TEST(WebCommand, AppAddressesAreRecognisedForRefusal) {
     EXPECT_TRUE(RLWebCommand::parse("app:open:x").isAppAddress());
     EXPECT_FALSE(RLWebCommand::parse("apps:open:x").isAppAddress());
