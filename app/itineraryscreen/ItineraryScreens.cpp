@@ -46,6 +46,7 @@ void registerSleepEditor(const char* name) {
         .template receive<std::shared_ptr<OstraSleepInfo>>(
             "originalSleep", [](T& s, std::shared_ptr<OstraSleepInfo> v) { s.originalSleep = std::move(v); })
         .template receive<std::shared_ptr<OstraPOI>>("poi", [](T& s, std::shared_ptr<OstraPOI> v) { s.poi = std::move(v); })
+        .template receive<core::Date>("checkInDate", [](T& s, core::Date v) { s.checkInDate = v; })
         .template receive<uint64_t>("tripId", [](T& s, uint64_t id) { s.targetTrip = tripOfId(id); });
 }
 

@@ -7,7 +7,8 @@
 //   RLRemoteFlyViewController             "targetTrip", "originalFly", "tripId"
 //   OstraNewSleepViewController,
 //   RLRemoteSleepViewController,
-//   OstraEditWaypointSleepViewController  "targetTrip", "originalSleep", "poi", "tripId"
+//   OstraEditWaypointSleepViewController  "targetTrip", "originalSleep", "poi", "tripId",
+//                                         "checkInDate"
 //   OstraSearchPOIViewController,
 //   RLSearchPOIViewController             see OstraSearchPOIViewController.h
 //   OstraNewPOIViewController             see its header

@@ -110,7 +110,9 @@ void OstraNewSleepViewController::viewDidLoad() {
     OstraViewControllerBase::viewDidLoad();
     setOstraTitle(core::localized("CHECK_IN_TITLE"));
     if (!editingSleep) {
-        if (originalSleep) {
+        if (!originalSleep && poi && checkInDate && targetTrip) {
+            editingSleep = newStayAt(poi, *targetTrip, checkInDate);
+        } else if (originalSleep) {
             editingSleep = std::dynamic_pointer_cast<OstraSleepInfo>(originalSleep->copy());
         } else {
             editingSleep = std::make_shared<OstraSleepInfo>();

@@ -19,8 +19,11 @@
 // never had leaves the device's list only.
 //
 // Keys by name: "targetTrip", "originalSleep", "poi", "tripId" (an uploaded
-// trip of that id, only its id: a new stay). Main thread only.
+// trip of that id, only its id: a new stay), "checkInDate" (with "poi" and
+// no "originalSleep": a new stay at that hotel, one night from that day).
+// Main thread only.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/itineraryscreen/OstraPriceInputView.h"
@@ -28,6 +31,7 @@
 #include "app/net/OstraAPICallDelegate.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/trip/OstraWaypointEditingPickers.h"
+#include "platform/core/Date.h"
 
 class OstraHotelInfo;
 class OstraNewFlysHotelAPICall;
@@ -57,6 +61,14 @@ public:
     std::shared_ptr<OstraSleepInfo> originalSleep;
     std::shared_ptr<OstraSleepInfo> editingSleep;
     std::shared_ptr<OstraPOI> poi;
+    // A new stay at `poi` starts this day (see newStayAt).
+    std::optional<core::Date> checkInDate;
+
+    // A new stay at the hotel `poi`: one night from `checkin`, else from the
+    // trip's start (ended) or today; in the money of the hotel's country,
+    // else the trip's last.
+    static std::shared_ptr<OstraSleepInfo> newStayAt(const std::shared_ptr<OstraPOI>& poi, OstraTrip& trip,
+                                                     std::optional<core::Date> checkin);
 
     // ---- Outlets ----
     std::shared_ptr<ui::View> contentView;

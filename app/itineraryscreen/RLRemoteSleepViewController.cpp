@@ -68,22 +68,26 @@ std::shared_ptr<OstraNewSleepViewController> RLRemoteSleepViewController::checkI
     editor->context = context;
     editor->targetTrip = targetTrip;
     editor->poi = poi;
+    editor->editingSleep = newStayAt(poi, *targetTrip, context ? context->get(dateKey).get<core::Date>() : std::nullopt);
+    editor->showInNavigationStackAnimated(true);
+    return editor;
+}
+
+std::shared_ptr<OstraSleepInfo> OstraNewSleepViewController::newStayAt(const std::shared_ptr<OstraPOI>& poi,
+                                                                       OstraTrip& trip,
+                                                                       std::optional<core::Date> checkin) {
     auto stay = std::make_shared<OstraSleepInfo>();
     // The money of the hotel's country (CHF in Zürich), else the trip's last.
-    if (auto money = Currencies::forNewStay(poi.get(), targetTrip->defaultCurrency)) stay->setCurrency(money);
-    const auto placed = context ? context->get(dateKey).get<core::Date>() : std::nullopt;
-    if (placed) {
-        stay->setCheckinDate(*placed);
-    } else {
-        stay->calculateDataWithTrip(*targetTrip);
-    }
+    if (auto money = Currencies::forNewStay(poi.get(), trip.defaultCurrency)) stay->setCurrency(money);
+    if (checkin)
+        stay->setCheckinDate(*checkin);
+    else
+        stay->calculateDataWithTrip(trip);
     // One night from the check-in: an ended trip's stay starts at its start and
     // must not run up to today.
     stay->setCheckoutDate(RLDate::tomorrow(stay->checkinDate()));
-    stay->hotel = OstraHotelInfo::hotelFromPOI(poi);
-    editor->editingSleep = stay;
-    editor->showInNavigationStackAnimated(true);
-    return editor;
+    if (poi) stay->hotel = OstraHotelInfo::hotelFromPOI(poi);
+    return stay;
 }
 
 // ---- The waypoint editor's stay ----

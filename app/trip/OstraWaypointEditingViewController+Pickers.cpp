@@ -167,6 +167,24 @@ void OstraWaypointEditingViewController::locationPickerRemoveCoordiateWithPOI() 
 
 // ---- Place search, stay link, stay editor ------------------------------------------
 
+namespace {
+
+// The trip's stay at the hotel `place` for the night of `day`.
+std::shared_ptr<OstraSleepInfo> stayAtHotelThatNight(const OstraTrip& trip, const OstraPOI& place, core::Date day) {
+    if (place.type != 10 || place.id == 0) return nullptr;
+    for (const auto& stay : trip.sleeps) {
+        if (!stay || !stay->hotel || stay->hotel->id != place.id) continue;
+        const core::Date in = stay->checkinDate(), out = stay->checkoutDate();
+        const bool night =
+            OstraSleepInfo::sameDay(in, day) || (in < day && day < out && !OstraSleepInfo::sameDay(out, day));
+        if (night) return stay;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+
 int OstraWaypointEditingViewController::categoryOfButton(const std::shared_ptr<ui::Button>& sender) const {
     if (!sender) return 0;
     if (sender == attractionBtn) return 11;
@@ -213,10 +231,28 @@ void OstraWaypointEditingViewController::didLinkTo(const std::shared_ptr<OstraSl
 }
 
 void OstraWaypointEditingViewController::doClickPOI() {
-    if (!isTripOfCurrentTrip() || _waypointLinkSleepId < 1) return;
+    if (!isTripOfCurrentTrip()) return;
     std::shared_ptr<OstraSleepInfo> sleep;
-    if (_trip) sleep = _trip->sleepPool()->sleepWithId(static_cast<uint64_t>(_waypointLinkSleepId));
-    if (!sleep && _waypoint) sleep = _waypoint->sleep();
+    if (_waypointLinkSleepId >= 1) {
+        if (_trip) sleep = _trip->sleepPool()->sleepWithId(static_cast<uint64_t>(_waypointLinkSleepId));
+        if (!sleep && _waypoint) sleep = _waypoint->sleep();
+    } else if (_waypointPoi && _waypointPoi->type == 10) {
+        // A hotel given without its stay (the photo binder's): the stay at it
+        // that night, else a new one from the moment's day. Saved, it is
+        // linked here (didLinkTo), so the hotel is one stay, not two rows.
+        if (_trip) sleep = stayAtHotelThatNight(*_trip, *_waypointPoi, waypointDate);
+        if (!sleep) {
+            auto editor = ScreenByName::make("OstraEditWaypointSleepViewController",
+                                             {{"targetTrip", ui::Value(_trip)},
+                                              {"poi", ui::Value(_waypointPoi)},
+                                              {"checkInDate", ui::Value(waypointDate)}},
+                                             kPickersLog);
+            if (auto nav = navigationController(); editor && nav) nav->pushViewController(editor, true);
+            return;
+        }
+    } else {
+        return;
+    }
     auto editor =
         ScreenByName::make("OstraEditWaypointSleepViewController",
                            {{"targetTrip", ui::Value(_trip)}, {"originalSleep", ui::Value(sleep)}}, kPickersLog);

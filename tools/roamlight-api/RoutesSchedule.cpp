@@ -93,17 +93,19 @@ Json scheduleOf(Service& service, const Item& trip, const Request& req) {
         const int last = out && *out > *in ? *out - 1 : *in;
         auto hotel = service.store.item("place", core::idValue(h.doc, "hotel_id"));
         const uint64_t city = hotel ? core::idValue(hotel->doc, "city_id") : 0;
-        // A hotel counts once as a stay, not also as a point of interest.
+        // A hotel counts once as a stay, not also as a point of interest,
+        // wherever its moments were listed (the app's moments carry no city).
         for (int night = *in; night <= last && night - *in < 366; ++night) {
             ScheduleDay& day = days[night];
             Json stay = hotelDict(service, h, req);
-            if (city != 0 && std::find(day.cities.begin(), day.cities.end(), city) != day.cities.end()) {
-                auto& pois = day.pois[city];
-                pois.erase(std::remove(pois.begin(), pois.end(), hotel->id), pois.end());
-                day.hotels[city].push_back(stay);
-            } else {
-                day.unlocatedHotels.push_back(stay);
+            if (hotel) {
+                for (auto& [listed, pois] : day.pois) std::erase(pois, hotel->id);
+                std::erase(day.unlocatedPois, hotel->id);
             }
+            if (city != 0 && std::find(day.cities.begin(), day.cities.end(), city) != day.cities.end())
+                day.hotels[city].push_back(stay);
+            else
+                day.unlocatedHotels.push_back(stay);
         }
     }
     Json answer = Json::array();

@@ -59,6 +59,62 @@ TEST(StandInSchedule, AStayAddedByTheOwnerShowsOnEveryNight) {
     EXPECT_GE(after.itineraries.size(), before.itineraries.size());
 }
 
+// A hotel the owner's moment was given (the app's moments carry no city)
+// and then stayed at that night is one row of that day: the stay with its
+// price, not the hotel again beside it.
+TEST(StandInSchedule, AHotelWithItsStayIsOneRowOfItsDay) {
+    rltest::TempHome home;
+    StandIn api;
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    const uint64_t swiss = tripNamed(demo, 1, "Swiss rails and lakes");
+    ASSERT_NE(swiss, 0u);
+    const std::string trip = "trips/" + std::to_string(swiss) + "/";
+    uint64_t hotel = 0;
+    for (const auto& item : core::arrayValue(
+             jsonOf(demo.get("place/pois/?keyword=Hotel%20Central%20Luzern&category=10&count=20")), "items"))
+        if (core::stringValue(item, "name") == "Hotel Central Luzern") hotel = core::idValue(item, "id");
+    ASSERT_NE(hotel, 0u);
+    // 2014-06-05 19:00 in Zürich, at the hotel.
+    ASSERT_EQ(demo.post(trip + "add_waypoint/", {{"time", "1401987600"},
+                                                 {"timezone", "Europe/Zurich"},
+                                                 {"lat", "47.0504"},
+                                                 {"lon", "8.3059"},
+                                                 {"text", "Back at the hotel"},
+                                                 {"poi_id", std::to_string(hotel)}})
+                  .statusCode,
+              200);
+    auto rowsThatDay = [&] {
+        std::vector<std::string> rows;
+        auto place = [&](const Json& poi) {
+            if (core::stringValue(poi, "name") == "Hotel Central Luzern") rows.push_back("place");
+        };
+        auto stay = [&](const Json& h) {
+            if (h.contains("hotel") && core::stringValue(h["hotel"], "name") == "Hotel Central Luzern")
+                rows.push_back("stay " + core::stringValue(h, "fee"));
+        };
+        for (const auto& day : jsonOf(demo.get(trip + "schedule/"))) {
+            if (core::stringValue(day, "date") != "2014-06-05") continue;
+            for (const auto& city : core::arrayValue(day, "places")) {
+                for (const auto& poi : core::arrayValue(city, "pois")) place(poi);
+                for (const auto& h : core::arrayValue(city, "hotels")) stay(h);
+            }
+            for (const auto& poi : core::arrayValue(day, "noloc_pois")) place(poi);
+            for (const auto& h : core::arrayValue(day, "noloc_hotels")) stay(h);
+        }
+        return rows;
+    };
+    EXPECT_EQ(rowsThatDay(), std::vector<std::string>{"place"}) << "the moment's hotel, no stay yet";
+    ASSERT_EQ(demo.post(trip + "hotels/", {{"check_in_date", "2014-06-05"},
+                                           {"check_out_date", "2014-06-06"},
+                                           {"fee", "210"},
+                                           {"currency", "CHF"},
+                                           {"hotel_id", std::to_string(hotel)}})
+                  .statusCode,
+              200);
+    EXPECT_EQ(rowsThatDay(), std::vector<std::string>{"stay 210"});
+}
+
 // The itinerary's day N is the trip page's day N (the footprint links of the
 // itinerary are matched by it), and a flight out the day before the start
 // shows on the first day.
