@@ -70,9 +70,12 @@ TEST(StandInSchedule, AHotelWithItsStayIsOneRowOfItsDay) {
     const uint64_t swiss = tripNamed(demo, 1, "Swiss rails and lakes");
     ASSERT_NE(swiss, 0u);
     const std::string trip = "trips/" + std::to_string(swiss) + "/";
+    demo.headers = {{"Accept-Language", "en"}};  // the names as the rows below read them
     uint64_t hotel = 0;
-    for (const auto& item : core::arrayValue(
-             jsonOf(demo.get("place/pois/?keyword=Hotel%20Central%20Luzern&category=10&count=20")), "items"))
+    // Held here: the range-for keeps only the last temporary alive, not the
+    // answer the items are read from.
+    const Json found = jsonOf(demo.get("place/pois/?keyword=Hotel%20Central%20Luzern&category=10&count=20"));
+    for (const auto& item : core::arrayValue(found, "items"))
         if (core::stringValue(item, "name") == "Hotel Central Luzern") hotel = core::idValue(item, "id");
     ASSERT_NE(hotel, 0u);
     // 2014-06-05 19:00 in Zürich, at the hotel.
