@@ -81,19 +81,20 @@ ui::LayoutAttributesPtr RLPadGridLayout::itemAttributes(int section, int item) c
 
 ui::LayoutAttributesPtr RLPadGridLayout::headerAttributes(int section) const {
     const Section& sec = sections_[static_cast<size_t>(section)];
-    if (!(sec.header > 0)) return nullptr;
-    auto attributes = ui::CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
-        ui::CollectionElementKindSectionHeader, {section, 0});
-    attributes->frame = ui::Rect(0, sec.start, width_, sec.header);
-    return attributes;
+    return bandAttributes(ui::CollectionElementKindSectionHeader, section, sec.start, sec.header);
 }
 
 ui::LayoutAttributesPtr RLPadGridLayout::footerAttributes(int section) const {
     const Section& sec = sections_[static_cast<size_t>(section)];
-    if (!(sec.footer > 0)) return nullptr;
-    auto attributes = ui::CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(
-        ui::CollectionElementKindSectionFooter, {section, 0});
-    attributes->frame = ui::Rect(0, sec.end - sec.footer, width_, sec.footer);
+    return bandAttributes(ui::CollectionElementKindSectionFooter, section, sec.end - sec.footer, sec.footer);
+}
+
+// A header or footer: the grid's whole width from `top`, none when it has no height.
+ui::LayoutAttributesPtr RLPadGridLayout::bandAttributes(const char* kind, int section, double top,
+                                                        double height) const {
+    if (!(height > 0)) return nullptr;
+    auto attributes = ui::CollectionViewLayoutAttributes::layoutAttributesForSupplementaryViewOfKind(kind, {section, 0});
+    attributes->frame = ui::Rect(0, top, width_, height);
     return attributes;
 }
 

@@ -44,6 +44,7 @@ private:
     ui::LayoutAttributesPtr itemAttributes(int section, int item) const;
     ui::LayoutAttributesPtr headerAttributes(int section) const;
     ui::LayoutAttributesPtr footerAttributes(int section) const;
+    ui::LayoutAttributesPtr bandAttributes(const char* kind, int section, double top, double height) const;
 
     std::vector<Section> sections_;
     ui::Size contentSize_;
