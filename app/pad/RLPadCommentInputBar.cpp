@@ -4,11 +4,14 @@
 #include "platform/core/Bundle.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 
 namespace {
 
 const gfx::Color kCommentInputPlaceholder = gfx::Color(153 / 255.0, 153 / 255.0, 153 / 255.0);
 const gfx::Color kCommentInputText = gfx::Color(92 / 255.0, 92 / 255.0, 92 / 255.0);
+const gfx::Color kCommentInputBorder = gfx::Color(204 / 255.0, 204 / 255.0, 204 / 255.0);
 
 }  // namespace
 
@@ -24,56 +27,54 @@ void RLPadCommentInputBar::build(ui::View& root, double width, const std::weak_p
     input->setMaxNumberOfLines(3);
     input->setFont(gfx::Font::systemFontOfSize(16));
     input->setContentInset({9, 0, 9, 0});
+    input->setTextColor(kCommentInputText);
+    // White on white: without its frame the input cannot be told from the bar.
+    input->layer()->borderWidth = 1;
+    input->layer()->borderColor = kCommentInputBorder;
+    input->setCornerRadius(5);
     bar->addSubview(input);
+    // Drawn over the input where its first line starts; touches pass through
+    // to the input under it.
+    const auto font = gfx::Font::systemFontOfSize(16);
+    const auto frame = input->frame();
+    placeholder = ui::Label::create(ui::Rect(frame.minX() + RLGrowingTextView::kLinePadding, frame.minY() + 9,
+                                             frame.width() - 2 * RLGrowingTextView::kLinePadding, font->lineHeight()));
+    placeholder->setFont(font);
+    placeholder->textColor = kCommentInputPlaceholder;
+    placeholder->setBackgroundColor(gfx::Color::clear());
+    placeholder->userInteractionEnabled = false;
+    placeholder->setText(core::localized("ADD_COMMENT"));
+    bar->addSubview(placeholder);
     send = ui::Button::create(ui::Rect(width - 74, 9, 64, 36));
     send->setTitle(core::localized("SEND"));
     send->setTitleColor(padlayout::kAccent);
     send->accessibilityIdentifier = "send";
     bar->addSubview(send);
-    showPlaceholder();
+    follow();
     input->delegate = delegate;
 }
 
-std::string RLPadCommentInputBar::text() const { return input && !placeholderShown ? input->text() : std::string(); }
+std::string RLPadCommentInputBar::text() const { return input ? input->text() : std::string(); }
 
 void RLPadCommentInputBar::setText(const std::string& text) {
     if (!input) return;
-    if (text.empty() && !input->isEditing()) {
-        showPlaceholder();
-        return;
-    }
-    placeholderShown = false;
-    input->setTextColor(kCommentInputText);
     input->setText(text);
-    enableSend(!text.empty());
+    follow();
 }
 
-void RLPadCommentInputBar::showPlaceholder() {
-    placeholderShown = true;
-    input->setText(core::localized("ADD_COMMENT"));
-    input->setTextColor(kCommentInputPlaceholder);
-    enableSend(false);
-}
-
-void RLPadCommentInputBar::enableSend(bool enabled) {
+void RLPadCommentInputBar::follow() {
+    const bool empty = !input || input->text().empty();
+    if (placeholder) placeholder->setHidden(!empty);
     if (!send) return;
-    send->setEnabled(enabled);
-    send->setSelected(enabled);
+    send->setEnabled(!empty);
+    send->setSelected(!empty);
 }
 
-void RLPadCommentInputBar::didBeginEditing() {
-    if (!placeholderShown) return;
-    placeholderShown = false;
-    input->setText("");
-    input->setTextColor(kCommentInputText);
-    enableSend(false);
-}
+void RLPadCommentInputBar::didBeginEditing() { follow(); }
 
-void RLPadCommentInputBar::didEndEditing() {
-    if (!input->isEditing() && input->text().empty()) showPlaceholder();
-}
+void RLPadCommentInputBar::didEndEditing() { follow(); }
 
-void RLPadCommentInputBar::didChange() { enableSend(!placeholderShown && !input->text().empty()); }
+void RLPadCommentInputBar::didChange() { follow(); }
 
 void RLPadCommentInputBar::willChangeHeight(double height, const std::shared_ptr<ui::View>& above) {
     const double change = height - input->frame().height();

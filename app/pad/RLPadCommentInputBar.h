@@ -1,6 +1,7 @@
 #pragma once
-// The input bar the tablet's comment screens share: a growing text view of
-// one to three lines with its placeholder ("ADD_COMMENT", grey 153) and a
+// The input bar the tablet's comment screens share: a framed growing text
+// view of one to three lines, a placeholder ("ADD_COMMENT", grey 153) that
+// shows whenever the input is empty, also while the keyboard is up, and a
 // send button enabled only while there is text. The bar keeps its bottom
 // edge as the text view grows, and the table above it shrinks as much.
 //
@@ -12,6 +13,7 @@
 
 namespace ui {
 class Button;
+class Label;
 }
 
 class RLPadCommentInputBar {
@@ -20,14 +22,12 @@ public:
 
     std::shared_ptr<ui::View> bar;
     std::shared_ptr<RLGrowingTextView> input;
+    std::shared_ptr<ui::Label> placeholder;
     std::shared_ptr<ui::Button> send;
-    bool placeholderShown = true;
 
     // The bar along the bottom of `root` (`width` wide), its input telling `delegate`.
     void build(ui::View& root, double width, const std::weak_ptr<RLGrowingTextViewDelegate>& delegate);
-    // The typed text (empty while the placeholder shows).
     std::string text() const;
-    // Typed text; an empty one shows the placeholder unless the input is being edited.
     void setText(const std::string& text);
     void didBeginEditing();
     void didEndEditing();
@@ -36,6 +36,6 @@ public:
     void willChangeHeight(double height, const std::shared_ptr<ui::View>& above);
 
 private:
-    void showPlaceholder();
-    void enableSend(bool enabled);
+    // The placeholder and the send button follow the text.
+    void follow();
 };

@@ -49,6 +49,13 @@ std::shared_ptr<ui::Label> waypointCommentsLabel(ui::View& parent, const ui::Rec
     return label;
 }
 
+// The likes rows lie on the popover's own ground, with the margin above
+// them: in white they left that margin a band of another colour.
+void onPopoverGround(ui::TableViewCell& cell) {
+    cell.setBackgroundColor(gfx::Color::clear());
+    cell.contentView()->setBackgroundColor(gfx::Color::clear());
+}
+
 }  // namespace
 
 // ---- Like count row ----
@@ -60,6 +67,7 @@ std::shared_ptr<RLPadWaypointLikeNumberCell> RLPadWaypointLikeNumberCell::create
                                         kWaypointCommentsGrey);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     cell->awakeFromNib();
+    onPopoverGround(*cell);
     return cell;
 }
 
@@ -98,6 +106,7 @@ std::shared_ptr<RLPadWaypointLikeAvatarsCell> RLPadWaypointLikeAvatarsCell::crea
     content->addSubview(cell->more);
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
     cell->awakeFromNib();
+    onPopoverGround(*cell);
     return cell;
 }
 

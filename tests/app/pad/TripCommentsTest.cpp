@@ -326,6 +326,55 @@ TEST_F(WaypointCommentsTest, NoLikesAndNoCommentsAskNothing) {
     EXPECT_TRUE(popover->growingTextView.lock()->isEditing());
 }
 
+// The keyboard comes up by itself on a waypoint without comments: the input
+// must still be seen and say what it is for, and the likes must not sit under
+// a band of another colour.
+TEST_F(WaypointCommentsTest, TheEmptyInputIsFramedAndSaysWhatItIsFor) {
+    serve(1, 0);
+    auto popover = open(1, 0);
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->userlist.size() == 1; }, 10, "the liker"));
+    settle(0.15);
+    ASSERT_TRUE(popover->growingTextView.lock()->isEditing()) << "the keyboard up by itself";
+    window->layoutIfNeeded();
+    auto input = popover->growingTextView.lock();
+    EXPECT_GT(input->layer()->borderWidth, 0) << "white on the white bar, only its frame shows the input";
+    std::shared_ptr<ui::Label> placeholder;
+    for (const auto& sub : popover->inputBgView.lock()->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub); label && label->text() == core::localized("ADD_COMMENT"))
+            placeholder = label;
+    ASSERT_TRUE(placeholder) << "the input's placeholder";
+    const auto at = placeholder->frame(), in = input->frame();
+    EXPECT_TRUE(at.minX() >= in.minX() && at.maxX() <= in.maxX() && at.minY() >= in.minY() && at.maxY() <= in.maxY())
+        << "over the input";
+    auto placeholderShown = [&](const std::string& why) {
+        return !placeholder->isHidden() ? testing::AssertionSuccess() : testing::AssertionFailure() << why;
+    };
+    EXPECT_TRUE(placeholderShown("while the keyboard is up"));
+    auto inner = input->internalTextView();
+    // Typed, the placeholder goes and Send can send; emptied, it comes back.
+    ASSERT_TRUE(inner->insertText("Lovely"));
+    EXPECT_FALSE(placeholderShown("typed"));
+    EXPECT_TRUE(popover->sendButton.lock()->isEnabled());
+    while (!inner->text().empty()) ASSERT_TRUE(inner->deleteBackward());
+    EXPECT_TRUE(placeholderShown("emptied"));
+    EXPECT_FALSE(popover->sendButton.lock()->isEnabled());
+    // A finger on the placeholder lands in the input.
+    input->resignFirstResponder();
+    rltest::drain();
+    const auto centre = placeholder->convertPointToView({at.width() / 2, at.height() / 2}, input);
+    ASSERT_TRUE(ui::sim::tap(input, centre)) << "the placeholder lets the finger through";
+    EXPECT_TRUE(input->isEditing());
+    // The likes rows show the popover's ground under them, as the margin above them does.
+    auto table = popover->table();
+    for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        auto cell = table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0));
+        ASSERT_TRUE(cell) << row;
+        EXPECT_EQ(cell->backgroundColor().value_or(gfx::Color::white()).a(), 0) << row;
+        EXPECT_EQ(cell->contentView()->backgroundColor().value_or(gfx::Color::white()).a(), 0) << row;
+    }
+}
+
 TEST_F(WaypointCommentsTest, ThirteenLikersShowNoMoreAndFourteenDo) {
     struct Case {
         int likers;
