@@ -5,6 +5,7 @@
 #include "tools/roamlight-api/Server.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Strings.h"
 #include "platform/http/UrlParts.h"
+#include "tools/roamlight-api/BodyBudget.h"
 #include "tools/roamlight-api/ConnectionPark.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Language.h"
@@ -153,50 +155,6 @@ private:
     int limit_ = 0;
 };
 
-// The bytes of the bodies being read or served at once: at most `limit`
-// together, and at most `perClient` of them for one client address, so that
-// one client's bodies never leave another's upload without room.
-class BodyBudget {
-public:
-    void setLimits(size_t limit, size_t perClient) {
-        limit_ = limit;
-        perClient_ = perClient;
-    }
-    // Takes `bytes` more for a body that holds `held`; when there is no room,
-    // the body is refused and its `held` bytes go back in the same step, so
-    // that two bodies that both reach the bound never both end refused.
-    [[nodiscard]] bool take(const std::string& client, size_t bytes, size_t held) {
-        std::lock_guard lock(mutex_);
-        size_t& mine = used_[client];
-        if (total_ + bytes > limit_ || mine + bytes > perClient_) {
-            giveLocked(client, held);
-            return false;
-        }
-        mine += bytes;
-        total_ += bytes;
-        return true;
-    }
-    void give(const std::string& client, size_t bytes) {
-        std::lock_guard lock(mutex_);
-        giveLocked(client, bytes);
-    }
-
-private:
-    void giveLocked(const std::string& client, size_t bytes) {
-        auto it = used_.find(client);
-        if (it == used_.end()) return;
-        const size_t given = std::min(bytes, it->second);
-        it->second -= given;
-        total_ -= given;
-        if (it->second == 0) used_.erase(it);
-    }
-
-    std::mutex mutex_;
-    std::map<std::string, size_t> used_;  // by client, under mutex_
-    size_t total_ = 0;                    // under mutex_
-    size_t limit_ = 0, perClient_ = 0;
-};
-
 // Whether a slow request or answer still moves: from the moment it is slow,
 // each window of `windowMs` must carry at least `minBytes`, or it ends (and
 // gives back its worker, its slow place and its body's bytes).
@@ -252,12 +210,16 @@ public:
         : sock_(sock), client_(std::move(client)), limits_(limits), slow_(slow), budget_(budget),
           buffer_(start.begin(), start.end()), end_(buffer_.size()) {
         deadline_ = firstByte + std::chrono::milliseconds(limits.requestTimeoutMs);
+        body_.client = client_;
+        body_.deadline = deadline_;
         headerDeadline_ = firstByte + std::chrono::milliseconds(limits.readTimeoutMs);
         slowAt_ = firstByte + std::chrono::milliseconds(limits.slowAfterMs);
     }
     ~Connection() override {
         if (slowPlace_) slow_.give();
-        budget_.give(client_, bodyBytes_ + answerBytes_);
+        budget_.release(body_);
+        budget_.giveLoose(client_, answerBytes_);
+        if (body_.wakeFd >= 0) ::close(body_.wakeFd);
     }
 
     bool is_readable() const override { return pos_ < end_ || awaitBytes(); }
@@ -280,10 +242,17 @@ public:
             failure_ = headersDone_ ? Failure::BodyTooLarge : Failure::HeadersTooLarge;
             return -1;
         }
-        if (headersDone_ && !budget_.take(client_, n, bodyBytes_)) {
-            bodyBytes_ = 0;  // given back with the refusal
-            failure_ = Failure::Busy;
-            return -1;
+        if (headersDone_) {
+            // A body that fell below its pace gave up its share for another client.
+            if (body_.giveUp) {
+                failure_ = Failure::TimedOut;
+                return -1;
+            }
+            if (body_.wakeFd < 0) body_.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (!budget_.take(body_, n)) {
+                failure_ = body_.giveUp ? Failure::TimedOut : Failure::Busy;
+                return -1;
+            }
         }
         counted += n;
         readProgress_.moved(n);
@@ -318,12 +287,16 @@ public:
     // An answer held in memory while it is written counts against the
     // bodies' budget until the request is done; false when there is no room.
     [[nodiscard]] bool holdAnswer(size_t bytes) {
-        if (!budget_.take(client_, bytes, 0)) return false;
+        if (!budget_.takeLoose(client_, bytes)) return false;
         answerBytes_ += bytes;
         return true;
     }
 
-    void headersDone() { headersDone_ = true; }
+    // The headers are in; the body announced this many bytes (the largest body when chunked).
+    void headersDone(size_t expectedBody) {
+        headersDone_ = true;
+        body_.expected = expectedBody;
+    }
     bool headersAreDone() const { return headersDone_; }
     Failure failure() const { return failure_; }
     size_t headerBytes() const { return headerBytes_; }
@@ -366,8 +339,9 @@ private:
             if (auto windowEnd = readProgress_.windowEnd(); windowEnd && headersDone_) next = std::min(next, *windowEnd);
             const int left = millisecondsUntil(next);
             const bool wholeWait = limits_.readTimeoutMs <= left;
-            pollfd p{sock_, POLLIN, 0};
-            const int n = ::poll(&p, 1, wholeWait ? limits_.readTimeoutMs : left);
+            pollfd p[2] = {{sock_, POLLIN, 0}, {body_.wakeFd, POLLIN, 0}};
+            const int n = ::poll(p, body_.wakeFd >= 0 ? 2 : 1, wholeWait ? limits_.readTimeoutMs : left);
+            if (body_.giveUp) return fail(Failure::TimedOut);
             if (n > 0) return true;
             if (n < 0 && errno != EINTR) return fail(Failure::TimedOut);
             // A whole read time-out without a byte ends it; a moment reached is looked at again.
@@ -422,6 +396,7 @@ private:
     bool headersDone_ = false;
     bool closeAfter_ = false;
     size_t headerBytes_ = 0, bodyBytes_ = 0, answerBytes_ = 0;
+    BodyBudget::Body body_;
     mutable Failure failure_ = Failure::None;
 };
 
@@ -456,10 +431,10 @@ public:
     void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
     // The workers and the park, before the first connection is accepted.
-    void startServing(size_t workers, int slowRequests, size_t bodyBudget, size_t bodyBudgetPerClient,
+    void startServing(size_t workers, int slowRequests, const BodyBudget::Limits& budget,
                       const ConnectionPark::Limits& parkLimits) {
         slow_.setLimit(slowRequests);
-        budget_.setLimits(bodyBudget, bodyBudgetPerClient);
+        budget_.setLimits(budget);
         pool_ = std::make_unique<httplib::ThreadPool>(workers);
         park_ = std::make_unique<ConnectionPark>(parkLimits, [this](ParkedConnection c) { admit(std::move(c)); });
     }
@@ -493,6 +468,7 @@ public:
     }
 
     size_t parkedConnections() { return park_ ? park_->waitingForHeaders() : 0; }
+    size_t heldBodyBytes() { return budget_.held(); }
 
 private:
     static Answer tooMany() { return Answer::error(503, kErrorTooMany, "Too many connections from your address"); }
@@ -627,7 +603,8 @@ private:
 // could be read two ways. Also starts the body's own limits (a body the
 // library reads itself, as a GET's, is bounded by the connection too).
 httplib::Server::HandlerResponse checkHeaders(const httplib::Request& req, httplib::Response& res, size_t maxBody) {
-    if (t_connection) t_connection->headersDone();
+    const auto announced = contentLength(req.get_header_value("Content-Length"));
+    if (t_connection) t_connection->headersDone(static_cast<size_t>(std::min<uint64_t>(announced.value_or(maxBody), maxBody)));
     // Answers go uncompressed: clients are on this machine, where the library's
     // compression (brotli at its default quality) only costs CPU, half of a
     // busy server's. The request is the library's own, not a constant.
@@ -1008,9 +985,13 @@ core::Status Server::start() {
     park.maxHeaderBytes = o.maxHeaderBytes;
     park.headerTimeoutMs = std::min(o.readTimeoutMs, o.requestTimeoutMs);
     park.idleMs = s.http.limits.keepAliveMs;
+    BodyBudget::Limits budget;
+    budget.limit = std::max(o.maxBodiesInFlightBytes, o.maxBodyBytes);
+    budget.perClient = std::max(o.maxBodyBytesPerClient, o.maxBodyBytes);
+    budget.paceWindowMs = std::max(1, o.readTimeoutMs);
+    budget.roomWaitMs = 4 * budget.paceWindowMs;
     s.http.startServing(static_cast<size_t>(workers), o.slowRequests > 0 ? o.slowRequests : std::max(1, workers / 4),
-                        std::max(o.maxBodiesInFlightBytes, o.maxBodyBytes),
-                        std::max(o.maxBodyBytesPerClient, o.maxBodyBytes), park);
+                        budget, park);
     s.thread = std::thread([this] { impl_->http.listen_after_bind(); });
     while (!s.http.is_running()) std::this_thread::yield();
     std::lock_guard lock(s.mutex);
@@ -1039,6 +1020,7 @@ int Server::port() const { return impl_->port; }
 size_t Server::servedConnections() const { return impl_->http.servedConnections(); }
 size_t Server::waitingConnections() const { return impl_->http.waitingConnections(); }
 size_t Server::parkedConnections() const { return impl_->http.parkedConnections(); }
+size_t Server::heldBodyBytes() const { return impl_->http.heldBodyBytes(); }
 
 std::string Server::baseUrl() const { return "http://" + impl_->options.host + ":" + std::to_string(impl_->port); }
 

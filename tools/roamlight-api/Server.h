@@ -126,6 +126,8 @@ public:
     size_t waitingConnections() const;
     // Connections waiting without a worker for a request's headers, for tests.
     size_t parkedConnections() const;
+    // The bytes of bodies (and large answers) held now, for tests.
+    size_t heldBodyBytes() const;
     // The data, for tests and benchmarks that prepare content directly
     // (valid after start()).
     Store& store();

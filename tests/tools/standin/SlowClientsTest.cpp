@@ -7,6 +7,7 @@
 // each address, loopback ones too, is a client of its own: one client's slow
 // requests never queue another's.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -291,6 +292,79 @@ TEST(StandInSlowClients, StalledBodiesLeaveAnotherClientRoomAndGiveTheirBytesBac
     auto answer = next.readAnswer(30);
     EXPECT_NE(answer.status, 503) << answer.head;
     EXPECT_NE(answer.status, 0);
+}
+
+// Seven bodies from three addresses, six of them all but the last few MB of
+// the largest body and the seventh what is left of the budget but 2 MB, then
+// each a trickle, hold the whole budget between them; an upload of 3 MB from
+// a client that holds nothing still goes up: a body that has fallen below its
+// pace (at its rate it can no longer arrive in its time) gives up its share,
+// and ends 408.
+TEST(StandInSlowClients, BodiesBelowTheirPaceGiveTheirShareToAClientHoldingNothing) {
+    rltest::TempHome home;
+    const standin::ServerOptions options;  // the real bounds
+    StandIn api(options);
+    Client demo(api.baseUrl());
+    ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    const size_t length = options.maxBodyBytes, sent = 21500000, room = 2000000;
+    ASSERT_GT(options.maxBodiesInFlightBytes, 6 * sent + room);
+    const size_t lastSent = options.maxBodiesInFlightBytes - 6 * sent - room;
+    const std::string partHead =
+        "--b0undary\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"a.jpg\"\r\n"
+        "Content-Type: image/jpeg\r\n\r\n";
+    const std::string head = "POST /accounts/upload_avatar/ HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: multipart/form-data; boundary=b0undary\r\nContent-Length: " +
+                             std::to_string(length) + "\r\n\r\n";
+    const char* addresses[] = {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4", "127.0.0.2"};
+    std::vector<std::unique_ptr<RawClient>> bodies;
+    for (const char* address : addresses) bodies.push_back(std::make_unique<RawClient>(api.server().port(), address));
+    std::atomic<bool> dripping{true};
+    std::vector<std::thread> senders;
+    // The senders end before the test does, however it ends.
+    struct JoinSenders {
+        std::atomic<bool>& dripping;
+        std::vector<std::thread>& senders;
+        ~JoinSenders() {
+            dripping = false;
+            for (auto& t : senders)
+                if (t.joinable()) t.join();
+        }
+    } joinSenders{dripping, senders};
+    const auto startBody = [&](RawClient* raw, size_t bodyBytes) {
+        senders.emplace_back([&, raw, bodyBytes] {
+            if (!raw->send(head + partHead + std::string(bodyBytes - partHead.size(), 'x'))) return;
+            // Then 8 KB a second, until it is answered.
+            while (dripping && !raw->heardFrom() && raw->send(std::string(1024, 'x')))
+                std::this_thread::sleep_for(std::chrono::milliseconds(125));
+        });
+    };
+    // Six hold their shares first (there is room for all six), then the
+    // seventh takes all but 2 MB of what is left: however the bytes arrive,
+    // none is refused on its way, and what the budget holds only grows.
+    for (size_t i = 0; i < 6; ++i) startBody(bodies[i].get(), sent);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().heldBodyBytes() >= 6 * sent; }, 120,
+                                 "six bodies holding their shares"));
+    startBody(bodies[6].get(), lastSent);
+    ASSERT_TRUE(rltest::runUntil([&] { return api.server().heldBodyBytes() >= 6 * sent + lastSent; }, 120,
+                                 "the seventh body holding the rest"));
+    const size_t held = api.server().heldBodyBytes();
+    ASSERT_LT(options.maxBodiesInFlightBytes - held, 3 * 1000 * 1000u) << "no room for 3 MB";
+    for (const auto& body : bodies) ASSERT_FALSE(body->heardFrom()) << "every body still holds its share";
+    // A 3 MB photo from a client that holds nothing goes up.
+    const std::string picture = jpegBytes(64, 64) + std::string(3 * 1000 * 1000, '\0');
+    auto uploaded = demo.send("POST", "accounts/upload_avatar/", {},
+                              {{"avatar", "a.jpg", "image/jpeg", core::Data(picture.begin(), picture.end())}});
+    EXPECT_EQ(uploaded.statusCode, 200) << uploaded.bodyText();
+    dripping = false;
+    for (auto& t : senders) t.join();
+    // Those that gave up their share were told why; the others end in their time.
+    int gaveUp = 0;
+    for (auto& body : bodies) {
+        const int status = body->readAnswer(60).status;
+        EXPECT_TRUE(status == 0 || status == 408 || status == 503) << status;
+        gaveUp += status == 408;
+    }
+    EXPECT_GE(gaveUp, 1);
 }
 
 }  // namespace
