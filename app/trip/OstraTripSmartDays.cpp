@@ -82,7 +82,9 @@ void OstraTripSmartDays::fillPoints(const PointList& points, const TipList& tips
             if (!day) {
                 day = std::make_shared<OstraDay>();
                 day->date = point->date;
-                day->dateZone = point->timezone;
+                // Dated in the zone it was counted in: a text kept without
+                // a zone reads on the device's clock, never the trip's.
+                day->dateZone = zoneOf(*point);
                 day->dayIndex = index;
             }
             day->addNewPoint(point, true);

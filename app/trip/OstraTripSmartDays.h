@@ -5,7 +5,8 @@
 //   - from the days of a trip answer (smartDaysFromDic), then the tips are
 //     placed with orderByTips, or createDaysByTips when the days hold no point;
 //   - from a flat list of points and tips (fillPoints), where each waypoint's
-//     day is counted on the device from its neighbour's date and time zone;
+//     day is its own date where it was written, counted on the device from
+//     the earliest waypoint's;
 //   - from tips alone (createDaysByTips): one day 1.
 //
 // Days are kept by index (1 and up, with gaps: a day without points is
@@ -48,10 +49,12 @@ public:
     // Appends the tip to day `dayIndex`, made (dated at the tip) when missing.
     void addTip(std::shared_ptr<RLReview> tip, int dayIndex);
     // Groups on the device: the waypoints of `points` (track points left
-    // out, order kept) into days counted from 1, each day difference taken
-    // from the previous waypoint in that waypoint's zone; then the tips with
-    // orderByTips. Each day is dated at its first waypoint, in that
-    // waypoint's zone (dateZone). No waypoints but tips: createDaysByTips. The start date
+    // out, order kept) into days counted from 1: a waypoint's day is its
+    // date in its zone (the device's when it has none) counted from the
+    // earliest waypoint's date in that one's zone; then the tips with
+    // orderByTips. Each day is dated at its first waypoint, in the zone its
+    // day was counted in (dateZone), so its header's date and number agree.
+    // No waypoints but tips: createDaysByTips. The start date
     // and its zone are taken and not used (the count starts at the first
     // waypoint). Drops both caches at the end.
     void fillPoints(const PointList& points, const TipList& tips, bool clearOld, std::optional<core::Date> startDate,

@@ -13,6 +13,7 @@
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/RLWaypointEditingReviewCell.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/DateFormatter.h"
 #include "platform/core/Format.h"
 #include "platform/geo/LocationSource.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -446,6 +447,60 @@ TEST_F(PhoneTripEditorScreen, ALongNameShowsWholeWhereThereIsRoomAndItsPencilSta
         EXPECT_LE(pencil.maxX(), 320 - 10) << "the pencil stays on screen";
         EXPECT_GE(pencil.x(), label.frame().midX() + std::min(width, label.frame().width()) / 2)
             << "after the text's end";
+    }
+}
+
+// A text written late in the evening, kept without a zone as the editor
+// keeps a text without a place, on a trip begun in another zone days
+// before: its day header's number and date are the device's date, either
+// side of a local midnight, east and west of UTC.
+TEST_F(PhoneTripEditorScreen, ALateTextsDayHeaderDatesTheDayItCounts) {
+    struct Case {
+        const char* device;    // where the text is written
+        const char* tripZone;  // where the trip's first moment was
+        const char* firstAt;   // the first moment, in tripZone
+        const char* textAt;    // the text, on the device's clock
+        const char* header;
+    };
+    const Case cases[] = {
+        // +1, the trip begun at +8: Dec 17 has come in Shanghai.
+        {"Europe/Zurich", "Asia/Shanghai", "2014-12-07 10:00", "2014-12-16 23:30", "Day 10  Dec 16, 2014"},
+        {"Europe/Zurich", "Asia/Shanghai", "2014-12-07 10:00", "2014-12-17 00:30", "Day 11  Dec 17, 2014"},
+        // +8, the trip begun at -5: Dec 16 is still to end in New York.
+        {"Asia/Shanghai", "America/New_York", "2014-12-07 10:00", "2014-12-16 23:30", "Day 10  Dec 16, 2014"},
+        {"Asia/Shanghai", "America/New_York", "2014-12-07 10:00", "2014-12-17 00:30", "Day 11  Dec 17, 2014"},
+        // -5, the trip begun at +1: Dec 17 has come in Zürich.
+        {"America/New_York", "Europe/Zurich", "2014-12-07 10:00", "2014-12-16 23:30", "Day 10  Dec 16, 2014"},
+        {"America/New_York", "Europe/Zurich", "2014-12-07 10:00", "2014-12-17 00:30", "Day 11  Dec 17, 2014"},
+    };
+    auto at = [](const char* text, const char* zone) {
+        return *core::DateFormatter::dateFromStringWithPattern(text, "yyyy-MM-dd HH:mm",
+                                                               *core::TimeZone::timeZoneWithName(zone));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.textAt);
+        core::TimeZone::setSystemTimeZone(core::TimeZone::timeZoneWithName(c.device));
+        signIn();
+        trip->setName(std::string("Late"));
+        auto first = point(OstraWaypointType::Text, 0, false, "Arrived");
+        first->date = at(c.firstAt, c.tripZone);
+        first->timezone = core::TimeZone::timeZoneWithName(c.tripZone);
+        auto late = point(OstraWaypointType::Text, 0, false, "Tea before the night train");
+        late->date = at(c.textAt, c.device);
+        late->timezone = std::nullopt;
+        trip->points = {first, late};
+        open();
+        auto& table = *editor->table;
+        ASSERT_EQ(editor->numberOfSectionsInTableView(table), 2);
+        std::string text;
+        editor->viewForHeaderInSection(table, 1)->visit([&](const std::shared_ptr<ui::View>& v) {
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) text = label->text();
+            return true;
+        });
+        EXPECT_EQ(text, c.header);
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        core::TimeZone::setSystemTimeZone(std::nullopt);
     }
 }
 
