@@ -570,7 +570,7 @@ void RLPadTripViewController::onShareWaypoint(const std::shared_ptr<ui::View>& s
     cellPopOverAnchorButton->setFrame(anchor);
     // Shown again from here when the page comes back from a screen over it.
     waypointPopoverRect = anchor;
-    popover->popoverLayoutMargins = {40, std::round(anchor.minX() + anchor.width() / 5), -kArrowHeight, 0};
+    popover->popoverLayoutMargins = {40, std::round(anchor.minX() + anchor.width() / 5), -kArrowHeight, kPopoverEdge};
     auto top = pad::topOf(composer);
     pad::handOver(top, "waypoint", ui::Value(waypoint));
     pad::handOver(top, "parentPopoverController", ui::Value(popover));
@@ -646,7 +646,7 @@ void RLPadTripViewController::showWaypointComment(const std::shared_ptr<RLPadTri
     const auto button = cell->commentButton->convertRectToView(cell->commentButton->bounds(), view());
     waypointPopoverRect = ui::Rect(button.minX() + kArrowBase, button.minY(), 1, 1);
     popover->delegate = std::static_pointer_cast<ui::PopoverControllerDelegate>(sharedAs<RLPadTripViewController>());
-    popover->popoverLayoutMargins = {40, waypointPopoverRect.minX() - kArrowBase / 2, 0, 0};
+    popover->popoverLayoutMargins = {40, waypointPopoverRect.minX() - kArrowBase / 2, 0, kPopoverEdge};
     popoverController = popover;
     popover->presentPopoverFromRect(waypointPopoverRect, view(), ui::PopoverArrowDirectionDown, true);
     showCoverView(false);

@@ -59,6 +59,9 @@ public:
     static constexpr double kSideBarWidth = 80;
     static constexpr double kArrowBase = 18;
     static constexpr double kArrowHeight = 10;
+    // A row's popover keeps this much from the window's right edge (its
+    // left margin, from its anchor, gives way where the box would not fit).
+    static constexpr double kPopoverEdge = 10;
     static constexpr double kShareWidth = 315;
     static constexpr double kShareHeight = 349;
     std::string className() const override { return kClassName; }

@@ -158,7 +158,14 @@ void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
     EdgeInsets m = popoverLayoutMargins;
     double minX = w.minX() + m.left, maxX = w.maxX() - m.right;
     double minY = w.minY() + m.top + 20, maxY = w.maxY() - m.bottom;
-    auto clampX = [&](double x) { return std::max(minX, std::min(x, maxX - s.width)); };
+    // Margins that leave the box too little room: the near one (its anchor's
+    // side) gives way, so the box keeps the far one rather than run to the
+    // window's edge.
+    auto clampX = [&](double x) {
+        const double hi = maxX - s.width;
+        const double lo = minX <= hi ? minX : std::max(w.minX(), hi);
+        return std::max(lo, std::min(x, hi));
+    };
     auto clampY = [&](double y) { return std::max(minY, std::min(y, maxY - s.height)); };
     struct Option {
         PopoverArrowDirection dir;

@@ -9,7 +9,8 @@
 // delegate nothing (as on the platform). A shown popover keeps itself alive
 // until it is dismissed. While the keyboard is up a box it would cover moves
 // up above it (shorter if the window leaves no room), its arrow hidden; it
-// goes back to its anchor when the keyboard goes.
+// goes back to its anchor when the keyboard goes. Layout margins too wide
+// for the box keep its right one: the left one gives way.
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,6 +82,9 @@ public:
     // belongs in front of it).
     std::shared_ptr<View> boxView() const { return visible_ ? box_ : nullptr; }
     std::shared_ptr<View> presentingView() const { return visible_ ? presentingView_.lock() : nullptr; }
+    // While visible: the arrow, beside the box in its window (no size when
+    // the box has left its anchor).
+    std::shared_ptr<View> arrowView() const { return visible_ ? arrowView_ : nullptr; }
     // What a tap outside the box does (see the class comment).
     bool tapOutside();
 

@@ -1010,10 +1010,21 @@ TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
         const auto shown = ui::PopoverController::visiblePopovers();
         ASSERT_EQ(shown.size(), 1u) << "one tap, one popover";
         const auto box = shown.front()->presentedFrame();
-        EXPECT_GE(box.minX(), screen.minX());
-        EXPECT_LE(box.maxX(), screen.maxX());
-        EXPECT_GE(box.minY(), screen.minY());
-        EXPECT_LE(box.maxY(), screen.maxY());
+        // Set off from the window's edges, not stuck to them.
+        const double edge = RLPadTripViewController::kPopoverEdge;
+        EXPECT_GE(box.minX(), screen.minX() + edge);
+        EXPECT_LE(box.maxX(), screen.maxX() - edge);
+        EXPECT_GE(box.minY(), screen.minY() + edge);
+        EXPECT_LE(box.maxY(), screen.maxY() - edge);
+        // Its arrow's tip in the button tapped, unless the keyboard (up at
+        // once for a waypoint without comments) has moved it off its anchor.
+        auto arrow = shown.front()->arrowView();
+        ASSERT_TRUE(arrow);
+        const auto tip = ui::Point(arrow->frame().midX(), arrow->frame().maxY());
+        if (!ui::Keyboard::shared().isVisible())
+            EXPECT_TRUE(c.button->convertRectToView(c.button->bounds(), nullptr).inset({-1, -1, -1, -1}).contains(tip))
+                << "tip at " << tip.x << "," << tip.y;
+        window->endEditing(true);
         // Every control of the popover can be reached where it is drawn.
         shown.front()->contentViewController()->view()->visit([&](const std::shared_ptr<ui::View>& v) {
             auto control = std::dynamic_pointer_cast<ui::Button>(v);

@@ -88,6 +88,37 @@ TEST_F(PopoverControllerTest, PointsAtTheRectWithTheArrowThatFits) {
     EXPECT_EQ(content->popoverController(), popover);
 }
 
+// Margins keep the box off the window's edges; a left margin that leaves
+// the box no room before the right one gives way, and the box keeps the
+// right margin instead of running to the window's edge.
+TEST_F(PopoverControllerTest, MarginsTooWideForTheBoxKeepItsRightOne) {
+    struct Case {
+        const char* name;
+        ui::EdgeInsets margins;
+        double minX, maxX;
+    };
+    const std::vector<Case> cases = {
+        {"room within both margins", {10, 10, 10, 10}, 10, 1014},
+        {"a left margin at the anchor, past where the box fits", {40, 880, 0, 10}, 10, 1014},
+        {"no right margin", {40, 880, 0, 0}, 0, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popover->popoverLayoutMargins = c.margins;
+        ASSERT_TRUE(popover->presentPopoverFromRect({900, 500, 40, 40}, root->view(), ui::PopoverArrowDirectionDown, false));
+        const ui::Rect f = popover->presentedFrame();
+        EXPECT_GE(f.minX(), c.minX);
+        EXPECT_LE(f.maxX(), c.maxX);
+        EXPECT_EQ(f.size, (ui::Size{300, 200}));
+        // Still pointing at the anchor's middle.
+        auto arrow = popover->arrowView();
+        ASSERT_TRUE(arrow);
+        EXPECT_DOUBLE_EQ(arrow->frame().midX(), 920);
+        EXPECT_DOUBLE_EQ(arrow->frame().maxY(), 500);
+        popover->dismissPopoverAnimated(false);
+    }
+}
+
 TEST_F(PopoverControllerTest, TapOutsideAsksTheDelegateWhileDismissFromCodeDoesNot) {
     ASSERT_TRUE(popover->presentPopoverFromRect({500, 100, 20, 20}, root->view(), ui::PopoverArrowDirectionAny, false));
     keeper->allow = false;
