@@ -127,7 +127,10 @@ void OstraLikeViewController::setUsers(std::vector<std::shared_ptr<OstraUserInfo
         if (!avatar) continue;
         ZQNetworking::cancelImageRequestOperation(avatar);
         avatar->setImage(nullptr);
-        if (i >= users_.size() || !users_[i]) continue;
+        // An empty slot is no button: nothing there to see or tap.
+        const bool empty = i >= users_.size() || !users_[i];
+        if (const auto& button = avatarButtons[i]) button->setHidden(empty);
+        if (empty) continue;
         if (users_[i]->avatar_m)
             ZQNetworking::setImageWithURL(avatar, users_[i]->avatar_m->absoluteString(), placeholder);
         else

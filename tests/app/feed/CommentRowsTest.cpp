@@ -284,7 +284,10 @@ TEST_F(CommentRows, ALikersAvatarOpensTheirProfileAndAnEmptySlotNothing) {
     row->setUsers(
         {OstraUserInfo::userInfoFromDict(userJson(kOtherId)), OstraUserInfo::userInfoFromDict(userJson(kViewerId))});
     window->addSubview(row->view());
-    ASSERT_TRUE(ui::sim::tap(row->avatarButtons[4]));
+    // The fifth slot shows nothing, and a finger there meets no button.
+    EXPECT_FALSE(ui::sim::isHittable(row->avatarButtons[4]));
+    const auto slot = row->avatarButtons[4]->frame();
+    ASSERT_TRUE(ui::sim::tap(row->avatarListView, ui::Point(slot.midX(), slot.midY())));
     rltest::advance(1);
     EXPECT_EQ(nav->topViewController(), first) << "no user in that slot";
     ASSERT_TRUE(ui::sim::tap(row->avatarButtons[1]));
