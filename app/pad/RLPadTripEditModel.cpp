@@ -173,7 +173,6 @@ void RLPadTripEditViewController::editWaypointAtIndexPath(const std::optional<ui
     auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(table->cellForRowAtIndexPath(*indexPath));
     if (!row) return;
     row->editText(true);
-    if (row->isEditingText()) editingIndexPath = indexPath;
 }
 
 void RLPadTripEditViewController::refreshRow(const std::shared_ptr<OstraWaypoint>& waypoint) {
@@ -407,7 +406,6 @@ void RLPadTripEditViewController::removeFromScreen(const std::shared_ptr<OstraWa
     const size_t rowsBefore = sectionedPoints_->objectAtIndex(static_cast<size_t>(path->section)).waypoints.size();
     OstraTrip::removeWaypoint(waypoint, OstraIndexPath{path->section, path->row}, sectionedPoints_);
     places_ = OstraTrip::placesForSectionedWaypoints(sectionedPoints_);
-    editingIndexPath.reset();
     view()->endEditing(true);
     if (auto table = waypointTableView.lock()) {
         table->beginUpdates();

@@ -306,7 +306,6 @@ void RLPadTripEditViewController::commitEditingStyle(ui::TableView& table, ui::T
 ui::TableViewCellEditingStyle RLPadTripEditViewController::editingStyleForRowAtIndexPath(ui::TableView& table,
                                                                                        const ui::IndexPath& indexPath) {
     if (&table != waypointTableView.lock().get()) return ui::TableViewCellEditingStyle::None;
-    if (editingIndexPath && *editingIndexPath == indexPath) return ui::TableViewCellEditingStyle::None;
     // The row whose text is being typed, however the typing began.
     auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(table.cellForRowAtIndexPath(indexPath));
     if (row && row->isEditingText()) return ui::TableViewCellEditingStyle::None;

@@ -206,8 +206,6 @@ public:
     std::weak_ptr<ui::ImageView> tutorialImageView;
     std::weak_ptr<ui::Button> popoverAnchorButton, addTextButton, addImageButton, settingsButton, backButton;
     std::shared_ptr<ui::PopoverController> popoverController;
-    // The row whose text is being edited (no delete there).
-    std::optional<ui::IndexPath> editingIndexPath;
 
     // Layout.
     static constexpr double kPlaceListWidth = 260;

@@ -15,6 +15,8 @@ namespace {
 
 constexpr double kWidth = 270;
 constexpr double kButtonHeight = 44;
+// What a button's title keeps from each side of its box.
+constexpr double kButtonInset = 12;
 
 struct AlertState {
     AlertView::InitializerHook hook;
@@ -118,7 +120,15 @@ void AlertView::build() {
     double mh = textHeight(message.value_or(""), messageFont, inner);
     int inputs = alertViewStyle == AlertViewStyle::Default ? 0 : (alertViewStyle == AlertViewStyle::LoginAndPasswordInput ? 2 : 1);
     if (static_cast<int>(inputTexts.size()) < inputs) inputTexts.resize(static_cast<size_t>(inputs));
+    // Two buttons share a row only when each title fits its half on one line.
     bool sideBySide = numberOfButtons() == 2;
+    for (int i = 0; sideBySide && i < numberOfButtons(); ++i) {
+        auto font = i == cancelButtonIndex ? gfx::Font::boldSystemFontOfSize(17) : gfx::Font::systemFontOfSize(17);
+        const double width = gfx::TextMeasurer::current()
+                                 .sizeOfText(buttons_[static_cast<size_t>(i)], *font, {0, 0}, gfx::LineBreakMode::Clip)
+                                 .width;
+        sideBySide = width <= kWidth / 2 - 2 * kButtonInset;
+    }
     int rows = sideBySide ? 1 : numberOfButtons();
     double height = 20 + th + (th > 0 && mh > 0 ? 4 : 0) + mh + inputs * 30 + 20 + rows * kButtonHeight;
     box_ = View::create(Rect(screen.midX() - kWidth / 2, screen.midY() - height / 2, kWidth, height));

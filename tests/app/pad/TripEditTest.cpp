@@ -547,6 +547,24 @@ TEST_F(TripEditTest, PlusTextOpensANewRowForWritingAndOnlyAWrittenTextStays) {
                 EXPECT_TRUE(rltest::runUntil([&] { return !api.requestsTo("/trips/77/add_waypoint/").empty(); }, 10))
                     << "the sync service sends the written text";
             }
+            if (kept) {
+                // Its writing over and sent, the new row is deleted by a swipe as any other.
+                std::shared_ptr<OstraWaypoint> added;
+                for (const auto& p : trip->points)
+                    if (p->note.value_or("") == written) added = p;
+                const auto path = added ? editor->indexPathForWaypoint(added) : std::nullopt;
+                ASSERT_TRUE(path);
+                // An uploaded trip's row takes touches again once its upload is answered.
+                EXPECT_TRUE(rltest::runUntil([&] {
+                    auto cell = t->cellForRowAtIndexPath(*path);
+                    return cell && cell->userInteractionEnabled;
+                }));
+                EXPECT_TRUE(rltest::swipeRowOpen(t, *path));
+                EXPECT_FALSE(ui::Responder::currentFirstResponder()) << "the swipe began no typing";
+                ASSERT_TRUE(ui::sim::tap(t->headerViewForSection(path->section)));
+                settle();
+                EXPECT_FALSE(t->indexPathForSwipedRow());
+            }
             closeEditor();
             api.clearRequests();
         }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/SystemChrome.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Window.h"
@@ -144,4 +146,40 @@ TEST_F(AlertViewTest, TheNewestAlertIsInFrontAndAShownAlertKeepsItselfAlive) {
     first.lock()->tapButtonAtIndex(0);
     EXPECT_TRUE(first.expired() || !first.lock()->isVisible());
     EXPECT_TRUE(ui::Application::sharedApplication()->windows().empty());
+}
+
+// Two buttons share a row only while both titles fit their halves; a longer
+// one stacks them, each as wide as the alert, so no title is cut or touches
+// the alert's edge.
+TEST_F(AlertViewTest, TwoButtonsShareARowOnlyWhenBothTitlesFit) {
+    struct Case {
+        const char* cancel;
+        const char* other;
+        bool sideBySide;
+    };
+    for (const Case& c : {Case{"Cancel", "Confirm", true}, Case{"Got it", "Copy my words", false},
+                          Case{"Let it go", "Keep as a new moment", false}, Case{"知道了", "复制我的文字", true}}) {
+        SCOPED_TRACE(c.other);
+        auto alert = ui::AlertView::create("Title", "Message", delegate, c.cancel, {c.other});
+        alert->show();
+        ASSERT_EQ(alert->buttons().size(), 2u);
+        const ui::Rect box = alert->view()->bounds();
+        const ui::Rect a = alert->buttons()[0]->frame(), b = alert->buttons()[1]->frame();
+        if (c.sideBySide) {
+            EXPECT_EQ(a.y(), b.y());
+            EXPECT_EQ(a.maxX(), b.x());
+        } else {
+            EXPECT_EQ(a.maxY(), b.y());
+            EXPECT_EQ(a.width(), box.width());
+            EXPECT_EQ(b.width(), box.width());
+        }
+        EXPECT_LE(b.maxY(), box.maxY()) << "the last button lies inside the alert";
+        for (const auto& button : alert->buttons()) {
+            const double width = gfx::TextMeasurer::current()
+                                     .sizeOfText(button->text, *button->font, {0, 0}, gfx::LineBreakMode::Clip)
+                                     .width;
+            EXPECT_LE(width + 24, button->frame().width()) << button->text << " keeps off the edges";
+        }
+        alert->dismissWithClickedButtonIndex(0, false);
+    }
 }
