@@ -1,13 +1,15 @@
 #include "app/trip/RLWaypointReviewCell.h"
 
+#include <cmath>
+
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
-#include "app/category/UILabel+Multiline.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPOI.h"
 #include "app/model/RLReview.h"
 #include "app/widgets/HXFloatRatingView.h"
 #include "app/widgets/ScreenByName.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
@@ -72,9 +74,12 @@ void RLWaypointReviewCell::registerNib() {
 
 double RLWaypointReviewCell::heightWithDate(const std::shared_ptr<RLReview>& tip) {
     const std::string text = tip && tip->text ? *tip->text : "";
-    return 90 + Multiline::strictSizeForText(text, reviewContentFont(), kContentBreak, {0, 0, kTextWidth, 0},
-                                             {0, 0}, 0)
-                    .height;
+    if (text.empty()) return 90;
+    // Every line whole, the last one too: a label drops a line it has no
+    // full line height for.
+    return 90 + std::ceil(gfx::TextMeasurer::current()
+                              .sizeOfText(text, *reviewContentFont(), {kTextWidth, 0}, kContentBreak)
+                              .height);
 }
 
 void RLWaypointReviewCell::awakeFromNib() {

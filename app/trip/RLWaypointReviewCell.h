@@ -2,8 +2,8 @@
 // A tip row of the trip page: the tip's point of interest (category icon
 // and name, a tap opens its page), its star rating and its text, on the
 // card look of the waypoint rows, with the time-line strip ("bar") below.
-// Height: 90 + the text's tight height (book face 14, 238 wide, wrapped
-// by character as the row draws it). Built from its nib ("RLWaypointReviewCell", made in code); the
+// Height: 90 + the height of every line of the text (book face 14, 238
+// wide, wrapped by character as the row draws it). Built from its nib ("RLWaypointReviewCell", made in code); the
 // page registers it with registerTableView and sets `data` to the tip
 // (an RLReview). Main loop only.
 #include <memory>

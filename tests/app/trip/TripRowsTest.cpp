@@ -13,6 +13,7 @@
 #include "app/trip/RLWaypointReviewCell.h"
 #include "app/widgets/OstraLabel.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -172,32 +173,39 @@ TEST_F(TripRows, ThePlaceLineNeedsAPlaceOrAnAddressAtAValidCoordinate) {
 }
 
 TEST_F(TripRows, ATipRowIsNinetyAboveItsTextWrappedByCharacterAndShowsEveryLine) {
-    auto tip = RLReview::createWithData(tipJson(1, 501,
-                                                "The rooftop garden above the station is free and quiet, "
-                                                "and the view reaches the mountains on a clear day."));
-    ASSERT_TRUE(tip);
-    const double text = Multiline::strictSizeForText(*tip->text, Gotham::gothamBookWithSize(14),
-                                                     gfx::LineBreakMode::CharWrap, {0, 0, 238, 0}, {0, 0}, 0)
-                            .height;
-    ASSERT_GT(text, 15);
-    EXPECT_DOUBLE_EQ(RLWaypointReviewCell::heightWithDate(tip), 90 + text);
-    // The row draws it as it was measured: every line in the label, none cut off.
+    // One line, two (the last with a descender), three, and a long word
+    // that only a cut by character wraps.
+    const std::string texts[] = {
+        "Go early.",
+        "Take away from the window downstairs, no queue.",
+        "The rooftop garden above the station is free and quiet, and the view reaches the mountains on a clear day.",
+        std::string(80, 'x'),
+    };
     auto table = ui::TableView::create({0, 0, 320, 480});
     RLTableViewCell::registerTableView<RLWaypointReviewCell>(table);
-    auto cell = RLTableViewCell::sizingCellForTableView<RLWaypointReviewCell>(table);
-    ASSERT_TRUE(cell);
-    cell->data = ui::Value(tip);
-    cell->updateUI();
-    cell->layoutUI();
-    EXPECT_EQ(cell->contentLabel->lineBreakMode, gfx::LineBreakMode::CharWrap);
-    EXPECT_DOUBLE_EQ(cell->contentLabel->frame().height(), text);
-    // Word wrapping would give another height for a long word: the cut is by character.
-    auto word = RLReview::createWithData(tipJson(2, 501, std::string(80, 'x')));
-    const double chars = Multiline::strictSizeForText(*word->text, Gotham::gothamBookWithSize(14),
-                                                      gfx::LineBreakMode::CharWrap, {0, 0, 238, 0}, {0, 0}, 0)
-                             .height;
-    EXPECT_DOUBLE_EQ(RLWaypointReviewCell::heightWithDate(word), 90 + chars);
-    EXPECT_GT(chars, 20) << "80 letters take more than one line of 238";
+    auto& measurer = gfx::TextMeasurer::current();
+    uint64_t id = 1;
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        auto tip = RLReview::createWithData(tipJson(id++, 501, text));
+        ASSERT_TRUE(tip);
+        auto cell = RLTableViewCell::sizingCellForTableView<RLWaypointReviewCell>(table);
+        ASSERT_TRUE(cell);
+        cell->data = ui::Value(tip);
+        cell->updateUI();
+        cell->layoutUI();
+        const auto& label = cell->contentLabel;
+        EXPECT_EQ(label->lineBreakMode, gfx::LineBreakMode::CharWrap);
+        EXPECT_DOUBLE_EQ(RLWaypointReviewCell::heightWithDate(tip), 90 + label->frame().height());
+        // The row draws it as it was measured: the label's frame holds every
+        // line, the last one too.
+        const auto font = label->effectiveFont();
+        const double all = measurer.sizeOfText(text, *font, {238, 0}, gfx::LineBreakMode::CharWrap).height;
+        const double shown =
+            measurer.sizeOfText(text, *font, {238, label->frame().height()}, gfx::LineBreakMode::CharWrap).height;
+        EXPECT_DOUBLE_EQ(shown, all);
+        EXPECT_GE(label->frame().height(), all);
+    }
 }
 
 }  // namespace
