@@ -856,6 +856,8 @@ core::Status Session::tap(const Command& command) {
     if (auto status = fingerDown(command, "tap", touch); !status) return status;
     const std::string target = command.isPath || command.isPoint ? command.argument : quotedText(command.argument);
     out_ << "tap " << target << ": " << describeView(touch.view) << " took it\n" << std::flush;
+    const ui::Rect place = touch.window->frame();
+    check_->noteTap({touch.local.x + place.x(), touch.local.y + place.y()}, touch.view);
     ui::sim::tap(touch.window, touch.local);
     settle();
     return {};

@@ -32,7 +32,7 @@ namespace {
 // posts itself again does not hold the check).
 constexpr int kPostedTurns = 8;
 
-constexpr std::array<std::pair<CheckRule, std::string_view>, 13> kRuleNames = {{
+constexpr std::array<std::pair<CheckRule, std::string_view>, 16> kRuleNames = {{
     {CheckRule::Reach, "reach"},
     {CheckRule::Front, "front"},
     {CheckRule::Dialogs, "dialogs"},
@@ -46,6 +46,9 @@ constexpr std::array<std::pair<CheckRule, std::string_view>, 13> kRuleNames = {{
     {CheckRule::Loading, "loading"},
     {CheckRule::Contrast, "contrast"},
     {CheckRule::Edge, "edge"},
+    {CheckRule::Blank, "blank"},
+    {CheckRule::Anchor, "anchor"},
+    {CheckRule::Count, "count"},
 }};
 
 std::string viewWords(const std::string& viewClass, const std::string& path, const std::string& text) {
@@ -203,7 +206,9 @@ std::string frontScreenName() {
     return controller ? ui::ClassRegistry::shared().classNameOf(controller) : "";
 }
 
-ScreenCheck::ScreenCheck() : content_(std::make_unique<ContentRecord>()) {}
+ScreenCheck::ScreenCheck() : content_(std::make_unique<ContentRecord>()), openers_(std::make_unique<BoxOpeners>()) {}
+
+void ScreenCheck::noteTap(gfx::Point point, const std::shared_ptr<ui::View>& taker) { openers_->noteTap(point, taker); }
 
 ScreenCheck::~ScreenCheck() = default;
 
@@ -251,6 +256,10 @@ std::vector<CheckFinding> ScreenCheck::examine() {
     checkLanguage(scene, *content_, findings);
     checkLists(scene, findings);
     checkColours(scene, findings);
+    checkBlanks(scene, findings);
+    openers_->update();
+    checkAnchors(scene, *openers_, findings);
+    checkCounts(scene, findings);
 
     const double now = core::RunLoop::main().now();
     for (int i : shownIndicators(scene)) {

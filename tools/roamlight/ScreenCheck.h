@@ -62,6 +62,17 @@
 //             unlike what lies behind, a background picture, a border; the
 //             window at last), while a text in that box or one alike beside
 //             it keeps a margin there
+//   blank     a control that takes taps shows nothing the eye tells from
+//             what lies under it: no text, no picture, no fill or drawing
+//             of its own, and no text or picture lying mostly within it
+//   anchor    a popover or a sheet's box lies within 5 pt of its window's
+//             edge; or one a tap opened has no arrow, its arrow's tip
+//             lies outside the control tapped, or it covers that control
+//             or a text of its row (the tile or row holding it)
+//   count     a list's header (the bar's title over it, a section's
+//             header, a text just above it) states a count its list
+//             denies: more rows than the count, or fewer once the list is
+//             wholly loaded (nothing loads and it scrolls no further)
 //
 // What the eye cannot see is not judged: a view covered by an opaque one
 // drawn after it (a pushed screen, an alert's window, the keyboard), or
@@ -78,6 +89,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/Geometry.h"
+
 namespace ui {
 class View;
 }  // namespace ui
@@ -88,10 +101,28 @@ namespace runner {
 // (what a finger and the check wait for).
 bool pageLoadsIn(const std::shared_ptr<ui::View>& view);
 
+class BoxOpeners;
 class ContentRecord;
 class Scene;
 
-enum class CheckRule { Reach, Front, Dialogs, Size, Outside, Picture, Fit, Overlap, Language, LastRow, Loading, Contrast, Edge };
+enum class CheckRule {
+    Reach,
+    Front,
+    Dialogs,
+    Size,
+    Outside,
+    Picture,
+    Fit,
+    Overlap,
+    Language,
+    LastRow,
+    Loading,
+    Contrast,
+    Edge,
+    Blank,
+    Anchor,
+    Count,
+};
 std::string_view ruleName(CheckRule rule);
 std::optional<CheckRule> ruleNamed(std::string_view name);
 
@@ -127,6 +158,9 @@ public:
     // The texts the service answered and the user typed (content, not
     // interface text); the session feeds it.
     ContentRecord& content() { return *content_; }
+    // A tap the runner is about to make at `point` (screen coordinates) on
+    // `taker`: what opens a box there is what the box must point at.
+    void noteTap(gfx::Point point, const std::shared_ptr<ui::View>& taker);
     // Seconds a loading indicator may turn with no request running.
     double loadingGrace = 3;
 
@@ -138,6 +172,7 @@ public:
 private:
     void waitForIndicators();
     std::unique_ptr<ContentRecord> content_;
+    std::unique_ptr<BoxOpeners> openers_;
     size_t picturesReported_ = 0;
     // Indicators seen turning with no request running, and since when.
     std::map<const ui::View*, std::pair<std::weak_ptr<ui::View>, double>> idleSince_;

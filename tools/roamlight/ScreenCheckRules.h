@@ -1,7 +1,9 @@
 #pragma once
 // The rules of the screen check (ScreenCheck.h), each over a scene of the
 // screen, adding what it finds. Main thread only.
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,38 @@ void checkColours(const Scene& scene, std::vector<CheckFinding>& findings);
 void checkLists(const Scene& scene, std::vector<CheckFinding>& findings);
 // language (ScreenLanguage.cpp).
 void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings);
+// blank (ScreenCheckBlank.cpp).
+void checkBlanks(const Scene& scene, std::vector<CheckFinding>& findings);
+// count (ScreenCheckCount.cpp).
+void checkCounts(const Scene& scene, std::vector<CheckFinding>& findings);
+
+// A tap of the runner: where (screen coordinates) and the view that took it.
+struct TapMark {
+    gfx::Point point;
+    std::weak_ptr<ui::View> view;
+};
+
+// Which tap opened each box shown from a rectangle (a popover, a tablet
+// action sheet): the last tap before it appeared; a box that appeared with
+// no tap since the last look (or the tap before) has none.
+class BoxOpeners {
+public:
+    void noteTap(gfx::Point point, const std::shared_ptr<ui::View>& taker);
+    // Brings the record up to the boxes shown now (each look).
+    void update();
+    const TapMark* openerOf(const ui::View* box) const;
+
+private:
+    struct Opened {
+        std::weak_ptr<ui::View> box;
+        std::optional<TapMark> by;
+    };
+    std::optional<TapMark> last_;
+    bool tapped_ = false;  // since the last update
+    std::map<const ui::View*, Opened> opened_;
+};
+// anchor (ScreenCheckAnchor.cpp).
+void checkAnchors(const Scene& scene, const BoxOpeners& openers, std::vector<CheckFinding>& findings);
 
 // A text the eye sees (a label's, a button's title, a field's text or
 // placeholder, a text view's): its node, the box its glyphs take on the

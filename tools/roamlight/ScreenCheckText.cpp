@@ -17,6 +17,7 @@
 #include "platform/ui/SystemChrome.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
 #include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenCheckRules.h"
 #include "tools/roamlight/ScreenScene.h"

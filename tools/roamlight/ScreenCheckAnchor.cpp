@@ -1,0 +1,187 @@
+// The check's rule for boxes a tap opens: anchor; and the record of which
+// tap opened each box.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Format.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/PopoverController.h"
+#include "platform/ui/Window.h"
+#include "tools/roamlight/Runner.h"
+#include "tools/roamlight/ScreenCheckRules.h"
+#include "tools/roamlight/ScreenScene.h"
+
+namespace runner {
+
+namespace {
+
+// A box closer than this to its window's edge looks stuck to it.
+constexpr double kBoxMargin = 5;
+// An arrow's tip this far outside the control still touches it (a rounding).
+constexpr double kTipSlack = 3;
+// A box over less than this of a text (each way) leaves it readable.
+constexpr double kHideSlack = 2;
+
+// The shown boxes that point at a rectangle: popovers, and action sheets
+// shown from a rectangle (the tablet's).
+struct ShownBox {
+    std::shared_ptr<ui::View> box;
+    std::shared_ptr<ui::View> arrow;  // nullptr: none
+    std::string what;
+};
+
+std::vector<ShownBox> shownBoxes() {
+    std::vector<ShownBox> out;
+    for (const auto& popover : ui::PopoverController::visiblePopovers())
+        if (auto box = popover->boxView()) out.push_back({box, popover->arrowView(), "the popover"});
+    for (const auto& sheet : ui::ActionSheet::visibleSheets())
+        if (sheet->isShownFromRect() && sheet->view()) out.push_back({sheet->view(), sheet->arrowView(), "the sheet"});
+    return out;
+}
+
+// The tip of an arrow beside its box: the middle of its side away from it.
+gfx::Point tipOf(const gfx::Rect& arrow, const gfx::Rect& box) {
+    if (arrow.maxY() <= box.minY() + 0.5) return {arrow.midX(), arrow.minY()};
+    if (arrow.minY() >= box.maxY() - 0.5) return {arrow.midX(), arrow.maxY()};
+    if (arrow.maxX() <= box.minX() + 0.5) return {arrow.minX(), arrow.midY()};
+    return {arrow.maxX(), arrow.midY()};
+}
+
+bool overlapsMuch(const gfx::Rect& a, const gfx::Rect& b) {
+    const gfx::Rect both = a.intersection(b);
+    return both.width() > kHideSlack && both.height() > kHideSlack;
+}
+
+// What the tapped view belongs to as a row: the nearest view holding it
+// that takes taps itself (a tile, a selectable row), else the view itself.
+int rowOf(const Scene& scene, int control) {
+    for (int k = scene.nodes()[static_cast<size_t>(control)].parent; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
+        if (takesTaps(scene, k)) return k;
+    return control;
+}
+
+// The control a tap on `view` meant: it, or the nearest view holding it
+// that takes taps.
+int controlOf(const Scene& scene, const std::shared_ptr<ui::View>& view) {
+    for (int k = view ? scene.indexOf(view.get()) : -1; k >= 0; k = scene.nodes()[static_cast<size_t>(k)].parent)
+        if (takesTaps(scene, k)) return k;
+    return view ? scene.indexOf(view.get()) : -1;
+}
+
+void checkMargin(const Scene& scene, int boxNode, const ShownBox& box, std::vector<CheckFinding>& findings) {
+    const auto& node = scene.nodes()[static_cast<size_t>(boxNode)];
+    const gfx::Rect window = node.window->frame(), r = node.rect;
+    const std::pair<double, const char*> sides[] = {{r.minX() - window.minX(), "left"},
+                                                    {window.maxX() - r.maxX(), "right"},
+                                                    {r.minY() - window.minY(), "top"},
+                                                    {window.maxY() - r.maxY(), "bottom"}};
+    for (const auto& [gap, side] : sides) {
+        if (gap >= kBoxMargin) continue;
+        findings.push_back(findingAbout(
+            CheckRule::Anchor, box.box,
+            core::format("%@ lies %g pt from the window's %@ edge (a box keeps %g pt at least)", box.what,
+                         std::round(std::max(0.0, gap) * 10) / 10, side, kBoxMargin)));
+        return;
+    }
+}
+
+void checkPointing(const Scene& scene, int boxNode, const ShownBox& box, const TapMark& tap,
+                   std::vector<CheckFinding>& findings) {
+    const auto& nodes = scene.nodes();
+    const int control = controlOf(scene, tap.view.lock());
+    // A control gone with the tap (a list read again) leaves nothing to judge.
+    if (control < 0) return;
+    const auto& tapped = nodes[static_cast<size_t>(control)];
+    const gfx::Rect boxRect = nodes[static_cast<size_t>(boxNode)].rect;
+    auto add = [&](const std::string& problem, int other) {
+        auto finding = findingAbout(CheckRule::Anchor, box.box, problem);
+        if (other >= 0) setOther(finding, nodes[static_cast<size_t>(other)].view);
+        findings.push_back(std::move(finding));
+    };
+    const int arrowNode = box.arrow ? scene.indexOf(box.arrow.get()) : -1;
+    const bool arrowShows = arrowNode >= 0 && nodes[static_cast<size_t>(arrowNode)].shown.width() > 1 &&
+                            nodes[static_cast<size_t>(arrowNode)].shown.height() > 1;
+    // Over the raised keyboard a box leaves its anchor on purpose.
+    if (!ui::Keyboard::shared().isVisible()) {
+        if (!arrowShows) {
+            add(core::format("%@ opened by a tap on %@ has no arrow pointing at it", box.what,
+                             describeView(tapped.view)),
+                control);
+            return;
+        }
+        const gfx::Point tip = tipOf(nodes[static_cast<size_t>(arrowNode)].rect, boxRect);
+        const gfx::Rect target = tapped.rect.inset({-kTipSlack, -kTipSlack, -kTipSlack, -kTipSlack});
+        if (!target.contains(tip)) {
+            // Name what it points at instead, when something takes taps there.
+            int pointed = -1;
+            for (size_t k = 0; k < nodes.size(); ++k)
+                if (nodes[k].window == tapped.window && takesTaps(scene, static_cast<int>(k)) &&
+                    nodes[k].rect.inset({-kTipSlack, -kTipSlack, -kTipSlack, -kTipSlack}).contains(tip) &&
+                    !scene.isWithin(static_cast<int>(k), boxNode) && rectArea(nodes[k].rect) < rectArea(boxRect))
+                    pointed = static_cast<int>(k);
+            add(core::format("%@'s arrow points at (%g, %g)%@, not into %@ that was tapped", box.what,
+                             std::round(tip.x), std::round(tip.y),
+                             pointed >= 0 ? " (" + describeView(nodes[static_cast<size_t>(pointed)].view) + ")"
+                                          : std::string(),
+                             describeView(tapped.view)),
+                control);
+            return;
+        }
+    }
+    if (overlapsMuch(boxRect, tapped.rect)) {
+        add(core::format("%@ covers %@ that was tapped", box.what, describeView(tapped.view)), control);
+        return;
+    }
+    // The row's words say what was tapped (whose tile, which place).
+    const int row = rowOf(scene, control);
+    for (int k = row; k < nodes[static_cast<size_t>(row)].end; ++k) {
+        const auto& node = nodes[static_cast<size_t>(k)];
+        if (node.shown.isEmpty() || shownText(node.view).empty() || !overlapsMuch(boxRect, node.shown)) continue;
+        add(core::format("%@ hides %@ of the row of %@ that was tapped", box.what, describeView(node.view),
+                         describeView(tapped.view)),
+            k);
+        return;
+    }
+}
+
+}  // namespace
+
+void BoxOpeners::noteTap(gfx::Point point, const std::shared_ptr<ui::View>& taker) {
+    // Boxes the previous tap opened are its, whether or not a check looked.
+    update();
+    last_ = TapMark{point, taker};
+    tapped_ = true;
+}
+
+void BoxOpeners::update() {
+    std::map<const ui::View*, Opened> now;
+    for (const auto& shown : shownBoxes()) {
+        const ui::View* key = shown.box.get();
+        if (auto it = opened_.find(key); it != opened_.end() && it->second.box.lock() == shown.box) {
+            now.emplace(key, it->second);
+            continue;
+        }
+        now.emplace(key, Opened{shown.box, tapped_ ? last_ : std::nullopt});
+    }
+    opened_ = std::move(now);
+    tapped_ = false;
+}
+
+const TapMark* BoxOpeners::openerOf(const ui::View* box) const {
+    auto it = opened_.find(box);
+    return it != opened_.end() && it->second.by ? &*it->second.by : nullptr;
+}
+
+void checkAnchors(const Scene& scene, const BoxOpeners& openers, std::vector<CheckFinding>& findings) {
+    for (const auto& box : shownBoxes()) {
+        const int node = scene.indexOf(box.box.get());
+        if (node < 0 || scene.nodes()[static_cast<size_t>(node)].shown.isEmpty()) continue;
+        const size_t before = findings.size();
+        checkMargin(scene, node, box, findings);
+        if (findings.size() != before) continue;
+        if (const TapMark* tap = openers.openerOf(box.box.get())) checkPointing(scene, node, box, *tap, findings);
+    }
+}
+
+}  // namespace runner
