@@ -469,8 +469,10 @@ void RLPhoneTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollVi
     // The cover's texts fade out as they near the toolbar and are gone once
     // under it, so the trip's name and date are never drawn through the
     // toolbar's texts. (The avatar rests too close under the toolbar to fade.)
-    const std::shared_ptr<ui::View> coverItems[] = {tripNameLabel, tripNameEditBtn, tripStartDateLabel,
-                                                    btnChangeCover};
+    // The clear button over the name goes with it: no finger finds a name
+    // that is not there.
+    const std::shared_ptr<ui::View> coverItems[] = {tripNameLabel, tripNameEditBtn, editTtitleButton,
+                                                    tripStartDateLabel, btnChangeCover};
     for (const auto& item : coverItems) {
         if (!item) continue;
         const double belowToolbar = item->frame().y() - y - kToolbarHeight;

@@ -69,6 +69,23 @@ int controlOf(const Scene& scene, const std::shared_ptr<ui::View>& view) {
     return view ? scene.indexOf(view.get()) : -1;
 }
 
+// The innermost control at a point of the screen, leaving out the boxes
+// and what catches taps over the whole window under them.
+int controlAt(const Scene& scene, gfx::Point point, int boxNode) {
+    const auto& nodes = scene.nodes();
+    const auto& window = nodes[static_cast<size_t>(boxNode)].window;
+    for (int k = static_cast<int>(nodes.size()) - 1; k >= 0; --k) {
+        const auto& node = nodes[static_cast<size_t>(k)];
+        if (node.window != window || !node.rect.contains(point) || !takesTaps(scene, k)) continue;
+        if (scene.isWithin(k, boxNode) || catchesWholeWindow(node.window, node.view)) continue;
+        bool inBox = false;
+        for (const auto& box : shownBoxes())
+            if (int b = scene.indexOf(box.box.get()); b >= 0 && scene.isWithin(k, b)) inBox = true;
+        if (!inBox) return k;
+    }
+    return -1;
+}
+
 void checkMargin(const Scene& scene, int boxNode, const ShownBox& box, std::vector<CheckFinding>& findings) {
     const auto& node = scene.nodes()[static_cast<size_t>(boxNode)];
     const gfx::Rect window = node.window->frame(), r = node.rect;
@@ -89,17 +106,28 @@ void checkMargin(const Scene& scene, int boxNode, const ShownBox& box, std::vect
 void checkPointing(const Scene& scene, int boxNode, const ShownBox& box, const TapMark& tap,
                    std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
-    const int control = controlOf(scene, tap.view.lock());
-    // A control gone with the tap (a list read again) leaves nothing to judge.
+    // The view tapped, wherever the list has scrolled it since; or, when a
+    // list read again has given that view to another row, the control at
+    // the tap's place now.
+    const int original = controlOf(scene, tap.view.lock());
+    const int atPoint = controlAt(scene, tap.point, boxNode);
+    int control = original >= 0 ? original : atPoint;
     if (control < 0) return;
-    const auto& tapped = nodes[static_cast<size_t>(control)];
     const gfx::Rect boxRect = nodes[static_cast<size_t>(boxNode)].rect;
+    const int arrowNode = box.arrow ? scene.indexOf(box.arrow.get()) : -1;
+    auto slack = [](const gfx::Rect& r) { return r.inset({-kTipSlack, -kTipSlack, -kTipSlack, -kTipSlack}); };
+    if (arrowNode >= 0 && atPoint >= 0 && atPoint != control) {
+        const gfx::Point tip = tipOf(nodes[static_cast<size_t>(arrowNode)].rect, boxRect);
+        if (!slack(nodes[static_cast<size_t>(control)].rect).contains(tip) &&
+            slack(nodes[static_cast<size_t>(atPoint)].rect).contains(tip))
+            control = atPoint;
+    }
+    const auto& tapped = nodes[static_cast<size_t>(control)];
     auto add = [&](const std::string& problem, int other) {
         auto finding = findingAbout(CheckRule::Anchor, box.box, problem);
         if (other >= 0) setOther(finding, nodes[static_cast<size_t>(other)].view);
         findings.push_back(std::move(finding));
     };
-    const int arrowNode = box.arrow ? scene.indexOf(box.arrow.get()) : -1;
     const bool arrowShows = arrowNode >= 0 && nodes[static_cast<size_t>(arrowNode)].shown.width() > 1 &&
                             nodes[static_cast<size_t>(arrowNode)].shown.height() > 1;
     // Over the raised keyboard a box leaves its anchor on purpose.
@@ -111,13 +139,12 @@ void checkPointing(const Scene& scene, int boxNode, const ShownBox& box, const T
             return;
         }
         const gfx::Point tip = tipOf(nodes[static_cast<size_t>(arrowNode)].rect, boxRect);
-        const gfx::Rect target = tapped.rect.inset({-kTipSlack, -kTipSlack, -kTipSlack, -kTipSlack});
-        if (!target.contains(tip)) {
+        if (!slack(tapped.rect).contains(tip)) {
             // Name what it points at instead, when something takes taps there.
             int pointed = -1;
             for (size_t k = 0; k < nodes.size(); ++k)
                 if (nodes[k].window == tapped.window && takesTaps(scene, static_cast<int>(k)) &&
-                    nodes[k].rect.inset({-kTipSlack, -kTipSlack, -kTipSlack, -kTipSlack}).contains(tip) &&
+                    slack(nodes[k].rect).contains(tip) &&
                     !scene.isWithin(static_cast<int>(k), boxNode) && rectArea(nodes[k].rect) < rectArea(boxRect))
                     pointed = static_cast<int>(k);
             add(core::format("%@'s arrow points at (%g, %g)%@, not into %@ that was tapped", box.what,

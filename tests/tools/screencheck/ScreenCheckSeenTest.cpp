@@ -407,6 +407,18 @@ TEST_F(SeenCheck, ABoxATapOpensPointsIntoWhatWasTappedAndLeavesItsRowInView) {
              t.tap(tiles->follow[1]);
          },
          true, "View", "not into Button"},
+        {"the list read again at the tap gives the button tapped to the other tile; the sheet points at the place tapped",
+         [](SeenCheck& t) {
+             auto tiles = followTiles(t, false, [](const FollowTiles& f, size_t) {
+                 // The buttons trade tiles, as reused rows do.
+                 auto first = f.follow[0], second = f.follow[1];
+                 f.tiles[0]->addSubview(second);
+                 f.tiles[1]->addSubview(first);
+                 return buttonInPane(f, 0);
+             });
+             t.tap(tiles->follow[1]);
+         },
+         false},
         {"the sheet points at the tapped button but hangs over the name under it",
          [](SeenCheck& t) {
              auto tiles = followTiles(t, true, buttonInPane);
