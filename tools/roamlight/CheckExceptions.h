@@ -7,7 +7,8 @@
 //   RULE  SCREEN  VIEW   # why, and the issue that removes it
 //
 //   RULE    a rule name (reach, front, dialogs, size, outside, picture,
-//           fit, overlap, language, last-row, loading, contrast) or * for any
+//           fit, overlap, language, last-row, loading, contrast, edge,
+//           blank, anchor, count) or * for any
 //   SCREEN  the class name of the front screen, as the check prints it, or *
 //   VIEW    a view's class, a quoted text pattern, or both (class first);
 //           * alone is any view. In a pattern * stands for any run of

@@ -206,7 +206,8 @@ std::string frontScreenName() {
     return controller ? ui::ClassRegistry::shared().classNameOf(controller) : "";
 }
 
-ScreenCheck::ScreenCheck() : content_(std::make_unique<ContentRecord>()), openers_(std::make_unique<BoxOpeners>()) {}
+ScreenCheck::ScreenCheck() : content_(std::make_unique<ContentRecord>()), openers_(std::make_unique<BoxOpeners>()),
+      counts_(std::make_unique<CountMemory>()) {}
 
 void ScreenCheck::noteTap(gfx::Point point, const std::shared_ptr<ui::View>& taker) { openers_->noteTap(point, taker); }
 
@@ -259,7 +260,7 @@ std::vector<CheckFinding> ScreenCheck::examine() {
     checkBlanks(scene, findings);
     openers_->update();
     checkAnchors(scene, *openers_, findings);
-    checkCounts(scene, findings);
+    checkCounts(scene, *counts_, findings);
 
     const double now = core::RunLoop::main().now();
     for (int i : shownIndicators(scene)) {

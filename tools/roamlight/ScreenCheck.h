@@ -72,7 +72,9 @@
 //   count     a list's header (the bar's title over it, a section's
 //             header, a text just above it) states a count its list
 //             denies: more rows than the count, or fewer once the list is
-//             wholly loaded (nothing loads and it scrolls no further)
+//             wholly loaded (nothing loads and it scrolls no further); a
+//             heading that moved over the entries it agreed with waits
+//             for the list read again (a row acted on, kept in place)
 //
 // What the eye cannot see is not judged: a view covered by an opaque one
 // drawn after it (a pushed screen, an alert's window, the keyboard), or
@@ -103,6 +105,7 @@ bool pageLoadsIn(const std::shared_ptr<ui::View>& view);
 
 class BoxOpeners;
 class ContentRecord;
+class CountMemory;
 class Scene;
 
 enum class CheckRule {
@@ -173,6 +176,7 @@ private:
     void waitForIndicators();
     std::unique_ptr<ContentRecord> content_;
     std::unique_ptr<BoxOpeners> openers_;
+    std::unique_ptr<CountMemory> counts_;
     size_t picturesReported_ = 0;
     // Indicators seen turning with no request running, and since when.
     std::map<const ui::View*, std::pair<std::weak_ptr<ui::View>, double>> idleSince_;

@@ -183,10 +183,12 @@ bool whollyLoaded(const Scene& scene, int list, const ListRows& rows) {
     return cells == rowsHeld;
 }
 
-void judge(const Scene& scene, int heading, int count, int shown, bool loaded, int list,
+void judge(const Scene& scene, CountMemory& memory, int heading, int count, int shown, bool loaded, int list,
            std::vector<CheckFinding>& findings) {
-    if (shown == count || (shown < count && !loaded)) return;
     const auto& nodes = scene.nodes();
+    const bool judged = memory.judges(nodes[static_cast<size_t>(heading)].view,
+                                      nodes[static_cast<size_t>(list)].view.get(), count, shown);
+    if (!judged || shown == count || (shown < count && !loaded)) return;
     auto finding = findingAbout(
         CheckRule::Count, nodes[static_cast<size_t>(heading)].view,
         core::format("it states %d, but %@ under it shows %d %@", count, describeView(nodes[static_cast<size_t>(list)].view),
@@ -250,7 +252,18 @@ std::vector<int> headingsAbove(const Scene& scene, int list) {
 
 }  // namespace
 
-void checkCounts(const Scene& scene, std::vector<CheckFinding>& findings) {
+bool CountMemory::judges(const std::shared_ptr<ui::View>& heading, const ui::View* list, int count, int entries) {
+    if (said_.size() > 256)
+        std::erase_if(said_, [](const auto& entry) { return entry.second.heading.expired(); });
+    Said& before = said_[heading.get()];
+    const bool kept = before.heading.lock() == heading && before.list == list && before.entries == entries;
+    // It agreed with these very entries, or moved from them before.
+    const bool inPlace = kept && count != entries && (before.inPlace || before.count == before.entries);
+    before = Said{heading, list, count, entries, inPlace};
+    return !inPlace;
+}
+
+void checkCounts(const Scene& scene, CountMemory& memory, std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
     for (size_t i = 0; i < nodes.size(); ++i) {
         const int list = static_cast<int>(i);
@@ -268,18 +281,18 @@ void checkCounts(const Scene& scene, std::vector<CheckFinding>& findings) {
                 if (top < 0) continue;
                 for (int k = top; k < nodes[static_cast<size_t>(top)].end; ++k)
                     if (auto count = headingCount(scene, k, list))
-                        judge(scene, k, *count, rows.bySection[static_cast<size_t>(s)], loaded, list, findings);
+                        judge(scene, memory, k, *count, rows.bySection[static_cast<size_t>(s)], loaded, list, findings);
             }
             if (auto header = table->tableHeaderView()) {
                 const int top = scene.indexOf(header.get());
                 for (int k = top; top >= 0 && k < nodes[static_cast<size_t>(top)].end; ++k)
                     if (auto count = headingCount(scene, k, list))
-                        judge(scene, k, *count, rows.entries, loaded, list, findings);
+                        judge(scene, memory, k, *count, rows.entries, loaded, list, findings);
             }
         }
         for (int heading : headingsAbove(scene, list))
             if (auto count = headingCount(scene, heading, list))
-                judge(scene, heading, *count, rows.entries, loaded, list, findings);
+                judge(scene, memory, heading, *count, rows.entries, loaded, list, findings);
     }
 }
 

@@ -36,8 +36,30 @@ void checkLists(const Scene& scene, std::vector<CheckFinding>& findings);
 void checkLanguage(const Scene& scene, const ContentRecord& content, std::vector<CheckFinding>& findings);
 // blank (ScreenCheckBlank.cpp).
 void checkBlanks(const Scene& scene, std::vector<CheckFinding>& findings);
+
+// What each heading stating a count said over its list at the last look.
+// A heading that moves while its list keeps the very entries it agreed
+// with has followed the user's act on a row the list keeps in place (an
+// unfollowed user left there to follow again): not judged until the list
+// is read again.
+class CountMemory {
+public:
+    // Whether a heading stating `count` over `entries` of `list` is judged
+    // now; remembers what it said.
+    [[nodiscard]] bool judges(const std::shared_ptr<ui::View>& heading, const ui::View* list, int count, int entries);
+
+private:
+    struct Said {
+        std::weak_ptr<ui::View> heading;
+        const ui::View* list = nullptr;
+        int count = 0;
+        int entries = 0;
+        bool inPlace = false;
+    };
+    std::map<const ui::View*, Said> said_;
+};
 // count (ScreenCheckCount.cpp).
-void checkCounts(const Scene& scene, std::vector<CheckFinding>& findings);
+void checkCounts(const Scene& scene, CountMemory& memory, std::vector<CheckFinding>& findings);
 
 // A tap of the runner: where (screen coordinates) and the view that took it.
 struct TapMark {

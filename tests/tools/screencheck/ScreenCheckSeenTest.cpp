@@ -536,3 +536,53 @@ TEST_F(SeenCheck, ACountItsWhollyLoadedListDeniesIsNamed) {
     };
     expectSeen(*this, CheckRule::Count, cases);
 }
+
+// A heading follows the user's act on a row the list keeps in place (an
+// unfollowed user left there to follow again) until the list is read
+// again; a heading that never agreed with its list, or one left behind
+// when the list was read again, is named all the same.
+TEST_F(SeenCheck, AHeadingMovedOverRowsKeptInPlaceWaitsForTheListReadAgain) {
+    struct Look {
+        const char* title;
+        int rows;  // the list read again with this many when it differs
+        bool fails;
+    };
+    struct Walk {
+        const char* name;
+        std::vector<Look> looks;
+    };
+    const std::vector<Walk> walks = {
+        {"two unfollowed in place, then the list read again",
+         {{"Following (3)", 3, false}, {"Following (2)", 3, false}, {"Following (1)", 3, false},
+          {"Following (1)", 1, false}}},
+        {"followed again in place", {{"Following (3)", 3, false}, {"Following (2)", 3, false}, {"Following (3)", 3, false}}},
+        {"the list read again under a title left behind",
+         {{"Following (2)", 2, false}, {"Following (2)", 1, true}}},
+        {"the list read again with more than the moved title",
+         {{"Following (3)", 3, false}, {"Following (2)", 3, false}, {"Following (2)", 4, true}}},
+        {"a title that never agreed with its list moves",
+         {{"Following (5)", 3, true}, {"Following (4)", 3, true}}},
+    };
+    for (const auto& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        clear();
+        rows = std::make_shared<PeopleRows>();
+        rows->rowsBySection = {walk.looks.front().rows};
+        auto title = text(walk.looks.front().title, {10, 70, 200, 20}, root);
+        auto list = ui::TableView::create({0, 100, 400, 400});
+        list->setDataSource(rows);
+        root->addSubview(list);
+        list->reloadData();
+        for (const auto& look : walk.looks) {
+            SCOPED_TRACE(look.title);
+            title->setText(look.title);
+            if (look.rows != rows->rowsBySection[0]) {
+                rows->rowsBySection = {look.rows};
+                list->reloadData();
+            }
+            auto found = findings(CheckRule::Count);
+            if (look.fails) EXPECT_EQ(found.size(), 1u) << allSaid(found);
+            else EXPECT_TRUE(found.empty()) << allSaid(found);
+        }
+    }
+}
