@@ -5,8 +5,12 @@
 
 #include "platform/core/Format.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/PopoverController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "tools/roamlight/Runner.h"
 #include "tools/roamlight/ScreenCheckRules.h"
@@ -86,6 +90,22 @@ int controlAt(const Scene& scene, gfx::Point point, int boxNode) {
     return -1;
 }
 
+// The view showing a list's row now (nullptr when it is out of view).
+std::shared_ptr<ui::View> cellShowing(const std::shared_ptr<ui::View>& list, int section, int row) {
+    const ui::IndexPath path = ui::IndexPath::forRow(row, section);
+    if (auto table = std::dynamic_pointer_cast<ui::TableView>(list)) return table->cellForRowAtIndexPath(path);
+    if (auto grid = std::dynamic_pointer_cast<ui::CollectionView>(list)) return grid->cellForItemAtIndexPath(path);
+    return nullptr;
+}
+
+// The innermost control of the row's view at a point, else the row's view.
+int controlInRow(const Scene& scene, int cell, gfx::Point point) {
+    const auto& nodes = scene.nodes();
+    for (int k = nodes[static_cast<size_t>(cell)].end - 1; k > cell; --k)
+        if (nodes[static_cast<size_t>(k)].rect.contains(point) && takesTaps(scene, k)) return k;
+    return cell;
+}
+
 void checkMargin(const Scene& scene, int boxNode, const ShownBox& box, std::vector<CheckFinding>& findings) {
     const auto& node = scene.nodes()[static_cast<size_t>(boxNode)];
     const gfx::Rect window = node.window->frame(), r = node.rect;
@@ -106,11 +126,21 @@ void checkMargin(const Scene& scene, int boxNode, const ShownBox& box, std::vect
 void checkPointing(const Scene& scene, int boxNode, const ShownBox& box, const TapMark& tap,
                    std::vector<CheckFinding>& findings) {
     const auto& nodes = scene.nodes();
-    // The view tapped, wherever the list has scrolled it since; or, when a
-    // list read again has given that view to another row, the control at
-    // the tap's place now.
-    const int original = controlOf(scene, tap.view.lock());
-    const int atPoint = controlAt(scene, tap.point, boxNode);
+    // In a list, the control at the tap's place in the row tapped, wherever
+    // the list moved that row and whichever view shows it now (a list read
+    // again hands its views to other rows); elsewhere the view tapped, or,
+    // when it went, the control at the tap's place now.
+    int original = -1;
+    auto list = tap.list.lock();
+    if (list && tap.row >= 0) {
+        auto cell = cellShowing(list, tap.section, tap.row);
+        const int cellNode = cell ? scene.indexOf(cell.get()) : -1;
+        if (cellNode < 0) return;  // the row scrolled out of view
+        original = controlInRow(scene, cellNode, nodes[static_cast<size_t>(cellNode)].rect.origin + tap.inRow);
+    } else {
+        original = controlOf(scene, tap.view.lock());
+    }
+    const int atPoint = list ? -1 : controlAt(scene, tap.point, boxNode);
     int control = original >= 0 ? original : atPoint;
     if (control < 0) return;
     const gfx::Rect boxRect = nodes[static_cast<size_t>(boxNode)].rect;
@@ -177,7 +207,35 @@ void checkPointing(const Scene& scene, int boxNode, const ShownBox& box, const T
 void BoxOpeners::noteTap(gfx::Point point, const std::shared_ptr<ui::View>& taker) {
     // Boxes the previous tap opened are its, whether or not a check looked.
     update();
-    last_ = TapMark{point, taker};
+    TapMark mark{point, taker};
+    // The row holding the view tapped, and its list.
+    std::shared_ptr<ui::View> cell;
+    for (auto v = taker; v; v = v->superview()) {
+        const bool isCell = std::dynamic_pointer_cast<ui::TableViewCell>(v) ||
+                            std::dynamic_pointer_cast<ui::CollectionViewCell>(v);
+        if (!cell && isCell) {
+            cell = v;
+            continue;
+        }
+        if (!cell) continue;
+        std::optional<ui::IndexPath> path;
+        if (auto table = std::dynamic_pointer_cast<ui::TableView>(v))
+            path = table->indexPathForCell(std::static_pointer_cast<ui::TableViewCell>(cell));
+        else if (auto grid = std::dynamic_pointer_cast<ui::CollectionView>(v))
+            path = grid->indexPathForCell(std::static_pointer_cast<ui::CollectionViewCell>(cell));
+        else
+            continue;
+        if (path) {
+            gfx::Point origin = cell->convertPointToView({0, 0}, nullptr);
+            if (auto window = cell->window()) origin = origin + window->frame().origin;
+            mark.list = v;
+            mark.section = path->section;
+            mark.row = path->row;
+            mark.inRow = point - origin;
+        }
+        break;
+    }
+    last_ = std::move(mark);
     tapped_ = true;
 }
 

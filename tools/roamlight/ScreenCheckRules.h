@@ -61,10 +61,17 @@ private:
 // count (ScreenCheckCount.cpp).
 void checkCounts(const Scene& scene, CountMemory& memory, std::vector<CheckFinding>& findings);
 
-// A tap of the runner: where (screen coordinates) and the view that took it.
+// A tap of the runner: where (screen coordinates) and the view that took
+// it; when it fell in a list's row, the list, the row (its section and
+// index) and the tap's place in the row, so the row is found wherever the
+// list moved it or whichever view shows it now.
 struct TapMark {
     gfx::Point point;
     std::weak_ptr<ui::View> view;
+    std::weak_ptr<ui::View> list;
+    int section = -1;
+    int row = -1;
+    gfx::Point inRow;
 };
 
 // Which tap opened each box shown from a rectangle (a popover, a tablet

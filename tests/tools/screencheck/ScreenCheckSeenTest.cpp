@@ -444,6 +444,108 @@ TEST_F(SeenCheck, ABoxATapOpensPointsIntoWhatWasTappedAndLeavesItsRowInView) {
     expectSeen(*this, CheckRule::Anchor, cases);
 }
 
+// Find friends' results as a list whose rows are handed out from a pool:
+// read again, the row views may trade rows. Follow shows the sheet once
+// the answer came, after the list read again (the users traded views).
+class PooledFollowRows : public ui::TableViewDataSource {
+public:
+    PooledFollowRows() {
+        for (int i = 0; i < 2; ++i) {
+            auto cell = ui::TableViewCell::create();
+            cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+            auto name = ui::Label::create({20, 10, 200, 20});
+            name->setFont(gfx::Font::systemFontOfSize(10));
+            cell->contentView()->addSubview(name);
+            auto follow = ui::Button::create({260, 7, 100, 30});
+            follow->setTitle("Follow");
+            follow->setTitleColor(gfx::Color::systemBlue());
+            cell->contentView()->addSubview(follow);
+            cells.push_back(cell);
+            names.push_back(name);
+            buttons.push_back(follow);
+        }
+    }
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+    std::vector<std::shared_ptr<ui::Label>> names;
+    std::vector<std::shared_ptr<ui::Button>> buttons;
+    std::vector<size_t> viewOfRow{0, 1};
+
+    int numberOfRowsInSection(ui::TableView&, int) override { return 2; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) override {
+        const size_t v = viewOfRow[static_cast<size_t>(path.row)];
+        names[v]->setText(path.row == 0 ? "dario_roams" : "greta_roams");
+        return cells[v];
+    }
+};
+
+// The sheet a Follow in a list's row opens points at that row's button
+// wherever the list scrolled it, and whichever row view shows it now: the
+// rectangle read at the tap stays right; one read from the tapped view
+// after the list handed it to the row above points at another user.
+TEST_F(SeenCheck, ABoxOpenedFromAListsRowPointsIntoThatRowAfterTheListMoved) {
+    enum class Anchor { AtTheTap, TappedViewNow };
+    enum class Then { ReadAgainTradingViews, Scrolled };
+    struct Case {
+        const char* name;
+        Anchor anchor;
+        Then then;
+        bool fails;
+    };
+    const std::vector<Case> cases = {
+        {"read at the tap, the rows traded views", Anchor::AtTheTap, Then::ReadAgainTradingViews, false},
+        {"read from the tapped view once its view shows the row above", Anchor::TappedViewNow,
+         Then::ReadAgainTradingViews, true},
+        {"read at the tap, the list scrolled on", Anchor::AtTheTap, Then::Scrolled, false},
+        {"read from the tapped view, the list scrolled on", Anchor::TappedViewNow, Then::Scrolled, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        auto list = ui::TableView::create({100, 100, 400, 300});
+        list->setRowHeight(44);
+        list->setContentInset({0, 0, 200, 0});
+        auto source = std::make_shared<PooledFollowRows>();
+        list->setDataSource(source);
+        root->addSubview(list);
+        list->reloadData();
+        window->layoutIfNeeded();
+        auto tapped = source->buttons[1];
+        const std::weak_ptr<ui::TableView> weakList = list;
+        const std::weak_ptr<PooledFollowRows> weakSource = source;
+        const Anchor anchor = c.anchor;
+        const Then then = c.then;
+        tapped->addAction(
+            [weakList, weakSource, anchor, then](const std::shared_ptr<ui::Control>& sender, const ui::Event*) {
+                auto table = weakList.lock();
+                auto rows = weakSource.lock();
+                if (!table || !rows) return;
+                const ui::Rect atTap = sender->convertRectToView(sender->bounds(), table);
+                if (then == Then::ReadAgainTradingViews) {
+                    rows->viewOfRow = {1, 0};
+                    table->reloadData();
+                } else {
+                    table->setContentOffset({0, 30});
+                }
+                table->layoutIfNeeded();
+                const ui::Rect rect =
+                    anchor == Anchor::AtTheTap ? atTap : sender->convertRectToView(sender->bounds(), table);
+                auto sheet = ui::ActionSheet::create("Followed", nullptr, "Cancel", std::nullopt, {"Just follow"});
+                (void)sheet->showFromRect(rect, table, true);
+            },
+            ui::ControlEventTouchUpInside);
+        tap(tapped);
+        ASSERT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+        auto found = findings(CheckRule::Anchor);
+        if (!c.fails) {
+            EXPECT_TRUE(found.empty()) << allSaid(found);
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << allSaid(found);
+        EXPECT_NE(runner::describeFinding(found[0]).find("not into"), std::string::npos)
+            << runner::describeFinding(found[0]);
+    }
+}
+
 // A tap inside a box does not make it the box's opener: the box still
 // answers to the tap that opened it, and points into it.
 TEST_F(SeenCheck, ATapInsideABoxKeepsItsOpener) {
