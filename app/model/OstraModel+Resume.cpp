@@ -132,7 +132,8 @@ bool OstraModel::currentTripHasOwnContent() const {
 void OstraModel::abandonPendingDownload() {
     if (!pendingDownloadId()) return;
     forgetPendingDownload();
-    if (auto root = rootScreen(rootNavigationController)) OstraModelServices::shared().setSyncingProgress(root, 100);
+    // Both devices' tab bars hide the progress.
+    setProgress(1, false);
 }
 
 void OstraModel::syncCurrentTrip() {
@@ -391,9 +392,9 @@ void OstraModel::currentTripDidSync() {
         std::optional<std::string> name = trip ? trip->name() : std::nullopt;
         ui::Toast::show(core::localized(core::format(core::localized("SYNC_TRIP_COMPLETE"), name)),
                         ui::ToastPosition::Center, 2000);
-        if (auto root = rootScreen(self->rootNavigationController)) {
-            OstraModelServices::shared().setSyncingProgress(root, 100);
-            OstraModelServices::shared().changeTabimage(root);
-        }
+        // A trip without photos never reported past its answer's tenth: the
+        // tablet's trip tab would keep "10%" for good.
+        self->setProgress(1, false);
+        if (auto root = rootScreen(self->rootNavigationController)) OstraModelServices::shared().changeTabimage(root);
     });
 }

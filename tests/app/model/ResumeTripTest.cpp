@@ -26,15 +26,18 @@ std::shared_ptr<core::UserDefaults> resumeDefaults() { return core::UserDefaults
 class ResumeTripTest : public AppStateTest {
 protected:
     void SetUp() override {
-        auto center = core::NotificationCenter::defaultCenter();
-        progressToken = center->addObserverForName(VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS, nullptr,
-                                                   [this](const core::Notification& n) {
-                                                       if (auto p = n.userInfo.value("progress"))
-                                                           progress.push_back(p->get<int>());
-                                                   });
+        listenToProgress();
         jpeg = *gfx::Image::fromColor({0.2, 0.5, 0.9, 1}, 40, 30).jpegData(0.8);
     }
     void TearDown() override { core::NotificationCenter::defaultCenter()->removeObserver(progressToken); }
+    // A relaunch forgets the observers: the progress is heard again from here.
+    void listenToProgress() {
+        progress.clear();
+        progressToken = core::NotificationCenter::defaultCenter()->addObserverForName(
+            VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS, nullptr, [this](const core::Notification& n) {
+                if (auto p = n.userInfo.value("progress")) progress.push_back(p->get<int>());
+            });
+    }
 
     // Signs in without the automatic check, so each test starts the step it checks.
     std::shared_ptr<OstraModel> signedIn(uint64_t userId = 9) {
@@ -313,6 +316,8 @@ TEST_F(ResumeTripTest, ALongTripIsParsedOffTheMainLoopAndComesWhole) {
     ASSERT_EQ(trip->days.size(), 1u);
     EXPECT_EQ(trip->days[0].waypoints.size(), 40u);
     EXPECT_EQ(trip->trackpoints.size(), 3000u);
+    // Without photos the progress ends too, else the tablet's trip tab keeps "10%".
+    EXPECT_TRUE(rltest::runUntil([&] { return !progress.empty() && progress.back() == 100; }));
 }
 
 TEST_F(ResumeTripTest, ADownloadedTripKeepsItsPhotoFilesWhileCurrentAndTakesThemAlongWhenItEnds) {
@@ -456,6 +461,7 @@ TEST_F(ResumeTripTest, AFailedDownloadEndsClearsItsStateSaysSoAndIsOfferedAgainL
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         relaunch();
+        listenToProgress();
         shown.clear();
         OstraModelServices::shared().setSyncingProgress = [&](const std::shared_ptr<ui::ViewController>&, unsigned p) {
             shown.push_back(p);
@@ -477,6 +483,8 @@ TEST_F(ResumeTripTest, AFailedDownloadEndsClearsItsStateSaysSoAndIsOfferedAgainL
         EXPECT_EQ(model->currentTripInfo(), trip) << "the device's trip stays";
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.back(), 100u) << "the download progress is hidden";
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), 100) << "on the tablet's trip tab too";
         ASSERT_EQ(ui::Toast::history().size(), toasts + 1);
         const std::string told = std::string_view(c.toast) == "SYNC_TRIP_TOO_LONG"
                                      ? core::localizedFormat(c.toast, "Half done", "100,000")
