@@ -36,11 +36,15 @@ protected:
         device->setAuthorizationStatus(geo::AuthorizationStatus::AuthorizedWhenInUse);
         view->onUpdate = [this] { ++updates; };
     }
+    // The first fix of a process loads the coordinate offset grid on the
+    // marker's queue: a few seconds under AddressSanitizer, over ten on a
+    // busy machine. The wait ends with the update; its bound only catches a hang.
     void fix(geo::Coordinate at) {
         const int before = updates;
         device->pushLocation(geo::Location(at, 20, core::Date::now()));
-        ASSERT_TRUE(rltest::runUntil([&] { return updates > before; }));
+        ASSERT_TRUE(rltest::runUntil([&] { return updates > before; }, kFirstFixWait));
     }
+    static constexpr double kFirstFixWait = 120;
     // Where the pictures go: RL_MAP_PNG_DIR to keep them for a look, else the temporary home.
     std::string pngPath(const std::string& name) const {
         const char* dir = std::getenv("RL_MAP_PNG_DIR");
