@@ -167,14 +167,16 @@ public:
         started_ = true;
     }
     void moved(size_t bytes) { bytes_ += bytes; }
-    // False when a window ended with fewer than `minBytes`.
+    // False when a window ended with fewer than `minBytes`. A window looked
+    // at late (a worker kept from running on a busy machine) is judged once,
+    // and the next starts when it was looked at: what the worker did not see
+    // move is not held against the client.
     [[nodiscard]] bool stillMoving(Clock::time_point now, size_t minBytes) {
         if (!started_ || minBytes == 0) return true;
-        while (now >= windowEnd_) {
-            if (bytes_ < minBytes) return false;
-            bytes_ = 0;
-            windowEnd_ += std::chrono::milliseconds(windowMs_);
-        }
+        if (now < windowEnd_) return true;
+        if (bytes_ < minBytes) return false;
+        bytes_ = 0;
+        windowEnd_ = now + std::chrono::milliseconds(windowMs_);
         return true;
     }
     // The moment the current window ends (to wake a wait then).
@@ -332,7 +334,10 @@ private:
                 slowPlace_ = true;
                 readProgress_.start(now, limits_.readTimeoutMs);
             }
-            // A slow body that stopped moving gives its place and its bytes back.
+            // A slow body that stopped moving gives its place and its bytes back;
+            // bytes already waiting to be read have moved, however late the
+            // worker comes to read them.
+            if (headersDone_ && slowPlace_ && waitFor(sock_, POLLIN, 0)) return true;
             if (headersDone_ && !readProgress_.stillMoving(now, limits_.minSlowBytesPerWindow))
                 return fail(Failure::TimedOut);
             auto next = slowPlace_ ? until : std::min(until, slowAt_);

@@ -151,10 +151,15 @@ protected:
 };
 
 TEST_F(TripPageTest, DaysBecomeSectionsWithADateRowAndTheirWaypoints) {
-    serveTrip(tripAnswer(twoDays()));
+    // The trip's answer waits until the page was looked at without it: on a
+    // loaded machine it could otherwise come while the page is pushed.
+    rltest::ReplyGate gate;
+    api.on("GET", "/trips/42/waypoints/", gate.holding(Reply::json(tripAnswer(twoDays()))));
+    api.on("GET", "/trips/42/trackpoints/", Reply::json({{"trackpoints", Json::array()}}));
     auto page = openPage();
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->header->isHidden()) << "a trip known by its id shows no header";
+    gate.open();
     ASSERT_TRUE(loaded(page));
     rltest::drain();
     EXPECT_FALSE(page->header->isHidden());

@@ -294,31 +294,31 @@ TEST(StandInSlowClients, StalledBodiesLeaveAnotherClientRoomAndGiveTheirBytesBac
     EXPECT_NE(answer.status, 0);
 }
 
-// Seven bodies from three addresses, six of them all but the last few MB of
-// the largest body and the seventh what is left of the budget but 2 MB, then
-// each a trickle, hold the whole budget between them; an upload of 3 MB from
-// a client that holds nothing still goes up: a body that has fallen below its
-// pace (at its rate it can no longer arrive in its time) gives up its share,
-// and ends 408.
+// Seven bodies from three addresses, six of them most of the largest body
+// and the seventh what is left of the budget but 2 MB, then each a trickle,
+// hold the whole budget between them; an upload of 3 MB from a client that
+// holds nothing still goes up: a body that has fallen below its pace (at its
+// rate it can no longer arrive in its time) gives up its share, and ends 408.
 TEST(StandInSlowClients, BodiesBelowTheirPaceGiveTheirShareToAClientHoldingNothing) {
     rltest::TempHome home;
-    const standin::ServerOptions options;  // the real bounds
+    // The real bounds, but a request's own time long enough for the bodies
+    // to arrive on a loaded machine before the upload comes: at 8 KB a second
+    // none of them could still arrive in it, so each is as far below its pace.
+    standin::ServerOptions options;
+    options.requestTimeoutMs = 180000;
     StandIn api(options);
     Client demo(api.baseUrl());
     ASSERT_EQ(demo.signIn(demoUser().name, demoUser().password).statusCode, 200);
-    const size_t length = options.maxBodyBytes, sent = 21500000, room = 2000000;
-    ASSERT_GT(options.maxBodiesInFlightBytes, 6 * sent + room);
-    const size_t lastSent = options.maxBodiesInFlightBytes - 6 * sent - room;
+    const size_t length = options.maxBodyBytes, sent = 20 * 1000 * 1000, room = 2 * 1000 * 1000;
     const std::string partHead =
         "--b0undary\r\nContent-Disposition: form-data; name=\"avatar\"; filename=\"a.jpg\"\r\n"
         "Content-Type: image/jpeg\r\n\r\n";
     const std::string head = "POST /accounts/upload_avatar/ HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              "Content-Type: multipart/form-data; boundary=b0undary\r\nContent-Length: " +
                              std::to_string(length) + "\r\n\r\n";
-    const char* addresses[] = {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4", "127.0.0.2"};
     std::vector<std::unique_ptr<RawClient>> bodies;
-    for (const char* address : addresses) bodies.push_back(std::make_unique<RawClient>(api.server().port(), address));
     std::atomic<bool> dripping{true};
+    std::atomic<int> burstsSent{0};
     std::vector<std::thread> senders;
     // The senders end before the test does, however it ends.
     struct JoinSenders {
@@ -330,26 +330,49 @@ TEST(StandInSlowClients, BodiesBelowTheirPaceGiveTheirShareToAClientHoldingNothi
                 if (t.joinable()) t.join();
         }
     } joinSenders{dripping, senders};
-    const auto startBody = [&](RawClient* raw, size_t bodyBytes) {
-        senders.emplace_back([&, raw, bodyBytes] {
+    // A connection opened as its body starts (an idle one is let go).
+    const auto startBody = [&](const char* address, size_t bodyBytes) {
+        bodies.push_back(std::make_unique<RawClient>(api.server().port(), address));
+        senders.emplace_back([&, raw = bodies.back().get(), bodyBytes] {
             if (!raw->send(head + partHead + std::string(bodyBytes - partHead.size(), 'x'))) return;
-            // Then 8 KB a second, until it is answered.
-            while (dripping && !raw->heardFrom() && raw->send(std::string(1024, 'x')))
+            ++burstsSent;
+            // Then 8 KB a second, until it is answered: what is due by the
+            // clock, so a sender kept from running catches up as it wakes.
+            const auto from = std::chrono::steady_clock::now();
+            for (size_t dripped = 0; dripping && !raw->heardFrom();) {
+                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+                const size_t due = static_cast<size_t>(seconds * 8192) + 1024;
+                if (due > dripped && !raw->send(std::string(due - dripped, 'x'))) break;
+                dripped = std::max(dripped, due);
                 std::this_thread::sleep_for(std::chrono::milliseconds(125));
+            }
         });
     };
-    // Six hold their shares first (there is room for all six), then the
-    // seventh takes all but 2 MB of what is left: however the bytes arrive,
-    // none is refused on its way, and what the budget holds only grows.
-    for (size_t i = 0; i < 6; ++i) startBody(bodies[i].get(), sent);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.server().heldBodyBytes() >= 6 * sent; }, 120,
-                                 "six bodies holding their shares"));
-    startBody(bodies[6].get(), lastSent);
-    ASSERT_TRUE(rltest::runUntil([&] { return api.server().heldBodyBytes() >= 6 * sent + lastSent; }, 120,
-                                 "the seventh body holding the rest"));
-    const size_t held = api.server().heldBodyBytes();
-    ASSERT_LT(options.maxBodiesInFlightBytes - held, 3 * 1000 * 1000u) << "no room for 3 MB";
-    for (const auto& body : bodies) ASSERT_FALSE(body->heardFrom()) << "every body still holds its share";
+    // Why a body no longer holds its share, when one does not.
+    const auto answered = [&] {
+        std::string why;
+        for (size_t i = 0; i < bodies.size(); ++i)
+            if (bodies[i]->heardFrom()) why += "\nbody " + std::to_string(i) + ": " + bodies[i]->readAnswer(1).body;
+        return why + "\nheld: " + std::to_string(api.server().heldBodyBytes());
+    };
+    // Six hold their shares first (there is room for all six, and for what
+    // they trickle meanwhile), then the seventh takes all but 2 MB of what
+    // is left: none is refused on its way, and what the budget holds only grows.
+    for (const char* address : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4"})
+        startBody(address, sent);
+    ASSERT_TRUE(rltest::runUntil([&] { return burstsSent == 6 && api.server().heldBodyBytes() >= 6 * sent; }, 120,
+                                 "six bodies holding their shares"))
+        << answered();
+    const size_t heldBySix = api.server().heldBodyBytes();
+    ASSERT_GT(options.maxBodiesInFlightBytes, heldBySix + room + 1024 * 1024);
+    const size_t lastSent = options.maxBodiesInFlightBytes - heldBySix - room;
+    startBody("127.0.0.2", lastSent);
+    ASSERT_TRUE(rltest::runUntil([&] { return burstsSent == 7 && api.server().heldBodyBytes() >= heldBySix + lastSent; },
+                                 120, "the seventh body holding the rest"))
+        << answered();
+    ASSERT_LT(options.maxBodiesInFlightBytes - api.server().heldBodyBytes(), 3 * 1000 * 1000u) << "no room for 3 MB";
+    for (const auto& body : bodies)
+        ASSERT_FALSE(body->heardFrom()) << "every body still holds its share" << answered();
     // A 3 MB photo from a client that holds nothing goes up.
     const std::string picture = jpegBytes(64, 64) + std::string(3 * 1000 * 1000, '\0');
     auto uploaded = demo.send("POST", "accounts/upload_avatar/", {},
