@@ -2,6 +2,7 @@
 // of each photo (upload service with a token, else inside the post), the
 // scaling, the form, the order of the calls, the overlay texts, and how a
 // failed post ends the batch without losing what was accepted.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -70,21 +71,25 @@ protected:
             return Reply::json({{"key", r.formValue("key").value_or("")}});
         });
         api.on("POST", kAddRoute, [this](const RecordedRequest&) {
-            log("post");
             // A slow answer: a next photo started early would show in the log.
-            return Reply::json({{"id", 9000 + nextId++}}).after(0.05);
+            return Reply::json({{"id", 9001 + log("post")}}).after(0.05);
         });
     }
     ~RemotePhotoBatchTest() override {
         if (batch) batch->stop();
+        // The answers use this test's log: their server ends (and its
+        // threads with it) before the log does.
+        api.stop();
         core::waitGlobalIdle();
         rltest::drain();
         http::Reachability::setForcedStatus(std::nullopt);
     }
 
-    void log(const std::string& what) {
+    // Logs a call; how many of its kind came before it.
+    int log(const std::string& what) {
         std::lock_guard lock(mutex);
         calls.push_back(what);
+        return static_cast<int>(std::count(calls.begin(), calls.end(), what)) - 1;
     }
     std::vector<std::string> callLog() {
         std::lock_guard lock(mutex);
@@ -122,7 +127,6 @@ protected:
     std::shared_ptr<OstraRemotePhotoBatch> batch;
     std::mutex mutex;
     std::vector<std::string> calls;
-    int nextId = 1;
     int assetCount = 0;
 };
 
