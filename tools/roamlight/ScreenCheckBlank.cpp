@@ -55,10 +55,13 @@ bool drawsABox(const Scene& scene, int k) {
 }
 
 // A text, picture or box of another view at the control's place, under or
-// over it: the control is its tap target.
+// over it: the control is its tap target. One hidden by what also hides a
+// part of the control counts (a pill under a list's floating header, the
+// invisible button that widens it peeking out below).
 bool showsThroughIt(const Scene& scene, int control) {
     const auto& nodes = scene.nodes();
     const auto& node = nodes[static_cast<size_t>(control)];
+    const bool controlPartlyHidden = scene.partlyCoveredFor(control);
     const double area = rectArea(node.rect);
     for (size_t j = 0; j < nodes.size(); ++j) {
         const int k = static_cast<int>(j);
@@ -70,7 +73,7 @@ bool showsThroughIt(const Scene& scene, int control) {
         const bool inside = shared >= own * kOwnShare;
         if (!(text && shared >= area * kTextShareOfControl) && !(inside && (text || scene.drawsPicture(k) || drawsABox(scene, k))))
             continue;
-        if (!scene.coveredFor(k)) return true;
+        if (!scene.coveredFor(k) || controlPartlyHidden) return true;
     }
     return false;
 }

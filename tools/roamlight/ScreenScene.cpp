@@ -221,6 +221,16 @@ bool Scene::coveredFor(int index) const {
     return false;
 }
 
+bool Scene::partlyCoveredFor(int index) const {
+    const auto& node = nodes_[static_cast<size_t>(index)];
+    for (const auto& cover : covers_) {
+        if (cover.order < node.end) continue;
+        const gfx::Rect both = cover.rect.intersection(node.shown);
+        if (both.width() > 0.5 && both.height() > 0.5) return true;
+    }
+    return false;
+}
+
 bool Scene::backedBetween(int lower, int upper, const gfx::Rect& area) const {
     const int after = nodes_[static_cast<size_t>(lower)].end;
     for (const auto& cover : covers_) {

@@ -69,6 +69,9 @@ public:
     // after it (or the keyboard); a node that shows nothing is judged by
     // its rectangle on the screen.
     bool coveredFor(int node) const;
+    // Whether an opaque view drawn after `node` (or the keyboard) lies over
+    // a part of what shows of it, more than a hair's breadth.
+    bool partlyCoveredFor(int node) const;
     // Whether a view drawn after `lower` (and its subviews) and no later
     // than `upper` lies behind all of `area` (screen coordinates) opaquely
     // enough to hide what is under it: a fill of kBackingOpacity or more, or

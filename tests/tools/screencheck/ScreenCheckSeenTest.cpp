@@ -293,6 +293,25 @@ TEST_F(SeenCheck, AControlWithNothingOnItIsBlank) {
              list->setContentOffset({0, 54});
          },
          false},
+        {"a clear button widening a pill that a list's floating header hides, its margin peeking out below",
+         [](SeenCheck& t) {
+             auto pill = ui::ImageView::withImage(seenPicture(29, false));
+             pill->setFrame({110, 110, 42, 29});
+             t.root->addSubview(pill);
+             t.clearButton({100, 100, 62, 49}, t.root);
+             auto header = ui::View::create({0, 60, 320, 82});
+             header->setBackgroundColor(gfx::Color::colorWithWhite(0.9));
+             t.root->addSubview(header);
+         },
+         false},
+        {"a clear button with nothing at its place, half under a bar",
+         [](SeenCheck& t) {
+             t.clearButton({100, 100, 62, 49}, t.root);
+             auto header = ui::View::create({0, 60, 320, 65});
+             header->setBackgroundColor(gfx::Color::colorWithWhite(0.9));
+             t.root->addSubview(header);
+         },
+         true, "Button", "shows nothing"},
         {"a switch, which draws itself", [](SeenCheck& t) { t.root->addSubview(ui::Switch::create({100, 100, 51, 31})); },
          false},
         {"a clear catcher over the whole window that ends typing",
