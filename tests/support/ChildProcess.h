@@ -4,7 +4,8 @@
 // one disabled test, its entry point, with extra environment; its own lines
 // on stdout (those starting with the prefix) are read back, its stderr goes to
 // the parent's. Every wait is bounded: a child that stops talking or will not
-// end is killed.
+// end is killed. The bounds only catch a hang: a sanitized child on a busy
+// machine takes tens of seconds to start and say its first line.
 //
 // Entry points are named "DISABLED_<Suite>ChildEntry.<Name>" and skip unless
 // their variables are set; CTest does not list them (cmake/Roamlight.cmake).
@@ -31,11 +32,11 @@ public:
     bool started() const { return pid_ > 0 && out_ >= 0; }
     // The child's next line of its own, without the prefix (other lines are
     // passed over); nullopt when it ended or said nothing for `seconds`.
-    std::optional<std::string> next(double seconds = 30);
+    std::optional<std::string> next(double seconds = 120);
     void kill();
     // The exit status; -1 when a signal ended it, or when it had not ended
     // within `seconds` (it is killed then).
-    int wait(double seconds = 60);
+    int wait(double seconds = 120);
 
 private:
     std::optional<std::string> readLine(double seconds);

@@ -23,6 +23,10 @@ namespace {
 using Reader = OstraResumedTripReader;
 using Outcome = Reader::Outcome;
 
+// A reading of a whole trip's points ends in seconds, but in tens of them under
+// the sanitizers on a busy machine: the bound only catches a hang.
+constexpr double kReadingWait = 120;
+
 class ResumedTripReading : public ::testing::Test {
 protected:
     void SetUp() override { core::RunLoop::main().useVirtualClock(1400000000); }
@@ -103,7 +107,7 @@ TEST_F(ResumedTripReading, SlicesYieldToTheMainLoopAndGiveTheTripReadAtOnce) {
             if (!reader->finished()) core::dispatchMain(other);
         };
         core::dispatchMain(other);
-        ASSERT_TRUE(rltest::runUntil([&] { return ending.calls > 0; }, 20, "the reading"));
+        ASSERT_TRUE(rltest::runUntil([&] { return ending.calls > 0; }, kReadingWait, "the reading"));
         rltest::drain();
         ASSERT_EQ(ending.outcome, Outcome::Read);
         ASSERT_TRUE(ending.trip);
@@ -154,7 +158,7 @@ TEST_F(ResumedTripReading, SlicedMergingGivesThePointsInDateOrderTiesKeepingThei
         SCOPED_TRACE(sizes.rows);
         Ending ending;
         auto reader = Reader::start(whole, recordInto(ending), sizes);
-        ASSERT_TRUE(rltest::runUntil([&] { return ending.calls > 0; }, 20, "the reading"));
+        ASSERT_TRUE(rltest::runUntil([&] { return ending.calls > 0; }, kReadingWait, "the reading"));
         ASSERT_EQ(ending.outcome, Outcome::Read);
         EXPECT_EQ(pointIds(*ending.trip), expectedIds);
         EXPECT_EQ(ending.trip->points.rowCount(), 3000u) << "the rows stay rows";
@@ -191,7 +195,7 @@ TEST_F(ResumedTripReading, AnAnswerBeyondWhatATripHoldsIsRefusedBeforeItIsRead) 
         EXPECT_EQ(Reader::pointsOf(c.answer) > most, c.outcome == Outcome::TooLong);
         Ending ending;
         auto reader = Reader::start(c.answer, recordInto(ending));
-        ASSERT_TRUE(rltest::runUntil([&] { return ending.calls > 0; }, 20, "the reading"));
+        ASSERT_TRUE(rltest::runUntil([&] { return ending.calls > 0; }, kReadingWait, "the reading"));
         EXPECT_EQ(ending.outcome, c.outcome);
         EXPECT_EQ(ending.trip != nullptr, c.outcome == Outcome::Read);
         if (c.outcome != Outcome::Read) {
@@ -204,7 +208,7 @@ TEST_F(ResumedTripReading, AnAnswerBeyondWhatATripHoldsIsRefusedBeforeItIsRead) 
 TEST_F(ResumedTripReading, ACancelledReadingStopsAndSaysNothing) {
     Ending ending;
     auto reader = Reader::start(answer(2, 30, 200), recordInto(ending), {5, 20});
-    ASSERT_TRUE(rltest::runUntil([&] { return reader->slicesRead() >= 3; }, 20, "a few slices"));
+    ASSERT_TRUE(rltest::runUntil([&] { return reader->slicesRead() >= 3; }, kReadingWait, "a few slices"));
     reader->cancel();
     const size_t read = reader->slicesRead();
     rltest::drain();

@@ -99,7 +99,8 @@ TEST(DISABLED_ProcessExitChildEntry, UsesTheSharedInstancesAndReturns) {
     request->setFailedBlock([&](auto, auto) { older = true; });
     accessor->startAsyncRequest(request);
     core::NotificationCenter::defaultCenter()->post(core::UIApplicationDidReceiveMemoryWarningNotification);
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return newer && older; }, 20));
+    // Bounded for a hang only: a sanitized child on a busy machine is slow.
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return newer && older; }, 120));
     if (std::getenv(kInFlightVariable)) {
         // Left on its way when the program ends.
         RLInterfaceManager::shared()->get("silent/", nullptr, false, nullptr, nullptr);

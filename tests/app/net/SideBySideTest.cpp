@@ -13,6 +13,7 @@
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraNetHooks.h"
 #include "app/net/RLInterfaceManager.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Settings.h"
@@ -47,9 +48,13 @@ protected:
         r->delegate = delegate;
         return r;
     }
+    // Bounded for a hang only: an answer of 200,000 values takes tens of
+    // seconds under the sanitizers on a busy machine.
     ::testing::AssertionResult olderDelivered(const std::shared_ptr<OstraRequest>& r) {
-        return rltest::runUntil([&] { return delegate->count("succeed", r) + delegate->count("fail", r) > 0; });
+        return rltest::runUntil([&] { return delegate->count("succeed", r) + delegate->count("fail", r) > 0; },
+                                kAnswerWait);
     }
+    static constexpr double kAnswerWait = 120;
 
     rltest::TempHome home;
     English english;
@@ -78,13 +83,13 @@ TEST_F(SideBySideTest, TheSessionCookieIsSharedAndEachStackSendsItsOwnHeaders) {
     auto olderSent = api.lastRequest();
 
     client->get("me/", nullptr, false, recorder.success(), recorder.failure());
-    ASSERT_TRUE(answers.runUntilAnswered());
+    ASSERT_TRUE(answers.runUntilAnswered(kAnswerWait));
     auto newerSent = api.lastRequest();
     EXPECT_EQ(newerSent.cookie("sessionid"), "abc123");
 
     // The newer stack's answer renews the session; the older stack sends the new one.
     client->post("accounts/refresh/", nullptr, recorder.success(), recorder.failure());
-    ASSERT_TRUE(answers.runUntilAnswered());
+    ASSERT_TRUE(answers.runUntilAnswered(kAnswerWait));
     auto trips = older("trips/");
     accessor->startAsyncRequest(trips);
     ASSERT_TRUE(olderDelivered(trips));
@@ -119,7 +124,7 @@ TEST_F(SideBySideTest, UnauthorizedAnswersSignOutThroughTheSameStepOnEachRoad) {
     accessor->startAsyncRequest(old);
     client->get("me/", nullptr, false, recorder.success(), recorder.failure());
     ASSERT_TRUE(olderDelivered(old));
-    ASSERT_TRUE(answers.runUntilAnswered());
+    ASSERT_TRUE(answers.runUntilAnswered(kAnswerWait));
 
     EXPECT_EQ(hooks.logouts, 1);
     EXPECT_EQ(signouts, 1);
@@ -156,7 +161,7 @@ TEST_F(SideBySideTest, AnAnswerPastTheBudgetOfItsKindFailsOnBothStacksAndIsNotKe
 
         recorder.answers.clear();
         client->get(c.path, nullptr, false, recorder.success(), recorder.failure());
-        ASSERT_TRUE(answers.runUntilAnswered());
+        ASSERT_TRUE(answers.runUntilAnswered(kAnswerWait));
         ASSERT_EQ(recorder.answers.size(), 1u);
         const auto& answer = recorder.answers[0];
         EXPECT_EQ(answer.success, c.fits);
