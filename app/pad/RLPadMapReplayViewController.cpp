@@ -133,11 +133,14 @@ bool RLPadMapReplayViewController::isMapStreet() const {
 }
 
 void RLPadMapReplayViewController::showTypeButtons() {
-    // Only the button of the other map shows, with that map's picture and name.
+    // Only the button of the other map shows, with that map's picture and
+    // name, and only on the expanded map: the small map on the page has none
+    // (folding goes back to the street map, which must not bring one back).
     const bool street = isMapStreet();
+    const bool expanded = foldbutton && !foldbutton->isHidden();
     MapTypeButtons::show(streetButton, satelliteButton, street ? geo::MapType::Standard : geo::MapType::Satellite);
-    if (streetButton) streetButton->setHidden(street);
-    if (satelliteButton) satelliteButton->setHidden(!street);
+    if (streetButton) streetButton->setHidden(!expanded || street);
+    if (satelliteButton) satelliteButton->setHidden(!expanded || !street);
 }
 
 void RLPadMapReplayViewController::useStreet() {

@@ -784,6 +784,17 @@ TEST_F(TripPageTest, TheExpandedReplaysMapTypeButtonShowsTheMapItSwitchesTo) {
         settle(0.5);
         EXPECT_EQ(replay->map->map()->mapType(), s.after);
     }
+    // Folded from the satellite map, the small map on the page has no map-type
+    // button (it covered a city's name there).
+    ASSERT_TRUE(ui::sim::tap(replay->satelliteButton));
+    settle(0.5);
+    ASSERT_TRUE(ui::sim::tap(replay->foldbutton));
+    settle(0.5);
+    EXPECT_FALSE(page->header->isExpanded());
+    EXPECT_EQ(replay->map->map()->mapType(), geo::MapType::Standard);
+    for (const auto& button : {replay->streetButton, replay->satelliteButton})
+        EXPECT_FALSE(ui::sim::isHittable(button)) << button->accessibilityLabel;
+    EXPECT_TRUE(replay->streetButton->isHidden() && replay->satelliteButton->isHidden());
 }
 
 // Zoomed in on the replay, then folded: the small map shows the whole route
@@ -1393,6 +1404,7 @@ TEST_F(TripCellsTest, FoldingWhilePlayingStopsAndGoesBackToTheStreetMap) {
     EXPECT_TRUE(replay->isMapStreet());
     EXPECT_TRUE(replay->foldbutton->isHidden());
     EXPECT_TRUE(replay->actionContainerView->isHidden());
+    EXPECT_TRUE(replay->streetButton->isHidden() && replay->satelliteButton->isHidden()) << "no map type while folded";
     EXPECT_FALSE(replay->map->avatarAnnotation()) << "no avatar while folded";
     const auto names = replay->imageNameForButton(replay->playButton);
     ASSERT_TRUE(names.count("play") && names.count("pause"));
