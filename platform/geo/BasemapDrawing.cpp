@@ -5,6 +5,7 @@
 
 #include "platform/core/Bundle.h"
 #include "platform/geo/Location.h"
+#include "platform/geo/PlaceNames.h"
 #include "platform/geo/TileDrawing.h"
 #include "platform/graphics/TextMeasurer.h"
 
@@ -186,7 +187,8 @@ std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjecti
         if (place.population < smallest || placed.size() >= kMaxLabels) break;
         const gfx::Point p = projection.pointForMapPoint(place.point);
         if (!bounds.contains(p)) continue;
-        const double width = measurer.lineWidth(place.name, *font);
+        const std::string name = localPlaceName(place.name);
+        const double width = measurer.lineWidth(name, *font);
         // The name right of its dot, else left of it.
         for (bool right : {true, false}) {
             const gfx::Rect text(right ? p.x + 5 : p.x - 5 - width, p.y - height / 2, width, height);
@@ -198,7 +200,7 @@ std::vector<PlaceLabel> placeLabels(BasemapOutlines& outlines, const MapProjecti
                 return other.frame.unionWith({other.point.x - 3, other.point.y - 3, 6, 6}).insetBy(-2, -2).intersects(whole);
             });
             if (overlaps) continue;
-            placed.push_back({place.name, p, text});
+            placed.push_back({name, p, text});
             break;
         }
     }

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/core/Files.h"
+#include "platform/core/Settings.h"
 #include "platform/geo/BasemapOutlines.h"
 #include "platform/geo/MapGeometry.h"
 #include "platform/geo/MapView.h"
 #include "platform/geo/OutlineCells.h"
+#include "platform/geo/PlaceNames.h"
 #include "platform/geo/TileMapView.h"
 #include "platform/geo/TileDrawing.h"
 #include "platform/graphics/Image.h"
@@ -305,6 +307,33 @@ TEST_F(WorldBasemapTest, CitiesAreLabelledFromZoomFiveWithoutOverlapping) {
     // Out a little, the big cities only; further in, the smaller ones too.
     EXPECT_FALSE(has(names(mapAt({40.1, 116.3}, 5)), "Changping"));
     EXPECT_TRUE(has(names(mapAt({40.1, 116.3}, 10)), "Changping"));
+}
+
+// In Chinese the cities the zone data names in Chinese are labelled so (the
+// replay of a trip through Turkey read "Istanbul" beside Chinese captions);
+// a city it has no Chinese name for keeps its own.
+TEST_F(WorldBasemapTest, CityNamesFollowTheAppsLanguageWhereTheDataHasThem) {
+    auto outlines = worldBasemapOutlines();
+    ASSERT_TRUE(outlines);
+    auto map = mapAt({40.2, 31.5}, 6, {944, 768});
+    map->layoutIfNeeded();
+    auto labelled = [&](const char* name) {
+        const auto labels = placeLabels(*outlines, map->projection(), map->labelKeepClear());
+        return std::any_of(labels.begin(), labels.end(), [&](const PlaceLabel& l) { return l.name == name; });
+    };
+    struct Case {
+        std::vector<std::string> languages;
+        const char *istanbul, *bursa;
+    };
+    const Case cases[] = {{{"zh-Hans"}, "伊斯坦布尔", "Bursa"}, {{"en"}, "Istanbul", "Bursa"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languages.front());
+        core::setPreferredLanguages(c.languages);
+        EXPECT_TRUE(labelled(c.istanbul));
+        EXPECT_TRUE(labelled(c.bursa));
+        EXPECT_EQ(localPlaceName("Istanbul"), c.istanbul);
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 // A map around a point opens wide enough to name the nearest city beside
