@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/core/Reset.h"
+#include "platform/graphics/CjkWords.h"
 #include "platform/graphics/TextInternal.h"
 
 // The private font set lives as long as the process, and fontconfig keeps
@@ -247,6 +248,15 @@ PangoLayout* buildLayout(PangoContext* context, const LayoutRequest& req, TextLa
     noHyphens->start_index = 0;
     noHyphens->end_index = PANGO_ATTR_INDEX_TO_TEXT_END;
     pango_attr_list_insert(attrs, noHyphens);
+    // Pango knows no Chinese words: by its rules alone a line may end inside
+    // one (before a quotation mark, which holds to what follows it, say).
+    if (req.mode != LineBreakMode::CharWrap) {
+        for (const auto& [from, to] : ideographicWords(full)) {
+            PangoAttribute* whole = pango_attr_allow_breaks_new(FALSE);
+            whole->start_index = static_cast<guint>(from), whole->end_index = static_cast<guint>(to);
+            pango_attr_list_insert(attrs, whole);
+        }
+    }
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* desc = newFontDescription(*req.defaultFont);
     pango_layout_set_font_description(layout, desc);

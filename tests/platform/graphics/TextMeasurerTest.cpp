@@ -158,6 +158,37 @@ TEST_F(PangoMeasurer, MixedChineseAndEnglishBreakBetweenChineseCharacters) {
     EXPECT_GT(s.height, m.metrics(*font).lineHeight * 1.5);
 }
 
+// Lines of Chinese break between words: never inside 旅程, neither where the
+// width ends in it nor where a quotation mark after it holds to the text that
+// follows (the break then moved back into the word).
+TEST_F(PangoMeasurer, ChineseLinesBreakBetweenWords) {
+    const double em = 17;
+    struct Case {
+        const char* what;
+        std::string text;
+        double width;
+    };
+    const Case cases[] = {
+        {"the width ends inside the word", "我们的旅程很长很长", 4.5 * em},
+        {"a quotation mark after the word", "你有一个未完成的旅程\u201cShanghai to Hangzhou\u201d，要下载吗？", 9.5 * em},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto laid = m.layout(c.text, *font, {c.width, 0}, LineBreakMode::WordWrap);
+        ASSERT_GT(laid.lines.size(), 1u) << "it wraps";
+        std::string joined;
+        for (const auto& line : laid.lines) {
+            EXPECT_LE(line.width, c.width + 0.01) << line.text;
+            EXPECT_FALSE(line.text.ends_with("旅")) << line.text;
+            joined += line.text + "|";
+        }
+        EXPECT_NE(joined.find("旅程"), std::string::npos) << joined;
+    }
+    // Where nothing but a character break fits, characters still break.
+    auto narrow = m.layout("旅程", *font, {1.5 * em, 0}, LineBreakMode::CharWrap);
+    EXPECT_EQ(narrow.lines.size(), 2u);
+}
+
 TEST_F(PangoMeasurer, BadTextNeverFails) {
     std::string broken = "ab\xff\xfe" "c";
     broken.push_back('\0');
