@@ -166,7 +166,7 @@ void OstraTripCommentsViewController::doClickLike() {
 
 void OstraTripCommentsViewController::finishLike(bool liked) {
     if (!trip_) return;
-    if (liked != trip_->isRecommended()) OstraUserInfo::ownTripLikeChanged(liked);
+    if (liked != trip_->isRecommended()) OstraUserInfo::ownTripLikeChanged(liked, trip_);
     trip_->setIsRecommended(liked);
     trip_->setRecommenCount(std::max(0, trip_->recommenCount() + (liked ? 1 : -1)));
     ui::Toast::show(core::localized(liked ? "INFO_BOOKMARK" : "INFO_CANCEL_BOOKMARK"), ui::ToastPosition::Center, 2000);

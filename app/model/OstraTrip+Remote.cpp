@@ -88,7 +88,7 @@ void OstraTrip::like(const std::shared_ptr<OstraTrip>& trip, TripBlock success, 
         [trip](bool liked, int count) {
             trip->setIsRecommended(liked);
             trip->setRecommenCount(count);
-            OstraUserInfo::ownTripLikeChanged(liked);
+            OstraUserInfo::ownTripLikeChanged(liked, trip);
         },
         [trip, success] {
             if (success) success(trip);

@@ -157,13 +157,13 @@ void OstraUserInfo::setRelation(int relation) {
 
 namespace {
 // The signed-in user's own count `count` one up or down (never below 0), then `posted`.
-void moveOwnCount(int OstraUserInfo::*count, bool up, const char* posted) {
+void moveOwnCount(int OstraUserInfo::*count, bool up, const char* posted, core::UserInfo info = {}) {
     auto& current = OstraModelHooks::shared().currentUserInfo;
     auto me = current ? current() : nullptr;
     if (!me) return;
     int& value = (*me).*count;
     value = up ? value + 1 : std::max(0, value - 1);
-    core::NotificationCenter::defaultCenter()->post(posted, core::AnyObject(me));
+    core::NotificationCenter::defaultCenter()->post(posted, core::AnyObject(me), info);
 }
 }  // namespace
 
@@ -171,8 +171,12 @@ void OstraUserInfo::ownPhotoLikeChanged(bool liked) {
     moveOwnCount(&OstraUserInfo::likeCount, liked, VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED);
 }
 
-void OstraUserInfo::ownTripLikeChanged(bool liked) {
-    moveOwnCount(&OstraUserInfo::recommendations, liked, VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED);
+void OstraUserInfo::ownTripLikeChanged(bool liked, const std::shared_ptr<OstraTrip>& trip) {
+    // Lists of the user's bookmarks take the trip out or put it back.
+    core::UserInfo info;
+    info.set("liked", liked);
+    if (trip) info.setObject("trip", core::AnyObject(trip));
+    moveOwnCount(&OstraUserInfo::recommendations, liked, VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED, std::move(info));
 }
 
 void OstraUserInfo::updateRelationship(const OstraUserInfo& other) { relation_ = other.relation_; }

@@ -39,7 +39,8 @@ inline constexpr const char* VNOTIFICATION_USER_RELATION_CHANGED = "VNOTIFICATIO
 inline constexpr const char* VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED = "VNOTIFICATION_OWN_LIKED_PHOTOS_CHANGED";
 // Posted with the signed-in user as object when a like of theirs on a trip
 // (a bookmark) moved their bookmarked-trip count (recommendations) through
-// ownTripLikeChanged.
+// ownTripLikeChanged; its user info holds the trip (object "trip") and
+// whether it is now bookmarked ("liked").
 inline constexpr const char* VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED = "VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED";
 
 class OstraUserInfo : public RLModelBase, public core::Archivable {
@@ -93,7 +94,7 @@ public:
     static void ownPhotoLikeChanged(bool liked);
     // The same for a trip the signed-in user bookmarked (liked) or no longer
     // does: recommendations and VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED.
-    static void ownTripLikeChanged(bool liked);
+    static void ownTripLikeChanged(bool liked, const std::shared_ptr<OstraTrip>& trip);
     // Copies the other user's relation without posting.
     void updateRelationship(const OstraUserInfo& other);
 

@@ -109,7 +109,8 @@ void RLPadTripViewController::loadView() {
     auto back = sideBarButton(*bar, 20, "map_back_button", "back");
     back->addTarget(self, &RLPadTripViewController::onBack, ui::ControlEventTouchUpInside);
     backButton = back;
-    auto like = sideBarButton(*bar, 200, "feed_like", "like");
+    // The trip's heart adds it to the user's favourite trips, as Me names them.
+    auto like = sideBarButton(*bar, 200, "feed_like", "favourite");
     like->setImage(ui::imageNamed("feed_like_selected"), ui::ControlStateSelected);
     like->addTarget(self, &RLPadTripViewController::onLike, ui::ControlEventTouchUpInside);
     likeButton = like;

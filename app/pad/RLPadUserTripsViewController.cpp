@@ -15,6 +15,7 @@
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -467,6 +468,33 @@ void RLPadUserFavViewController::loadPage(const Trips& shown, PageBlock success,
         user, shown,
         [success = std::move(success)](OstraUserInfo::TripsPage page) { success(std::move(page.trips), page.totalCount); },
         std::move(failure));
+}
+
+void RLPadUserFavViewController::viewDidLoad() {
+    RLPadUserTripsViewController::viewDidLoad();
+    core::NotificationCenter::defaultCenter()->addObserver(sharedAs<RLPadUserFavViewController>(),
+                                                           &RLPadUserFavViewController::ownBookmarksDidChange,
+                                                           VNOTIFICATION_OWN_BOOKMARKED_TRIPS_CHANGED);
+}
+
+void RLPadUserFavViewController::ownBookmarksDidChange(const core::Notification& notification) {
+    auto me = notification.object.as<OstraUserInfo>();
+    auto trip = notification.userInfo.objectAs<OstraTrip>("trip");
+    const Json* liked = notification.userInfo.value("liked");
+    if (!me || !user || me->userId != user->userId || !trip || !liked || !liked->is_boolean() || !trips) return;
+    auto at = std::find_if(trips->begin(), trips->end(),
+                           [&](const std::shared_ptr<OstraTrip>& shown) { return shown && shown->travelId == trip->travelId; });
+    if (liked->get<bool>()) {
+        if (at != trips->end()) return;
+        trips->insert(trips->begin(), trip);
+        ++tripsTotalCount;
+    } else {
+        if (at == trips->end()) return;
+        trips->erase(at);
+        tripsTotalCount = std::max<int64_t>(0, tripsTotalCount - 1);
+    }
+    titleText = core::format(core::localized(titleFormatKey()), static_cast<long>(tripsTotalCount));
+    if (isViewLoaded()) updateUI();
 }
 
 int RLPadUserFavViewController::rowCount() const {

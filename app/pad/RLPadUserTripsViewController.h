@@ -192,6 +192,11 @@ public:
     std::string reuseIdentifierForRow(int row) const override;
     ui::Value dataForRow(int row) const override;
     bool isPane() const override { return true; }
+    void viewDidLoad() override;
+    // The signed-in user's own pane follows their bookmarks as they change
+    // (on a trip opened from it, say): a trip no longer bookmarked leaves the
+    // list, one bookmarked again comes back first, and the title counts it.
+    void ownBookmarksDidChange(const core::Notification& notification);
 };
 
 namespace paduser {

@@ -138,7 +138,7 @@ void OstraTripViewController::bookmarkSucceed() {
     hideWVProgressHUD();
     processIndicator->stopAnimating();
     if (!trip_) return;
-    if (!trip_->isRecommended()) OstraUserInfo::ownTripLikeChanged(true);
+    if (!trip_->isRecommended()) OstraUserInfo::ownTripLikeChanged(true, trip_);
     trip_->setIsRecommended(true);
     trip_->setRecommenCount(trip_->recommenCount() + 1);
     tripbarBookmarkBtn->setSelected(true);
@@ -159,7 +159,7 @@ void OstraTripViewController::cancelBookmarkSucceed() {
     processIndicator->stopAnimating();
     bookmarkButton->setBackgroundImage(NoCache::imageNamedWithoutCache("tripview_bookmark.png"));
     if (!trip_) return;
-    if (trip_->isRecommended()) OstraUserInfo::ownTripLikeChanged(false);
+    if (trip_->isRecommended()) OstraUserInfo::ownTripLikeChanged(false, trip_);
     trip_->setIsRecommended(false);
     trip_->setRecommenCount(trip_->recommenCount() - 1);
     tripbarBookmarkBtn->setSelected(false);

@@ -173,7 +173,7 @@ void addPageRoutes(Router& router, Service& service) {
                                             "<p>" + say(req, "Every trip, review and photo adds experience.") + "</p>"));
         if (topic == "points")
             return Answer::html(servicePage(say(req, "Points"), "",
-                                            "<p>" + say(req, "Points come with likes and bookmarks of your trips.") + "</p>"));
+                                            "<p>" + say(req, "Points come with likes and favourites of your trips.") + "</p>"));
         return Answer::error(404, kErrorNotFound, "No such page");
     });
     // The page a system notification points at.

@@ -266,7 +266,7 @@ TEST_F(UserPageTripsTest, TheFirstTripsLargeTileShowsItsSummary) {
             EXPECT_LE(shown.maxY(), cover.maxY()) << "on the cover, not over the trip's texts";
         }
         EXPECT_EQ(top->waypointCount->currentTitle().value_or(""), "33 waypoints");
-        EXPECT_EQ(top->favCount->currentTitle().value_or(""), "5 bookmarks");
+        EXPECT_EQ(top->favCount->currentTitle().value_or(""), "5 favourites");
         EXPECT_GE(top->waypointCount->frame().minY(), top->tripLocationLabel->frame().maxY());
         EXPECT_EQ(top->favCount->frame().minX(), top->waypointCount->frame().maxX() + 30);
         // A finger on the large tile opens its trip.

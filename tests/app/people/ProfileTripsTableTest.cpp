@@ -139,7 +139,7 @@ TEST_F(ProfileTripsTable, TheTripRowShowsItsMarkAndTexts) {
     cell->trip->setName(std::string(400, 'n'));
     cell->updateUI();
     EXPECT_DOUBLE_EQ(cell->labelNameConstraint->constant(), 40) << "a long name is cut to 40 high";
-    EXPECT_EQ(cell->infoLabel->text(), "5 likes  /  6 comments  /  4 bookmarks");
+    EXPECT_EQ(cell->infoLabel->text(), "5 likes  /  6 comments  /  4 favourites");
     EXPECT_NE(cell->dateLabel->text().find("2014.06.0"), std::string::npos) << cell->dateLabel->text();
 }
 
