@@ -80,7 +80,7 @@ protected:
     }
     // A finger on the page's heart, the service's answer, then back.
     void heartAndBack(const std::shared_ptr<RLPadTripViewController>& page, const char* path) {
-        rltest::drain();
+        settle(1);  // the page slid in
         const size_t asked = api.requestCount(path);
         ASSERT_TRUE(ui::sim::tap(page->likeButton.lock())) << "the heart takes the finger";
         ASSERT_TRUE(rltest::runUntil(
