@@ -23,6 +23,7 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/photo/PhotoClasses.h"
 #include "app/shell/RLNavigationController.h"
+#include "app/shell/RLViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
@@ -110,7 +111,9 @@ struct Stage {
         registerTripClasses();
         ui::Screen::mainScreen().usePhone(true);
         (void)ui::Application::sharedApplication()->launch(Json::object());
-        nav = RLNavigationController::create(ui::ViewController::create());
+        // A root on the screen base: shown again after each pop, it ends the
+        // stack's push guard, which would drop the next push.
+        nav = RLNavigationController::create(std::make_shared<RLViewController>());
         window->setRootViewController(nav);
         window->makeKeyAndVisible();
         OstraModel::sharedInstance()->rootNavigationController = nav;
