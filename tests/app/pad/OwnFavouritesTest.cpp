@@ -132,7 +132,10 @@ TEST_F(OwnFavouritesTest, ATripNoLongerAFavouriteLeavesThePaneAndComesBackWhenIt
     push(again);
     page = shownPage();
     ASSERT_TRUE(page);
-    ASSERT_FALSE(page->trip->isRecommended());
+    // A stored answer of the trip from before may come first; the fresh one says it is no favourite.
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return !page->trip->isRecommended() && RLInterfaceManager::shared()->operations().empty(); }, 10,
+        "the trip read again"));
     heartAndBack(page, "/recommendations/add/");
     ASSERT_TRUE(pane->trips);
     ASSERT_EQ(pane->trips->size(), 1u) << "listed again";
