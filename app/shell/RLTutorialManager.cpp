@@ -89,6 +89,7 @@ void RLTutorialManager::displayTutorialView(const std::shared_ptr<ui::View>& ove
         overlayWindows_.push_back(window);
         window->makeKeyAndVisible();
     }
+    overlay->userInteractionEnabled = true;
     overlay->setAlpha(0);
     ui::View::animate(kFadeSeconds, [overlay] { overlay->setAlpha(1); });
 }
@@ -100,6 +101,10 @@ std::shared_ptr<ui::Window> RLTutorialManager::overlayWindow() const {
 void RLTutorialManager::dismissTutorialView(const std::shared_ptr<ui::View>& overlay) {
     RL_ASSERT_MAIN_THREAD();
     if (!overlay) return;
+    // A hint on its way out takes no more touches: the next tap goes to what lies under it.
+    overlay->userInteractionEnabled = false;
+    for (const auto& window : overlayWindows_)
+        if (window == overlay->superview()) window->userInteractionEnabled = false;
     std::weak_ptr<ui::View> weakOverlay = overlay;
     ui::View::animate(
         kFadeSeconds, [overlay] { overlay->setAlpha(0); },

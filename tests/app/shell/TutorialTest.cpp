@@ -108,8 +108,11 @@ TEST_F(TutorialManagerTest, AnOverlayWithoutHostSitsInItsOwnWindowAboveTheStatus
     EXPECT_EQ(overlay->superview(), window);
     EXPECT_EQ(overlay->frame(), window->bounds());
     EXPECT_EQ(overlay->alpha(), 1);  // faded in over 0.5 s
+    EXPECT_EQ(window->hitTest({5, 5}, nullptr), overlay);
     manager->dismissTutorialView(overlay);
     EXPECT_TRUE(window->isVisible());
+    // Fading out it takes no touch: a tap goes to the windows under it.
+    EXPECT_FALSE(window->hitTest({5, 5}, nullptr));
     rltest::advance(0.5);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(overlay->superview());
@@ -119,7 +122,9 @@ TEST_F(TutorialManagerTest, AnOverlayWithoutHostSitsInItsOwnWindowAboveTheStatus
     auto host = ui::View::create(ui::Rect(0, 0, 320, 480));
     manager->displayTutorialView(overlay, host);
     EXPECT_EQ(overlay->superview(), host);
+    EXPECT_EQ(host->hitTest({5, 5}, nullptr), overlay);
     manager->dismissTutorialView(overlay);
+    EXPECT_EQ(host->hitTest({5, 5}, nullptr), host);
     rltest::advance(0.5);
     EXPECT_FALSE(overlay->superview());
 }
