@@ -122,14 +122,17 @@ void OstraTripCommentsViewController::finishPost(const std::shared_ptr<OstraRequ
         ui::Toast::show(core::localized("INFO_ADD_REPLY"), ui::ToastPosition::Center, 2000);
         inputView->resignFirstResponder();
     }
-    loadModel();
+    // A thread of one page is fetched again; a longer one brings the rest,
+    // and the comment's own copy, page by page as the user scrolls.
+    if (comments_ && !pages_.hasMore() && comments_->size() <= static_cast<size_t>(RLCommentPages::kPageSize))
+        loadModel();
 }
 
 void OstraTripCommentsViewController::newCommentAdded(std::shared_ptr<OstraCommentInfo> comment) {
     RL_ASSERT_MAIN_THREAD();
     if (!comment) return;
     if (!comments_) comments_.emplace();
-    comments_->push_back(std::move(comment));
+    pages_.addSent(*comments_, std::move(comment));
     scrollToBottom = true;
     changeReplyCount(+1);
 }
@@ -238,7 +241,7 @@ void OstraTripCommentsViewController::comment(std::shared_ptr<OstraCommentInfo> 
         return;
     }
     const int row = static_cast<int>(it - comments_->begin());
-    comments_->erase(it);
+    (void)pages_.remove(*comments_, *it);
     if (!table) return;
     if (comments_->empty())
         table->reloadSections({0}, ui::TableViewRowAnimation::Right);

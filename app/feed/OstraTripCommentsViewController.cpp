@@ -16,6 +16,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraJsonRequest.h"
 #include "app/net/OstraJsonResponse.h"
@@ -168,9 +169,23 @@ void OstraTripCommentsViewController::viewWillDisappear(bool animated) {
 void OstraTripCommentsViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
     if (!trip_) return;
-    auto request = requestWithUrl(ostraAPIBase() +
-                                  core::format("/trips/%llu/comments/?count=%d", trip_->travelId, kAllComments));
+    // The first page replaces whatever page was on its way.
+    if (accessor()) accessor()->cancelRequestByTag(kTagNextPage);
+    pages_.loading = false;
+    auto request = requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/comments/?", trip_->travelId) +
+                                  pages_.query(true));
     request->tag = kTagLoad;
+    request->titleForErrorMsg = core::localized("ALERT_DEFAULT_TITLE");
+    startAsyncRequest(request);
+}
+
+void OstraTripCommentsViewController::loadNextPage() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!trip_ || !comments_ || !pages_.wantsNext()) return;
+    pages_.loading = true;
+    auto request = requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/comments/?", trip_->travelId) +
+                                  pages_.query(false));
+    request->tag = kTagNextPage;
     request->titleForErrorMsg = core::localized("ALERT_DEFAULT_TITLE");
     startAsyncRequest(request);
 }
@@ -179,7 +194,8 @@ void OstraTripCommentsViewController::succeedCallback(std::shared_ptr<OstraReque
                                                       std::shared_ptr<OstraResponse> response) {
     switch (request->tag) {
     case kTagLoad:
-        readAnswer(response ? response->responseDictionary() : nullptr);
+    case kTagNextPage:
+        readAnswer(response ? response->responseDictionary() : nullptr, request->tag == kTagLoad);
         break;
     case kTagLike:
         finishLike(true);
@@ -195,7 +211,8 @@ void OstraTripCommentsViewController::succeedCallback(std::shared_ptr<OstraReque
     }
 }
 
-void OstraTripCommentsViewController::readAnswer(const Json* answer) {
+void OstraTripCommentsViewController::readAnswer(const Json* answer, bool firstPage) {
+    if (!firstPage) pages_.loading = false;
     // Nothing readable keeps what is held (an empty list when nothing is,
     // so the screen shows its empty row rather than wait for ever).
     if (!answer || !answer->is_object()) {
@@ -225,17 +242,24 @@ void OstraTripCommentsViewController::readAnswer(const Json* answer) {
         comment->type = 0;
         read.push_back(std::move(comment));
     }
-    comments_ = std::move(read);
+    if (!comments_) comments_.emplace();
+    if (firstPage)
+        pages_.takeFirstPage(*comments_, std::move(read), RLModelValues::countOf(*answer, "comment_count"));
+    else
+        pages_.takeNextPage(*comments_, std::move(read), RLModelValues::countOf(*answer, "comment_count"));
 }
 
 void OstraTripCommentsViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
                                                    std::shared_ptr<OstraResponse>) {
-    // The list, the trip and the input stay as they were.
+    // The list, the trip and the input stay as they were (a page that
+    // failed is asked for again as the user scrolls on).
+    if (request->tag == kTagNextPage) pages_.loading = false;
     if (request->tag == kTagPost && inputView) OstraProgressHUD::hideProgresssHUD(inputView);
     OstraProgressHUD::hideProgresssHUD(view());
 }
 
 void OstraTripCommentsViewController::cancelCallback(std::shared_ptr<OstraRequest> request) {
+    if (request->tag == kTagNextPage) pages_.loading = false;
     if (request->tag == kTagPost && inputView) OstraProgressHUD::hideProgresssHUD(inputView);
     OstraProgressHUD::hideProgresssHUD(view());
 }
@@ -256,6 +280,11 @@ void OstraTripCommentsViewController::modelDidLoad() {
     }
     auto it = std::find_if(comments_->begin(), comments_->end(),
                            [&](const auto& comment) { return comment->commentId == targetCommentId; });
+    if (it == comments_->end() && pages_.hasMore()) {
+        // Further on in the thread: looked for again in the next page.
+        loadNextPage();
+        return;
+    }
     if (it != comments_->end()) {
         if (fromNotificationCell) notificationComment = *it;
         table->scrollToRowAtIndexPath({0, static_cast<int>(it - comments_->begin())}, ui::TableViewScrollPosition::Top,
@@ -316,6 +345,13 @@ bool OstraTripCommentsViewController::canDelete(const OstraCommentInfo& comment)
     if (trip_ && trip_->userInfo && trip_->userInfo->userId == user->userId) return true;
     if (comment.userInfo && comment.userInfo->userId == user->userId) return true;
     return user->privilegeDeleteComments;
+}
+
+void OstraTripCommentsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (!comments_ || comments_->empty() || !pages_.wantsNext()) return;
+    if (RLCommentPages::nearEnd(scrollView.contentOffset().y, scrollView.bounds().height(),
+                                scrollView.contentSize().height))
+        loadNextPage();
 }
 
 void OstraTripCommentsViewController::didSelectRowAtIndexPath(ui::TableView& tableView,

@@ -11,24 +11,27 @@
 // (a link), then a push. By class name ("OstraTripCommentsViewController")
 // the keys "trip", "targetCommentId" and "fromNotificationCell".
 //
-// Loading (tag 0): every comment at once ("count" 2147483647). The answer's
+// Loading (tag 0): the first page of comments, then the next (tag 6) as
+// the rows near the end show (RLCommentPages). The answer's
 // "owner" gives the trip its owner (a trip that came with its id alone gets
 // the whole user), which decides who may remove comments. An answer that is
 // not an object, or whose "comments" is no array, keeps the list held (the
 // empty row when none is).
 //
 // After every completed request the list and the like button are drawn
-// again; then the target comment, when one is set, is looked for once: found,
-// its row goes to the top (and, opened from a notification, it becomes
-// notificationComment, whom the full-page reply answers); found or not the
-// target is cleared. Without a target, a comment added here scrolls the last
+// again; then the target comment, when one is set, is looked for: not held
+// while further pages exist, the next page is fetched and it is looked for
+// again; found, its row goes to the top (and, opened from a notification, it
+// becomes notificationComment, whom the full-page reply answers); found or
+// not, once looked for in the whole thread the target is cleared. Without a target, a comment added here scrolls the last
 // row into view once.
 //
 // Posting (tag 5): the bar's text, trimmed of blanks; nothing is sent for
 // an empty text or the bare reply prefix of the user answered. A reply names
 // that user ("to") only while the text holds the name. A success adds the
-// comment (replyCount + 1; the offline copy of a downloaded trip is saved
-// again), shows "INFO_ADD_REPLY" and fetches the thread again; a failure keeps
+// comment at the end (replyCount + 1; the offline copy of a downloaded trip is
+// saved again), shows "INFO_ADD_REPLY" and fetches a thread of one page
+// again (a longer one brings its rest as it scrolls); a failure keeps
 // the text. Liking (tags 1 and 2) toasts "INFO_BOOKMARK" or
 // "INFO_CANCEL_BOOKMARK" and moves recommenCount.
 //
@@ -52,6 +55,7 @@
 
 #include "app/feed/OstraCommentBar.h"
 #include "app/feed/OstraTravelItemAddCommentPageController.h"
+#include "app/model/RLCommentPages.h"
 #include "app/net/OstraRemoveCommentBusinessRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/widgets/OstraSwipeCell.h"
@@ -80,10 +84,9 @@ public:
     static constexpr const char* kClassName = "OstraTripCommentsViewController";
     static constexpr const char* kCommentRowId = "afasdf";
     static constexpr const char* kEmptyRowId = "asfsa123";
-    static constexpr int kAllComments = 2147483647;
     static constexpr double kEmptyRowHeight = 30;
 
-    enum Tag : int { kTagLoad = 0, kTagLike = 1, kTagUnlike = 2, kTagPost = 5 };
+    enum Tag : int { kTagLoad = 0, kTagLike = 1, kTagUnlike = 2, kTagPost = 5, kTagNextPage = 6 };
 
     // ---- Making and opening ----
     static std::shared_ptr<OstraTripCommentsViewController> initWithDefaultView();
@@ -158,6 +161,10 @@ public:
                                                              const ui::IndexPath& indexPath) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    // Asks for the next page as the rows near the end show.
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    // Whether the server holds comments past those held.
+    [[nodiscard]] bool hasMoreComments() const { return pages_.hasMore(); }
 
     // ---- Platform steps ----
     void viewDidLoad() override;
@@ -176,7 +183,8 @@ public:
 
 private:
     std::shared_ptr<OstraTripCommentsViewController> self();
-    void readAnswer(const Json* answer);
+    void readAnswer(const Json* answer, bool firstPage);
+    void loadNextPage();
     void finishPost(const std::shared_ptr<OstraRequest>& request, const std::shared_ptr<OstraResponse>& response);
     void finishLike(bool liked);
     void post(const std::string& text, const std::optional<std::string>& targetName, uint64_t targetId);
@@ -188,6 +196,7 @@ private:
 
     std::shared_ptr<OstraTrip> trip_;
     std::optional<std::vector<std::shared_ptr<OstraCommentInfo>>> comments_;
+    RLCommentPages pages_;
     std::shared_ptr<OstraCommentInfo> removingComment_;
     std::shared_ptr<OstraRemoveCommentBusinessRequest> removeRequest_;
     CommentBar::ReplyTarget reply_;

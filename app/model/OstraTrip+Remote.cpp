@@ -3,6 +3,7 @@
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
+#include "app/model/RLModelValues.h"
 #include "app/model/RLOptimisticLike.h"
 #include "app/net/RLInterfaceManager.h"
 #include "platform/core/Format.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kFirstPageCount = 19;
 constexpr int kNextPageCount = 18;
-constexpr int kAllComments = 2147483647;
 
 using Operation = std::shared_ptr<RLJSONRequestOperation>;
 
@@ -96,16 +96,17 @@ void OstraTrip::like(const std::shared_ptr<OstraTrip>& trip, TripBlock success, 
         Json{{"id", trip->travelId}, {"type", 0}}, std::move(failure));
 }
 
-void OstraTrip::comments(const std::shared_ptr<OstraTrip>& trip, CommentsBlock success, FailureBlock failure) {
+void OstraTrip::comments(const std::shared_ptr<OstraTrip>& trip, const std::string& query, CommentsBlock success,
+                         FailureBlock failure) {
     RL_ASSERT_MAIN_THREAD();
     if (!trip) return;
     RLInterfaceManager::shared()->get(
-        core::format("trips/%llu/comments/?count=%d", trip->travelId, kAllComments), Json::object(),
+        tripPath(*trip, "comments/?") + query, Json::object(),
         [success](const Operation&, Json& json) {
             std::vector<std::shared_ptr<OstraCommentInfo>> list;
             for (const Json& element : core::arrayValue(json, "comments"))
                 if (element.is_object()) list.push_back(OstraCommentInfo::commentInfoFromDict(element));
-            if (success) success(std::move(list));
+            if (success) success(std::move(list), RLModelValues::countOf(json, "comment_count"));
         },
         passOn(std::move(failure)));
 }

@@ -234,18 +234,40 @@ void RLPadTripCommentViewController::loadData() {
         return;
     }
     RLTableViewController::loadData();
+    loadPage(true);
+}
+
+void RLPadTripCommentViewController::loadPage(bool first) {
+    pages.loading = true;
     std::weak_ptr<RLPadTripCommentViewController> weak = sharedAs<RLPadTripCommentViewController>();
     OstraTrip::comments(
-        trip,
-        [weak](std::vector<std::shared_ptr<OstraCommentInfo>> list) {
+        trip, pages.query(first),
+        [weak, first](std::vector<std::shared_ptr<OstraCommentInfo>> list, std::optional<int> total) {
             auto self = weak.lock();
             if (!self) return;
-            self->comments = std::move(list);
+            if (first) {
+                self->pages.takeFirstPage(self->comments, std::move(list), total);
+            } else {
+                // A page answered twice (stored, then fresh) is taken once.
+                if (!self->pages.loading) return;
+                self->pages.takeNextPage(self->comments, std::move(list), total);
+            }
             self->updateUI();
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
-            if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+            auto self = weak.lock();
+            if (!self) return;
+            self->pages.loading = false;
+            self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
+}
+
+void RLPadTripCommentViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    RLTableViewController::scrollViewDidScroll(scrollView);
+    if (comments.empty() || !pages.wantsNext()) return;
+    if (RLCommentPages::nearEnd(scrollView.contentOffset().y, scrollView.bounds().height(),
+                                scrollView.contentSize().height))
+        loadPage(false);
 }
 
 void RLPadTripCommentViewController::updateUI() {
@@ -265,7 +287,7 @@ void RLPadTripCommentViewController::updateUIHeader() {
 
 void RLPadTripCommentViewController::updateUIAddComment(const std::shared_ptr<OstraCommentInfo>& comment) {
     setInputText("");
-    comments.push_back(comment);
+    pages.addSent(comments, comment);
     if (auto t = table()) {
         const auto path = ui::IndexPath::forRow(static_cast<int>(comments.size()) - 1, 0);
         t->insertRowsAtIndexPaths({path}, ui::TableViewRowAnimation::Right);
@@ -280,7 +302,7 @@ void RLPadTripCommentViewController::updateUIRemoveComment(const std::shared_ptr
     auto at = std::find(comments.begin(), comments.end(), comment);
     if (at == comments.end()) return;
     const int row = static_cast<int>(at - comments.begin());
-    comments.erase(at);
+    (void)pages.remove(comments, comment);
     if (auto t = table()) t->deleteRowsAtIndexPaths({ui::IndexPath::forRow(row, 0)}, ui::TableViewRowAnimation::Right);
     updateUIHeader();
     updateUIParentActionButtons();
@@ -341,7 +363,7 @@ void RLPadTripCommentViewController::removeComment(const std::shared_ptr<OstraCo
             if (!self) return;
             // Back as the last row; the draft in the input stays.
             comment->inEditing = false;
-            self->comments.push_back(comment);
+            self->pages.addSent(self->comments, comment);
             if (auto t = self->table())
                 t->insertRowsAtIndexPaths({ui::IndexPath::forRow(static_cast<int>(self->comments.size()) - 1, 0)},
                                           ui::TableViewRowAnimation::Right);

@@ -9,6 +9,9 @@
 // row goes at once and comes back as the last one when the server refuses,
 // the typed draft untouched.
 //
+// Comments come a page at a time (RLCommentPages): the next page is asked
+// for as the rows near the end show.
+//
 // A trip without comments asks nothing and raises the keyboard 0.1 s after
 // the panel shows. The trip page's counters are refreshed after each change.
 //
@@ -19,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/RLCommentPages.h"
 #include "app/shell/RLTableViewCell.h"
 #include "app/shell/RLTableViewController.h"
 #include "app/pad/RLPadCommentInputBar.h"
@@ -69,6 +73,7 @@ public:
 
     std::shared_ptr<OstraTrip> trip;
     std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+    RLCommentPages pages;
     std::shared_ptr<OstraUserInfo> replyTo;
     std::weak_ptr<ui::Label> countLabel;
     std::weak_ptr<RLGrowingTextView> growingTextView;
@@ -82,6 +87,9 @@ public:
     void viewDidAppear(bool animated) override;
     ~RLPadTripCommentViewController() override;
     void loadData() override;
+    // The first page (replacing what is held) or the next one.
+    void loadPage(bool first);
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void updateUI() override;
     void updateUIHeader();
     void updateUIAddComment(const std::shared_ptr<OstraCommentInfo>& comment);

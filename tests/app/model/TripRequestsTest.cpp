@@ -100,7 +100,7 @@ TEST_F(TripRequests, AnswersOfTheWrongShapeGiveEmptyLists) {
     api.on("GET", "/trips/5/comments/", Reply::json({{"comments", {{"id", "x"}}}}));
     std::optional<size_t> count;
     OstraTrip::comments(
-        trip(5), [&](auto list) { count = list.size(); }, failure());
+        trip(5), "start=0&count=1000", [&](auto list, auto) { count = list.size(); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     EXPECT_EQ(count, std::optional<size_t>(0));
     api.on("GET", "/trips/hot/", Reply::withStatus(500, R"({"prompt": "Busy"})"));

@@ -1,4 +1,5 @@
 // The trip page's comments: the trip's panel and a waypoint's popover.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,48 @@ TEST_F(TripCommentPanelTest, CommentsLoadAndCountTheHeader) {
     EXPECT_EQ(panel->countLabel.lock()->text(),
               Ostra::pluralStringForNumber(2, core::localized("TRIP_N_COMMENTS_PLURAL")));
     EXPECT_EQ(panel->table()->numberOfRowsInSection(0), 2);
+}
+
+// A thread longer than a page: the panel asks for the next page from where
+// the held ones end as the finger brings the last rows in, until the count.
+TEST_F(TripCommentPanelTest, ALongThreadComesPageByPageAsTheUserScrolls) {
+    constexpr int kThread = 2300;
+    api.on("GET", "/trips/42/comments/", [](const rltest::RecordedRequest& request) {
+        const int start = std::stoi(request.queryValue("start").value_or("0"));
+        const int count = std::min(std::stoi(request.queryValue("count").value_or("0")), 1000);
+        Json list = Json::array();
+        for (int i = start; i < std::min(start + count, kThread); ++i)
+            list.push_back(commentJson(static_cast<uint64_t>(i + 1), 7, "ann", "Note " + std::to_string(i)));
+        return Reply::json({{"comments", list}, {"comment_count", kThread}});
+    });
+    auto panel = open(kThread);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() == 1000; }, 10, "the first page"));
+    settle();
+    auto table = panel->table();
+    for (size_t held = 1000; held < kThread; held = panel->comments.size()) {
+        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(held) - 20, 0),
+                                      ui::TableViewScrollPosition::Top, false);
+        window->layoutIfNeeded();
+        const auto f = table->bounds();
+        ASSERT_TRUE(ui::sim::pan(table, {f.midX(), f.maxY() - 40}, {f.midX(), f.minY() + 40}));
+        ASSERT_TRUE(rltest::runUntil([&] { return panel->comments.size() > held; }, 10, "the next page"));
+        settle();
+    }
+    ASSERT_EQ(panel->comments.size(), static_cast<size_t>(kThread));
+    for (size_t i = 0; i < panel->comments.size(); ++i)
+        ASSERT_EQ(panel->comments[i]->commentId, i + 1) << "in order, each once";
+    auto starts = [&] {
+        std::vector<std::string> out;
+        for (const auto& request : api.requestsTo("/trips/42/comments/")) out.push_back(request.queryValue("start").value_or(""));
+        return out;
+    };
+    EXPECT_EQ(starts(), (std::vector<std::string>{"0", "1000", "2000"}));
+    EXPECT_EQ(table->numberOfRowsInSection(0), kThread);
+    // At the end nothing more is asked.
+    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(kThread - 1, 0), ui::TableViewScrollPosition::Bottom, false);
+    settle();
+    EXPECT_EQ(starts().size(), 3u);
 }
 
 TEST_F(TripCommentPanelTest, RowHeightsAreTheRoundedTextHeightPlus40) {

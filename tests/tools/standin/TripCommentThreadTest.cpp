@@ -11,6 +11,7 @@
 
 #include "app/feed/FeedClasses.h"
 #include "app/feed/OstraRootCommentsViewController.h"
+#include "app/feed/OstraCommentCell.h"
 #include "app/feed/OstraTripCommentsViewController.h"
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/OstraTrip.h"
@@ -159,6 +160,81 @@ TEST_F(TripCommentThread, TheDemosNotificationsOpenTheirThreadsAtTheComment) {
     EXPECT_EQ(tripScreen->comments()->size(), 30u);
     EXPECT_EQ(tripScreen->targetCommentId, 0u) << "cleared";
     EXPECT_FALSE(tripScreen->notificationComment) << "removed since";
+}
+
+// A thread of thousands comes a page at a time as the user scrolls down to
+// its end, each comment once and in the service's order; a notification of
+// a comment deep in it pages on until the comment shows.
+class TripCommentPages : public TripCommentThread {
+protected:
+    static constexpr int kComments = 2300;
+    standin::Item trip;
+    std::vector<uint64_t> stored;
+
+    void SetUp() override {
+        TripCommentThread::SetUp();
+        trip = tripNamed("Iceland ring road, south coast");
+        auto& store = api.server().store();
+        ASSERT_EQ(store.countChildren("comment", trip.id), 0);
+        store.transaction([&] {
+            for (int i = 0; i < kComments; ++i)
+                (void)store.insert("comment", trip.id, demoUser().id, 1.7e9 + i,
+                                   {{"target_type", 0}, {"comment", "Note " + std::to_string(i)}, {"date_added", 1.7e9 + i}});
+        });
+        for (const auto& c : store.children("comment", trip.id)) stored.push_back(c.id);
+        ASSERT_EQ(stored.size(), static_cast<size_t>(kComments));
+    }
+    static std::vector<uint64_t> idsOf(const OstraTripCommentsViewController& screen) {
+        std::vector<uint64_t> ids;
+        for (const auto& c : *screen.comments()) ids.push_back(c->commentId);
+        return ids;
+    }
+};
+
+TEST_F(TripCommentPages, ScrollingToTheEndBringsTheNextPageUntilTheThreadIsWhole) {
+    auto screen = openBare(trip.id);
+    ASSERT_EQ(screen->comments()->size(), 1000u) << "the first page";
+    window->layoutIfNeeded();
+    auto table = screen->table;
+    while (screen->hasMoreComments()) {
+        const size_t held = screen->comments()->size();
+        // Near the end of what is held, then the finger pulls the last rows in.
+        table->scrollToRowAtIndexPath({0, static_cast<int>(held) - 30}, ui::TableViewScrollPosition::Top, false);
+        window->layoutIfNeeded();
+        const auto f = table->bounds();
+        ASSERT_TRUE(ui::sim::pan(table, {f.midX(), f.maxY() - 60}, {f.midX(), f.minY() + 60}));
+        ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() > held; })) << "after " << held;
+        rltest::drain();
+    }
+    EXPECT_EQ(idsOf(*screen), stored) << "every comment once, in order";
+    // Its last row shows at the end of the table.
+    table->scrollToRowAtIndexPath({0, kComments - 1}, ui::TableViewScrollPosition::Bottom, false);
+    window->layoutIfNeeded();
+    auto last = std::dynamic_pointer_cast<OstraCommentCell>(table->cellForRowAtIndexPath({0, kComments - 1}));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->comment()->text.value_or(""), "Note " + std::to_string(kComments - 1));
+}
+
+TEST_F(TripCommentPages, ATargetOnTheThirdPageIsFoundAndShown) {
+    const uint64_t target = stored[2100];
+    auto t = std::make_shared<OstraTrip>();
+    t->travelId = trip.id;
+    auto screen = OstraTripCommentsViewController::initWithDefaultView();
+    screen->setTrip(t);
+    screen->targetCommentId = target;
+    screen->fromNotificationCell = true;
+    nav->pushViewController(screen, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->targetCommentId == 0; })) << "looked for to the end";
+    rltest::drain();
+    ASSERT_TRUE(screen->notificationComment);
+    EXPECT_EQ(screen->notificationComment->commentId, target);
+    EXPECT_EQ(screen->comments()->size(), static_cast<size_t>(kComments));
+    window->layoutIfNeeded();
+    bool shown = false;
+    for (const auto& cell : screen->table->visibleCells())
+        if (auto row = std::dynamic_pointer_cast<OstraCommentCell>(cell); row && row->comment()->commentId == target)
+            shown = true;
+    EXPECT_TRUE(shown) << "its row on screen";
 }
 
 // The phone's comment box against a service that takes one comment now and
