@@ -16,6 +16,7 @@
 #include "app/shell/RLPlaceholderViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Queues.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextMeasurer.h"
@@ -293,19 +294,26 @@ void RLPadImagePOIBinderViewController::viewDidLayoutSubviews() {
 void RLPadImagePOIBinderViewController::loadData() {
     std::shared_ptr<OstraTrip> trip;
     if (auto stack = padpick::pickerOf(*this)) trip = stack->trip;
-    std::vector<geo::Location> locations;
-    for (const auto& photo : unbindedAssets) {
-        auto at = photo ? photo->location() : std::nullopt;
-        if (!at) continue;
-        locations.emplace_back(geo::Coordinate{at->latitude, at->longitude}, at->horizontalAccuracy, at->timestamp);
-    }
     std::weak_ptr<RLPadImagePOIBinderViewController> weak = sharedAs<RLPadImagePOIBinderViewController>();
-    OstraTripPOI::POIWithTripCompletion(locations, trip, [weak](std::vector<std::shared_ptr<OstraPOI>> answer) {
-        auto self = weak.lock();
-        if (!self) return;
-        for (const auto& place : answer)
-            // A place without id or name cannot be told apart or shown.
-            if (place && place->id != 0 && !place->name.empty()) self->addPlace(place, false);
+    // Each location is read from its photo's file: thousands of them would
+    // hold the main loop for seconds, so they are read on a worker.
+    core::dispatchGlobal([weak, trip, photos = unbindedAssets] {
+        std::vector<geo::Location> locations;
+        for (const auto& photo : photos) {
+            auto at = photo ? photo->location() : std::nullopt;
+            if (!at) continue;
+            locations.emplace_back(geo::Coordinate{at->latitude, at->longitude}, at->horizontalAccuracy, at->timestamp);
+        }
+        core::dispatchMain([weak, trip, locations = std::move(locations)] {
+            if (!weak.lock()) return;
+            OstraTripPOI::POIWithTripCompletion(locations, trip, [weak](std::vector<std::shared_ptr<OstraPOI>> answer) {
+                auto self = weak.lock();
+                if (!self) return;
+                for (const auto& place : answer)
+                    // A place without id or name cannot be told apart or shown.
+                    if (place && place->id != 0 && !place->name.empty()) self->addPlace(place, false);
+            });
+        });
     });
 }
 
