@@ -87,7 +87,9 @@ TEST_F(TripCommentsScreen, RowsFollowTheServerOrderWithTheirOwnHeights) {
         EXPECT_EQ(cell->comment(), (*screen->comments())[static_cast<size_t>(row)]);
     }
     EXPECT_GT(table.rectForRowAtIndexPath({0, 3}).height(), table.rectForRowAtIndexPath({0, 0}).height());
-    EXPECT_EQ(api.requestsTo(tripCommentsPath()).front().queryValue("count"), "2147483647");
+    // The first page, from the start.
+    EXPECT_EQ(api.requestsTo(tripCommentsPath()).front().queryValue("start"), "0");
+    EXPECT_EQ(api.requestsTo(tripCommentsPath()).front().queryValue("count"), "1000");
 }
 
 // Who may remove: the trip's owner every comment, others their own, the

@@ -98,7 +98,7 @@ TEST_F(TripCommentPanelTest, CommentsLoadAndCountTheHeader) {
 // A thread longer than a page: the panel asks for the next page from where
 // the held ones end as the finger brings the last rows in, until the count.
 TEST_F(TripCommentPanelTest, ALongThreadComesPageByPageAsTheUserScrolls) {
-    constexpr int kThread = 2300;
+    static constexpr int kThread = 2300;
     api.on("GET", "/trips/42/comments/", [](const rltest::RecordedRequest& request) {
         const int start = std::stoi(request.queryValue("start").value_or("0"));
         const int count = std::min(std::stoi(request.queryValue("count").value_or("0")), 1000);
