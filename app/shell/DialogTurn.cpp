@@ -2,7 +2,9 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
+#include "app/model/OstraModel.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/widgets/RLBaseDialog.h"
 #include "app/widgets/RLCustomUIActionSheetViewController.h"
@@ -12,7 +14,9 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PopoverController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 namespace DialogTurn {
@@ -25,18 +29,27 @@ struct Queue {
     std::shared_ptr<core::Timer> timer;
 };
 
+// Questions a link set aside, and the screen they were asked over.
+struct SetAside {
+    std::weak_ptr<ui::ViewController> over;
+    std::vector<std::shared_ptr<ui::AlertView>> alerts;
+    bool hints = false;
+    bool covered = false;  // the screen was seen covered since
+};
+
 struct Queues {
     Queue questions;  // until no dialog is on screen
-    Queue links;  // until no question is on screen
     unsigned linksOpened = 0;
+    std::vector<SetAside> aside;
+    std::shared_ptr<core::Timer> asideTimer;
 };
 
 Queues& queues() {
     static Queues* q = [] {
         auto* p = new Queues();
         core::registerResetHook([p] {
-            for (auto* queue : {&p->questions, &p->links})
-                if (queue->timer) queue->timer->invalidate();
+            if (p->questions.timer) p->questions.timer->invalidate();
+            if (p->asideTimer) p->asideTimer->invalidate();
             *p = Queues();
         });
         return p;
@@ -93,7 +106,7 @@ bool inScreenDialogShown() {
 
 bool questionOnScreen() {
     auto hints = RLTutorialManager::existing();
-    return !ui::AlertView::visibleAlerts().empty() || (hints && hints->hasOverlayWindow());
+    return !ui::AlertView::visibleAlerts().empty() || (hints && hints->overlayOnScreen());
 }
 
 bool dialogOnScreen() {
@@ -109,7 +122,8 @@ void askWhenClear(std::function<void()> ask, Asked asked) {
             if (queues().linksOpened == opened) ask();
         };
     }
-    enqueue(queues().questions, &dialogOnScreen, std::move(ask));
+    // Questions a link set aside come back first, with their screen.
+    enqueue(queues().questions, [] { return dialogOnScreen() || questionsSetAside(); }, std::move(ask));
 }
 
 void closeWhatCoversTheScreen() {
@@ -128,14 +142,86 @@ void closeWhatCoversTheScreen() {
     }
 }
 
-void openWhenAnswered(std::function<void()> open) {
+namespace {
+
+// The screen itself, not the stack presented around it.
+std::shared_ptr<ui::ViewController> screenTheUserSees() {
+    auto model = OstraModel::existingInstance();
+    auto visible = model ? model->visibleViewController() : nullptr;
+    if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible); nav && nav->topViewController())
+        return nav->topViewController();
+    return visible;
+}
+
+void bringBack(SetAside& group) {
+    for (const auto& alert : group.alerts) alert->bringBack();
+    if (auto hints = RLTutorialManager::existing(); hints && group.hints) hints->setOverlaysAside(false);
+}
+
+void drop(SetAside& group) {
+    if (auto hints = RLTutorialManager::existing(); hints && group.hints) hints->dropOverlaysAside();
+}
+
+// Each group comes back when its screen is seen again after being covered,
+// and goes with its screen.
+void lookForScreensBack() {
+    auto& q = queues();
+    auto visible = screenTheUserSees();
+    auto groups = std::move(q.aside);
+    q.aside.clear();
+    for (auto& group : groups) {
+        auto screen = group.over.lock();
+        if (!screen) {
+            drop(group);
+        } else if (screen != visible) {
+            group.covered = true;
+            q.aside.push_back(std::move(group));
+        } else if (group.covered) {
+            bringBack(group);
+        } else {
+            q.aside.push_back(std::move(group));
+        }
+    }
+    if (q.aside.empty() && q.asideTimer) {
+        q.asideTimer->invalidate();
+        q.asideTimer.reset();
+    }
+}
+
+void setQuestionsAside() {
+    auto hints = RLTutorialManager::existing();
+    SetAside group;
+    group.alerts = ui::AlertView::visibleAlerts();
+    group.hints = hints && hints->overlayOnScreen();
+    if (group.alerts.empty() && !group.hints) return;
+    group.over = screenTheUserSees();
+    for (const auto& alert : group.alerts) alert->setAside();
+    if (group.hints) hints->setOverlaysAside(true);
+    auto& q = queues();
+    q.aside.push_back(std::move(group));
+    if (!q.asideTimer)
+        q.asideTimer = core::Timer::scheduled(kLookInterval, true, [](core::Timer&) { lookForScreensBack(); });
+}
+
+}  // namespace
+
+void openInFront(std::function<void()> open) {
     RL_ASSERT_MAIN_THREAD();
     if (!open) return;
-    enqueue(queues().links, &questionOnScreen, [open = std::move(open)] {
-        ++queues().linksOpened;
-        closeWhatCoversTheScreen();
-        open();
-    });
+    ++queues().linksOpened;
+    setQuestionsAside();
+    closeWhatCoversTheScreen();
+    open();
+    // Nothing opened (no stack to show it on): the questions come back at once.
+    auto& q = queues();
+    if (q.aside.empty() || q.aside.back().covered) return;
+    auto screen = q.aside.back().over.lock();
+    if (screen && screen == screenTheUserSees()) {
+        bringBack(q.aside.back());
+        q.aside.pop_back();
+    }
 }
+
+bool questionsSetAside() { return !queues().aside.empty(); }
 
 }  // namespace DialogTurn

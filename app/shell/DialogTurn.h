@@ -6,11 +6,12 @@
 // wait until nothing is, looked for every half second on the loop's clock,
 // in the order they were asked.
 //
-// A screen that a link or an opened push brings belongs over the screen the
-// user sees, not under a question asked there: it waits while an alert or a
-// hint is up (the question stays with the screen that asked it); then the
-// keyboard goes, the sheets, action sheets and popovers shown for the screen
-// it covers close, and it opens. Links that wait open in the order they came.
+// A screen that a link or an opened push brings opens at once, in front of
+// whatever is up: the keyboard goes, the sheets, action sheets and popovers
+// shown for the screen it covers close, and the alerts and hints up (things
+// the user must answer) are set aside unanswered. They belong to the screen
+// they were asked over and come back, once and in front, when that screen
+// is what the user sees again; they go when that screen goes.
 //
 // A process reset drops whatever waits. Main loop only.
 #include <functional>
@@ -37,8 +38,10 @@ void askWhenClear(std::function<void()> ask, Asked asked = Asked::Anyway);
 // popovers closed at once, a popover's delegate told as when a finger
 // beside it closes it.
 void closeWhatCoversTheScreen();
-// Runs `open`, after closeWhatCoversTheScreen, once no question is on screen
-// (at once when none is and no link waits before it).
-void openWhenAnswered(std::function<void()> open);
+// Sets the questions on screen aside for the screen the user sees, runs
+// closeWhatCoversTheScreen, then `open`.
+void openInFront(std::function<void()> open);
+// Whether questions a link set aside wait for their screen to come back.
+[[nodiscard]] bool questionsSetAside();
 
 }  // namespace DialogTurn

@@ -98,6 +98,32 @@ std::shared_ptr<ui::Window> RLTutorialManager::overlayWindow() const {
     return overlayWindows_.empty() ? nullptr : overlayWindows_.back();
 }
 
+void RLTutorialManager::setOverlaysAside(bool aside) {
+    RL_ASSERT_MAIN_THREAD();
+    for (const auto& window : overlayWindows_) {
+        if (aside)
+            window->hide();
+        else
+            window->makeKeyAndVisible();
+    }
+}
+
+void RLTutorialManager::dropOverlaysAside() {
+    RL_ASSERT_MAIN_THREAD();
+    auto aside = [](const std::shared_ptr<ui::Window>& window) { return window->isHidden(); };
+    for (const auto& window : overlayWindows_)
+        if (aside(window)) {
+            const auto overlays = window->subviews();
+            for (const auto& overlay : overlays) overlay->removeFromSuperview();
+        }
+    overlayWindows_.erase(std::remove_if(overlayWindows_.begin(), overlayWindows_.end(), aside), overlayWindows_.end());
+}
+
+bool RLTutorialManager::overlayOnScreen() const {
+    return std::any_of(overlayWindows_.begin(), overlayWindows_.end(),
+                       [](const std::shared_ptr<ui::Window>& window) { return !window->isHidden(); });
+}
+
 void RLTutorialManager::dismissTutorialView(const std::shared_ptr<ui::View>& overlay) {
     RL_ASSERT_MAIN_THREAD();
     if (!overlay) return;

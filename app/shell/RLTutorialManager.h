@@ -59,6 +59,14 @@ public:
     std::shared_ptr<ui::Window> overlayWindow() const;
     // Whether an overlay shown without a host is still up (fading out included).
     bool hasOverlayWindow() const { return overlayWindow() != nullptr; }
+    // A screen opened in front of the overlays shown without a host: they
+    // leave the screen unanswered (still counted by hasOverlayWindow, so
+    // their screen asks nothing twice) and come back as they were.
+    void setOverlaysAside(bool aside);
+    // The overlays set aside go for good (their screen went meanwhile).
+    void dropOverlaysAside();
+    // Whether such an overlay is up and not set aside.
+    bool overlayOnScreen() const;
 
     RLTutorialManager();
 

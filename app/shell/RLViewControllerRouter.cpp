@@ -62,10 +62,10 @@ void closeThePhotoBrowser() {
         browser->closeBrowser(GVPhotoBrowser::Closing::AtOnce);
 }
 
-// What a link or an opened push shows, once no question is up, over what
-// the user sees (never inside the photo browser).
+// What a link or an opened push shows, in front of what the user sees
+// (never inside the photo browser).
 void openLinked(std::function<void()> open) {
-    DialogTurn::openWhenAnswered([open = std::move(open)] {
+    DialogTurn::openInFront([open = std::move(open)] {
         closeThePhotoBrowser();
         open();
     });
@@ -323,7 +323,7 @@ void RLViewControllerRouter::applicationHandleNotification(const std::shared_ptr
     }
 
     if (state == ui::ApplicationState::Inactive) {
-        // Opened from outside: over the screen the user left, once its question is answered.
+        // Opened from outside: over the screen the user left.
         openLinked([payload, alert] {
             std::string visibleClass;
             if (auto visible = OstraModel::sharedInstance()->visibleViewController())

@@ -37,9 +37,9 @@
 // "id". On the tablet an opened push goes whole to the tablet root (key
 // "notification"), which asks RLPushNotificationService.
 //
-// A screen a link or an opened push brings opens as DialogTurn's
-// openWhenAnswered lets it: once no question is up, the keyboard, sheets and
-// popovers of the screen under it closed first. A full-screen photo browser
+// A screen a link or an opened push brings opens in front at once, as
+// DialogTurn's openInFront does: the questions up set aside for the screen
+// under it, its keyboard, sheets and popovers closed first. A full-screen photo browser
 // on screen closes too (at once): the screen goes on the app's own stack,
 // never on the browser's dark one.
 //

@@ -220,6 +220,28 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
     dismiss(index, false);
 }
 
+void AlertView::setAside() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!visible_) return;
+    auto self = shared_from_this();
+    visible_ = false;
+    if (box_) box_->removeFromSuperview();
+    auto& s = alertState();
+    s.visible.erase(std::remove(s.visible.begin(), s.visible.end(), self), s.visible.end());
+    refreshWindow();
+}
+
+void AlertView::bringBack() {
+    RL_ASSERT_MAIN_THREAD();
+    if (visible_) return;
+    auto& s = alertState();
+    visible_ = true;
+    s.visible.push_back(shared_from_this());
+    refreshWindow();
+    build();
+    refreshWindow();
+}
+
 void AlertView::dismiss(int index, bool clicked) {
     auto self = shared_from_this();  // the visible list may hold the last reference
     auto d = delegate.lock();

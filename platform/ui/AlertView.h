@@ -88,6 +88,11 @@ public:
     // The button with that title (the first one).
     bool tapButtonWithTitle(const std::string& title);
     void dismissWithClickedButtonIndex(int index, bool animated);
+    // Off the screen without an answer and without telling the delegate (a
+    // screen opened in front of it); bringBack shows it again as it was. The
+    // caller keeps it alive meanwhile.
+    void setAside();
+    void bringBack();
     // The drawn box (on the alert window while shown) and its buttons by index.
     std::shared_ptr<View> view() const { return box_; }
     const std::vector<std::shared_ptr<ChromeButton>>& buttons() const { return buttonViews_; }

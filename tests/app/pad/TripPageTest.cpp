@@ -1086,7 +1086,7 @@ TEST_F(TripPageTest, ARowsPopoverComesBackInPlaceOnlyFromTheScreenThePageOpened)
         const auto before = shown.front()->presentedFrame();
         auto over = std::make_shared<ui::ViewController>();
         if (c.byLink)
-            DialogTurn::openWhenAnswered([&] { nav->pushViewController(over, false); });
+            DialogTurn::openInFront([&] { nav->pushViewController(over, false); });
         else
             nav->pushViewController(over, false);
         settle(0.5);

@@ -1,7 +1,7 @@
 // A link (or an opened push) arriving while something is up over the screen
 // the user sees: the share sheet, the keyboard, an action sheet, a question,
 // the full-screen photo browser.
-// What was shown for the screen goes (or the link waits for the answer),
+// What was shown for the screen goes (a question comes back with it),
 // back always reaches a whole screen of the stack, and the app's own prompts
 // never come over another dialog.
 #include "app/net/OstraServicesHooks.h"
@@ -12,6 +12,7 @@
 #include "app/notification/RLShareCustomUIActionSheetViewController.h"
 #include "app/photo/GVPhotoBrowser.h"
 #include "app/photo/GVTitleView.h"
+#include "app/shell/DialogTurn.h"
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLViewControllerRouter.h"
 #include "app/widgets/RLAlertView.h"
@@ -236,10 +237,11 @@ TEST_F(LinkInterruptions, TheKeyboardAndAPopoverGoBeforeTheLinkedScreen) {
     EXPECT_TRUE(wholeTop(nav->topViewController()));
 }
 
-// A question asked on a screen stays with it: a link waits for the answer,
-// then opens over whatever the answer left (the same screen after Cancel,
-// the root after an answer that closes the screen).
-TEST_F(LinkInterruptions, ALinkWaitsForTheQuestionOnScreen) {
+// A question asked on a screen stays with it: a link opens in front of it
+// at once, the question set aside unanswered; back on its screen it comes
+// again, once, and its answer does what it says (Cancel stays, the other
+// answer closes the screen).
+TEST_F(LinkInterruptions, ALinkOpensInFrontOfTheQuestionWhichComesBackOnce) {
     struct Case {
         const char* name;
         bool confirm;
@@ -247,45 +249,69 @@ TEST_F(LinkInterruptions, ALinkWaitsForTheQuestionOnScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto first = showFirstTrip();
-        int confirmed = 0;
+        int confirmed = 0, answered = 0;
         RLAlertView::showWithTitle(
             std::nullopt, "Sign out?",
             [&](int index, int firstOther) {
+                ++answered;
                 if (index != firstOther) return;
                 ++confirmed;
                 nav->popToRootViewControllerAnimated(false);
             },
-            nullptr);
+            [&] { ++answered; });
         auto question = ui::AlertView::frontAlert();
         ASSERT_TRUE(question);
 
         ASSERT_TRUE(open("roamlight://browsetrip?tripid=9"));
-        EXPECT_EQ(nav->topViewController(), first) << "a screen opened under the question";
-        EXPECT_EQ(ui::AlertView::frontAlert(), question);
+        auto linked = std::dynamic_pointer_cast<FakeScreenBase>(nav->topViewController());
+        ASSERT_TRUE(linked && linked != first) << "the linked screen waited";
+        EXPECT_EQ(linked->number<uint64_t>("tripId"), 9u);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the question stood over the linked page";
+        EXPECT_TRUE(wholeTop(linked));
+        rltest::advance(2);
+        rltest::drain();
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the question came over the linked page";
+        EXPECT_EQ(answered, 0) << "answered for the user";
 
-        const int button = c.confirm ? question->firstOtherButtonIndex() : question->cancelButtonIndex;
-        ASSERT_TRUE(ui::sim::tap(question->buttons()[static_cast<size_t>(button)]));
-        ASSERT_TRUE(clockUntil([&] {
-            auto top = std::dynamic_pointer_cast<FakeScreenBase>(nav->topViewController());
-            return top && top != first && top->number<uint64_t>("tripId") == 9u;
-        }));
-        settle();
-        EXPECT_EQ(confirmed, c.confirm ? 1 : 0);
-        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
-        EXPECT_TRUE(wholeTop(nav->topViewController()));
         ASSERT_TRUE(tapBack());
         settle();
+        ASSERT_TRUE(clockUntil([&] { return ui::AlertView::frontAlert() == question; })) << "the question is lost";
+        EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+        const int button = c.confirm ? question->firstOtherButtonIndex() : question->cancelButtonIndex;
+        ASSERT_TRUE(ui::sim::tap(question->buttons()[static_cast<size_t>(button)]));
+        settle();
+        EXPECT_EQ(answered, 1);
+        EXPECT_EQ(confirmed, c.confirm ? 1 : 0);
+        rltest::advance(2);
+        rltest::drain();
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "asked twice";
         EXPECT_TRUE(wholeTop(c.confirm ? std::static_pointer_cast<ui::ViewController>(root) : first));
         nav->popToRootViewControllerAnimated(false);
         settle();
     }
 }
 
-// A trip just ended asks whether to share it when a link comes: the link
-// waits for the answer. "Share now" brings that trip's share sheet at once,
-// and the linked page closes it when it opens; a share of the trip asked
-// for while another dialog was up does not come over the linked page
-// either: never one trip's sheet over another's page.
+// A question set aside for a screen that then goes goes with it: it never
+// comes over another screen.
+TEST_F(LinkInterruptions, AQuestionSetAsideGoesWithItsScreen) {
+    auto first = showFirstTrip();
+    RLAlertView::showWithTitle(std::nullopt, "Leave?", nullptr, nullptr);
+    ASSERT_TRUE(open("roamlight://browsetrip?tripid=9"));
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+    nav->popToRootViewControllerAnimated(false);
+    first.reset();
+    settle();
+    ASSERT_TRUE(clockUntil([] { return !DialogTurn::questionsSetAside(); }));
+    rltest::advance(2);
+    rltest::drain();
+    EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the question came over the root";
+}
+
+// A trip just ended asks whether to share it when a link comes: the linked
+// page opens in front and the question comes back with the page it was
+// asked over; "Share now" then brings that trip's share sheet there. A share
+// of the trip asked for while a question is set aside waits for it: never
+// one trip's sheet over another's page.
 TEST_F(LinkInterruptions, AShareOfTheEndedTripNeverStandsOverTheLinkedPage) {
     wireServices();
     OstraModel::sharedInstance()->setCurrentUserInfo(OstraUserInfo::userInfoFromDict(Json{{"id", 7}, {"username", "kim"}}));
@@ -305,33 +331,44 @@ TEST_F(LinkInterruptions, AShareOfTheEndedTripNeverStandsOverTheLinkedPage) {
         ASSERT_TRUE(rltest::runUntil([] { return !ui::AlertView::visibleAlerts().empty(); }, 10, "the question"));
         auto question = ui::AlertView::frontAlert();
         ASSERT_TRUE(open("roamlight://browsetrip?tripid=7"));
-        EXPECT_EQ(nav->topViewController(), first) << "a screen opened under the question";
-        ASSERT_TRUE(ui::sim::tap(question->buttons()[static_cast<size_t>(question->firstOtherButtonIndex())]));
-        rltest::drain();
-        EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u) << "the user's choice did not come first";
-        ASSERT_TRUE(clockUntil([&] { return linkedOnTop(first); }));
+        EXPECT_TRUE(linkedOnTop(first)) << "the linked page waited";
         rltest::advance(3);
         rltest::drain();
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty()) << "the question over the linked page";
         EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "the ended trip's sheet over the linked page";
-        EXPECT_TRUE(wholeTop(nav->topViewController()));
+        ASSERT_TRUE(tapBack());
+        settle();
+        ASSERT_TRUE(clockUntil([&] { return ui::AlertView::frontAlert() == question; }));
+        ASSERT_TRUE(ui::sim::tap(question->buttons()[static_cast<size_t>(question->firstOtherButtonIndex())]));
+        rltest::drain();
+        EXPECT_EQ(ui::ActionSheet::visibleSheets().size(), 1u) << "Share now brought no sheet";
+        EXPECT_EQ(nav->topViewController(), first);
+        for (const auto& sheet : ui::ActionSheet::visibleSheets())
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
         nav->popToRootViewControllerAnimated(false);
         settle();
     }
     {
-        SCOPED_TRACE("a share asked for while a link waits for another dialog");
+        SCOPED_TRACE("a share asked for while a question is set aside");
         auto first = showFirstTrip();
         auto other = ui::AlertView::create(std::nullopt, "Saved", nullptr, core::localized("GOT_IT"));
         other->show();
         ASSERT_TRUE(open("roamlight://browsetrip?tripid=7"));
+        ASSERT_TRUE(linkedOnTop(first));
         auto trip = std::make_shared<OstraTrip>();
         trip->travelId = 55;
         OstraServices::sharedInstance()->shareNewMilageWithTrip(trip);
-        ASSERT_TRUE(ui::sim::tap(other->buttons()[0]));
-        ASSERT_TRUE(clockUntil([&] { return linkedOnTop(first); }));
         rltest::advance(3);
         rltest::drain();
         EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "the ended trip's sheet over the linked page";
         EXPECT_TRUE(wholeTop(nav->topViewController()));
+        ASSERT_TRUE(tapBack());
+        settle();
+        ASSERT_TRUE(clockUntil([&] { return ui::AlertView::frontAlert() == other; }));
+        EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty()) << "the sheet came with the question";
+        ASSERT_TRUE(ui::sim::tap(other->buttons()[0]));
+        ASSERT_TRUE(clockUntil([] { return !ui::ActionSheet::visibleSheets().empty(); })) << "the share never came";
+        EXPECT_EQ(nav->topViewController(), first);
     }
 }
 
