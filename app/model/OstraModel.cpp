@@ -423,9 +423,11 @@ bool OstraModel::showHotTravellers() {
 
 void OstraModel::showHotUsers(const std::vector<int>& types) {
     RL_ASSERT_MAIN_THREAD();
-    if (types.empty()) return;
     std::vector<int> list = types;
+    // The travellers step first joins the list: a new account, linked to no
+    // network, is shown it alone.
     if (std::find(list.begin(), list.end(), 2) == list.end() && showHotTravellers()) list.push_back(2);
+    if (list.empty()) return;
     auto& registry = ui::ClassRegistry::shared();
     if (!registry.isRegistered("RLHotUserViewController")) {
         core::logWarning("OstraModel", "no recommended-users screen (RLHotUserViewController) is registered");

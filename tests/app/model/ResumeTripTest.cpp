@@ -218,6 +218,46 @@ TEST_F(ResumeTripTest, QuestionWaitsWhileTheRecommendedUsersScreenIsShown) {
     EXPECT_NE(waitForQuestion(), nullptr);
 }
 
+// The first sign-in of a user here (a new account too) shows the guide to
+// users to follow: a linked network's friends first, the travellers after;
+// with no network linked, the travellers alone. Once a day at most.
+TEST_F(ResumeTripTest, AFirstSignInShowsTheGuideEvenWithNoNetworkLinked) {
+    ui::ClassRegistry::shared()
+        .registerClass<HotUsersScreen>("RLHotUserViewController")
+        .property("type", &HotUsersScreen::type)
+        .property("followingTypes", &HotUsersScreen::followingTypes);
+    struct Case {
+        const char* what;
+        uint64_t id;
+        Json sns;
+        bool travellersPaused;
+        int type;  // -1: no guide
+        Json following;
+    };
+    const Case cases[] = {
+        {"a new account", 31, Json::object(), false, 2, nullptr},
+        {"Sina linked", 32, {{"sina", true}}, false, 0, Json::array({2})},
+        {"nothing linked, travellers shown today", 33, Json::object(), true, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto model = signedIn(c.id);
+        model->currentUserInfo()->snsSetting = c.sns;
+        if (c.travellersPaused) model->setTag("HOT_USER_TAG_IN_DEFAULTS1_" + std::to_string(c.id), 3600);
+        model->rootNavigationController = ui::NavigationController::create(std::make_shared<ui::ViewController>());
+        if (model->shouldShowHotUsersForOldUsers()) model->showHotusersForOldUsers();
+        rltest::advance(1);
+        auto screen = std::dynamic_pointer_cast<HotUsersScreen>(model->visibleViewController());
+        if (c.type < 0) {
+            EXPECT_EQ(screen, nullptr);
+            continue;
+        }
+        ASSERT_NE(screen, nullptr) << "no guide";
+        EXPECT_EQ(screen->type, c.type);
+        EXPECT_EQ(screen->followingTypes, c.following);
+    }
+}
+
 TEST_F(ResumeTripTest, CancelAsksAgainNextTimeAndNoTripMeansNoQuestion) {
     api.on("GET", "/accounts/trips/resumable/", Reply::json({{"trip_id", 0}, {"name", nullptr}}));
     auto model = signedIn();
