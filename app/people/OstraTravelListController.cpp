@@ -34,7 +34,8 @@ void OstraTravelListController::registerClass() {
         });
         shell::registerOlderScreen<OstraTravelListController>(kClassName)
             .property("url", &OstraTravelListController::url)
-            .property("noTripImageName", &OstraTravelListController::noTripImageName);
+            .property("noTripImageName", &OstraTravelListController::noTripImageName)
+            .property("emptyNote", &OstraTravelListController::emptyNote);
         return true;
     }();
     (void)done;
@@ -78,7 +79,7 @@ void OstraTravelListController::loadModel() {
 
 void OstraTravelListController::refresh() {
     RL_ASSERT_MAIN_THREAD();
-    if (table) EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(noTripImageName));
+    if (table) EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(noTripImageName), emptyNote);
     const int held = travelCount();
     const int wanted = held > 0 ? held : kRefreshCountWhenEmpty;
     auto request = requestWithUrl(ostraAPIBase() + "/" + core::format("%s?start=0&count=%d", url.c_str(), wanted));
@@ -135,7 +136,7 @@ void OstraTravelListController::failCallback(std::shared_ptr<OstraRequest>, cons
 void OstraTravelListController::modelDidLoad() {
     OstraViewControllerBase::modelDidLoad();
     if (!table) return;
-    EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(noTripImageName));
+    EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(noTripImageName), emptyNote);
     auto inset = table->contentInset();
     inset.bottom = hasMoreData() ? kInsetWithMore : kInsetAtEnd;
     table->setContentInset(inset);

@@ -22,7 +22,7 @@
 // failed first page leaves none held, so the next appearance asks again.
 //
 // Opened by name with "url" (relative to the API base, no query),
-// "noTripImageName" and "ostraTitle". A subclass made without the nib
+// "noTripImageName", "emptyNote" and "ostraTitle". A subclass made without the nib
 // "OstraTravelListView" gets a table filling its view. Main loop only.
 #include <memory>
 #include <optional>
@@ -59,6 +59,8 @@ public:
 
     std::string url;
     std::string noTripImageName = kDefaultEmptyImage;
+    // Under the empty picture: what the list lacks and where it comes from.
+    std::string emptyNote;
     // None until the first page arrived.
     std::optional<std::vector<std::shared_ptr<OstraTrip>>> travelList;
     // The number of trips the server reported.

@@ -106,7 +106,17 @@ void OstraUserListController::failCallback(std::shared_ptr<OstraRequest>, const 
 
 void OstraUserListController::modelDidLoad() {
     OstraViewControllerBase::modelDidLoad();
-    if (table) EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(noUserImageName));
+    if (table) EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(noUserImageName), emptyNote());
+}
+
+std::string OstraUserListController::emptyNote() const {
+    const bool own = !userinfo || userinfo->isSelf();
+    if (!own && userinfo->userName.empty()) return core::localized("USER_LIST_NOBODY");
+    if (listsFollowings())
+        return own ? core::localized("PAD_USER_FOLLOWING_NOBODY_OWN")
+                   : core::format(core::localized("PAD_USER_FOLLOWING_NOBODY"), userinfo->userName);
+    return own ? core::localized("PAD_USER_FOLLOWER_NOBODY_OWN")
+               : core::format(core::localized("PAD_USER_FOLLOWER_NOBODY"), userinfo->userName);
 }
 
 // ---- Table ----

@@ -61,6 +61,9 @@ public:
     // The path of the list, relative to the API base ("users/<id>/followings").
     std::string listPath() const;
     size_t userCount() const { return userList ? userList->size() : 0; }
+    // Under the empty picture: nobody yet, and for the own followings where
+    // to find people.
+    std::string emptyNote() const;
 
     bool isModelLoaded() override { return userList.has_value(); }
     void loadModel() override;

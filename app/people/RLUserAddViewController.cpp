@@ -79,6 +79,11 @@ void RLUserAddViewController::registerNib() {
             auto field = ui::TextField::create(ui::Rect(20, 20, 280, 36));
             field->setBackgroundColor(gfx::Color::white());
             field->layer()->cornerRadius = 4;
+            // The text and the placeholder start clear of the rounded edge.
+            auto inset = ui::View::create(ui::Rect(0, 0, 10, 36));
+            inset->userInteractionEnabled = false;
+            field->setLeftView(inset);
+            field->leftViewMode = ui::TextFieldViewMode::Always;
             auto sina = userAddButton(80, gfx::RGB(230, 80, 70));
             auto tencent = userAddButton(136, gfx::RGB(60, 150, 210));
             auto weixin = userAddButton(192, gfx::RGB(80, 180, 80));

@@ -78,6 +78,7 @@ std::vector<std::pair<std::string, ui::Value>> RLUserLikesTabViewController::val
         return {{"url", ui::Value(core::format("users/%llu/recommendations/", id))},
                 {"noTripImageName",
                  ui::Value(std::string(who && who->isSelf() ? "userinfo_nobookmarks" : "userinfo_nobookmarks_other"))},
+                {"emptyNote", ui::Value(core::localized(who && who->isSelf() ? "LIKED_TRIPS_EMPTY_OWN" : "LIKED_TRIPS_EMPTY"))},
                 {"ostraTitle", ui::Value(core::localized("BOOKMARK_LIST"))}};
     case 2:
         return {{"user", ui::Value(who)}};

@@ -618,7 +618,8 @@ void RLUserViewController_ver2::clickTrips() {
         "OstraTravelListController",
         {{"url", ui::Value(core::format("users/%llu/trips/", static_cast<unsigned long long>(userInfo->userId)))},
          {"ostraTitle", ui::Value(core::localized("TRIPS"))},
-         {"noTripImageName", ui::Value(std::string(isOwnPage() ? "userinfo_notrips" : "userinfo_notrips_other"))}},
+         {"noTripImageName", ui::Value(std::string(isOwnPage() ? "userinfo_notrips" : "userinfo_notrips_other"))},
+         {"emptyNote", ui::Value(core::localized(isOwnPage() ? "NO_TRIPS_SELF" : "NO_TRIPS_FRIENDS"))}},
         core::localized("TRIPS")));
 }
 
@@ -630,7 +631,8 @@ void RLUserViewController_ver2::clickBookmarks() {
           ui::Value(core::format("users/%llu/recommendations/", static_cast<unsigned long long>(userInfo->userId)))},
          {"ostraTitle", ui::Value(core::localized("BOOKMARK_LIST"))},
          {"noTripImageName",
-          ui::Value(std::string(isOwnPage() ? "userinfo_nobookmarks" : "userinfo_nobookmarks_other"))}},
+          ui::Value(std::string(isOwnPage() ? "userinfo_nobookmarks" : "userinfo_nobookmarks_other"))},
+         {"emptyNote", ui::Value(core::localized(isOwnPage() ? "LIKED_TRIPS_EMPTY_OWN" : "LIKED_TRIPS_EMPTY"))}},
         core::localized("BOOKMARK_LIST")));
 }
 

@@ -303,10 +303,22 @@ void RLWebViewController::webViewDidFailLoadWithError(ui::WebView&, const core::
     // A newer load (a link, going back) replacing this one is no failure of the page.
     if (error.domain == ui::kWebViewErrorDomain && error.code == ui::kWebViewCancelled) return;
     loadFailed_ = true;
+    forgetPageChrome();
     std::weak_ptr<RLWebViewController> weak = sharedAs<RLWebViewController>();
     RLLoadFailureView::showPageFailure(loadFailureView, webView, [weak] {
         if (auto self = weak.lock()) self->retryFailedLoad();
     });
+}
+
+void RLWebViewController::forgetPageChrome() {
+    pageTitle.clear();
+    showShareButton = false;
+    showFavoritesButton = false;
+    clubDictionary.reset();
+    productArray.reset();
+    updateUI();
+    const std::string own = ownTitle_.value_or(ostraTitle());
+    setOstraTitle(own.empty() ? core::localized("PAGE_NOT_LOADED_TITLE") : own);
 }
 
 void RLWebViewController::forgetFailedLoad() {
@@ -355,7 +367,10 @@ void RLWebViewController::sizeTitleView() {
 void RLWebViewController::updateUI() {
     RL_ASSERT_MAIN_THREAD();
     auto item = navigationItem();
-    if (!pageTitle.empty()) setOstraTitle(pageTitle);
+    if (!pageTitle.empty()) {
+        if (!ownTitle_) ownTitle_ = ostraTitle();
+        setOstraTitle(pageTitle);
+    }
 
     std::vector<ui::BarButtonItemPtr> items;
     favoritesButton.reset();

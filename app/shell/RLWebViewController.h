@@ -215,6 +215,10 @@ protected:
 
 private:
     bool loadFailed_ = false;
+    // The title before any page named the screen (the opener's, or none).
+    std::optional<std::string> ownTitle_;
+    // A failed load: the title, pickers and buttons of the page before go.
+    void forgetPageChrome();
     std::string evaluate(const std::string& script);
     void runCommand(const RLWebCommand& command);
     void follow(uint64_t userId);

@@ -1,9 +1,11 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Device.h"
 #include "platform/core/Reset.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/Application.h"
 
 namespace ui {
@@ -13,6 +15,18 @@ const double kEdge = 8;
 const double kGap = 8;
 // A title wider than its room shrinks down to this share of its size.
 const double kTitleMinimumScale = 0.75;
+
+// One line, shrunk if need be; a title still too long at the smallest size
+// takes two lines of it, when the bar is high enough for them.
+void fitTitle(const std::shared_ptr<ChromeLabel>& label, const gfx::FontPtr& font, double width, double height) {
+    if (!label || !font || label->text.empty()) return;
+    auto smallest = font->fontWithSize(font->pointSize() * kTitleMinimumScale);
+    const bool twoLines = gfx::TextMeasurer::current().lineWidth(label->text, *smallest) > width &&
+                          2 * std::ceil(smallest->lineHeight()) <= height;
+    label->numberOfLines = twoLines ? 2 : 1;
+    label->font = twoLines ? smallest : font;
+    label->minimumScaleFactor = twoLines ? 0 : kTitleMinimumScale;
+}
 }  // namespace
 
 NavigationBar::Appearance& NavigationBar::appearance() {
@@ -220,9 +234,12 @@ void NavigationBar::layoutSubviews() {
             // A frame other than the bar's last is the owner's new size.
             if (!asked->laidOut || titleView_->frame() != *asked->laidOut) asked->asked = titleView_->frame().size;
         }
-        double w = custom ? asked->asked.width : titleView_->sizeThatFits({0, 0}).width;
-        double th = custom ? std::min(asked->asked.height, h) : h;
         double maxW = std::max(0.0, right - left);
+        if (!custom)
+            fitTitle(std::dynamic_pointer_cast<ChromeLabel>(titleView_),
+                     titleTextAttributes.font ? titleTextAttributes.font : gfx::Font::boldSystemFontOfSize(17), maxW, h);
+        double w = custom ? asked->asked.width : titleView_->sizeThatFits({maxW, 0}).width;
+        double th = custom ? std::min(asked->asked.height, h) : h;
         w = std::max(0.0, std::min(w, maxW));
         double x = b.midX() - w / 2;
         x = std::max(left, std::min(x, right - w));

@@ -277,6 +277,23 @@ TEST_F(FindFriends, MomentsCarryAThumbnailAndTheShortTitleAndChatsNeither) {
     EXPECT_EQ(OstraServices::cutForWeixin(std::string(1025, 'a')).size(), 1023u);
 }
 
+// The name field's placeholder and text start clear of its rounded edge,
+// and a finger on the placeholder puts the caret in the field.
+TEST_F(FindFriends, TheNameFieldsTextStartsClearOfItsEdge) {
+    signIn(99);
+    auto screen = openScreen();
+    auto field = screen->searchField;
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholder, core::localized("SEARCH_PLACEHOLDER_USERNAME"));
+    const ui::Rect bounds = field->bounds();
+    EXPECT_GE(field->placeholderRectForBounds(bounds).x() - bounds.x(), 8.0) << "the placeholder touches the edge";
+    EXPECT_GE(field->editingRectForBounds(bounds).x() - bounds.x(), 8.0) << "typed text touches the edge";
+    const ui::Rect text = field->placeholderRectForBounds(bounds);
+    ASSERT_TRUE(ui::sim::tap(field, ui::Point(text.x() + 4, text.midY())));
+    EXPECT_TRUE(field->isFirstResponder());
+    field->resignFirstResponder();
+}
+
 TEST_F(FindFriends, TextMessagesAndTheNameSearch) {
     signIn(99);
     auto screen = openScreen();

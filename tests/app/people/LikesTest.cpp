@@ -317,6 +317,35 @@ TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
     EXPECT_EQ(other->valuesForChildAt(1).at(1).second.get<std::string>(), "userinfo_nobookmarks_other");
 }
 
+// No liked trip yet: the trips tab says so, and to the user whose list it is,
+// where trips come from.
+TEST_F(Likes, AnEmptyTripsTabSaysWhatItLacks) {
+    fakescreens::registerStandIn<fakescreens::FakeScreen<81>>("OstraWishListViewController");
+    signIn(5);
+    const struct {
+        uint64_t userId;
+        const char* note;
+    } cases[] = {{5, "LIKED_TRIPS_EMPTY_OWN"}, {6, "LIKED_TRIPS_EMPTY"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        const std::string id = std::to_string(c.userId);
+        api.on("GET", "/users/" + id + "/photos/liked/", Reply::json({{"items", Json::array()}}));
+        api.on("GET", "/users/" + id + "/recommendations/",
+               Reply::json({{"recommendations", Json::array()}, {"recommendation_count", 0}}));
+        auto tab = std::make_shared<RLUserLikesTabViewController>();
+        tab->data = ui::Value(user(c.userId));
+        push(tab);
+        auto trips = std::dynamic_pointer_cast<OstraTravelListController>(tab->childViewControllers().at(1));
+        ASSERT_TRUE(trips);
+        ASSERT_TRUE(ui::sim::tap(tab->tabBar->items[1]));
+        ASSERT_TRUE(rltest::runUntil([&] { return trips->isModelLoaded(); }, 10, "the liked trips"));
+        rltest::drain();
+        EXPECT_EQ(wordsOf(trips->table->backgroundView()), core::localized(c.note));
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
+}
+
 TEST_F(Likes, TheTabDrawsInBothLanguages) {
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);

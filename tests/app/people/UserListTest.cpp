@@ -13,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "tests/app/people/PeopleListTestSupport.h"
+#include "tests/support/ViewTexts.h"
 
 namespace peopletest {
 namespace {
@@ -104,14 +105,18 @@ TEST_F(FollowList, AnEmptyFirstPageShowsTheTypesPictureForTheOwnOrAnotherUsersLi
         const char* path;
         const char* title;
         const char* image;
+        const char* note;  // what the empty list says under its picture (another's by name)
     };
     const Case cases[] = {
-        {5, OstraUserListController::kFollowings, "/users/5/followings", "FOLLOWINGS_LIST", "userinfo_nofollowings"},
+        {5, OstraUserListController::kFollowings, "/users/5/followings", "FOLLOWINGS_LIST", "userinfo_nofollowings",
+         "PAD_USER_FOLLOWING_NOBODY_OWN"},
         {6, OstraUserListController::kFollowings, "/users/6/followings", "FOLLOWINGS_LIST",
-         "userinfo_nofollowings_other"},
-        {5, OstraUserListController::kFollowers, "/users/5/followers", "FOLLOWERS_LIST", "userinfo_nofollowers"},
-        {6, OstraUserListController::kFollowers, "/users/6/followers", "FOLLOWERS_LIST", "userinfo_nofollowers_other"},
-        {6, 7, "/users/6/followings", "FOLLOWINGS_LIST", "userinfo_nofollowings_other"},
+         "userinfo_nofollowings_other", "PAD_USER_FOLLOWING_NOBODY"},
+        {5, OstraUserListController::kFollowers, "/users/5/followers", "FOLLOWERS_LIST", "userinfo_nofollowers",
+         "PAD_USER_FOLLOWER_NOBODY_OWN"},
+        {6, OstraUserListController::kFollowers, "/users/6/followers", "FOLLOWERS_LIST", "userinfo_nofollowers_other",
+         "PAD_USER_FOLLOWER_NOBODY"},
+        {6, 7, "/users/6/followings", "FOLLOWINGS_LIST", "userinfo_nofollowings_other", "PAD_USER_FOLLOWING_NOBODY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.image);
@@ -123,6 +128,8 @@ TEST_F(FollowList, AnEmptyFirstPageShowsTheTypesPictureForTheOwnOrAnotherUsersLi
         EXPECT_EQ(list->noUserImageName, c.image);
         EXPECT_EQ(list->table->numberOfRowsInSection(0), 0);
         ASSERT_TRUE(list->table->backgroundView());
+        const std::string note = c.userId == 5 ? core::localized(c.note) : core::format(core::localized(c.note), "user6");
+        EXPECT_EQ(rltest::textsIn(list->table->backgroundView()), std::vector<std::string>{note}) << "it says why";
         EXPECT_FALSE(list->table->scrollEnabled);
         (void)nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);

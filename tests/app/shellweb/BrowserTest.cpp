@@ -122,18 +122,24 @@ TEST_F(Browser, UnknownAppAddressesAreRefusedAndWebAddressesLoad) {
     ASSERT_TRUE(rltest::runUntil([&] { return browser->ostraTitle() == "Next"; }, kWait, "the next page"));
 }
 
-// A link of the page that could not be loaded: the note's Retry asks for
-// that link's address again, not for the page the link was on.
+// A link of the page that could not be loaded: the note stands under the
+// screen's own title, none of the page before (its title, its share
+// button), and its Retry asks for that link's address again, not for the
+// page the link was on.
 TEST_F(Browser, RetryAfterAFailedLinkLoadsTheAddressThatFailed) {
-    page("/start", html("", "<a href=\"/next?from=start\">Next</a>"));
+    page("/start", html("var roamlight_banner_title = 'Summer deals'; var shr_flag = '1';",
+                        "<a href=\"/next?from=start\">Next</a>"));
     api.onSequence("GET", "/next", {Reply::raw("this is no answer\r\n\r\n"),
                                     Reply::text(html("", "<p>Arrived</p>"), "text/html; charset=utf-8")});
     auto browser = open(api.url("/start"));
+    ASSERT_EQ(browser->ostraTitle(), "Summer deals");
     ASSERT_EQ(browser->webView->clickElementWithText("Next"), ui::WebView::Clicked::Link);
     ASSERT_TRUE(rltest::runUntil([&] { return browser->loadFailed(); }, kWait, "the link's failed load"));
     rltest::drain();
     auto note = browser->loadFailureView;
     ASSERT_TRUE(note && note->superview());
+    EXPECT_EQ(browser->ostraTitle(), core::localized("PAGE_NOT_LOADED_TITLE")) << "the page before's title";
+    EXPECT_TRUE(rightTags(browser).empty()) << "the page before's share button";
     const size_t pageAsked = api.requestCount("/start");
     ASSERT_TRUE(ui::sim::tap(note->retryButton)) << "the retry takes the finger";
     ASSERT_TRUE(shows(browser, api.url("/next?from=start")));

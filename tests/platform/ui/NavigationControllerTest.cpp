@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/graphics/TextMeasurer.h"
@@ -249,14 +251,16 @@ TEST_F(NavigationControllerTest, ATitleShrinksToFitItsRoomAndOnlyContentIsCut) {
     struct Case {
         const char* title;
         double smallest, largest;  // the font size it is drawn at
-        bool whole;
+        int lines;
     };
-    // Between "Home" (back) and "Edit" the title has 192 points.
+    // Between "Home" (back) and "Edit" the title has 192 points: one still
+    // too long at the smallest size takes two lines of it, whole.
     const Case cases[] = {
-        {"Trips", 17, 17, true},
-        {"Featured travel apps", 17, 17, true},
-        {"Friends on Sina Weibo nearby", 13, 16.5, true},
-        {"Tokyo to Kyoto on the Tokaido, slowly", 12.75, 12.75, false},
+        {"Trips", 17, 17, 1},
+        {"Featured travel apps", 17, 17, 1},
+        {"Friends on Sina Weibo nearby", 13, 16.5, 1},
+        {"Tokyo to Kyoto on the Tokaido, slowly", 12.75, 12.75, 2},
+        {"Trips", 17, 17, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -272,8 +276,12 @@ TEST_F(NavigationControllerTest, ATitleShrinksToFitItsRoomAndOnlyContentIsCut) {
         const auto font = label->effectiveFont();
         EXPECT_GE(font->pointSize(), c.smallest);
         EXPECT_LE(font->pointSize(), c.largest);
-        EXPECT_EQ(measurer.lineWidth(c.title, *font) <= label->frame().width(), c.whole)
-            << measurer.lineWidth(c.title, *font) << " pt in " << label->frame().width();
+        EXPECT_EQ(label->numberOfLines, c.lines);
+        const ui::Size whole = measurer.sizeOfText(c.title, *font, {label->frame().width(), 0},
+                                                   gfx::LineBreakMode::WordWrap, 0);
+        EXPECT_LE(whole.height, c.lines * std::ceil(font->lineHeight()) + 0.5) << "cut";
+        EXPECT_LE(whole.height, label->frame().height());
+        if (c.lines == 1) EXPECT_LE(measurer.lineWidth(c.title, *font), label->frame().width());
         // An interface title until the screen says it is content.
         EXPECT_EQ(label->fit, ui::LabelFit::Whole);
     }
