@@ -1,5 +1,8 @@
 #include "app/people/RLHotUserViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/category/UITableView+EmptyView.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
@@ -222,6 +225,11 @@ void RLHotUserCell::updateFollowButton() {
             break;
         default: break;
     }
+    // As wide as its picture and words need ("Following" is longer than
+    // "Follow"), its right edge where the nib puts it.
+    const ui::Rect frame = followBtn->frame();
+    const double width = std::max(74.0, std::ceil(followBtn->sizeThatFits({0, 0}).width) + 8);
+    followBtn->setFrame(ui::Rect(frame.maxX() - width, frame.y(), width, frame.height()));
 }
 
 void RLHotUserCell::clickFollowButton() {
