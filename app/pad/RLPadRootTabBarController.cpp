@@ -1,5 +1,7 @@
 #include "app/pad/RLPadRootTabBarController.h"
 
+#include <utility>
+
 #include "app/category/UIButton+RoamlightLayout.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
@@ -157,13 +159,15 @@ void RLPadRootTabBarController::hideAuthView() {
     if (auto bar = tabBar.lock()) bar->switchToIndex(selectedIndex);
 }
 
-void RLPadRootTabBarController::selectTabLater(int index) {
+void RLPadRootTabBarController::selectTabLater(int index, std::function<void(RLPadRootTabBarController&)> then) {
     if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
     std::weak_ptr<RLPadRootTabBarController> weak = sharedAs<RLPadRootTabBarController>();
-    core::dispatchAfter(kShowTabDelay, [weak, index] {
+    core::dispatchAfter(kShowTabDelay, [weak, index, then = std::move(then)] {
         auto self = weak.lock();
         auto bar = self ? self->tabBar.lock() : nullptr;
-        if (bar && bar->isValidIndex(index)) bar->setSelectedItem(bar->items[static_cast<size_t>(index)]);
+        if (!bar || !bar->isValidIndex(index)) return;
+        bar->setSelectedItem(bar->items[static_cast<size_t>(index)]);
+        if (then) then(*self);
     });
 }
 
@@ -220,11 +224,25 @@ void RLPadRootTabBarController::actionSheetDidDismissWithButtonIndex(ui::ActionS
 }
 
 void RLPadRootTabBarController::onSignOut() {
+    nextSignOut_ = SignOutCause::Chosen;
     OstraModel::sharedInstance()->userDidLogout();
     core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_AUTH_DID_SIGNOUT);
 }
 
-void RLPadRootTabBarController::didSignOut() { showTrips(); }
+void RLPadRootTabBarController::didSignOut() {
+    const SignOutCause cause = std::exchange(nextSignOut_, SignOutCause::SessionEnded);
+    if (cause == SignOutCause::Chosen || selectedIndex != kUserTab) {
+        showTrips();
+        return;
+    }
+    // The session ended under the user tab (most often its own reads, refused
+    // on the touch that showed it): that touch shows the signed-out tab, the
+    // sign-in panel, not the trips with the panel a second touch away.
+    selectTabLater(kTripsTab, [](RLPadRootTabBarController& self) {
+        self.showAuthView();
+        if (auto bar = self.tabBar.lock()) bar->switchToIndex(kUserTab);
+    });
+}
 
 void RLPadRootTabBarController::setNotification(const Json& payload) {
     RL_ASSERT_MAIN_THREAD();

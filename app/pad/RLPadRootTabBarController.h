@@ -13,13 +13,16 @@
 //
 // Notifications (system centre): VNOTIFICATION_AUTH_SHOW shows the sign-out
 // sheet (signed in) or the sign-in panel; VNOTIFICATION_AUTH_DID_SIGNOUT
-// pops to the root and selects tab 0 after 0.25 s. Push payloads come in
+// pops to the root and selects tab 0 after 0.25 s, and when the session
+// ended (not the sheet's sign-out) while the user tab showed, opens the
+// sign-in panel with that tab highlighted, as a touch on it signed out does. Push payloads come in
 // through setNotification (fetched by RLPushNotificationService, then the
 // user tab or the notification's segue); own links as segues with a
 // notification sender. The root prepares the pushes of its tab contents
 // too: a web address, a user and a trip target reach their pages.
 //
 // Main loop only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +84,11 @@ public:
     static std::string externalEditAddress(const std::string& signInLink, uint64_t userId);
 
 private:
-    void selectTabLater(int index);
+    enum class SignOutCause { SessionEnded, Chosen };
+    // What the next VNOTIFICATION_AUTH_DID_SIGNOUT comes from.
+    SignOutCause nextSignOut_ = SignOutCause::SessionEnded;
+
+    // `then` runs once the tab is selected.
+    void selectTabLater(int index, std::function<void(RLPadRootTabBarController&)> then = {});
     static bool isSignedIn();
 };

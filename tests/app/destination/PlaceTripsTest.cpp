@@ -175,10 +175,10 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
         const char* text;
     };
     // Whole below 100000, written short above; each in its singular or plural form.
-    for (const Case& c : {Case{9, "N_WAYPOINTS_PLURAL", "9 waypoints"}, Case{1, "N_WAYPOINTS_PLURAL", "1 waypoint"},
+    for (const Case& c : {Case{9, "N_WAYPOINTS_PLURAL", "9 moments"}, Case{1, "N_WAYPOINTS_PLURAL", "1 moment"},
                           Case{99999, "N_BOOKMARKS_PLURAL", "99999 bookmarks"},
                           Case{100000, "N_BOOKMARKS_PLURAL", "100K bookmarks"},
-                          Case{123456, "N_BOOKMARKS_PLURAL", "123K bookmarks"}, Case{0, "N_WAYPOINTS_PLURAL", "0 waypoints"}})
+                          Case{123456, "N_BOOKMARKS_PLURAL", "123K bookmarks"}, Case{0, "N_WAYPOINTS_PLURAL", "0 moments"}})
         EXPECT_EQ(RLPhoneDestTripCell::getCountStr(c.key, c.count), c.text) << c.count;
 
     const std::string path = "/destination/place/3/1234/trips/";
@@ -192,7 +192,7 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
     auto first = std::dynamic_pointer_cast<RLPhoneDestTripCell>(
         screen->cellForRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->lblTripCount->text(), "9 waypoints");
+    EXPECT_EQ(first->lblTripCount->text(), "9 moments");
     EXPECT_EQ(first->lblCollection->text(), "100K bookmarks");
     EXPECT_NE(first->dateLabel->text().find("   "), std::string::npos);
     const double oneLine = first->containerView->frame().height();

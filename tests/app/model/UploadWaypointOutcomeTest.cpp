@@ -78,7 +78,7 @@ TEST_F(UploadWaypointTest, SuccessKeepsTheSentLastModifiedSoALaterEditStaysPendi
     EXPECT_TRUE(w->needSyncToServer());
     EXPECT_FALSE(w->syncing);
     EXPECT_FALSE(ui::StatusBarTextWindow::shared().isShowing());
-    EXPECT_EQ(toastTexts(), std::vector<std::string>{"Waypoint uploaded"});
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"Moment uploaded"});
     EXPECT_EQ(ui::Toast::history().back()->position(), ui::ToastPosition::Center);
     EXPECT_EQ(ui::Toast::history().back()->durationMs(), 2000);
     rltest::drain();
@@ -94,7 +94,7 @@ TEST_F(UploadWaypointTest, EditKeepsTheServerIdAndMarksThePhotoSent) {
     EXPECT_EQ(w->remoteId, 55u);
     EXPECT_FALSE(w->imageUpdate);
     EXPECT_FALSE(w->needSyncToServer());
-    EXPECT_EQ(toastTexts(), std::vector<std::string>{"Waypoint updated"});
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"Moment updated"});
 }
 
 TEST_F(UploadWaypointTest, ASuccessClearsThePhotoMarkUnlessTheWaypointChangedMeanwhile) {
@@ -140,12 +140,12 @@ TEST_F(UploadWaypointTest, MileageMessageFromOneHundredthOfAKilometre) {
     const std::string miles = core::localizedFormat("INFO_TRIP_MILES_ADDED", 12.5);
     ASSERT_NE(miles.find("12.5"), std::string::npos);
     std::vector<Case> cases = {
-        {"below the threshold", {{"id", 1}, {"mileage_added", 0.005}}, false, {"Waypoint uploaded"}},
+        {"below the threshold", {{"id", 1}, {"mileage_added", 0.005}}, false, {"Moment uploaded"}},
         {"at the threshold", {{"id", 1}, {"mileage_added", 0.01}}, false,
          {core::localizedFormat("INFO_TRIP_MILES_ADDED", 0.01)}},
         {"well above", {{"id", 1}, {"mileage_added", 12.5}}, false, {miles}},
         {"as text", {{"id", 1}, {"mileage_added", "12.5"}}, false, {miles}},
-        {"null", {{"id", 1}, {"mileage_added", nullptr}}, false, {"Waypoint uploaded"}},
+        {"null", {{"id", 1}, {"mileage_added", nullptr}}, false, {"Moment uploaded"}},
         {"tablet shows nothing", {{"id", 1}, {"mileage_added", 12.5}}, true, {}},
     };
     for (const auto& c : cases) {

@@ -206,6 +206,7 @@ TEST_F(TabFrameTest, SigningOutGoesBackToTheFirstTab) {
     settle();
     EXPECT_EQ(root->selectedIndex, 0);
     EXPECT_EQ(bar()->selectedIndex, 0);
+    EXPECT_FALSE(root->isLeftPanelShown()) << "a chosen sign-out asks for no sign-in";
 }
 
 TEST_F(TabFrameTest, TheSignInRequestOpensThePanelOrTheSignOutSheet) {

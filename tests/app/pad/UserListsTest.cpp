@@ -163,7 +163,7 @@ TEST_F(UserListsTest, TripTilesShowTheStartDateTheLengthAndCountsInTheirForms) {
     const std::string day = DateFormat::stringWithDateFormat(core::Date(june2), "yyyy.MM.dd");
     for (const char* text : {"1 day", "3 days"}) EXPECT_TRUE(has(text)) << text << " in " << core::join(texts, " | ");
     EXPECT_TRUE(has(day)) << core::join(texts, " | ");
-    for (const char* count : {"1 waypoint", "12 waypoints", "36 waypoints", "1 favourite", "4 favourites", "0 favourites"})
+    for (const char* count : {"1 moment", "12 moments", "36 moments", "1 favourite", "4 favourites", "0 favourites"})
         EXPECT_TRUE(has(count)) << count << " in " << core::join(texts, " | ");
     const std::regex relative("ago|minute|hour|[0-9]{2}:[0-9]{2}");
     for (const auto& text : texts) EXPECT_FALSE(std::regex_search(text, relative)) << text;

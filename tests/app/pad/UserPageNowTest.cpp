@@ -8,6 +8,7 @@
 
 #include "app/model/OstraModel.h"
 #include "app/net/RLAuthService.h"
+#include "app/pad/RLPadContainerCell.h"
 #include "app/pad/RLPadRootTabBarController.h"
 #include "app/pad/RLPadUserTripsViewController.h"
 #include "app/pad/RLPadUserViewController.h"
@@ -127,18 +128,91 @@ TEST_F(UserPageNowTest, TheOwnTabShowsTheAccountAsItIsNowAndAnEndedSessionOnce) 
         EXPECT_FALSE(page->user);
         EXPECT_EQ(shownName(*page), "");
         EXPECT_EQ(visibleStamps(*block), 0u);
+        // That one touch shows the signed-out user tab: the sign-in panel over
+        // the trips, the user tab lit, as a touch on it signed out gives.
         EXPECT_EQ(root->selectedIndex, 0) << "the signed-out tablet starts on the trips";
-        renderPng(window, std::string("pad_me_session_ended_") + language + ".png");
-        // Signed out, the user tab asks for the sign-in.
-        touchTab(2);
-        settle();
-        EXPECT_TRUE(root->isLeftPanelShown());
+        ASSERT_TRUE(root->isLeftPanelShown()) << "the sign-in panel opens on the same touch";
         auto panel = root->leftPanelContentViewController.lock();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->title(), pad::kSegueAuth);
+        EXPECT_EQ(bar()->selectedIndex, 2) << "the user tab stays lit while its panel shows";
+        renderPng(window, std::string("pad_me_session_ended_") + language + ".png");
+        // A further touch closes it, as on any signed-out tablet, and the
+        // next opens it again; nothing more is said.
+        touchTab(2);
+        settle();
+        EXPECT_FALSE(root->isLeftPanelShown());
+        EXPECT_EQ(bar()->selectedIndex, 0);
+        touchTab(2);
+        settle();
+        EXPECT_TRUE(root->isLeftPanelShown());
         EXPECT_EQ(ui::Toast::history().size(), toastsBefore + 1);
         touchTab(2);
         settle();
+    }
+    OstraModel::sharedInstance()->chinese = false;
+    core::setPreferredLanguages({"en"});
+}
+
+// The trip cards of the own tab count a trip's moments in the words the rest
+// of the app uses for them, in the form the number takes, each count on its
+// card where a finger (hit testing) finds it.
+TEST_F(UserPageNowTest, TheOwnTripCardsCountMomentsInTheAppsOwnWords) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> counts;  // the large card, then the two of the row under it
+    };
+    const Case cases[] = {{"en", {"1 moment", "2 moments", "12 moments"}},
+                          {"zh-Hans", {"1条足迹", "2条足迹", "12条足迹"}}};
+    const int moments[] = {1, 2, 12};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        core::setPreferredLanguages({c.language});
+        OstraModel::sharedInstance()->chinese = std::string(c.language) == "zh-Hans";
+        Json trips = Json::array();
+        for (int i = 0; i < 3; ++i)
+            trips.push_back({{"id", 300 + i}, {"name", "Walk " + std::to_string(i)}, {"waypoints", moments[i]},
+                             {"recommendations", 1}, {"user", padtest::userJson(1, "roamer7")}});
+        signIn(1, "roamer7");
+        api.on("GET", "/users/1/", Reply::json(profile("roamer7", Json::array(), Json::array())));
+        api.on("GET", "/users/1/trips/", Reply::json(tripsOf(trips)));
+        startRoot();
+        touchTab(2);
+        settle();
+        auto page = ownPage();
+        ASSERT_TRUE(page);
+        auto list = page->tripsViewController.lock();
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(rltest::runUntil([&] { return list->trips && list->trips->size() == 3; }, 10, "the trips"));
+        settle();
+        auto table = list->table();
+        ASSERT_TRUE(table);
+        // Whole on its card, and what a finger at its middle meets is this card.
+        auto expectShown = [&](const std::shared_ptr<ui::Button>& count, const std::shared_ptr<ui::View>& card,
+                               const std::string& text) {
+            SCOPED_TRACE(text);
+            ASSERT_TRUE(count && card);
+            EXPECT_EQ(count->currentTitle().value_or(""), text);
+            const auto frame = count->convertRectToView(count->bounds(), card);
+            EXPECT_EQ(card->bounds().intersection(frame), frame) << "the count runs past its card";
+            auto hit = window->hitTest(count->convertPointToView(count->bounds().center(), window), nullptr);
+            EXPECT_TRUE(hit && (hit == card || hit->isDescendantOfView(card))) << "the count is covered";
+        };
+        auto top = std::dynamic_pointer_cast<RLPadUserTripsTopCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(top) << "the large card shows first";
+        expectShown(top->waypointCount, top, c.counts[0]);
+        renderPng(window, std::string("pad_me_trip_cards_") + c.language + ".png");
+        // The row under it, scrolled into view as a finger does.
+        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Bottom, false);
+        settle();
+        auto row = std::dynamic_pointer_cast<RLPadContainerCell>(table->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
+        ASSERT_TRUE(row) << "the row of two cards is on screen";
+        for (int i = 0; i < 2; ++i) {
+            auto tile = std::dynamic_pointer_cast<RLPadUserTripsContainerCellCoverView>(row->tileAt(i));
+            ASSERT_TRUE(tile) << "card " << i << " of the row";
+            expectShown(tile->waypointCount, tile, c.counts[static_cast<size_t>(i) + 1]);
+        }
+        renderPng(window, std::string("pad_me_trip_cards_row_") + c.language + ".png");
     }
     OstraModel::sharedInstance()->chinese = false;
     core::setPreferredLanguages({"en"});

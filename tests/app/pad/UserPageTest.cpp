@@ -265,7 +265,7 @@ TEST_F(UserPageTripsTest, TheFirstTripsLargeTileShowsItsSummary) {
                                                                              top->contentView());
             EXPECT_LE(shown.maxY(), cover.maxY()) << "on the cover, not over the trip's texts";
         }
-        EXPECT_EQ(top->waypointCount->currentTitle().value_or(""), "33 waypoints");
+        EXPECT_EQ(top->waypointCount->currentTitle().value_or(""), "33 moments");
         EXPECT_EQ(top->favCount->currentTitle().value_or(""), "5 favourites");
         EXPECT_GE(top->waypointCount->frame().minY(), top->tripLocationLabel->frame().maxY());
         EXPECT_EQ(top->favCount->frame().minX(), top->waypointCount->frame().maxX() + 30);

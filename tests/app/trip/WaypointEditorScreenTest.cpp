@@ -265,7 +265,7 @@ TEST_F(WaypointEditorScreenTest, RemovingThePlaceThatWasTheOnlyLocationAsksAndNo
     rltest::drain();
     auto keep = lastAlert();
     ASSERT_TRUE(keep);
-    EXPECT_EQ(keep->message.value_or(""), "Keep the location of this waypoint?");
+    EXPECT_EQ(keep->message.value_or(""), "Keep the location of this moment?");
     ASSERT_TRUE(keep->tapButtonWithTitle(core::localized("NO")));
     rltest::drain();
     EXPECT_FALSE(editor->_waypointPoi);
