@@ -98,7 +98,7 @@ TEST_F(TripRow, TheTextsOfATrip) {
     EXPECT_EQ(row->duration->text(), "1" + core::localized("DAY"));
     EXPECT_EQ(row->tripName->text(), "Kyoto in autumn");
     EXPECT_EQ(row->day->text(), "2014.06.02");
-    EXPECT_EQ(row->footprintLabel->text(), "7 waypoints") << "a count says what it counts";
+    EXPECT_EQ(row->footprintLabel->text(), "7 moments") << "a count says what it counts";
     EXPECT_EQ(row->bookmarkLabel->numberLabel()->text(), "12 likes");
     EXPECT_EQ(row->tripName->frame(), ui::Rect(118, 20, 160, 25));
     EXPECT_TRUE(row->tripIcon->isHidden());

@@ -85,7 +85,7 @@ TEST_F(FirstTripOutage, AStandInStoppedHalfwayLosesNothingAndGetsNothingTwice) {
         "tap \"Add a description\"\ntype \"" + std::string(kLakeText) + "\"\ntap \"Done\"\n"
         // Done on the new trip asks for its name first.
         "wait \"Start the trip\"\ntap 0/0/3\ntype \"" + kTripName + "\"\nkey return\ntap \"Start the trip\"\n"
-        "wait \"Waypoint uploaded\"\n"
+        "wait \"Moment uploaded\"\n"
         // The editor's last two hints (its settings, the trip kept on the
         // phone) come once the trip has started: later.
         "wait \"Settings\"\ntap \"Later\"\nwait \"Got it\"\ntap \"Later\"\nwait 1\n"
