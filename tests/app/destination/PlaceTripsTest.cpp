@@ -176,9 +176,9 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
     };
     // Whole below 100000, written short above; each in its singular or plural form.
     for (const Case& c : {Case{9, "N_WAYPOINTS_PLURAL", "9 moments"}, Case{1, "N_WAYPOINTS_PLURAL", "1 moment"},
-                          Case{99999, "N_BOOKMARKS_PLURAL", "99999 bookmarks"},
-                          Case{100000, "N_BOOKMARKS_PLURAL", "100K bookmarks"},
-                          Case{123456, "N_BOOKMARKS_PLURAL", "123K bookmarks"}, Case{0, "N_WAYPOINTS_PLURAL", "0 moments"}})
+                          Case{99999, "N_BOOKMARKS_PLURAL", "99999 favourites"},
+                          Case{100000, "N_BOOKMARKS_PLURAL", "100K favourites"},
+                          Case{123456, "N_BOOKMARKS_PLURAL", "123K favourites"}, Case{0, "N_WAYPOINTS_PLURAL", "0 moments"}})
         EXPECT_EQ(RLPhoneDestTripCell::getCountStr(c.key, c.count), c.text) << c.count;
 
     const std::string path = "/destination/place/3/1234/trips/";
@@ -193,13 +193,13 @@ TEST_F(PlaceTrips, RowsShowCountsInTenThousandsFromOneHundredThousand) {
         screen->cellForRowAtIndexPath(*screen->table, ui::IndexPath::forRow(0, 0)));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->lblTripCount->text(), "9 moments");
-    EXPECT_EQ(first->lblCollection->text(), "100K bookmarks");
+    EXPECT_EQ(first->lblCollection->text(), "100K favourites");
     EXPECT_NE(first->dateLabel->text().find("   "), std::string::npos);
     const double oneLine = first->containerView->frame().height();
     auto second = std::dynamic_pointer_cast<RLPhoneDestTripCell>(
         screen->cellForRowAtIndexPath(*screen->table, ui::IndexPath::forRow(1, 0)));
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->lblCollection->text(), "99999 bookmarks");
+    EXPECT_EQ(second->lblCollection->text(), "99999 favourites");
     EXPECT_GT(second->containerView->frame().height(), oneLine) << "a long name grows its block";
     EXPECT_DOUBLE_EQ(second->titleHeight, second->containerView->frame().height());
     // The counts read whole side by side, the date beside them.
