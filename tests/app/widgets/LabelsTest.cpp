@@ -167,8 +167,8 @@ TEST_F(LabelsTest, IconAndCountLabelsLayOutTheirPartsAndSizeThemselves) {
 
     auto waypoints = OstraImageLabel::create<OstraWaypointLabel>({0, 0, 50, 15});
     waypoints->setLikeCount(3);
-    EXPECT_EQ(waypoints->label()->text(), "Waypoints");
-    EXPECT_EQ(waypoints->numberLabel()->frame().x(), 11 + 9 * 6 + 1);
+    EXPECT_EQ(waypoints->label()->text(), "Moments");
+    EXPECT_EQ(waypoints->numberLabel()->frame().x(), 11 + 7 * 6 + 1);
 
     auto comments = OstraImageLabel::create<OstraCommentLabel>({0, 0, 50, 15});
     comments->setCount(0);

@@ -378,11 +378,11 @@ TEST_F(ScreenCheckTest, TextsCutOrDrawnOverEachOtherAreNamed) {
              auto bar = ui::NavigationBar::create();
              bar->setFrame({0, 20, 320, 44});
              auto item = std::make_shared<ui::NavigationItem>();
-             item->setTitle("A title far too long to be shown whole in the bar at the top of it");
+             item->setTitle("A title far too long to be shown whole in the bar at the top of it, even on two lines of its smallest letters");
              bar->pushNavigationItem(item);
              s.root->addSubview(bar);
          },
-         CheckRule::Fit, "ChromeLabel", "A title far too long to be shown whole in the bar at the top of it",
+         CheckRule::Fit, "ChromeLabel", "A title far too long to be shown whole in the bar at the top of it, even on two lines of its smallest letters",
          "the text is cut"},
         {"the same title, a trip's name the screen lets the bar shorten",
          [](ScreenCheckTest& t) {
