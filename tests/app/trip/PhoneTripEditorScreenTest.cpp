@@ -261,8 +261,9 @@ TEST_F(PhoneTripEditorScreen, PullingAndScrollingMoveCoverBlurAndToolbar) {
         EXPECT_EQ(editor->coverVIew->frame().y(), c.coverTop);
         EXPECT_EQ(editor->coverVIew->frame().height(), c.coverHeight);
         EXPECT_NEAR(editor->tripNameLabel->alpha(), c.nameAlpha, 1e-9);
-        if (c.nameAlpha == 0)
+        if (c.nameAlpha == 0) {
             EXPECT_FALSE(ui::sim::isHittable(editor->editTtitleButton)) << "a finger finds the name that is gone";
+        }
         EXPECT_EQ(editor->tripStartDateLabel->alpha() > 0, editor->tripStartDateLabel->frame().y() - c.offset > 64)
             << "nothing of the cover shows under the toolbar";
         if (c.offset <= 0) {

@@ -433,7 +433,9 @@ TEST_F(TripPageScreen, ATapOnTheMapWhileTheTrackLoadsOpensItWhenItComes) {
     settle();
     EXPECT_EQ(nav->topViewController(), page);
     EXPECT_EQ(nav->viewControllers().size(), 2u) << "nothing opened over the page shown";
-    if (auto still = left.lock()) EXPECT_FALSE(still->parentViewController());
+    if (auto still = left.lock()) {
+        EXPECT_FALSE(still->parentViewController());
+    }
 }
 
 // A trip's rows never wait for its track: with the track's answer held at

@@ -99,7 +99,7 @@ TEST(RecentSampleLibrary, HoldsTheFixedPhotosTakenInTheLastDays) {
 TEST(RecentSampleLibrary, AWrongCallDrawsNothing) {
     rltest::TempHome home;
     const fs::path drawn = home.root() / "Pictures";
-    for (const std::string args : {std::string(""), " --soon '" + drawn.string() + "'",
+    for (const std::string& args : {std::string(""), " --soon '" + drawn.string() + "'",
                                    " --recent '" + drawn.string() + "' extra"}) {
         const std::string command = std::string("'") + RL_GEN_SAMPLE_LIBRARY + "'" + args + " 2>/dev/null";
         const int status = std::system(command.c_str());

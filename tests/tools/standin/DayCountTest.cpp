@@ -99,9 +99,14 @@ protected:
         const Json& days = core::arrayValue(page, "days");
         EXPECT_EQ(core::intValue(page, "day_count"), c.days);
         EXPECT_FALSE(days.empty());
-        if (!days.empty()) EXPECT_EQ(core::intValue(days.back(), "day"), c.days) << "as many days as listed";
-        for (const Json& listed : core::arrayValue(jsonOf(phone.get("users/1/trips/?count=100")), "trips"))
-            if (core::idValue(listed, "id") == trip) EXPECT_EQ(core::intValue(listed, "day_count"), c.days);
+        if (!days.empty()) {
+            EXPECT_EQ(core::intValue(days.back(), "day"), c.days) << "as many days as listed";
+        }
+        for (const Json& listed : core::arrayValue(jsonOf(phone.get("users/1/trips/?count=100")), "trips")) {
+            if (core::idValue(listed, "id") == trip) {
+                EXPECT_EQ(core::intValue(listed, "day_count"), c.days);
+            }
+        }
         return trip;
     }
     static std::string daysText(int days) {
