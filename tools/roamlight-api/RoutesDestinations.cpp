@@ -1,8 +1,9 @@
 // The destination home and the full lists of its sections.
 #include <algorithm>
-#include <cctype>
 
 #include "platform/core/Format.h"
+#include "platform/core/SearchFold.h"
+#include "platform/core/Strings.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Routes.h"
 #include "tools/roamlight-api/Service.h"
@@ -39,14 +40,10 @@ Json destinationPlaces(Service& service, const std::vector<Item>& places, size_t
     return out;
 }
 
-std::string destinationLower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
+// `key` is folded already: "Zurich" finds "Zürich", as the place search does.
 bool destinationMatches(const Json& doc, const std::string& key, std::initializer_list<const char*> fields) {
     for (const char* field : fields)
-        if (destinationLower(core::stringValue(doc, field)).find(key) != std::string::npos) return true;
+        if (core::contains(core::foldedForSearch(core::stringValue(doc, field)), key)) return true;
     return false;
 }
 
@@ -95,7 +92,7 @@ void addDestinationRoutes(Router& router, Service& service) {
     // Places (by either name) and public trips (by name) whose names hold the
     // key, places first, "count" (at most 50) from "start".
     router.get("search/", Access::Public, [&service](Request& req) {
-        const std::string key = destinationLower(req.queryValue("key").value_or(""));
+        const std::string key = core::foldedForSearch(req.queryValue("key").value_or(""));
         const size_t start = idField(req, "start").value_or(0);
         const size_t count = std::min<uint64_t>(idField(req, "count").value_or(20), 50);
         std::vector<std::pair<bool, Item>> found;  // true: a place
