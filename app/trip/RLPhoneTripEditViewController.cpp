@@ -32,6 +32,7 @@
 #include "app/trip/OstraLocationService.h"
 #include "app/trip/OstraTripSmartDays.h"
 #include "app/trip/OstraWaypointEditingCell.h"
+#include "app/widgets/KeyboardInset.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
@@ -682,6 +683,8 @@ void RLPhoneTripEditViewController::viewDidLoad() {
     auto inset = table->contentInset();
     inset.bottom = 20;
     table->setContentInset(inset);
+    // While the trip's name is typed the last rows still scroll above the keyboard.
+    KeyboardInset::keepLastRowAboveKeyboard(table);
     showNavigationBar = false;
     updateStartDate();
     avatarImageView->setCornerRadius(avatarImageView->frame().width() / 2);

@@ -5,7 +5,8 @@
 // and the recorded points), one table section per day with the day's
 // waypoints and tips, and a toolbar over the top of the cover (back, the
 // tracking switch, add a text, add a photo, upload now, settings) whose
-// background shows once the cover has scrolled away.
+// background shows once the cover has scrolled away. While the trip's name
+// is typed the list still scrolls its last rows above the keyboard.
 //
 // Opening: the root screen makes one by class name ("RLPhoneTripEditViewController",
 // key "trip"), wraps it in an RLNavigationController with an opaque bar and

@@ -22,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextField.h"
@@ -219,6 +220,60 @@ TEST_F(PhoneTripEditorScreen, InlineNamesKeepEmptyRefuseOneOrOverFiftyAndAcceptT
         EXPECT_FALSE(editor->tripNameLabel->isHidden());
         EXPECT_EQ(editor->tripStartDateLabel->frame().y(), editor->tripStartDateLabelY);
     }
+}
+
+// While the trip's name is typed the keyboard covers the list's lower part:
+// a finger still scrolls the last row above the keyboard and back to the
+// name being typed, and once the name is done the list ends where it did.
+TEST_F(PhoneTripEditorScreen, WhileTheNameIsTypedTheLastRowAndTheNameScrollAboveTheKeyboard) {
+    signIn();
+    trip->setName(std::string("Lakes"));
+    for (int i = 0; i < 8; ++i) trip->points.push_back(point(OstraWaypointType::Text, 3600.0 * (i + 1)));
+    open();
+    auto table = editor->table;
+    const double insetBefore = table->contentInset().bottom;
+    ASSERT_TRUE(ui::sim::tap(editor->tripNameLabel));
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    rltest::drain();
+    ASSERT_TRUE(editor->tripNameTextField->isFirstResponder());
+    ASSERT_TRUE(ui::Keyboard::shared().isVisible());
+    const double keyboardTop = ui::Keyboard::shared().frame().minY();
+    auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+    // A finger between the toolbar and the keyboard, up or down, until the
+    // list moves no more.
+    auto scrollAllTheWay = [&](double by) {
+        for (int stroke = 0; stroke < 20; ++stroke) {
+            const double before = table->contentOffset().y;
+            const ui::Rect shown = table->bounds();
+            const ui::Point from{shown.midX(), shown.minY() + (by < 0 ? 320 : 100)};
+            EXPECT_TRUE(ui::sim::pan(table, from, {from.x, from.y + by}));
+            rltest::advance(ui::ScrollView::kDecelerationTime);
+            rltest::drain();
+            window->layoutIfNeeded();
+            if (table->contentOffset().y == before) return;
+        }
+    };
+    scrollAllTheWay(-200);
+    const int lastDay = table->numberOfSections() - 1;
+    const ui::IndexPath lastRow = ui::IndexPath::forRow(table->numberOfRowsInSection(lastDay) - 1, lastDay);
+    auto last = table->cellForRowAtIndexPath(lastRow);
+    ASSERT_TRUE(last) << "the last row is on screen";
+    EXPECT_LE(inWindow(last).maxY(), keyboardTop + 0.5) << "the last row lies under the keyboard";
+    EXPECT_TRUE(editor->tripNameTextField->isFirstResponder()) << "scrolling ends no typing";
+
+    scrollAllTheWay(200);
+    const ui::Rect field = inWindow(editor->tripNameTextField);
+    EXPECT_LE(field.maxY(), keyboardTop) << "the name being typed lies under the keyboard";
+    EXPECT_TRUE(ui::sim::isHittable(editor->tripNameTextField));
+
+    // The name done, the keyboard goes and the list ends where it did.
+    ASSERT_TRUE(editor->tripNameTextField->insertText(" and rails"));
+    ASSERT_TRUE(editor->tripNameTextField->pressReturn());
+    EXPECT_EQ(trip->name(), "Lakes and rails");
+    rltest::advance(ui::Keyboard::kAnimationDuration);
+    rltest::drain();
+    ASSERT_FALSE(ui::Keyboard::shared().isVisible());
+    EXPECT_EQ(table->contentInset().bottom, insetBefore);
 }
 
 TEST_F(PhoneTripEditorScreen, AnAcceptedNameAsksTheUploaderAtOnce) {
