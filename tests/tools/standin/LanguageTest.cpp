@@ -178,6 +178,52 @@ TEST_F(StandInLanguage, TheInboxHistorySummaries) {
     }
 }
 
+// Every string of a JSON answer, at any depth.
+void collectTexts(const Json& value, std::set<std::string>& out) {
+    if (value.is_string()) {
+        out.insert(value.get<std::string>());
+    } else if (value.is_array() || value.is_object()) {
+        for (const auto& item : value) collectTexts(item, out);
+    }
+}
+
+// The service's own words that the phone's journeys show (Featured, a city
+// and its tips, the inbox) come in the reader's language; what users wrote
+// stays as written.
+TEST_F(StandInLanguage, TheServicesOwnWordsOnTheJourneys) {
+    ASSERT_EQ(client.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    client.headers = {{"Accept-Language", "en;q=1"}};
+    uint64_t bern = 0;
+    const Json found = jsonOf(client.get("search/?key=Bern&start=0&count=50"));
+    for (const auto& place : core::arrayValue(found, "places"))
+        if (core::intValue(place, "type") == 3 && core::stringValue(place, "name_en") == "Bern") bern = core::idValue(place, "id");
+    ASSERT_NE(bern, 0u);
+    std::vector<std::string> inbox;
+    for (int start = 0; start < 400; start += 20) inbox.push_back("accounts/notifications/v2/?start=" + std::to_string(start));
+    struct Case {
+        std::vector<std::string> paths;
+        std::string english, chinese;
+    };
+    const Case cases[] = {
+        {{"featured/"}, "Travel writer", "旅行作家"},               // a verified title
+        {{"featured/"}, "Lucerne", "卢塞恩州"},                     // a waypoint's region
+        {inbox, "Hong Kong", "香港"},                                 // a passport's area
+        {inbox, "replied on the story page", "在故事页面回复了你"},  // a notification's own title
+        {inbox, "Travel writer", "旅行作家"},
+        {{"destination/place/3/" + std::to_string(bern) + "/tips/"}, "Night life", "夜生活"},  // the service's tag
+    };
+    for (const bool chinese : {false, true}) {
+        client.headers = {{"Accept-Language", chinese ? "zh-Hans;q=1, en;q=0.9" : "en;q=1"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.english + (chinese ? " asked in Chinese" : " asked in English"));
+            std::set<std::string> texts;
+            for (const auto& path : c.paths) collectTexts(jsonOf(client.get(path)), texts);
+            EXPECT_EQ(texts.count(c.english), chinese ? 0u : 1u);
+            EXPECT_EQ(texts.count(c.chinese), chinese ? 1u : 0u);
+        }
+    }
+}
+
 TEST_F(StandInLanguage, NoPointOfInterestIsHalfSaidInChinese) {
     client.headers = {{"Accept-Language", "zh-Hans;q=1, en;q=0.9"}};
     auto latin = [](const std::string& text) {
