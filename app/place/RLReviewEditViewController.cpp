@@ -106,6 +106,14 @@ void RLReviewEditViewController::loadView() {
     ratingView = HXFloatRatingView::create(ui::Rect(kReviewEditMargin, 60, 180, 32));
     ratingView->accessibilityLabel = "rating";
     root->addSubview(ratingView);
+    const double noteX = ratingView->frame().maxX() + 8;
+    starsNote = ui::Label::create(ui::Rect(noteX, 58, size.width - kReviewEditMargin - noteX, 36));
+    starsNote->setFont(gfx::Font::systemFontOfSize(12));
+    starsNote->textColor = gfx::RGB(230, 80, 60);
+    starsNote->numberOfLines = 2;
+    starsNote->userInteractionEnabled = false;
+    starsNote->setHidden(true);
+    root->addSubview(starsNote);
 
     auto card = ui::View::create(ui::Rect(kReviewEditMargin, 104, width, 170));
     card->setBackgroundColor(gfx::Color::white());
@@ -175,6 +183,8 @@ void RLReviewEditViewController::configUI() {
     ratingView->setMaxRating(5);
     ratingView->editable = true;
     ratingView->setHalfRatings(true);
+    ratingView->delegate = std::static_pointer_cast<HXFloatRatingViewDelegate>(sharedAs<RLReviewEditViewController>());
+    starsNote->setText(core::localized("REVIEW_TAP_STARS"));
     removeButton->setHidden(createReview);
     removeSeparator->setHidden(createReview);
     auto user = OstraModel::sharedInstance()->currentUserInfo();
@@ -242,6 +252,10 @@ void RLReviewEditViewController::onPOI() {
                                                        sharedAs<RLReviewEditViewController>()))}},
                                      kReviewEditLog);
     if (auto nav = navigationController(); nav && search) nav->pushViewController(search, true);
+}
+
+void RLReviewEditViewController::floatRatingViewContinuousRating(HXFloatRatingView&, float rating) {
+    if (rating > 0) starsNote->setHidden(true);
 }
 
 void RLReviewEditViewController::didSelectPOI(const std::shared_ptr<OstraPOI>& chosen) {
@@ -314,6 +328,8 @@ void RLReviewEditViewController::onDone() {
         showSignIn();
         return;
     }
+    // Whatever else is wrong, missing stars are said where the stars are.
+    if (failed && ratingView->rating() <= 0) starsNote->setHidden(false);
     if (failed == Check::TooShort || failed == Check::TooLong) {
         ui::Toast::show(core::localized(messageOf(*failed)), ui::ToastPosition::Center, 2000);
         return;
@@ -422,6 +438,7 @@ void RLReviewEditViewController::onBack() {
     (void)view()->endEditing(true);
     auto weak = weakAs<RLReviewEditViewController>();
     leavequestion::askSaveOrDiscard(
+        "REVIEW_LEAVE_PROMPT",
         [weak] {
             if (auto self = weak.lock()) self->leave();
         },

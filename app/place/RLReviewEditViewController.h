@@ -8,7 +8,9 @@
 // Save checks, in order: signed in (else the sign-in screen, modal), the
 // length as shown ("UPDATE_TIP_CONTENT_SMALL", "UPDATE_TIP_CONTENT_MAX"),
 // a rating ("PLEASE_SELECT_TIP_RATING"), a point ("PLEASE_SELECT_TIP_POI");
-// a failed check toasts and changes nothing. A review of the current trip
+// a failed check toasts and changes nothing typed. Saved without stars, a
+// note beside them ("REVIEW_TAP_STARS") stays until a star is chosen, as a
+// toast is easily missed. A review of the current trip
 // goes into the trip's tips (no request) once the trip is set to upload (the
 // naming sheet comes first otherwise) and is reported at once; any other is
 // uploaded, and reported only after the server's answer. The text is saved
@@ -21,8 +23,9 @@
 //
 // Back, by the button or a back swipe, leaves at once while the text and
 // the stars are as the editor opened with them; otherwise the editors'
-// question (leavequestion::askSaveOrDiscard) comes first: discard leaves,
-// save saves as OK does.
+// question, worded for a review ("REVIEW_LEAVE_PROMPT",
+// leavequestion::askSaveOrDiscard), comes first: discard leaves, save saves
+// as OK does.
 //
 // Opened by name or by the segue "RLPushSegueToReviewEdit" with the keys
 // "review", "poi", "trip", "action" (the runner: "poiId"). Main loop only.
@@ -32,6 +35,7 @@
 
 #include "app/model/OstraEditorLinks.h"
 #include "app/shell/RLViewController.h"
+#include "app/widgets/HXFloatRatingView.h"
 #include "app/widgets/RLLeaveQuestion.h"
 #include "platform/ui/TextView.h"
 
@@ -40,7 +44,6 @@ class Button;
 class ImageView;
 class Label;
 }  // namespace ui
-class HXFloatRatingView;
 class OstraPOI;
 class OstraTrip;
 class RLReview;
@@ -49,6 +52,7 @@ class RLReviewEditViewController : public RLViewController,
                                    public ui::TextViewDelegate,
                                    public OstraSearchPOIDelegate,
                                    public RLTripEditCreateViewControllerDelegate,
+                                   public HXFloatRatingViewDelegate,
                                    public RLLeaveQuestion {
 public:
     static constexpr const char* kClassName = "RLReviewEditViewController";
@@ -75,6 +79,8 @@ public:
     bool createReview = true;
 
     std::shared_ptr<HXFloatRatingView> ratingView;
+    // Beside the stars: shown after a save without stars, gone with the first star.
+    std::shared_ptr<ui::Label> starsNote;
     std::shared_ptr<ui::TextView> textView;
     std::shared_ptr<ui::Label> placeholderLabel;
     std::shared_ptr<ui::ImageView> poiImage;
@@ -96,6 +102,7 @@ public:
     [[nodiscard]] bool hasUnsavedInput() const override;
     void leaveAsking() override { onBack(); }
 
+    void floatRatingViewContinuousRating(HXFloatRatingView& view, float rating) override;
     void didSelectPOI(const std::shared_ptr<OstraPOI>& chosen) override;
     void didLinkTo(const std::shared_ptr<OstraSleepInfo>& sleep) override;
     void mgrPopupOK() override;

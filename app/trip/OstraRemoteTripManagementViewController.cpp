@@ -325,6 +325,7 @@ void OstraRemoteTripManagementViewController::vBack() {
     }
     auto weak = weakAs<OstraRemoteTripManagementViewController>();
     leavequestion::askSaveOrDiscard(
+        "SAVE_SETTING_OR_NOT",
         [weak] {
             if (auto self = weak.lock()) self->leave();
         },

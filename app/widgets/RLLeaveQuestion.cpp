@@ -5,9 +5,9 @@
 
 namespace leavequestion {
 
-void askSaveOrDiscard(std::function<void()> onDiscard, std::function<void()> onSave) {
+void askSaveOrDiscard(const char* questionKey, std::function<void()> onDiscard, std::function<void()> onSave) {
     RLAlertView::showWithTitle(
-        std::nullopt, core::localized("SAVE_SETTING_OR_NOT"), core::localized("GIVEUP"), {core::localized("SAVE")},
+        std::nullopt, core::localized(questionKey), core::localized("GIVEUP"), {core::localized("SAVE")},
         [onSave](int, int) {
             if (onSave) onSave();
         },

@@ -16,8 +16,10 @@ public:
 
 namespace leavequestion {
 
-// The editors' question, without title: "SAVE_SETTING_OR_NOT" with "GIVEUP"
-// (the cancel button, runs onDiscard) and "SAVE" (runs onSave).
-void askSaveOrDiscard(std::function<void()> onDiscard, std::function<void()> onSave);
+// The editors' question, without title: the text of `questionKey` (what
+// would be lost, in the editor's words: "SAVE_SETTING_OR_NOT" for settings,
+// "REVIEW_LEAVE_PROMPT" for a review) with "GIVEUP" (the cancel button, runs
+// onDiscard) and "SAVE" (runs onSave).
+void askSaveOrDiscard(const char* questionKey, std::function<void()> onDiscard, std::function<void()> onSave);
 
 }  // namespace leavequestion

@@ -285,7 +285,7 @@ TEST_F(ReviewEditorTest, LeavingWithTypedTextOrStarsAsksFirst) {
         ASSERT_EQ(alerts.size(), alertsBefore + 1) << "the question";
         auto question = alerts.back();
         EXPECT_FALSE(question->title.has_value());
-        EXPECT_EQ(question->message.value_or(""), core::localized("SAVE_SETTING_OR_NOT"));
+        EXPECT_EQ(question->message.value_or(""), core::localized("REVIEW_LEAVE_PROMPT"));
         EXPECT_EQ(question->buttonTitleAtIndex(question->cancelButtonIndex), core::localized("GIVEUP"));
         EXPECT_EQ(nav->topViewController(), editor) << "nothing left yet";
         EXPECT_EQ(editor->textView->text(), shown);
@@ -333,6 +333,77 @@ TEST_F(ReviewEditorTest, SaveInTheLeavingQuestionSavesTheTypedReview) {
     EXPECT_EQ(report_->actions, std::vector<std::string>{"edit"});
     EXPECT_TRUE(core::contains(review->text.value_or(""), "Book ahead on Fridays.")) << review->text.value_or("");
     EXPECT_NE(settledTop(), editor);
+}
+
+// From a place page by its "Write a review": saved without stars, the
+// editor says so beside the stars and keeps every word; the first star
+// takes the note away. Back then asks about the review, in a review's words.
+TEST_F(ReviewEditorTest, WithoutStarsSaveSaysWhereTheStarsAreAndBackAsksAboutTheReview) {
+    signIn(7);
+    struct Case {
+        const char* what;
+        std::string typed;
+        const char* toast;  // the first failed check's
+    };
+    const Case cases[] = {
+        {"long enough", "The hall is huge and the trains leave on time.", "PLEASE_SELECT_TIP_RATING"},
+        {"too short as well", "Big hall.", "UPDATE_TIP_CONTENT_SMALL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = openPage(poiDetailJson(0, 0, 0, 0));
+        ASSERT_TRUE(page);
+        auto info = std::dynamic_pointer_cast<RLDestinationPOIInfoViewCell>(
+            page->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+        ASSERT_TRUE(info);
+        ASSERT_TRUE(ui::sim::tap(info->writeReviewButton));
+        auto editor = std::dynamic_pointer_cast<Editor>(settledTop());
+        ASSERT_TRUE(editor);
+        window->layoutIfNeeded();
+        ASSERT_TRUE(ui::sim::tap(editor->textView));
+        ASSERT_TRUE(editor->textView->insertText(c.typed));
+        ASSERT_TRUE(tapBarButton(*editor, true));
+        rltest::advance(1);
+        rltest::drain();
+        window->layoutIfNeeded();
+        EXPECT_EQ(lastToast(), core::localized(c.toast));
+        EXPECT_EQ(nav->topViewController(), editor) << "nothing left";
+        EXPECT_EQ(editor->textView->text(), c.typed) << "every word kept";
+        EXPECT_EQ(api.requestCount("/tips/add/"), 0u);
+
+        // The note stays where the stars are, whole and clear of them.
+        auto note = editor->starsNote;
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_EQ(note->superview(), editor->view());
+        EXPECT_EQ(note->text(), core::localized("REVIEW_TAP_STARS"));
+        const ui::Rect shown = note->convertRectToView(note->bounds(), nullptr);
+        const ui::Rect stars = editor->ratingView->convertRectToView(editor->ratingView->bounds(), nullptr);
+        EXPECT_GE(shown.x(), stars.maxX()) << "beside the stars, not over them";
+        EXPECT_LE(shown.maxX(), window->bounds().width());
+        EXPECT_LT(shown.y(), stars.maxY());
+        EXPECT_GT(shown.maxY(), stars.y()) << "on the stars' line";
+        EXPECT_LE(note->sizeThatFits({shown.width(), 1000}).height, shown.height() + 0.5) << "not cut";
+
+        // The fourth star: the note goes, the words stay.
+        const auto starBounds = editor->ratingView->bounds();
+        ASSERT_TRUE(ui::sim::tap(editor->ratingView, ui::Point{starBounds.width() * 0.7, starBounds.height() / 2}));
+        EXPECT_GT(editor->ratingView->rating(), 0);
+        EXPECT_TRUE(note->isHidden());
+        EXPECT_EQ(editor->textView->text(), c.typed);
+
+        const size_t alertsBefore = ui::AlertView::visibleAlerts().size();
+        ASSERT_TRUE(tapBarButton(*editor, false));
+        rltest::advance(1);
+        rltest::drain();
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), alertsBefore + 1) << "the question";
+        EXPECT_EQ(alerts.back()->message.value_or(""), core::localized("REVIEW_LEAVE_PROMPT"));
+        EXPECT_NE(alerts.back()->message.value_or(""), core::localized("SAVE_SETTING_OR_NOT"));
+        ASSERT_TRUE(alerts.back()->tapButtonWithTitle(core::localized("GIVEUP")));
+        EXPECT_EQ(settledTop(), page) << "discarded, back on the page";
+        pop();
+    }
 }
 
 TEST_F(ReviewEditorTest, RemovingAsksFirstThenReportsRemove) {
