@@ -156,6 +156,8 @@ std::shared_ptr<ui::TableViewCell> RLClubSelectionDialog::cellForRowAtIndexPath(
         cell->setBackgroundColor(path.row == placeIndexSelected ? gfx::RGB(242, 242, 242) : gfx::Color::white());
     } else {
         label->textAlignment = gfx::TextAlignment::Left;
+        // A club's label and title outrun the column: a second line, not an ellipsis.
+        label->numberOfLines = 2;
         label->setText(
             entry ? core::format("%@: %@", core::stringValue(*entry, "label"), core::stringValue(*entry, "title"))
                   : std::string());

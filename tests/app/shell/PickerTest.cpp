@@ -85,6 +85,40 @@ TEST_F(Pickers, PlaceRowSwitchesClubsOnlyAndClubRowChooses) {
     EXPECT_FALSE(RLBaseDialog::dialogInView(host));
 }
 
+// A club's label and title run past the width of its column: the row shows
+// them whole, on a second line, not cut short by an ellipsis.
+TEST_F(Pickers, ClubRowsShowTheirWholeText) {
+    const struct {
+        const char *label, *title;
+    } cases[] = {
+        {"Hiking", "The Great Wall on foot"},
+        {"Cycling", "Hutongs by bike"},
+        {"Tea", "Longjing tea fields"},
+        {"徒步", "沿着长城从慕田峪走到箭扣"},
+    };
+    for (const auto& c : cases) {
+        Json list = {{"history",
+                      {{{"label", "Beijing"},
+                        {"activities", {{{"label", c.label}, {"title", c.title}, {"link", "http://x/1"}}}}}}}};
+        auto dialog = RLClubSelectionDialog::create();
+        dialog->setData(list);
+        dialog->showInView(host);
+        rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
+        dialog->layoutIfNeeded();
+        auto cell = dialog->clubTable->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0));
+        ASSERT_TRUE(cell) << c.title;
+        cell->layoutIfNeeded();
+        auto label = cell->textLabel();
+        const ui::Rect frame = label->frame();
+        const ui::Size needed = label->sizeThatFits({frame.width(), 0});
+        EXPECT_LE(needed.width, frame.width()) << label->text();
+        EXPECT_LE(needed.height, frame.height()) << label->text();
+        EXPECT_LE(frame.maxY(), cell->contentView()->bounds().height()) << label->text();
+        dialog->dismiss();
+        rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
+    }
+}
+
 TEST_F(Pickers, ClubListsWithoutHistoryShowNoRows) {
     const Json lists[] = {
         Json{{"current", {{"label", "x"}}}},
