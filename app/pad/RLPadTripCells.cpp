@@ -129,7 +129,8 @@ void RLPadTripInfoHeader::updateUI() {
     tripMileageLabel->setText(RLMileageText::withUnit(trip->mileage, RLMileageText::interfaceLanguage()));
     // Bare numbers beside the date, days and distance would say nothing.
     tripViewCountLabel->setText(Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewCount()));
-    tripLikeCountLabel->setText(Ostra::localizedCount("N_LIKES_PLURAL", trip->recommenCount()));
+    // The heart keeps the trip among the reader's favourites: worded as Me's tile and pane word it.
+    tripLikeCountLabel->setText(Ostra::localizedCount("N_BOOKMARKS_PLURAL", trip->recommenCount()));
     editButton->setHidden(!showsEditButton() || expanded_);
     layoutUI();
 }

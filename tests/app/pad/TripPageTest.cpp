@@ -908,8 +908,9 @@ TEST_F(TripPageTest, NothingLiesOverTheExpandedMap) {
     }
 }
 
-// A count the page shows twice moves in both places: the trip's likes in the
-// header and on the side bar's like button, at the tap and after the answer.
+// A count the page shows twice moves in both places: the trip's favourites in
+// the header (worded as Me's tile and the favourites pane word them) and on
+// the side bar's heart, at the tap and after the answer.
 TEST_F(TripPageTest, ALikeMovesTheHeaderAndTheSideBarTogether) {
     api.on("POST", "/recommendations/add/", Reply::json(Json::object()));
     api.on("POST", "/recommendations/delete/", Reply::json(Json::object()));
@@ -937,7 +938,7 @@ TEST_F(TripPageTest, ALikeMovesTheHeaderAndTheSideBarTogether) {
         auto shows = [&](int count, bool liked) {
             EXPECT_EQ(like->isSelected(), liked);
             EXPECT_EQ(like->currentTitle().value_or(""), std::to_string(count));
-            EXPECT_EQ(page->header->tripLikeCountLabel->text(), Ostra::localizedCount("N_LIKES_PLURAL", count));
+            EXPECT_EQ(page->header->tripLikeCountLabel->text(), Ostra::localizedCount("N_BOOKMARKS_PLURAL", count));
         };
         shows(c.countBefore, c.likedBefore);
         ASSERT_TRUE(ui::sim::tap(like));
