@@ -108,8 +108,9 @@ void RLHotUserCell::registerNib() {
             cell->cover->setContentMode(ui::ContentMode::ScaleAspectFill);
             cell->cover->setClipsToBounds(true);
             cell->cover->userInteractionEnabled = true;
-            cell->ongoingFlag = ui::ImageView::create(ui::Rect(kHotUserCellWidth - 52, 8, 44, 18));
-            cell->ongoingFlag->setBackgroundColor(gfx::RGB(230, 70, 60));
+            // The mark an ongoing trip has on Featured.
+            cell->ongoingFlag = ui::ImageView::create(ui::Rect(kHotUserCellWidth - 50, 8, 42, 20));
+            cell->ongoingFlag->setImage(ui::imageNamed("trip_cell_ongoing.png"));
             cell->ongoingFlag->accessibilityLabel = "ongoing";
             cell->avatarBg = ui::View::create(ui::Rect(14, 92, 60, 60));
             cell->avatarBg->setBackgroundColor(gfx::Color::white());

@@ -10,6 +10,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationItem.h"
 #include "tests/app/people/ProfileTestSupport.h"
 
@@ -113,6 +114,8 @@ TEST_F(HotUsers, RowsShowTheLatestTripAndTheNetwork) {
     ASSERT_TRUE(live);
     EXPECT_EQ(textOf(*live->tripname), core::localized("LIVE") + " - Trip 1");
     EXPECT_FALSE(live->ongoingFlag->isHidden());
+    // The mark an ongoing trip has on Featured, not a bare red box.
+    EXPECT_EQ(live->ongoingFlag->image(), ui::imageNamed("trip_cell_ongoing.png"));
     EXPECT_EQ(live->followBtn->accessibilityLabel, "userinfo_follow.png");
     auto ended = rowAt(screen, 2);
     EXPECT_EQ(textOf(*ended->tripname), core::localized("LATEST_TRIP") + " - Trip 2");
