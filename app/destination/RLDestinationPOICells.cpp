@@ -509,6 +509,12 @@ void RLDestinationPOIInfoViewCell::updateUI() {
     reviewCountLabel->setFrame(ui::Rect(countFrame.x(), countFrame.y(), width, countFrame.height()));
     const ui::Rect arrow = reviewAccessory->frame();
     reviewAccessory->setFrame(ui::Rect(countFrame.x() + width + 1, arrow.y(), arrow.width(), arrow.height()));
+    // The row ends under what it shows: without a reason, under the stars and the write button.
+    const bool hasReason = !reasonLabel->text().empty();
+    reasonLabel->setHidden(!hasReason);
+    const double contentBottom = hasReason ? reasonLabel->frame().maxY() : writeReviewButton->frame().maxY();
+    const ui::Rect row = frame();
+    setFrame(ui::Rect(row.x(), row.y(), row.width(), contentBottom + kInfoRowBottomMargin));
     RLTableViewCell::updateUI();
 }
 

@@ -194,6 +194,8 @@ public:
     std::shared_ptr<ui::ImageView> reviewAccessory;
     // "Write a review", tag kWriteReviewTag; its tap goes to onWriteReview with the tag.
     static constexpr int kWriteReviewTag = 100;
+    // Below the last line shown (the reason, else the stars' line): the row's height follows.
+    static constexpr double kInfoRowBottomMargin = 6;
     std::shared_ptr<ui::Button> writeReviewButton;
     std::function<void(int tag)> onWriteReview;
     void updateUI() override;

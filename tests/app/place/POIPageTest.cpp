@@ -178,6 +178,46 @@ TEST_F(POIPageTest, LoadsHeaderCoverAndSections) {
     EXPECT_FALSE(page->table()->tableFooterView()->isHidden());
 }
 
+// The head row ends under what it shows: a point without a reason has no
+// empty band between its stars and the next section's title.
+TEST_F(POIPageTest, TheHeadRowEndsUnderItsLastLine) {
+    struct Case {
+        const char* what;
+        Json reason;  // null: none in the answer
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no reason", Json(), false},
+        {"an empty reason", Json(""), false},
+        {"a reason", Json("Vaulted cellar, live music on Fridays."), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json detail = poiDetailJson(1, 1, 0, 0);
+        if (!c.reason.is_null()) detail["recommended_reason"] = c.reason;
+        auto page = openPage(detail);
+        ASSERT_TRUE(page);
+        auto table = page->table();
+        const auto head = ui::IndexPath::forRow(0, 0);
+        auto info = std::dynamic_pointer_cast<RLDestinationPOIInfoViewCell>(table->cellForRowAtIndexPath(head));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(!info->reasonLabel->isHidden(), c.shown);
+        // The lowest thing shown in the row, in the table's space.
+        double lowest = 0;
+        for (const auto& view : info->contentView()->subviews())
+            if (!view->isHidden() && (!std::dynamic_pointer_cast<ui::Label>(view) ||
+                                      !std::static_pointer_cast<ui::Label>(view)->text().empty()))
+                lowest = std::max(lowest, view->convertRectToView(view->bounds(), table).maxY());
+        const ui::Rect row = table->rectForRowAtIndexPath(head);
+        EXPECT_GE(row.maxY(), lowest) << "nothing cut";
+        EXPECT_LE(row.maxY() - lowest, 12) << "no empty band under the row's last line";
+        const ui::Rect next = table->rectForHeaderInSection(1);
+        EXPECT_GT(next.height(), 0) << "the next section's title";
+        EXPECT_LE(next.y() - lowest, 12) << "the next section follows at once";
+        pop();
+    }
+}
+
 TEST_F(POIPageTest, RowsOpenTheirScreens) {
     auto page = openPage(poiDetailJson(6, 45, 6, 6));
     ASSERT_TRUE(page);
