@@ -302,9 +302,16 @@ std::optional<OstraIndexPath> OstraTrip::indexPathForWaypoint(const std::shared_
 std::vector<OstraTrip::SectionPlace> OstraTrip::placesForSectionedWaypoints(const SectionedWaypoints& sections) {
     std::vector<SectionPlace> places;
     if (!sections) return places;
-    for (const auto& [key, section] : *sections)
-        if (section.place)
-            places.push_back(SectionPlace{section.place, section.dateIndex, static_cast<int>(section.waypoints.size())});
+    for (const auto& [key, section] : *sections) {
+        if (!section.place) continue;
+        SectionPlace entry{section.place, section.dateIndex, static_cast<int>(section.waypoints.size())};
+        for (const auto& waypoint : section.waypoints) {
+            if (!waypoint) continue;
+            if (waypoint->hasPhoto()) ++entry.photos;
+            else if (waypoint->hasText()) ++entry.texts;
+        }
+        places.push_back(entry);
+    }
     return places;
 }
 

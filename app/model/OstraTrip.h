@@ -123,7 +123,9 @@ public:
     struct SectionPlace {
         std::shared_ptr<OstraPOI> place;
         int dateIndex = 0;
-        int count = 0;
+        int count = 0;   // every moment of the section
+        int photos = 0;  // those with a photo
+        int texts = 0;   // those with only a text
     };
 
     // --- Making and reading the API's trip dictionary -------------------------

@@ -98,9 +98,6 @@ const gfx::FontPtr& tripEditPOICountFont() {
     return font;
 }
 
-std::string tripEditPOICount(int count) {
-    return core::pluralString(static_cast<uint64_t>(std::max(count, 0)), core::localized("PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL"));
-}
 
 double tripEditPOICountWidth(const std::string& count) {
     return std::ceil(gfx::TextMeasurer::current().lineWidth(count, *tripEditPOICountFont()));
@@ -113,8 +110,17 @@ double tripEditPOITitleWidth(double inner, double countWidth) {
 
 }  // namespace
 
-double RLPadTripEditPOICell::heightWithData(const std::string& name, int count, double width) {
-    const double titleWidth = tripEditPOITitleWidth(width - 2 * kBoxInsetX, tripEditPOICountWidth(tripEditPOICount(count)));
+std::string RLPadTripEditPOICell::countText(int photos, int texts) {
+    // A place of texts only has no photo to count: it says how many texts.
+    if (photos > 0)
+        return core::pluralString(static_cast<uint64_t>(photos), core::localized("PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL"));
+    if (texts > 0)
+        return core::pluralString(static_cast<uint64_t>(texts), core::localized("PAD_TRIP_EDIT_PLACE_TEXTS_PLURAL"));
+    return {};
+}
+
+double RLPadTripEditPOICell::heightWithData(const std::string& name, const std::string& count, double width) {
+    const double titleWidth = tripEditPOITitleWidth(width - 2 * kBoxInsetX, tripEditPOICountWidth(count));
     const double text = std::ceil(gfx::TextMeasurer::current()
                                       .sizeOfText(name, *tripEditPOITitleFont(), {titleWidth, 0}, gfx::LineBreakMode::WordWrap)
                                       .height);
@@ -144,7 +150,7 @@ void RLPadTripEditPOICell::updateUI() {
     }
     const auto row = data.get<OstraTrip::SectionPlace>();
     titleLabel->setText(row && row->place ? row->place->name : std::string());
-    countLabel->setText(tripEditPOICount(row ? row->count : 0));
+    countLabel->setText(row ? countText(row->photos, row->texts) : std::string());
     setNeedsLayout();
     layoutIfNeeded();
     applyLook(isHighlighted() || isSelected());
@@ -325,22 +331,14 @@ std::string RLPadTripEditWaypointCell::trimmedWaypointText(const std::string& te
     return cleaned.ok() ? *cleaned : text;
 }
 
-void RLPadTripEditWaypointCell::setButtonsEnabled(bool enabled) {
-    for (auto* button : {&timeButton, &locationButton, &privacyButton})
-        if (*button) (*button)->userInteractionEnabled = enabled;
-}
-
 void RLPadTripEditWaypointCell::setEditing(bool editing, bool animated) {
     RLTableViewCell::setEditing(editing, animated);
     contentView()->userInteractionEnabled = !editing;
 }
 
-void RLPadTripEditWaypointCell::textViewDidBeginEditing(ui::TextView&) { setButtonsEnabled(false); }
-
 bool RLPadTripEditWaypointCell::textViewShouldEndEditing(ui::TextView& view) { return isWaypointTextValid(view.text()); }
 
 void RLPadTripEditWaypointCell::textViewDidEndEditing(ui::TextView& view) {
-    setButtonsEnabled(true);
     const std::string text = trimmedWaypointText(view.text());
     if (text != view.text()) view.setText(text);
     updatePlaceholder();

@@ -53,16 +53,19 @@ public:
     using RLTableViewCell::RLTableViewCell;
     std::string className() const override { return kClassName; }
     static void registerNib(double width);
-    // The row's height in a list `width` wide for a place `name` with
-    // `count` photos: the whole name, wrapped.
-    static double heightWithData(const std::string& name, int count, double width);
+    // What the count says: the photos ("PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL"),
+    // else the texts of a place without photos, else nothing.
+    static std::string countText(int photos, int texts);
+    // The row's height in a list `width` wide for a place `name` beside its
+    // `count` text: the whole name, wrapped.
+    static double heightWithData(const std::string& name, const std::string& count, double width);
 
     std::shared_ptr<ui::View> containerView;
     std::shared_ptr<ui::Label> titleLabel, countLabel;
     std::shared_ptr<ui::ImageView> typeImageView;
 
-    // Title = the place's name, count = "PAD_TRIP_EDIT_PLACE_PHOTOS_PLURAL" with the
-    // row's photo count (plural forms), as wide as its text needs.
+    // Title = the place's name, count = countText of the row's photos and
+    // texts, as wide as its text needs.
     void updateUI() override;
     // Selection looks like the highlight.
     void setHighlighted(bool highlighted, bool animated = false) override;
@@ -116,7 +119,8 @@ public:
     // The editor (the view controller when it is one).
     std::shared_ptr<RLPadTripEditDelegate> editor() const;
 
-    // The text view starts flush with its frame; the buttons call the editor.
+    // The text view starts flush with its frame; the buttons call the editor,
+    // also while the text is typed (the editor ends the typing first).
     void awakeFromNib() override;
     void updateUI() override;
     // `tripPrivacy` 0 public, 1 friends only, 2 private.
@@ -142,7 +146,6 @@ public:
 
     // ui::TextViewDelegate
     bool textViewShouldBeginEditing(ui::TextView&) override { return true; }
-    void textViewDidBeginEditing(ui::TextView& view) override;
     bool textViewShouldEndEditing(ui::TextView& view) override;
     void textViewDidEndEditing(ui::TextView& view) override;
     bool shouldChangeTextInRange(ui::TextView& view, ui::TextRange range, const std::string& text) override;
@@ -154,7 +157,6 @@ public:
 protected:
     // Makes the shared views of a row `width` wide; the subclasses place them.
     void buildViews(double width);
-    void setButtonsEnabled(bool enabled);
     void updatePlaceholder();
 
 private:

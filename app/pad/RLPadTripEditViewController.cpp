@@ -273,7 +273,8 @@ std::optional<double> RLPadTripEditViewController::heightForRowAtIndexPath(ui::T
             return RLPadTripEditPOICell::kHeight;
         const auto& row = (*places_)[static_cast<size_t>(indexPath.row)];
         const double width = table.bounds().size.width > 0 ? table.bounds().size.width : kPlaceListWidth;
-        return RLPadTripEditPOICell::heightWithData(row.place ? row.place->name : std::string(), row.count, width);
+        return RLPadTripEditPOICell::heightWithData(row.place ? row.place->name : std::string(),
+                                                    RLPadTripEditPOICell::countText(row.photos, row.texts), width);
     }
     auto waypoint = waypointAtIndexPath(indexPath);
     const double width = table.bounds().size.width > 0 ? table.bounds().size.width : kWaypointTableWidth;
@@ -413,15 +414,26 @@ void RLPadTripEditViewController::onWaypointPlace(const std::shared_ptr<ui::View
     performSegueWithIdentifier(kSeguePOIPicker, ui::Value(sender));
 }
 
+bool RLPadTripEditViewController::endTypingFor(RLPadTripEditWaypointCell& cell) {
+    // The first tap on a row's button acts while a text is typed: the typing
+    // ends first. A text left empty takes its new row away: nothing to act on.
+    const auto shown = cell.waypoint();
+    if (!endTyping() || !shown) return false;
+    return cell.waypoint() == shown && cellForWaypoint(shown).get() == &cell;
+}
+
 void RLPadTripEditViewController::onWaypointDate(RLPadTripEditWaypointCell& cell) {
+    if (!endTypingFor(cell)) return;
     onWaypointDate(cell.timeButton ? std::static_pointer_cast<ui::View>(cell.timeButton) : cell.contentView());
 }
 
 void RLPadTripEditViewController::onWaypointLocation(RLPadTripEditWaypointCell& cell) {
+    if (!endTypingFor(cell)) return;
     onWaypointPlace(cell.locationButton ? std::static_pointer_cast<ui::View>(cell.locationButton) : cell.contentView());
 }
 
 void RLPadTripEditViewController::onWaypointPrivacy(RLPadTripEditWaypointCell& cell) {
+    if (!endTypingFor(cell)) return;
     if (cell.privacyButton) onWaypointPrivacy(std::static_pointer_cast<ui::View>(cell.privacyButton));
 }
 
@@ -580,6 +592,20 @@ void RLPadTripEditViewController::keyboardWillHide(const core::Notification&) {
 
 void RLPadTripEditViewController::dismissKeyboard() {
     if (isViewLoaded()) view()->endEditing(false);
+}
+
+bool RLPadTripEditViewController::shouldDismissKeyboard(const ui::Touch& touch) {
+    // A row's buttons end the typing themselves before they act
+    // (endTypingFor): a text that refuses to end says why once.
+    const auto hit = touch.view.lock();
+    for (auto v = hit; v; v = v->superview()) {
+        auto row = std::dynamic_pointer_cast<RLPadTripEditWaypointCell>(v);
+        if (!row) continue;
+        for (const auto& button : {row->timeButton, row->locationButton, row->privacyButton})
+            if (button && hit->isDescendantOfView(button)) return false;
+        return true;
+    }
+    return true;
 }
 
 // --- Tutorial ---------------------------------------------------------------------------------

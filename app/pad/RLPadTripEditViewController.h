@@ -173,12 +173,16 @@ public:
     void keyboardWillShow(const core::Notification& notification) override;
     void keyboardWillHide(const core::Notification& notification) override;
     void dismissKeyboard() override;
+    bool shouldDismissKeyboard(const ui::Touch& touch) override;
     // Whether a text of the screen is being edited.
     bool isEditingText();
     // Ends the typing before a bar button acts (its text is committed as
     // any ending commits it); false while a text refuses to end, whose own
     // message then tells why, and the button does nothing.
     [[nodiscard]] bool endTyping();
+    // endTyping before a row's button acts; false also when the ending took
+    // the row's waypoint away (a new text left empty).
+    [[nodiscard]] bool endTypingFor(RLPadTripEditWaypointCell& cell);
     void popoverControllerDidDismissPopover(ui::PopoverController& popover) override;
     bool popoverControllerShouldDismissPopover(ui::PopoverController& popover) override;
 

@@ -140,7 +140,7 @@ TEST_F(TripEditCellsTest, EndingEditingCommitsTheTextWithLongLineBreakRunsCut) {
     ASSERT_TRUE(cell);
     cell->editText(true);
     EXPECT_TRUE(cell->isEditingText());
-    EXPECT_FALSE(cell->timeButton->userInteractionEnabled) << "buttons inert while typing";
+    EXPECT_TRUE(cell->timeButton->userInteractionEnabled) << "the buttons answer while typing";
     cell->textView->replaceText({0, 3}, "  a\n\n\n\nb  ");
     cell->editText(false);
     EXPECT_FALSE(cell->isEditingText());
@@ -391,7 +391,7 @@ TEST_F(TripEditCellsTest, SectionHeaderAndPlaceRowTexts) {
 
     auto row = ui::Nib::loadObject<RLPadTripEditPOICell>(RLPadTripEditPOICell::kClassName);
     ASSERT_TRUE(row);
-    row->data = ui::Value(OstraTrip::SectionPlace{place, 2, 3});
+    row->data = ui::Value(OstraTrip::SectionPlace{place, 2, 3, 3});
     row->updateUI();
     EXPECT_EQ(row->titleLabel->text(), "West Lake");
     EXPECT_EQ(row->countLabel->text(), "3 photos");
@@ -454,30 +454,35 @@ TEST_F(TripEditCellsTest, EveryPictureTheEditorAndBinderNameIsInTheBundle) {
 }
 
 // The rows follow the interface language even when it changes while the app
-// runs: the place rows' photo count and the waypoint rows' privacy titles.
+// runs: the place rows' count (of photos, else of texts) and the waypoint
+// rows' privacy titles.
 TEST_F(TripEditCellsTest, PlaceCountAndPrivacyTitlesFollowTheLanguage) {
     struct Case {
         const char* language;
-        int count;
+        int photos, texts;
         const char* countText;
         const char* privacyTitles[3];
     };
     // Twice over, so a title kept from the first language would show.
     const Case cases[] = {
-        {"en", 1, "1 photo", {"Public", "Friends only", "Private"}},
-        {"zh-Hans", 3, "3张", {"公开", "仅好友可见", "私密"}},
-        {"en", 12, "12 photos", {"Public", "Friends only", "Private"}},
-        {"zh-Hans", 1, "1张", {"公开", "仅好友可见", "私密"}},
+        {"en", 1, 0, "1 photo", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 3, 0, "3张", {"公开", "仅好友可见", "私密"}},
+        {"en", 12, 0, "12 photos", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 1, 0, "1张", {"公开", "仅好友可见", "私密"}},
+        {"en", 0, 1, "1 text", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 0, 2, "2段文字", {"公开", "仅好友可见", "私密"}},
+        {"en", 2, 3, "2 photos", {"Public", "Friends only", "Private"}},
+        {"zh-Hans", 0, 1, "1段文字", {"公开", "仅好友可见", "私密"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.language << " " << c.count);
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.photos << " " << c.texts);
         core::setPreferredLanguages({c.language});
         auto place = std::make_shared<OstraPOI>();
         place->name = "A place whose name is longer than the row has room for";
         place->type = 5;
         auto row = ui::Nib::loadObject<RLPadTripEditPOICell>(RLPadTripEditPOICell::kClassName);
         ASSERT_TRUE(row);
-        row->data = ui::Value(OstraTrip::SectionPlace{place, 1, c.count});
+        row->data = ui::Value(OstraTrip::SectionPlace{place, 1, c.photos + c.texts, c.photos, c.texts});
         row->updateUI();
         EXPECT_EQ(row->countLabel->text(), c.countText);
         // The count shows whole beside the name, inside the row.
