@@ -33,10 +33,13 @@ gfx::Size labelSizeOf(ui::Button& button) {
     return titleCounts(button) ? button.titleLabel()->frame().size : gfx::Size{0, 0};
 }
 
-// The normal title measured on one line in the label's font, or zero.
+// The normal title as shown (the attributed one when there is one)
+// measured on one line in the label's font, or zero.
 gfx::Size titleSizeOf(ui::Button& button) {
     if (!titleCounts(button)) return {0, 0};
     auto label = button.titleLabel();
+    if (const auto attributed = button.attributedTitleForState(ui::ControlStateNormal); attributed)
+        return gfx::TextMeasurer::current().sizeOfText(*attributed, *label->font(), {0, 0}, label->lineBreakMode, 1);
     return gfx::TextMeasurer::current().sizeOfText(*button.titleForState(ui::ControlStateNormal), *label->font(),
                                                    {0, 0}, label->lineBreakMode, 1);
 }

@@ -59,7 +59,7 @@ std::shared_ptr<RLPadTabbarButton> makeRootTabButton(const RootTab& tab, double 
     button->titleLabel()->setFont(gfx::Font::systemFontOfSize(13));
     // The picture over its title: side by side, a longer title ("Products")
     // ran to the bar's edge.
-    RoamlightLayout::setVerticalAlignmentWithPadding(button, 6);
+    RoamlightLayout::setVerticalAlignmentWithPadding(button, RLPadRootTabBar::kImageTitleGap);
     return button;
 }
 

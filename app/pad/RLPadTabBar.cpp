@@ -95,6 +95,8 @@ void RLPadRootTabBar::setEditButtonProgress(const core::Notification& notificati
         title.push_back({std::to_string(progress), gfx::Font::systemFontOfSize(16), colour, {}});
         title.push_back({"%", gfx::Font::systemFontOfSize(10), colour, {}});
         button->setAttributedTitle(title);
-        RoamlightLayout::setCenterAlignment(button);
+        // The share stands under the ring, where the tab's name was: inside
+        // the ring's opening not even "0%" has room.
+        RoamlightLayout::setVerticalAlignmentWithPadding(button, kImageTitleGap);
     });
 }

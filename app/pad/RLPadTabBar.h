@@ -9,7 +9,8 @@
 // RLPadRootTabBar is the root frame's bar: item 3 is the local-trip button
 // (editButton), which shows the progress of a resumable trip download
 // posted as VNOTIFICATION_LOCAL_TRIP_DOWNLOAD_PROGRESS ("progress", 0 to
-// 100; anything else, NaN included, is clamped into that range).
+// 100; anything else, NaN included, is clamped into that range): the ring
+// as its picture, the share ("85%") under it in the title's place.
 //
 // Main loop only. The delegate is not kept.
 #include <memory>
@@ -43,6 +44,8 @@ class RLPadRootTabBar : public RLPadTabBar {
 public:
     static constexpr int kEditButtonIndex = 3;
     static constexpr double kDoneImageSeconds = 0.5;
+    // Between a tab's picture and its title (or the download's share) below it.
+    static constexpr double kImageTitleGap = 6;
     static constexpr const char* kSyncDoneImage = "tabbar_sync_done_button_image";
     static constexpr const char* kEditImage = "tabbar_edit_button_image";
     static constexpr const char* kSyncImage = "tabbar_sync_button_image";

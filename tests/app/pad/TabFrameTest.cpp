@@ -27,8 +27,16 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "app/pad/RLPadUserViewController.h"
+#include "app/pad/RLPadNavigationController.h"
+#include "app/pad/RLPadSignInViewControllers.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTestSupport.h"
 #include "tests/support/Fingers.h"
+#include "tests/support/ReplyGate.h"
 
 namespace {
 
@@ -260,6 +268,120 @@ TEST_F(TabFrameTest, TheLocalTripButtonShowsTheDownloadProgress) {
     EXPECT_EQ((*title)[0].font->pointSize(), 16);
     EXPECT_EQ((*title)[1].text, "%");
     EXPECT_EQ((*title)[1].font->pointSize(), 10) << "a smaller percent sign";
+}
+
+// The download's share on the local-trip button shows whole: under the
+// ring, where the tab's name stands, never over the ring's picture.
+::testing::AssertionResult shareShowsWhole(const std::shared_ptr<ui::Button>& edit, const std::string& share) {
+    edit->layoutIfNeeded();
+    const auto title = edit->attributedTitleForState(ui::ControlStateNormal);
+    if (!title) return ::testing::AssertionFailure() << "no share shown";
+    if (gfx::plainText(*title) != share) return ::testing::AssertionFailure() << "shows " << gfx::plainText(*title);
+    const auto label = edit->titleLabel()->frame();
+    const auto ring = edit->imageView()->frame();
+    const auto needed =
+        gfx::TextMeasurer::current().sizeOfText(*title, *edit->titleLabel()->font(), {0, 0}, gfx::LineBreakMode::Clip, 1);
+    if (label.minY() < ring.maxY())
+        return ::testing::AssertionFailure() << share << " at y " << label.minY() << " over the ring down to " << ring.maxY();
+    if (label.width() < needed.width || label.height() < needed.height)
+        return ::testing::AssertionFailure() << share << " needs " << needed.width << " x " << needed.height << ", has "
+                                             << label.width() << " x " << label.height();
+    const auto button = edit->bounds();
+    if (label.minX() < button.minX() || label.maxX() > button.maxX() || label.maxY() > button.maxY()) return ::testing::AssertionFailure() << share << " runs out of its button";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(TabFrameTest, TheDownloadsShareShowsWholeUnderTheRingAtEveryShareInBothLanguages) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        startRoot();
+        auto edit = bar()->editButton();
+        ASSERT_TRUE(edit);
+        for (int share : {0, 1, 9, 10, 55, 85, 99}) {
+            postProgress(share);
+            settle(0.3);
+            EXPECT_TRUE(shareShowsWhole(edit, std::to_string(share) + "%"));
+        }
+        renderPng(bar(), std::string("pad_tab_share_") + language + ".png");
+        // The end: the done ring, then the button's own name under its picture.
+        postProgress(100);
+        settle(1);
+        EXPECT_FALSE(edit->attributedTitleForState(ui::ControlStateNormal));
+        EXPECT_EQ(edit->titleLabel()->text(), core::localized("PAD_TAB_LOCAL_TRIP"));
+        EXPECT_GE(edit->titleLabel()->frame().minY(), edit->imageView()->frame().maxY());
+    }
+    core::setPreferredLanguages({"en"});
+}
+
+// As the user meets it: signed in from the side panel, "Download" on the
+// question about the unfinished trip; each photo that arrives moves the
+// share, which shows whole at every step.
+TEST_F(TabFrameTest, ATripDownloadedAfterSignInShowsItsShareWholeOnTheTab) {
+    const auto jpeg = *gfx::Image::fromColor({0.2, 0.5, 0.9, 1}, 40, 30).jpegData(0.8);
+    constexpr int kPhotos = 3;
+    Json photos = Json::array();
+    std::vector<std::unique_ptr<rltest::ReplyGate>> gates;
+    for (int id = 1; id <= kPhotos; ++id) {
+        const std::string path = "/p/" + std::to_string(id) + ".jpg";
+        photos.push_back({{"id", id}, {"photo", api.url(path)}, {"date_added", 1400000000 + id * 60}});
+        gates.push_back(std::make_unique<rltest::ReplyGate>());
+        api.on("GET", path, gates.back()->holding(Reply::text(std::string(jpeg.begin(), jpeg.end()), "image/jpeg")));
+    }
+    api.on("POST", "/accounts/login/", Reply::json(padtest::userJson(9, "demo", 5)));
+    api.on("GET", "/accounts/trips/resumable/", Reply::json({{"trip_id", 900}, {"name", "Lakes"}}));
+    api.on("GET", "/accounts/trips/resumable/900/",
+           Reply::json({{"waypoints",
+                         {{"id", 900},
+                          {"name", "Lakes"},
+                          {"days", Json::array({{{"day", 1}, {"date", "2014-05-06"}, {"waypoints", photos}}})}}},
+                        {"flights", {{"items", Json::array()}}},
+                        {"hotels", {{"items", Json::array()}}},
+                        {"trackpoints", {{"trackpoints", Json::array()}}}}));
+    touchTab(RLPadRootTabBarController::kUserTab);
+    settle();
+    auto panel = std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
+    ASSERT_TRUE(panel);
+    auto signIn = std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(panel));
+    ASSERT_TRUE(signIn);
+    signIn->usernameTextField.lock()->setText("demo");
+    signIn->passwordTextField.lock()->setText("roamlight");
+    ASSERT_TRUE(padtest::tapButton(signIn->view(), core::localized("SIGN_IN")));
+    ASSERT_TRUE(rltest::runUntil([] { return RLAuthService::shared()->isSignedIn(); }, 10, "signed in"));
+    auto model = OstraModel::sharedInstance();
+    ASSERT_TRUE(rltest::runUntil(
+        [&] { return api.requestCount("/accounts/trips/resumable/") >= 1 && model->accessor->transportRequests().empty(); },
+        10, "the check answered"));
+    // The question shows once the screen is free (its timer ticks each second).
+    std::shared_ptr<ui::AlertView> question;
+    for (int tick = 0; tick < 20 && !question; ++tick) {
+        rltest::advance(1);
+        rltest::drain();
+        for (const auto& alert : ui::AlertView::visibleAlerts()) question = alert;
+    }
+    ASSERT_TRUE(question) << "the unfinished trip is offered";
+    int download = -1;
+    for (size_t i = 0; i < question->buttons().size(); ++i)
+        if (question->buttonTitleAtIndex(static_cast<int>(i)) == core::localized("SYNC_TRIP_DOWNLOAD"))
+            download = static_cast<int>(i);
+    ASSERT_TRUE(padtest::tapAlertButton(question, download));
+    auto edit = bar()->editButton();
+    ASSERT_TRUE(edit);
+    std::string seen;
+    for (int opened = 0; opened <= kPhotos; ++opened) {
+        // The share of the photos arrived so far, once the download waits for the next.
+        const std::string expected = opened == 0 ? "10%" : std::to_string(10 + 90 * opened / kPhotos) + "%";
+        if (opened == kPhotos) break;
+        ASSERT_TRUE(rltest::runUntil([&] { return titleOf(RLPadRootTabBar::kEditButtonIndex) == expected; }, 20, expected))
+            << "shows " << titleOf(RLPadRootTabBar::kEditButtonIndex);
+        settle(0.3);
+        EXPECT_TRUE(shareShowsWhole(edit, expected));
+        seen += expected + " ";
+        gates[static_cast<size_t>(opened)]->open();
+    }
+    ASSERT_TRUE(rltest::runUntil([&] { return !OstraModel::sharedInstance()->isSyncingCurrentTrip(); }, 20, "the end"));
+    settle(1);
+    EXPECT_FALSE(edit->attributedTitleForState(ui::ControlStateNormal)) << "after " << seen;
 }
 
 TEST_F(TabFrameTest, AFinishedDownloadShowsDoneThenTheEditImage) {
