@@ -39,6 +39,8 @@
 #include "platform/core/Strings.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/core/Timer.h"
+#include "platform/geo/Annotation.h"
+#include "platform/geo/Overlay.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -242,10 +244,8 @@ void RLPhoneTripEditViewController::modelDidLoad() {
         map->setOwner(std::static_pointer_cast<OstraMapDelegate>(self()));
         map->removeAllWaypoints();
         auto shown = mapPoints();
-        if (!shown.empty()) {
-            map->showWaypoints(std::make_shared<const IOstraMap::WaypointList>(std::move(shown)));
-            OstraCustomAnnotationMap::zoomToFitMapAnnotations(*map, map->waypoints(), false);
-        }
+        if (!shown.empty()) map->showWaypoints(std::make_shared<const IOstraMap::WaypointList>(std::move(shown)));
+        fitMap();
     }
 
     // The table.
@@ -495,7 +495,34 @@ void RLPhoneTripEditViewController::updateMapWithLocation(const std::shared_ptr<
     if (mapProgress) mapProgress->stopAnimating();
     if (mapStatusLabel) mapStatusLabel->setHidden(true);
     if (!map || !userLocation) return;
-    map->moveToCenter(userLocation->coordinate(), static_cast<int>(kMapSpan));
+    fitMap();
+}
+
+void RLPhoneTripEditViewController::fitMap() {
+    if (!map || !map->realMapView()) return;
+    auto& view = *map->realMapView();
+    geo::MapRect shown = geo::kMapRectNull;
+    auto add = [&shown](const geo::MapRect& r) {
+        if (!geo::MapRectIsNull(r)) shown = geo::MapRectIsNull(shown) ? r : geo::MapRectUnion(shown, r);
+    };
+    for (const auto& overlay : view.overlays())
+        if (std::dynamic_pointer_cast<geo::Polyline>(overlay)) add(overlay->boundingMapRect());
+    for (const auto& pin : view.annotations())
+        if (pin && !std::dynamic_pointer_cast<geo::UserLocation>(pin) && geo::CoordinateIsValid(pin->coordinate()))
+            add(geo::MapRectForPoint(geo::MapPointForCoordinate(pin->coordinate())));
+    auto device = map->userLocation();
+    const bool located = device && device->gotLocation();
+    if (geo::MapRectIsNull(shown)) {
+        // No pin yet: where the device is.
+        if (located) map->moveToCenter(device->coordinate(), static_cast<int>(kMapSpan));
+        return;
+    }
+    if (located) add(geo::MapRectForPoint(geo::MapPointForCoordinate(device->coordinate())));
+    // A pin or two close together still show their streets around them.
+    const double latitude = geo::CoordinateForMapPoint(shown.center()).latitude;
+    const double least = kMapSpan * geo::MapPointsPerMeterAtLatitude(latitude);
+    if (shown.size.width < least) shown = geo::MapRectInset(shown, (shown.size.width - least) / 2, 0);
+    view.setVisibleMapRect(shown, kMapPinPadding, false);
 }
 
 void RLPhoneTripEditViewController::updateMapFailed() {

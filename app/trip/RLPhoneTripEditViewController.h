@@ -121,6 +121,9 @@ public:
     static constexpr double kDayHeaderHeight = 34;
     static constexpr double kFooterHeight = 0.01;
     static constexpr double kMapSpan = 500;
+    // Around the pins the small map fits: a pin stands 30 above its point
+    // and 12 either side, the device's marker 11 around it; a margin beyond.
+    static constexpr gfx::EdgeInsets kMapPinPadding{40, 20, 16, 20};
     // The trip's name: centred between 29 and 291, so its pencil (5 + 14
     // after the text) stays 10 clear of the edge; shrinks to 0.7 of its
     // face before it is cut.
@@ -241,7 +244,12 @@ public:
 
     // ---- Map ----
     virtual void startLocateUser();
+    // A fix fits the map again, the device's marker now with the pins.
     void updateMapWithLocation(const std::shared_ptr<OstraGMapUserLocation>& userLocation) override;
+    // The trip's route and pins, and the device once located, inside the
+    // small map with room for a pin's full height (at least kMapSpan
+    // across); without a pin, kMapSpan around the device.
+    void fitMap();
     // No position (or none allowed): the spinner stops and the map says so;
     // a later fix still centres it.
     void updateMapFailed() override;

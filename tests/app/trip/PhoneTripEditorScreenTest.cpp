@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/map/OstraGMap.h"
+#include "app/map/OstraGMapUserLocation.h"
 #include "app/model/OstraCurrentTripPageModel.h"
 #include "app/model/OstraSyncService.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
@@ -650,6 +651,72 @@ TEST_F(PhoneTripEditorMap, TheMapSaysNoPositionIsKnownAfterTheTimeOut) {
     EXPECT_GT(onScreen.width(), 0);
     EXPECT_GE(editor->mapStatusLabel->bounds().width(), editor->mapStatusLabel->sizeThatFits({0, 0}).width);
     source->setReportsNoFixAfter(std::nullopt);
+}
+
+// The small map shows every pin of the trip whole, its full height inside
+// the map with a margin, whether or not the device knows where it is, and
+// with the device's marker too once a fix has come: pins just north or
+// south of the device, spread along a day's walk or far from it.
+TEST_F(PhoneTripEditorMap, EveryPinShowsWholeInsideTheSmallMap) {
+    struct Case {
+        const char* what;
+        std::vector<geo::Coordinate> pins;
+        std::optional<geo::Coordinate> device;
+    };
+    const geo::Coordinate station{47.3779, 8.5403};
+    const std::vector<Case> cases = {
+        {"a pin 200 m north of the device", {{47.3797, 8.5403}}, station},
+        {"a pin 200 m south of the device", {{47.3761, 8.5403}}, station},
+        {"pins along a walk, the device at its end", {{47.3660, 8.5450}, {47.3720, 8.5420}, {47.3779, 8.5403}},
+         station},
+        {"pins 100 km from the device", {{46.5960, 7.9080}, {46.6240, 7.9200}}, station},
+        {"a pin and no position", {{47.3797, 8.5403}}, std::nullopt},
+        {"pins along a walk and no position", {{47.3660, 8.5450}, {47.3720, 8.5420}}, std::nullopt},
+    };
+    constexpr double kMargin = 4;
+    auto source = geo::LocationSource::shared();
+    source->setAuthorizationStatus(geo::AuthorizationStatus::AuthorizedWhenInUse);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->clearCurrentLocation();
+        signIn();
+        trip->setName(std::string("Walks"));
+        for (size_t i = 0; i < c.pins.size(); ++i) {
+            auto pin = point(OstraWaypointType::Text, 600.0 * static_cast<double>(i + 1));
+            pin->setCoordinate(c.pins[i]);
+            trip->points.push_back(pin);
+        }
+        open();
+        if (c.device) {
+            source->pushLocation(*c.device);
+            auto marker = editor->map->userLocation();
+            ASSERT_TRUE(marker);
+            ASSERT_TRUE(rltest::runUntil([&] { return marker->gotLocation(); }, 10, "the device's position"));
+        }
+        rltest::advance(1);
+        rltest::drain();
+        window->layoutIfNeeded();
+        auto mapView = editor->map->realMapView();
+        mapView->layoutIfNeeded();
+        const ui::Rect inside = mapView->bounds().insetBy(kMargin, kMargin);
+        int pinsSeen = 0;
+        for (const auto& a : mapView->annotations()) {
+            auto view = mapView->viewForAnnotation(a);
+            if (!view || view->isHidden()) continue;
+            const ui::Rect drawn = view->convertRectToView(view->bounds(), mapView);
+            const bool device = a == editor->map->userLocation();
+            if (!device) ++pinsSeen;
+            const bool whole = drawn.minX() >= inside.minX() && drawn.maxX() <= inside.maxX() &&
+                               drawn.minY() >= inside.minY() && drawn.maxY() <= inside.maxY();
+            EXPECT_TRUE(whole) << (device ? "the device's marker" : "a pin") << " at " << drawn
+                               << " is not whole inside " << inside;
+        }
+        EXPECT_EQ(pinsSeen, static_cast<int>(c.pins.size())) << "every pin has its view on the map";
+        root->dismissViewControllerAnimated(false);
+        rltest::drain();
+        user.reset();
+    }
+    source->clearCurrentLocation();
 }
 
 // A tap on the small map opens the trip's full map, with its track switch,
