@@ -4,8 +4,8 @@
 // answer) beside a light trip (30 moments, 15 photos, 3 days; 1,000 track
 // points) opened in the same iterations, one after the other. Each iteration
 // opens a trip of its own id, so nothing comes from the answer cache.
-//   first rows - from the push to the first day's rows laid out on screen
-//                (`ratio` = big / light);
+//   first rows - from the push to the first day's rows laid out on screen,
+//                a swipe below the trip's card (`ratio` = big / light);
 //   track      - from those rows to the track on the header map, and the
 //                longest turn of the main loop meanwhile (`longest_turn_ms`
 //                big, `light_longest_turn_ms` light): the track is read off
@@ -14,7 +14,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <cstdlib>
+#include <cstdlib>
 #include <string>
+#include <string_view>
+#include <string_view>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -52,11 +56,15 @@ struct TripShape {
 constexpr TripShape kLight{30, 15, 3, 1000};
 constexpr TripShape kBig{3000, 1500, 60, 100000};
 
-std::string tripText(const TripShape& shape, uint64_t tripId) {
+// Stands for the trip's own id in an answer made once: the page asks for
+// the track by the id its answer names.
+constexpr const char* kIdMark = "\"id\":987654321,";
+
+std::string tripText(const TripShape& shape) {
     Json days = Json::array();
     const int perDay = shape.moments / shape.days;
     const int photoEvery = shape.moments / shape.photos;
-    uint64_t id = tripId * 10000;
+    uint64_t id = 0;
     for (int d = 0; d < shape.days; ++d) {
         Json points = Json::array();
         for (int i = 0; i < perDay; ++i, ++id) {
@@ -79,11 +87,18 @@ std::string tripText(const TripShape& shape, uint64_t tripId) {
         }
         days.push_back({{"day", d + 1}, {"date", "2014-06-02"}, {"waypoints", std::move(points)}});
     }
-    Json trip = {{"id", tripId},        {"name", "A trip"},       {"date_added", 1401696000},
+    Json trip = {{"id", 987654321},        {"name", "A trip"},       {"date_added", 1401696000},
                  {"user", {{"id", 7}, {"name", "Mia"}}},           {"days", std::move(days)},
                  {"tips", Json::array()}, {"recommendations", 3}, {"comment_count", 0},
                  {"mileage", 120},        {"date_complete", 1401696000 + shape.days * 86400.0}};
-    return trip.dump();
+    std::string text = trip.dump();
+    if (text.find(kIdMark) == std::string::npos) std::abort();
+    return text;
+}
+
+std::string withTripId(std::string text, uint64_t tripId) {
+    const size_t at = text.find(kIdMark);
+    return text.replace(at, std::string_view(kIdMark).size(), "\"id\":" + std::to_string(tripId) + ",");
 }
 
 std::string trackText(const TripShape& shape) {
@@ -99,7 +114,7 @@ struct Stage {
     rltest::ApiFixture api;
     std::shared_ptr<ui::Window> window = ui::Window::create();
     std::shared_ptr<RLNavigationController> nav;
-    std::string lightTrip = tripText(kLight, 0), bigTrip = tripText(kBig, 0);
+    std::string lightTrip = tripText(kLight), bigTrip = tripText(kBig);
     std::string lightTrack = trackText(kLight), bigTrack = trackText(kBig);
     uint64_t nextId = 100;
 
@@ -142,7 +157,7 @@ struct Stage {
     Opened open(bool big) {
         // A trip id of its own: nothing comes from the answer cache.
         const uint64_t id = nextId++;
-        const std::string& trip = big ? bigTrip : lightTrip;
+        const std::string trip = withTripId(big ? bigTrip : lightTrip, id);
         const std::string& track = big ? bigTrack : lightTrack;
         api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", Reply::text(trip, "application/json"));
         api.on("GET", "/trips/" + std::to_string(id) + "/trackpoints/", Reply::text(track, "application/json"));
@@ -152,11 +167,21 @@ struct Stage {
         const auto start = Clock::now();
         nav->pushViewController(page, false);
         double ignored = 0;
+        // The page opens on the trip's card; the first day's rows are a
+        // swipe below it, taken as soon as the day sections are there.
+        bool swiped = false;
         const bool rows = pump(
             [&] {
                 if (!page->isModelLoaded()) return false;
                 window->layoutIfNeeded();
-                for (const auto& cell : page->table->visibleCells())
+                auto& table = *page->table;
+                if (!swiped && table.numberOfSections() > 1) {
+                    const auto first = table.rectForRowAtIndexPath(ui::IndexPath::forRow(0, 1));
+                    table.setContentOffset({0, first.origin.y - table.bounds().height() / 2});
+                    window->layoutIfNeeded();
+                    swiped = true;
+                }
+                for (const auto& cell : table.visibleCells())
                     if (std::dynamic_pointer_cast<OstraWaypointCell>(cell)) return true;
                 return false;
             },
