@@ -47,20 +47,20 @@ void addUserListRoutes(Router& router, Service& service) {
     // but the place of the page's last like in the order likes were made:
     // unique, so a page boundary between two likes of one time loses
     // neither, and a like made or undone meanwhile moves no other photo
-    // across a page. An empty page has none (the list ends).
+    // across a page. The last page has none: a list wholly given ends there.
     router.get("users/{id}/photos/liked/", Access::Public, [&service](Request& req) {
         const uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
         const double cursor = numberField(req, "last_modified").value_or(0);
         const int64_t after = cursor >= 1 && cursor < 9e15 ? static_cast<int64_t>(cursor) : 0;
+        // One more than a page tells whether another page follows.
+        auto photos = likedPhotosOf(service, user, req.userId, after, static_cast<int>(kPageSize) + 1);
+        const bool more = photos.size() > kPageSize;
+        if (more) photos.erase(photos.begin() + kPageSize, photos.end());
         Json items = Json::array();
-        int64_t last = 0;
-        for (const auto& photo : likedPhotosOf(service, user, req.userId, after, static_cast<int>(kPageSize))) {
-            items.push_back(waypointDict(service, photo.waypoint, photo.trip, req.userId, req));
-            last = photo.sequence;
-        }
+        for (const auto& photo : photos) items.push_back(waypointDict(service, photo.waypoint, photo.trip, req.userId, req));
         Json answer = {{"items", items}};
-        if (last > 0) answer["last_modified"] = last;
+        if (more) answer["last_modified"] = photos.back().sequence;
         return Answer::json(answer);
     });
     router.get("users/{id}/wish_to_go/", Access::Public, [&service](Request& req) {

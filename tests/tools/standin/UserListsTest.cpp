@@ -134,8 +134,8 @@ TEST_F(StandInUserLists, LikedTripsAndPhotosArePagedWithoutRepeats) {
     std::set<uint64_t> seen;
     for (const auto& w : likes.waypoints) EXPECT_TRUE(seen.insert(w->remoteId).second) << w->remoteId;
     ASSERT_GT(core::toDouble(&likes.lastModified), 0);
-    // The next page holds only older photos; past the last, nothing more.
-    for (int pages = 0; pages < 10; ++pages) {
+    // The next page holds only older photos; the last one has no cursor.
+    for (int pages = 0; pages < 10 && !likes.lastModified.is_null(); ++pages) {
         const size_t before = likes.waypoints.size();
         likes = read<OstraUserInfo::LikesPage>([&](auto done) {
             OstraUserInfo::userLikes(user(2), likes.waypoints, likes.lastModified, done, failure());
@@ -143,7 +143,7 @@ TEST_F(StandInUserLists, LikedTripsAndPhotosArePagedWithoutRepeats) {
         for (size_t i = before; i < likes.waypoints.size(); ++i)
             EXPECT_TRUE(seen.insert(likes.waypoints[i]->remoteId).second)
                 << "repeated " << likes.waypoints[i]->remoteId;
-        if (likes.waypoints.size() == before) break;
+        EXPECT_GT(likes.waypoints.size(), before) << "a page with a cursor before it is not empty";
     }
     EXPECT_TRUE(likes.lastModified.is_null()) << "the end has no cursor";
 }
@@ -161,11 +161,46 @@ TEST_F(StandInUserLists, TheDemosLikedPhotosTakeTwoPagesWithATextAmongThem) {
     int withoutPhoto = 0;
     for (const auto& w : likes.waypoints) withoutPhoto += w->image_m ? 0 : 1;
     EXPECT_GE(withoutPhoto, 1) << "a liked waypoint is a text";
-    auto end = read<OstraUserInfo::LikesPage>([&](auto done) {
-        OstraUserInfo::userLikes(user(1), likes.waypoints, likes.lastModified, done, failure());
-    });
-    EXPECT_EQ(end.waypoints.size(), likes.waypoints.size());
-    EXPECT_TRUE(end.lastModified.is_null());
+    EXPECT_TRUE(likes.lastModified.is_null()) << "the second page is the last: no cursor, no empty page to ask";
+}
+
+// A list wholly given carries no cursor, so no list offers a page that is
+// not there: one liked photo, a page's worth exactly, one more than a page.
+TEST_F(StandInUserLists, TheLastPageOfLikedPhotosHasNoCursor) {
+    struct Case {
+        int likes;
+        std::vector<size_t> pages;  // the photos of each page until one without a cursor
+    };
+    const Case cases[] = {{1, {1}}, {20, {20}}, {21, {20, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.likes);
+        StandIn server;
+        setOstraAPIBase(server.baseUrl());
+        auto& store = server.server().store();
+        std::optional<standin::Item> trip;
+        for (const auto& t : store.ownedBy("trip", 1))
+            if (core::intValue(t.doc, "privacy") == 0) trip = t;
+        ASSERT_TRUE(trip) << "a seeded public trip";
+        // A user of the seed's who likes nothing yet.
+        const uint64_t reader = 2;
+        for (const auto& like : store.marksBy(standin::kLikeWaypoint, reader, 0))
+            store.mark(standin::kLikeWaypoint, reader, like.target, false);
+        for (int i = 0; i < c.likes; ++i) {
+            const uint64_t id = store.insert("waypoint", trip->id, trip->owner, 1500000000 + i,
+                                             {{"text", "Liked"}, {"time", 1500000000 + i}});
+            store.mark(standin::kLikeWaypoint, reader, std::to_string(id), true);
+        }
+        std::vector<size_t> pages;
+        OstraUserInfo::LikesPage likes;
+        do {
+            const size_t before = likes.waypoints.size();
+            likes = read<OstraUserInfo::LikesPage>([&](auto done) {
+                OstraUserInfo::userLikes(user(reader), likes.waypoints, likes.lastModified, done, failure());
+            });
+            pages.push_back(likes.waypoints.size() - before);
+        } while (!likes.lastModified.is_null() && pages.size() < 5);
+        EXPECT_EQ(pages, c.pages);
+    }
 }
 
 TEST_F(StandInUserLists, AUsersTripsArePagedByStartAndCountAndStayOutOfTheHotTrips) {
