@@ -273,6 +273,7 @@ void RLPadUserPaneListController::loadView() {
     titleView = paduser::addPaneTitle(root, table(), [weak] {
         if (auto self = weak.lock()) self->onDismiss();
     });
+    emptyNote = paduser::addPaneNote(root);
 }
 
 void RLPadUserPaneListController::updateUI() {
@@ -283,6 +284,9 @@ void RLPadUserPaneListController::updateUI() {
         title->updateUI();
     }
     if (auto t = table()) t->reloadData();
+    // Lists are filled only by an answer: a loaded list without items was answered so.
+    const bool own = user && user->isSelf();
+    paduser::showPaneNote(emptyNote.lock(), listLoaded() && itemCount() == 0 ? emptyText(own) : std::string());
 }
 
 void RLPadUserPaneListController::onDismiss() {
@@ -307,6 +311,10 @@ void RLPadUserLikeViewController::resetList() {
 
 std::string RLPadUserLikeViewController::titleText() const {
     return core::format(core::localized("PAD_USER_DETAILS_LIKE_TITLE"), static_cast<long>(user ? user->likeCount : 0));
+}
+
+std::string RLPadUserLikeViewController::emptyText(bool own) const {
+    return core::localized(own ? "LIKED_PHOTOS_EMPTY_OWN" : "LIKED_PHOTOS_EMPTY");
 }
 
 void RLPadUserLikeViewController::viewDidLoad() {
@@ -400,6 +408,10 @@ void RLPadUserWishViewController::resetList() {
 
 std::string RLPadUserWishViewController::titleText() const {
     return core::format(core::localized("PAD_USER_DETAILS_WISH_TITLE"), static_cast<long>(user ? user->toGoCount : 0));
+}
+
+std::string RLPadUserWishViewController::emptyText(bool own) const {
+    return core::localized(own ? "WISHED_PLACES_EMPTY_OWN" : "WISHED_PLACES_EMPTY");
 }
 
 void RLPadUserWishViewController::viewDidLoad() {

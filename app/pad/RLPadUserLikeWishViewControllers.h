@@ -98,6 +98,11 @@ public:
     virtual void resetList() = 0;
     virtual bool listLoaded() const = 0;
     virtual std::string titleText() const = 0;
+    // How many items the loaded list holds, and what it says when it holds
+    // none (for the signed-in user's own list or another's).
+    virtual size_t itemCount() const = 0;
+    virtual std::string emptyText(bool own) const = 0;
+    std::weak_ptr<ui::Label> emptyNote;
     void loadView() override;
     void updateUI() override;
     void onDismiss();
@@ -117,6 +122,8 @@ public:
     void resetList() override;
     bool listLoaded() const override { return waypoints.has_value(); }
     std::string titleText() const override;
+    size_t itemCount() const override { return waypoints ? waypoints->size() : 0; }
+    std::string emptyText(bool own) const override;
     void viewDidLoad() override;
     // A photo of the pane's user liked or unliked elsewhere meanwhile: the
     // list is read again from its first page, so it agrees with the count.
@@ -151,6 +158,8 @@ public:
     void resetList() override;
     bool listLoaded() const override { return places.has_value(); }
     std::string titleText() const override;
+    size_t itemCount() const override { return places ? places->size() : 0; }
+    std::string emptyText(bool own) const override;
     void viewDidLoad() override;
     void loadData() override;
     bool hasMoreData() override { return moreData; }

@@ -122,6 +122,31 @@ bool forwardToParent(ui::ViewController& list, const std::string& identifier, co
     return true;
 }
 
+std::shared_ptr<ui::Label> addPaneNote(const std::shared_ptr<ui::View>& root) {
+    constexpr double kMargin = 40;
+    const auto bounds = root->bounds();
+    auto note = ui::Label::create(
+        ui::Rect(kMargin, RLPadUserDetailsTitleView::kHeight + 40, bounds.width() - 2 * kMargin, 44));
+    note->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    note->setFont(gfx::Font::systemFontOfSize(15));
+    note->textColor = gfx::Color::gray();
+    note->textAlignment = gfx::TextAlignment::Center;
+    note->numberOfLines = 0;
+    note->setHidden(true);
+    root->addSubview(note);
+    return note;
+}
+
+void showPaneNote(const std::shared_ptr<ui::Label>& note, const std::string& text) {
+    if (!note) return;
+    note->setText(text);
+    note->setHidden(text.empty());
+    if (text.empty()) return;
+    auto frame = note->frame();
+    note->setFrame({frame.x(), frame.y(), frame.width(), note->sizeThatFits({frame.width(), 0}).height});
+    if (auto root = note->superview()) root->bringSubviewToFront(note);
+}
+
 }  // namespace paduser
 
 // ---- Tiles ----
@@ -262,7 +287,10 @@ void RLPadUserTripsViewController::loadView() {
     });
     title->closeButton->setHidden(!isPane());
     titleView = title;
-    if (isPane()) return;
+    if (isPane()) {
+        paneNote = paduser::addPaneNote(root);
+        return;
+    }
     if (auto t = table()) t->setBackgroundColor(padlayout::kPageBackground);
     const auto bounds = root->bounds();
     auto empty = ui::View::create(ui::Rect(0, RLPadUserDetailsTitleView::kHeight + 40, bounds.width(), 120));
@@ -378,14 +406,22 @@ void RLPadUserTripsViewController::updateUI() {
 }
 
 void RLPadUserTripsViewController::updateUIEmpty() {
+    const bool none = answered_ && trips && trips->empty();
+    const bool own = user && user->isSelf();
+    if (isPane()) {
+        paduser::showPaneNote(paneNote.lock(), none ? emptyText(own) : std::string());
+        return;
+    }
     auto empty = emptyView.lock();
     if (!empty) return;
-    const bool none = answered_ && trips && trips->empty();
     empty->setHidden(!none);
     if (!none) return;
-    const bool own = user && user->isSelf();
-    if (auto word = emptyLabel.lock()) word->setText(core::localized(own ? "PAD_USER_NO_TRIPS_SELF" : "NO_TRIPS_FRIENDS"));
+    if (auto word = emptyLabel.lock()) word->setText(emptyText(own));
     if (auto start = startTripButton.lock()) start->setHidden(!own);
+}
+
+std::string RLPadUserTripsViewController::emptyText(bool own) const {
+    return core::localized(own ? "PAD_USER_NO_TRIPS_SELF" : "NO_TRIPS_FRIENDS");
 }
 
 void RLPadUserTripsViewController::onStartTrip() {
@@ -468,6 +504,10 @@ void RLPadUserFavViewController::loadPage(const Trips& shown, PageBlock success,
         user, shown,
         [success = std::move(success)](OstraUserInfo::TripsPage page) { success(std::move(page.trips), page.totalCount); },
         std::move(failure));
+}
+
+std::string RLPadUserFavViewController::emptyText(bool own) const {
+    return core::localized(own ? "FAVOURITE_TRIPS_EMPTY_OWN" : "FAVOURITE_TRIPS_EMPTY");
 }
 
 void RLPadUserFavViewController::viewDidLoad() {

@@ -158,8 +158,12 @@ public:
     // Whether the list shows the pane's title bar with a close button.
     virtual bool isPane() const { return false; }
     // A loaded list without trips on the page (not a pane) says so and, on
-    // the own page, offers to start one.
+    // the own page, offers to start one; a pane says so in its note.
     std::weak_ptr<ui::View> emptyView;
+    std::weak_ptr<ui::Label> paneNote;
+    // What an answered list without trips says, for the signed-in user's own
+    // list or another's.
+    virtual std::string emptyText(bool own) const;
     std::weak_ptr<ui::Label> emptyLabel;
     std::weak_ptr<ui::Button> startTripButton;
     void onStartTrip();
@@ -187,6 +191,7 @@ public:
     std::string className() const override { return kClassName; }
     void loadPage(const Trips& shown, PageBlock success, FailBlock failure) override;
     std::string titleFormatKey() const override { return "PAD_USER_DETAILS_FAV_TITLE"; }
+    std::string emptyText(bool own) const override;
     int rowCount() const override;
     double heightForRow(int row) const override;
     std::string reuseIdentifierForRow(int row) const override;
@@ -218,4 +223,9 @@ std::shared_ptr<RLPadUserDetailsTitleView> addPaneTitle(const std::shared_ptr<ui
                                                         std::function<void()> onClose);
 // Hands a trip or user segue of a list to its parent (the user page).
 bool forwardToParent(ui::ViewController& list, const std::string& identifier, const ui::Value& sender);
+// A pane's note, hidden, under its title bar: grey, centred, on as many
+// lines as it needs; shown (with its text) by showPaneNote.
+std::shared_ptr<ui::Label> addPaneNote(const std::shared_ptr<ui::View>& root);
+// Shows `text` in `note`, or hides it when `text` is empty.
+void showPaneNote(const std::shared_ptr<ui::Label>& note, const std::string& text);
 }  // namespace paduser

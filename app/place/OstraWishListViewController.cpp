@@ -106,7 +106,8 @@ void OstraWishListViewController::modelDidLoad() {
     insets.bottom = more ? 0 : 12.5;
     table->setContentInset(insets);
     const bool own = user && user->isSelf();
-    EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(own ? "userinfo_notogos" : "userinfo_notogos_other"));
+    EmptyView::reloadDataWithEmptyImg(table, ui::imageNamed(own ? "userinfo_notogos" : "userinfo_notogos_other"),
+                                      core::localized(own ? "WISHED_PLACES_EMPTY_OWN" : "WISHED_PLACES_EMPTY"));
 }
 
 // ---- Table ----

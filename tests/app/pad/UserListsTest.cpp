@@ -187,6 +187,71 @@ TEST_F(UserListsTest, FavouritesMakeRowsOfTwoWithTheirCounts) {
     EXPECT_EQ(title->title, core::format(core::localized("PAD_USER_DETAILS_FAV_TITLE"), 3));
 }
 
+// An answered pane without items says what it lacks (and, on the own page,
+// where its items come from) under its title, instead of a blank pane; a pane
+// with items says nothing of it.
+TEST_F(UserListsTest, AnEmptyPaneSaysWhatItLacks) {
+    signIn(1);
+    enum class Pane { Favourites, Likes, Wishes };
+    struct Case {
+        const char* name;
+        Pane pane;
+        uint64_t userId;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"own favourites", Pane::Favourites, 1, "FAVOURITE_TRIPS_EMPTY_OWN"},
+        {"another's favourites", Pane::Favourites, 7, "FAVOURITE_TRIPS_EMPTY"},
+        {"own liked photos", Pane::Likes, 1, "LIKED_PHOTOS_EMPTY_OWN"},
+        {"another's liked photos", Pane::Likes, 7, "LIKED_PHOTOS_EMPTY"},
+        {"own wishes", Pane::Wishes, 1, "WISHED_PLACES_EMPTY_OWN"},
+        {"another's wishes", Pane::Wishes, 7, "WISHED_PLACES_EMPTY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = "/users/" + std::to_string(c.userId);
+        api.on("GET", base + "/recommendations/",
+               Reply::json({{"recommendations", Json::array()}, {"recommendation_count", 0}}));
+        api.on("GET", base + "/photos/liked/", Reply::json({{"items", Json::array()}, {"last_modified", nullptr}}));
+        api.on("GET", base + "/wish_to_go/", Reply::json({{"items", Json::array()}, {"more", false}}));
+        std::shared_ptr<ui::Label> note;
+        std::shared_ptr<ui::View> title;
+        std::shared_ptr<ui::View> root;
+        if (c.pane == Pane::Favourites) {
+            auto list = open<RLPadUserFavViewController>(c.userId);
+            ASSERT_TRUE(list);
+            note = list->paneNote.lock();
+            title = list->titleView.lock();
+            root = list->view();
+        } else {
+            std::shared_ptr<RLPadUserPaneListController> list;
+            if (c.pane == Pane::Likes)
+                list = open<RLPadUserLikeViewController>(c.userId);
+            else
+                list = open<RLPadUserWishViewController>(c.userId);
+            ASSERT_TRUE(list);
+            note = list->emptyNote.lock();
+            title = list->titleView.lock();
+            root = list->view();
+        }
+        ASSERT_TRUE(note && title) << "a blank pane says nothing";
+        ASSERT_TRUE(rltest::runUntil([&] { return !note->isHidden(); }, 10, "the note of the empty pane"));
+        window->layoutIfNeeded();
+        EXPECT_EQ(note->text(), core::localized(c.key));
+        EXPECT_GE(note->frame().minY(), title->frame().maxY()) << "under the title";
+        EXPECT_LE(note->frame().maxX(), root->bounds().width());
+        EXPECT_LE(note->sizeThatFits({note->frame().width(), 0}).height, note->frame().height()) << "whole";
+    }
+    // A pane with items says nothing of an empty list.
+    api.on("GET", "/users/7/recommendations/",
+           Reply::json({{"recommendations", userTripsJson(200, 2)}, {"recommendation_count", 2}}));
+    auto full = open<RLPadUserFavViewController>(7);
+    ASSERT_TRUE(rltest::runUntil([&] { return full->trips && full->trips->size() == 2; }, 10, "favourites"));
+    rltest::drain();
+    ASSERT_TRUE(full->paneNote.lock());
+    EXPECT_TRUE(full->paneNote.lock()->isHidden());
+}
+
 TEST_F(UserListsTest, PagesAskFromWhatIsShownAndStopAtTheTotalOrAnEmptyPage) {
     api.onSequence("GET", "/users/7/trips/",
                    {Reply::json({{"trips", userTripsJson(100, 3)}, {"trip_count", 10}}),

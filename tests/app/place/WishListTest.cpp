@@ -68,7 +68,9 @@ TEST_F(WishList, ParentTextsJoinCityAndCountry) {
     }
 }
 
-TEST_F(WishList, AnEmptyFirstPageShowsNoRowsAndTheOwnOrOthersPicture) {
+// The empty list says what it lacks under its picture, and where the own
+// list's places come from.
+TEST_F(WishList, AnEmptyFirstPageShowsNoRowsAndTheOwnOrOthersPictureAndNote) {
     signIn(5);
     for (uint64_t userId : {5, 6}) {
         SCOPED_TRACE(userId);
@@ -83,6 +85,12 @@ TEST_F(WishList, AnEmptyFirstPageShowsNoRowsAndTheOwnOrOthersPicture) {
         auto shown = std::dynamic_pointer_cast<ui::ImageView>(list->table->backgroundView()->subviews().front());
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->image(), ui::imageNamed(picture));
+        const std::string note = core::localized(userId == 5 ? "WISHED_PLACES_EMPTY_OWN" : "WISHED_PLACES_EMPTY");
+        std::shared_ptr<ui::Label> said;
+        for (const auto& sub : list->table->backgroundView()->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(sub); label && !label->isHidden()) said = label;
+        ASSERT_TRUE(said) << "a picture alone says nothing";
+        EXPECT_EQ(said->text(), note);
         (void)nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);
     }
