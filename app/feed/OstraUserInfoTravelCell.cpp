@@ -145,21 +145,21 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
 
     // Counts with their words: a bare "66" beside a dot says nothing.
     footprintLabel->setText(Ostra::localizedCount("N_WAYPOINTS_PLURAL", trip_->waypointsCount));
-    bookmarkLabel->setCountText(Ostra::localizedCount("TRIP_BOOKMARKERS_PLURAL", std::max(0, trip_->recommenCount())));
+    bookmarkLabel->setCountText(Ostra::localizedCount("N_BOOKMARKS_PLURAL", std::max(0, trip_->recommenCount())));
     mileageLabel->setCount(trip_->mileage);
-    // The counts line: the likes right after the waypoints. The distance
-    // follows the trip's length on the line above, where it has room.
+    // The favourites, the longest words, follow the trip's length, where the
+    // line is shortest; the distance follows the moments on the counts line.
     ui::Rect footprint = footprintLabel->frame();
     footprint.size.width = footprintLabel->sizeThatFits(ui::Size(1e6, footprint.height())).width;
     footprintLabel->setFrame(footprint);
-    ui::Rect bookmark = bookmarkLabel->frame();
-    bookmark.origin.x = footprint.x() + footprint.width() + kTravelCellCountGap;
-    bookmarkLabel->setFrame(bookmark);
     ui::Rect mileage = mileageLabel->frame();
-    const ui::Rect length = duration->frame();
-    mileage.origin = {length.x() + duration->sizeThatFits(ui::Size(1e6, length.height())).width + kTravelCellCountGap,
-                      length.y()};
+    mileage.origin = {footprint.x() + footprint.width() + kTravelCellCountGap, footprint.y()};
     mileageLabel->setFrame(mileage);
+    ui::Rect bookmark = bookmarkLabel->frame();
+    const ui::Rect length = duration->frame();
+    bookmark.origin = {length.x() + duration->sizeThatFits(ui::Size(1e6, length.height())).width + kTravelCellCountGap,
+                       length.y()};
+    bookmarkLabel->setFrame(bookmark);
 
     auto placeholder = NoCache::imageNamedWithoutCache("photo_placeholder.png");
     ZQNetworking::cancelImageRequestOperation(cover);

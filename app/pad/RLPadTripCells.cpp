@@ -75,7 +75,7 @@ std::shared_ptr<RLPadTripInfoHeader> RLPadTripInfoHeader::create(double width) {
     const double column = (width - 80) / 5;
     int i = 0;
     for (auto* slot : {&header->tripStartDateLabel, &header->tripDurationLabel, &header->tripMileageLabel,
-                       &header->tripViewCountLabel, &header->tripLikeCountLabel}) {
+                       &header->tripViewCountLabel, &header->tripFavoriteCountLabel}) {
         *slot = padlayout::addLabel(info, ui::Rect(40 + column * i++, 160, column, 20), 14, false, kTripCellGrey);
         (*slot)->textAlignment = gfx::TextAlignment::Center;
     }
@@ -130,7 +130,7 @@ void RLPadTripInfoHeader::updateUI() {
     // Bare numbers beside the date, days and distance would say nothing.
     tripViewCountLabel->setText(Ostra::localizedCount("N_VIEWS_PLURAL", trip->viewCount()));
     // The heart keeps the trip among the reader's favourites: worded as Me's tile and pane word it.
-    tripLikeCountLabel->setText(Ostra::localizedCount("N_BOOKMARKS_PLURAL", trip->recommenCount()));
+    tripFavoriteCountLabel->setText(Ostra::localizedCount("N_BOOKMARKS_PLURAL", trip->recommenCount()));
     editButton->setHidden(!showsEditButton() || expanded_);
     layoutUI();
 }

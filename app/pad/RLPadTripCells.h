@@ -55,7 +55,7 @@ public:
     std::shared_ptr<ui::View> avatarBorderView, userNameContainerView, tripInfoContainerView;
     std::shared_ptr<ui::ImageView> avatarImageView;
     std::shared_ptr<ui::Label> userNameLabel, tripNameLabel, tripStartDateLabel, tripDurationLabel, tripMileageLabel,
-        tripViewCountLabel, tripLikeCountLabel;
+        tripViewCountLabel, tripFavoriteCountLabel;
 
     void setTrip(const std::shared_ptr<OstraTrip>& value) { trip = value; }
     // Hidden while the trip has no owner (known by its id only).

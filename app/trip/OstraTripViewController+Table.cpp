@@ -277,9 +277,9 @@ void OstraTripViewController::renderHeader() {
     const std::string days =
         Ostra::pluralStringForNumber(static_cast<uint64_t>(shownDays), core::localized("N_DAYS_PLURAL"));
     if (trip_->recommenCount() != 0) {
-        const std::string likers = Ostra::pluralStringForNumber(
-            static_cast<uint64_t>(std::max(0, trip_->recommenCount())), core::localized("TRIP_BOOKMARKERS_PLURAL"));
-        dateLabel->setText(core::format("%@ %@  |  %@", start, days, likers));
+        // Those who keep the trip, worded as every list words them.
+        const std::string keepers = Ostra::localizedCount("N_BOOKMARKS_PLURAL", std::max(0, trip_->recommenCount()));
+        dateLabel->setText(core::format("%@ %@  |  %@", start, days, keepers));
     } else {
         dateLabel->setText(core::format("%@ %@", start, days));
     }

@@ -63,14 +63,15 @@ struct RecordingStore {
     }
 };
 
-std::shared_ptr<OstraTrip> tripNamed(const std::string& name, int days = 3, int waypoints = 7) {
+std::shared_ptr<OstraTrip> tripNamed(const std::string& name, int days = 3, int waypoints = 7, int keepers = 12,
+                                     int kilometres = 340) {
     return OstraTrip::travelInfoFromDict(Json{{"id", 40 + days},
                                               {"name", name},
                                               {"date_added", 1401710400},
                                               {"day_count", days},
                                               {"waypoints", waypoints},
-                                              {"recommendations", 12},
-                                              {"mileage", 340},
+                                              {"recommendations", keepers},
+                                              {"mileage", kilometres},
                                               {"cover_image", unreachableImage("c.jpg")}});
 }
 
@@ -99,7 +100,7 @@ TEST_F(TripRow, TheTextsOfATrip) {
     EXPECT_EQ(row->tripName->text(), "Kyoto in autumn");
     EXPECT_EQ(row->day->text(), "2014.06.02");
     EXPECT_EQ(row->footprintLabel->text(), "7 moments") << "a count says what it counts";
-    EXPECT_EQ(row->bookmarkLabel->numberLabel()->text(), "12 likes");
+    EXPECT_EQ(row->bookmarkLabel->numberLabel()->text(), "12 favourites") << "worded as every list words them";
     EXPECT_EQ(row->tripName->frame(), ui::Rect(118, 20, 160, 25));
     EXPECT_TRUE(row->tripIcon->isHidden());
     EXPECT_EQ(row->cover->frame(), ui::Rect(15, 15, 91, 91));
@@ -109,31 +110,36 @@ TEST_F(TripRow, TheTextsOfATrip) {
     EXPECT_EQ(row->day->text(), "");
 }
 
-// The counts with their words, in both languages: the likes follow the
-// waypoints, the distance follows the trip's length on the line above; all
-// of it whole, left of the accessory.
+// The counts with their words, in both languages: the distance follows the
+// moments, the favourites (the longest words) follow the trip's length on the
+// line above; all of it whole, left of the accessory, up to five figures.
 TEST_F(TripRow, TheCountsFollowTheWaypointCountsWidthAndStayWhole) {
     struct Case {
         const char* language;
-        int days, waypoints;
+        int days, waypoints, keepers, kilometres;
     };
-    for (const auto& c : {Case{"en", 3, 7}, Case{"en", 12, 12345}, Case{"zh-Hans", 3, 7}, Case{"zh-Hans", 12, 12345}}) {
-        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.waypoints));
+    const Case cases[] = {{"en", 3, 7, 12, 340},          {"en", 12, 12345, 12, 340},
+                          {"en", 365, 99999, 99999, 99999}, {"zh-Hans", 3, 7, 12, 340},
+                          {"zh-Hans", 12, 12345, 12, 340},  {"zh-Hans", 365, 99999, 99999, 99999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.waypoints) + " " + std::to_string(c.keepers));
         core::setPreferredLanguages({c.language});
         auto fresh = OstraUserInfoTravelCell::create("tafdasf");
-        fresh->setTrip(tripNamed("Counts", c.days, c.waypoints));
+        fresh->setTrip(tripNamed("Counts", c.days, c.waypoints, c.keepers, c.kilometres));
         fresh->setFrame({0, 0, 320, OstraUserInfoTravelCell::kHeight});  // as the list sizes its rows
         fresh->layoutIfNeeded();
         const auto footprint = fresh->footprintLabel->frame();
         EXPECT_EQ(footprint.x(), 128.5);
         EXPECT_EQ(footprint.width(), fresh->footprintLabel->sizeThatFits({1e6, footprint.height()}).width);
         EXPECT_EQ(fresh->footprintLabel->text(), Ostra::localizedCount("N_WAYPOINTS_PLURAL", c.waypoints));
-        const auto bookmark = fresh->bookmarkLabel->frame();
-        EXPECT_EQ(bookmark.x(), footprint.x() + footprint.width() + 17);
-        const auto length = fresh->duration->frame();
+        EXPECT_EQ(fresh->bookmarkLabel->numberLabel()->text(), Ostra::localizedCount("N_BOOKMARKS_PLURAL", c.keepers));
         const auto mileage = fresh->mileageLabel->frame();
-        EXPECT_EQ(mileage.x(), length.x() + fresh->duration->sizeThatFits({1e6, length.height()}).width + 17);
-        EXPECT_EQ(mileage.y(), length.y());
+        EXPECT_EQ(mileage.x(), footprint.x() + footprint.width() + 17);
+        EXPECT_EQ(mileage.y(), footprint.y());
+        const auto length = fresh->duration->frame();
+        const auto bookmark = fresh->bookmarkLabel->frame();
+        EXPECT_EQ(bookmark.x(), length.x() + fresh->duration->sizeThatFits({1e6, length.height()}).width + 17);
+        EXPECT_EQ(bookmark.y(), length.y());
         const auto accessoryView = fresh->accessoryView();
         ASSERT_TRUE(accessoryView);
         const double accessory = accessoryView->convertRectToView(accessoryView->bounds(), fresh).x();
@@ -145,6 +151,11 @@ TEST_F(TripRow, TheCountsFollowTheWaypointCountsWidthAndStayWhole) {
             EXPECT_GE(inRow.width(), gfx::TextMeasurer::current().lineWidth(label->text(), *label->font()))
                 << label->text() << " is cut";
         }
+        // The two lines of counts keep apart.
+        const ui::Rect kept = fresh->bookmarkLabel->numberLabel()->convertRectToView(
+            fresh->bookmarkLabel->numberLabel()->bounds(), fresh);
+        const ui::Rect moments = fresh->footprintLabel->frame();
+        EXPECT_FALSE(kept.intersects(moments)) << "the favourites over the moments";
     }
     core::setPreferredLanguages({"en"});
 }

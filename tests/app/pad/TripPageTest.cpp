@@ -938,7 +938,7 @@ TEST_F(TripPageTest, ALikeMovesTheHeaderAndTheSideBarTogether) {
         auto shows = [&](int count, bool liked) {
             EXPECT_EQ(like->isSelected(), liked);
             EXPECT_EQ(like->currentTitle().value_or(""), std::to_string(count));
-            EXPECT_EQ(page->header->tripLikeCountLabel->text(), Ostra::localizedCount("N_BOOKMARKS_PLURAL", count));
+            EXPECT_EQ(page->header->tripFavoriteCountLabel->text(), Ostra::localizedCount("N_BOOKMARKS_PLURAL", count));
         };
         shows(c.countBefore, c.likedBefore);
         ASSERT_TRUE(ui::sim::tap(like));

@@ -285,6 +285,33 @@ TEST_F(TripPageScreen, TheCardReadsTheTripsOwnDaysAndRoundedKilometres) {
     }
 }
 
+// Those who keep the trip are counted in the words every list uses for them
+// (favourites), in both languages; nobody yet, no count.
+TEST_F(TripPageScreen, TheCountOfThoseWhoKeepTheTripReadsAsEveryListSaysIt) {
+    struct Case {
+        const char* language;
+        int keepers;
+        const char* shown;  // after the days; "" for none
+    };
+    const Case cases[] = {{"en", 1, "1 favourite"}, {"en", 5, "5 favourites"}, {"en", 99999, "99999 favourites"},
+                          {"en", 0, ""},            {"zh-Hans", 5, "5人收藏"},  {"zh-Hans", 0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.keepers));
+        core::setPreferredLanguages({c.language});
+        serve(tripJson(screenDays(), {{"recommendations", c.keepers}}));
+        auto page = open(false);
+        const std::string date = page->dateLabel->text();
+        const size_t bar = date.find("  |  ");
+        EXPECT_EQ(bar == std::string::npos ? "" : date.substr(bar + 5), c.shown) << date;
+        EXPECT_EQ(date.find("like"), std::string::npos) << date;
+        EXPECT_GE(page->dateLabel->frame().width(),
+                  gfx::TextMeasurer::current().lineWidth(date, *page->dateLabel->font()))
+            << date << " is cut";
+        popTop();
+    }
+    core::setPreferredLanguages({"en"});
+}
+
 TEST_F(TripPageScreen, AnOngoingTripShowsItsTagAndNoEndPoint) {
     for (const bool ended : {true, false}) {
         Json trip = tripJson(screenDays());
@@ -526,9 +553,9 @@ TEST_F(TripPageScreen, ThePageDrawsItsHeaderRowsAndMap) {
 
     EXPECT_EQ(page->tripNameLabel->text(), "Three days in Kyoto");
     EXPECT_NE(page->dateLabel->text().find("3 days"), std::string::npos) << page->dateLabel->text();
-    EXPECT_NE(page->dateLabel->text().find("  |  "), std::string::npos) << "likes follow the days";
+    EXPECT_NE(page->dateLabel->text().find("  |  "), std::string::npos) << "favourites follow the days";
     // The start as the trip's start date is written everywhere, the counts in their forms.
-    EXPECT_TRUE(std::regex_match(page->dateLabel->text(), std::regex(R"([0-9]{4}\.[0-9]{2}\.[0-9]{2} 3 days  \|  (1 like|[0-9]+ likes))")))
+    EXPECT_TRUE(std::regex_match(page->dateLabel->text(), std::regex(R"([0-9]{4}\.[0-9]{2}\.[0-9]{2} 3 days  \|  (1 favourite|[0-9]+ favourites))")))
         << page->dateLabel->text();
     EXPECT_EQ(page->bookmarkCountLabel->text(), "3");
     EXPECT_EQ(page->locationLabel->text(), "Kyoto \u2022 Nara");
