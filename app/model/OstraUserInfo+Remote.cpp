@@ -259,6 +259,20 @@ void OstraUserInfo::userSearch(const std::string& searchText, const Users& shown
         passUserFailureOn(std::move(failure)));
 }
 
+void OstraUserInfo::suggestedUsers(std::function<void(UsersPage page)> success, FailureBlock failure) {
+    RL_ASSERT_MAIN_THREAD();
+    RLInterfaceManager::shared()->get(
+        "accounts/recommended_users/guide/", Json::object(),
+        [success](const Operation&, Json& json) {
+            Users users;
+            for (const Json& item : core::arrayValue(json, "items"))
+                if (const Json* user = core::field(item, "user"); user && user->is_object())
+                    if (auto made = OstraUserInfo::userInfoFromDict(*user)) users.push_back(std::move(made));
+            if (success) success(UsersPage{std::move(users), false});
+        },
+        passUserFailureOn(std::move(failure)));
+}
+
 void OstraUserInfo::userAchievements(const std::shared_ptr<OstraUserInfo>& user,
                                      std::function<void(Json answer)> success, FailureBlock failure) {
     RL_ASSERT_MAIN_THREAD();

@@ -239,6 +239,9 @@ public:
     // more while the list is shorter than the answer's "user_count".
     static void userSearch(const std::string& searchText, const Users& shown,
                            std::function<void(UsersPage page)> success, FailureBlock failure);
+    // GET "accounts/recommended_users/guide/": the travellers suggested to
+    // the signed-in user (each item's "user"), one page.
+    static void suggestedUsers(std::function<void(UsersPage page)> success, FailureBlock failure);
     // GET "users/<id>/achievement/" (cached, may answer twice): fills the
     // passports (only from a list: a missing or broken one keeps those held)
     // and the mileage, and hands on the answer (an object; any other answer

@@ -354,9 +354,10 @@ void RLPadUserFollowingViewController::updateUIHeader() {
 
 void RLPadUserFollowingViewController::relationshipDidChange(const core::Notification& notification) {
     auto changed = notification.object.as<OstraUserInfo>();
-    if (!changed || !users) return;
-    for (size_t i = 0; i < users->size(); ++i) {
-        auto& listed = (*users)[i];
+    auto shown = listedUsers();
+    if (!changed || !shown) return;
+    for (size_t i = 0; i < shown->size(); ++i) {
+        auto& listed = (*shown)[i];
         if (!listed || listed->userId != changed->userId) continue;
         if (listed != changed) listed->updateRelationship(*changed);
         if (auto t = table())
@@ -381,8 +382,9 @@ void RLPadUserFollowingViewController::onDismiss() {
 }
 
 int RLPadUserFollowingViewController::numberOfRowsInSection(ui::TableView&, int) {
-    if (!users) return 0;
-    return static_cast<int>(RLPadContainerCell::rowCount(users->size(), RLPadUserFollowCell::kTilesPerRow));
+    auto shown = listedUsers();
+    if (!shown) return 0;
+    return static_cast<int>(RLPadContainerCell::rowCount(shown->size(), RLPadUserFollowCell::kTilesPerRow));
 }
 
 std::shared_ptr<ui::TableViewCell> RLPadUserFollowingViewController::cellForRowAtIndexPath(ui::TableView& table,
@@ -391,7 +393,8 @@ std::shared_ptr<ui::TableViewCell> RLPadUserFollowingViewController::cellForRowA
         table.dequeueReusableCellWithIdentifier(RLTableViewCell::reuseIdentifierOf<RLPadUserFollowCell>()));
     if (!cell) return nullptr;
     cell->setViewController(sharedAs<ui::ViewController>());
-    cell->setItems(users ? RLPadContainerCell::rowItems(*users, static_cast<size_t>(indexPath.row),
+    auto shown = listedUsers();
+    cell->setItems(shown ? RLPadContainerCell::rowItems(*shown, static_cast<size_t>(indexPath.row),
                                                         RLPadUserFollowCell::kTilesPerRow)
                          : std::vector<ui::Value>{});
     cell->updateUI();
@@ -506,31 +509,80 @@ void RLPadUserInviteViewController::loadView() {
     bar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     root->addSubview(bar);
     searchBar = bar;
-    auto empty = ui::Label::create(ui::Rect(20, tableTop() + 40, bounds.width() - 40, 40));
+    // The header the table holds over the suggestions.
+    auto header = ui::View::create(ui::Rect(0, 0, bounds.width(), 0));
+    header->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    auto empty = ui::Label::create(ui::Rect(kNobodyMargin, 0, bounds.width() - 2 * kNobodyMargin, 40));
     empty->textAlignment = gfx::TextAlignment::Center;
     empty->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    empty->setFont(gfx::Font::systemFontOfSize(15));
     empty->textColor = gfx::Color::gray();
     empty->setText(core::localized("PAD_USER_INVITE_EMPTY"));
     empty->setHidden(true);
-    root->insertSubview(empty, 0);
+    header->addSubview(empty);
     emptyView = empty;
+    auto caption = ui::Label::create(ui::Rect(kNobodyMargin, 0, bounds.width() - 2 * kNobodyMargin, 30));
+    caption->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
+    caption->setFont(gfx::Font::boldSystemFontOfSize(15));
+    caption->textColor = gfx::Color::fromBytes(92, 92, 92);
+    caption->numberOfLines = 0;
+    caption->setHidden(true);
+    header->addSubview(caption);
+    suggestionsLabel = caption;
+    headerView = header;
 }
 
 void RLPadUserInviteViewController::loadData() {
     auto bar = searchBar.lock();
     if (bar && !bar->text().empty()) RLPadUserFollowingViewController::loadData();
+    if (!suggestions) loadSuggestions();
+}
+
+void RLPadUserInviteViewController::loadSuggestions() {
+    std::weak_ptr<RLPadUserInviteViewController> weak = sharedAs<RLPadUserInviteViewController>();
+    OstraUserInfo::suggestedUsers(
+        [weak](OstraUserInfo::UsersPage page) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->suggestions = std::move(page.users);
+            self->updateUI();
+        },
+        // Without suggestions the pane says how to search instead.
+        [weak](const std::optional<std::string>&, const std::optional<core::Error>&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->suggestions.emplace();
+            self->updateUI();
+        });
 }
 
 void RLPadUserInviteViewController::loadPage(const OstraUserInfo::Users& shown,
                                              std::function<void(OstraUserInfo::UsersPage page)> success,
                                              OstraUserInfo::FailureBlock failure) {
     auto bar = searchBar.lock();
-    OstraUserInfo::userSearch(bar ? bar->text() : std::string(), shown, std::move(success), std::move(failure));
+    std::weak_ptr<RLPadUserInviteViewController> weak = sharedAs<RLPadUserInviteViewController>();
+    OstraUserInfo::userSearch(
+        bar ? bar->text() : std::string(), shown,
+        [weak, success = std::move(success)](OstraUserInfo::UsersPage page) {
+            if (auto self = weak.lock()) self->searchAnswered = true;
+            if (success) success(std::move(page));
+        },
+        std::move(failure));
 }
 
 void RLPadUserInviteViewController::resetData() {
     users.reset();
     moreData = false;
+    searchAnswered = false;
+}
+
+bool RLPadUserInviteViewController::showsSuggestions() const {
+    return !users || (searchAnswered && users->empty());
+}
+
+OstraUserInfo::Users* RLPadUserInviteViewController::listedUsers() {
+    if (showsSuggestions()) return suggestions ? &*suggestions : nullptr;
+    return RLPadUserFollowingViewController::listedUsers();
 }
 
 void RLPadUserInviteViewController::updateUI() {
@@ -547,14 +599,32 @@ void RLPadUserInviteViewController::updateUIHeader() {
 }
 
 void RLPadUserInviteViewController::updateUIEmpty() {
+    auto header = headerView;
     auto empty = emptyView.lock();
-    if (!empty) return;
-    const bool foundNobody = users && users->empty();
+    auto caption = suggestionsLabel.lock();
+    auto t = table();
+    if (!header || !empty || !caption || !t) return;
+    const bool foundNobody = users && searchAnswered && users->empty();
     empty->setHidden(!foundNobody);
-    if (auto root = view(); foundNobody)
-        root->bringSubviewToFront(empty);
-    else
-        root->sendSubviewToBack(empty);
+    std::string text;
+    if (showsSuggestions() && suggestions)
+        text = core::localized(suggestions->empty() ? "PAD_USER_INVITE_HINT" : "PAD_USER_INVITE_SUGGESTED");
+    caption->setText(text);
+    caption->setHidden(text.empty());
+    // The lines stack from the top; the header takes their height, or none.
+    const double width = t->bounds().width();
+    double y = 0;
+    if (foundNobody) {
+        empty->setFrame({kNobodyMargin, y, width - 2 * kNobodyMargin, 40});
+        y = empty->frame().maxY();
+    }
+    if (!text.empty()) {
+        const double needed = std::ceil(caption->sizeThatFits({width - 2 * kNobodyMargin, 1e4}).height);
+        caption->setFrame({kNobodyMargin, y + 8, width - 2 * kNobodyMargin, std::max(22.0, needed)});
+        y = caption->frame().maxY() + 8;
+    }
+    header->setFrame({0, 0, width, y});
+    t->setTableHeaderView(y > 0 ? header : nullptr);
 }
 
 void RLPadUserInviteViewController::trimSearchText() {

@@ -14,7 +14,8 @@
 // (VNOTIFICATION_USER_RELATION_CHANGED) redraw the row of that user.
 //
 // The search runs only for a non-blank text (trimmed of spaces and tabs);
-// a search that found nobody shows the empty view. A following or follower
+// before one, and under one that found nobody (with the empty view), the
+// pane shows the travellers suggested to the user, under their caption. A following or follower
 // list that holds nobody says so; the own following list also offers
 // "Find friends", which switches the pane to the search.
 //
@@ -101,6 +102,8 @@ public:
     // The title with the user's following count as it is now.
     std::string countTitle() const;
     bool hasMoreData() override { return moreData; }
+    // The users the tiles show (the base: `users`).
+    virtual OstraUserInfo::Users* listedUsers() { return users ? &*users : nullptr; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -180,7 +183,16 @@ public:
     std::string className() const override { return kClassName; }
 
     std::weak_ptr<RLPadUserInviteSearchBar> searchBar;
-    std::weak_ptr<ui::View> emptyView;
+    // The list's header: the line that a search found nobody (emptyView)
+    // over the suggestions' caption (or, when none came, how to search);
+    // held here while the table shows no header.
+    std::shared_ptr<ui::View> headerView;
+    std::weak_ptr<ui::Label> emptyView;
+    std::weak_ptr<ui::Label> suggestionsLabel;
+    // The suggested travellers: nullopt until their answer, empty after a failure.
+    std::optional<OstraUserInfo::Users> suggestions;
+    // Whether the search in `users` was answered.
+    bool searchAnswered = false;
 
     void loadView() override;
     void loadData() override;
@@ -190,6 +202,10 @@ public:
     void updateUI() override;
     void updateUIHeader() override;
     void updateUIEmpty();
+    // Nothing searched, or a search that found nobody.
+    bool showsSuggestions() const;
+    void loadSuggestions();
+    OstraUserInfo::Users* listedUsers() override;
     void trimSearchText();
     void searchUser();
     bool textFieldShouldReturn(ui::TextField& field) override;

@@ -10,6 +10,7 @@
 #include "app/pad/RLPadUserViewController.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
+#include "platform/core/Settings.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -724,6 +725,101 @@ TEST_F(FollowListTest, TheSearchFieldSitsBesideItsIconOrCentredWhenIdle) {
     bar->setText("x");
     EXPECT_EQ(bar->searchField->frame().x(), 42);
     EXPECT_EQ(bar->iconView->frame().x(), 15);
+}
+
+// The search pane is never an empty page: before a search, and under one
+// that found nobody, it shows the travellers suggested to the user under
+// their caption, right below the search field; a search with results shows
+// those alone; without suggestions it says how to search.
+TEST_F(FollowListTest, FindFriendsSuggestsTravellersBeforeASearchAndWhenItFoundNobody) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto me = signIn(1);
+        serve("/users/1/", padtest::userJson(1, "user1", 5));
+        Json suggested = Json::array();
+        for (const Json& user : usersJson(40, 4)) suggested.push_back({{"user", user}, {"latest_trip", nullptr}});
+        serve("/accounts/recommended_users/guide/", {{"items", suggested}});
+        auto page = openOwnPage(me);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::sim::tap(page->inviteButton.lock())) << "Find friends takes the finger";
+        settle();
+        auto list = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
+            pad::topOf(page->leftPanelContentViewController.lock()));
+        ASSERT_TRUE(list);
+        auto table = list->table();
+        auto caption = list->suggestionsLabel.lock();
+        auto bar = list->searchBar.lock();
+        ASSERT_TRUE(caption && bar);
+        auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
+        // What shows under the field: the caption, then the suggested tiles.
+        auto expectSuggestions = [&](const char* captionKey) {
+            ASSERT_TRUE(rltest::runUntil([&] { return table->numberOfRowsInSection(0) == 2; }, 10, "the suggestions"));
+            settle();
+            EXPECT_FALSE(caption->isHidden());
+            EXPECT_EQ(caption->text(), core::localized(captionKey));
+            EXPECT_GE(caption->frame().height(), caption->sizeThatFits({caption->frame().width(), 1e4}).height);
+            const auto under = inWindow(caption);
+            EXPECT_GE(under.minY(), inWindow(bar).maxY());
+            EXPECT_LE(under.minY() - inWindow(bar).maxY(), 80) << "a gap under the search field";
+            auto tile = shownTile(list, 0);
+            ASSERT_TRUE(tile && !tile->isHidden());
+            EXPECT_EQ(tile->nameLabel->text(), "user40");
+            EXPECT_GE(inWindow(tile).minY(), under.maxY()) << "the tiles below their caption";
+        };
+        expectSuggestions("PAD_USER_INVITE_SUGGESTED");
+        EXPECT_TRUE(list->emptyView.lock()->isHidden());
+        renderPng(window, std::string("pad_find_friends_") + language + ".png");
+
+        auto field = bar->searchField;
+        serve("/users/search/", {{"users", Json::array()}, {"user_count", 0}});
+        ASSERT_TRUE(ui::sim::tap(field));
+        settle(ui::Keyboard::kAnimationDuration);
+        ASSERT_TRUE(field->insertText("nobody") && field->pressReturn());
+        ASSERT_TRUE(rltest::runUntil([&] { return !list->emptyView.lock()->isHidden(); }, 10, "nobody found"));
+        expectSuggestions("PAD_USER_INVITE_SUGGESTED");
+        EXPECT_LE(inWindow(list->emptyView.lock()).maxY(), inWindow(caption).minY()) << "nobody found, over the caption";
+        renderPng(window, std::string("pad_find_friends_nobody_") + language + ".png");
+
+        serve("/users/search/", {{"users", usersJson(30, 4)}, {"user_count", 4}});
+        ASSERT_TRUE(ui::sim::tap(field));
+        settle(ui::Keyboard::kAnimationDuration);
+        field->setText("");
+        ASSERT_TRUE(field->insertText("user") && field->pressReturn());
+        ASSERT_TRUE(loaded(list, 4));
+        settle();
+        EXPECT_TRUE(caption->isHidden()) << "results alone";
+        EXPECT_TRUE(list->emptyView.lock()->isHidden());
+        EXPECT_EQ(shownTile(list, 0)->nameLabel->text(), "user30");
+
+        // The search cleared: the suggestions again.
+        ASSERT_TRUE(ui::sim::tap(field));
+        settle(ui::Keyboard::kAnimationDuration);
+        field->setText("");
+        ASSERT_TRUE(field->pressReturn());
+        expectSuggestions("PAD_USER_INVITE_SUGGESTED");
+        EXPECT_TRUE(list->emptyView.lock()->isHidden());
+    }
+    core::setPreferredLanguages({"en"});
+}
+
+TEST_F(FollowListTest, FindFriendsWithoutSuggestionsSaysHowToSearch) {
+    auto me = signIn(1);
+    serve("/users/1/", padtest::userJson(1, "user1", 5));
+    serve("/accounts/recommended_users/guide/", {{"prompt", "Not now"}}, 500);
+    auto page = openOwnPage(me);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::sim::tap(page->inviteButton.lock())) << "Find friends takes the finger";
+    settle();
+    auto list = std::dynamic_pointer_cast<RLPadUserInviteViewController>(
+        pad::topOf(page->leftPanelContentViewController.lock()));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(rltest::runUntil([&] { return list->suggestions.has_value(); }, 10, "the suggestions' answer"));
+    settle();
+    auto caption = list->suggestionsLabel.lock();
+    EXPECT_FALSE(caption->isHidden());
+    EXPECT_EQ(caption->text(), core::localized("PAD_USER_INVITE_HINT"));
+    EXPECT_EQ(list->table()->numberOfRowsInSection(0), 0);
 }
 
 }  // namespace

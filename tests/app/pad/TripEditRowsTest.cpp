@@ -8,6 +8,7 @@
 #include "app/pad/RLPadPOISearch.h"
 #include "app/pad/RLPadTripEditCells.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
