@@ -1038,9 +1038,10 @@ TEST_F(TripPageTest, OneTapOnARowsCommentOrShareOpensOnePopoverOnTheScreen) {
         auto arrow = shown.front()->arrowView();
         ASSERT_TRUE(arrow);
         const auto tip = ui::Point(arrow->frame().midX(), arrow->frame().maxY());
-        if (!ui::Keyboard::shared().isVisible())
+        if (!ui::Keyboard::shared().isVisible()) {
             EXPECT_TRUE(c.button->convertRectToView(c.button->bounds(), nullptr).inset({-1, -1, -1, -1}).contains(tip))
                 << "tip at " << tip.x << "," << tip.y;
+        }
         window->endEditing(true);
         // Every control of the popover can be reached where it is drawn.
         shown.front()->contentViewController()->view()->visit([&](const std::shared_ptr<ui::View>& v) {
