@@ -15,8 +15,10 @@
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/shell/DialogTurn.h"
+#include "app/shell/RLWebViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLUpdateIndicatorService.h"
+#include "app/shell/ScreenOpening.h"
 #include "app/trip/OstraLocationService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Device.h"
@@ -32,6 +34,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 
 namespace {
@@ -340,12 +343,17 @@ void OstraServices::showAlert(int tag, const std::optional<std::string>& title,
 }
 
 // The prompts wait their turn: never a second dialog over a sheet or alert.
+// Over a web page the sign-up prompt is the page's to ask for (its sign-in
+// command): the app's own would come unasked, and a page that signs
+// readers up to something of its own would seem to ask twice.
 void OstraServices::askForSignUp() {
     RL_ASSERT_MAIN_THREAD();
     std::weak_ptr<OstraServices> weak = weak_from_this();
     DialogTurn::askWhenClear([weak] {
         auto self = weak.lock();
         if (!self || OstraModel::sharedInstance()->currentUserInfo()) return;
+        auto stack = shell::visibleNavigationController();
+        if (stack && std::dynamic_pointer_cast<RLWebViewController>(stack->topViewController())) return;
         self->showAlert(kTagSignUp, std::nullopt,
                         core::localized(core::Device::isPad() ? "IPAD_ASK_FOR_SIGN_UP" : "ASK_FOR_SIGN_UP"), "CANCEL",
                         "SIGN_UP");

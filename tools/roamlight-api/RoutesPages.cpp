@@ -63,12 +63,19 @@ void addPageRoutes(Router& router, Service& service) {
             "var shr_flag = '1'; var shr_text = '" + say(req, "Lakes and rails all summer") + "'; var shr_title = '" +
             title + "'; var shr_wechat_title_friend = '" + title + "'; var shr_wechat_summary_friend = '" +
             say(req, "Lakes and rails") + "';"
-            "function signedUp(ok) { document.getElementById('state').textContent = ok ? '" + say(req, "Signed up") +
-            "' : '" + say(req, "Maybe later") + "'; }"
+            // Joining is kept in the page's own storage: a reload (a sign-in
+            // loads the page again) still knows it, and asks nothing on leaving.
+            "var joined = false; try { joined = localStorage.getItem('summer_joined') == '1'; } catch (e) {}"
+            "function showJoined() { if (joined) document.getElementById('state').textContent = '" +
+            say(req, "Signed up") + "'; }"
+            "document.addEventListener('DOMContentLoaded', showJoined);"
+            "function signedUp(ok) { if (ok) { joined = true; try { localStorage.setItem('summer_joined', '1'); } catch (e) {} }"
+            "  document.getElementById('state').textContent = joined ? '" + say(req, "Signed up") + "' : '" +
+            say(req, "Maybe later") + "'; }"
             "function changeFriendshipCallback(kind, relation) {"
             "  document.getElementById('state').textContent = relation == 2 ? '" + say(req, "Following") + "' : '" +
             say(req, "Not followed") + "'; }"
-            "function roamlight_back(lang) { return document.getElementById('state').textContent == '" + say(req, "Signed up") + "' ? '' :"
+            "function roamlight_back(lang) { return joined ? '' :"
             "  (lang == 'zh' ? '还没报名，离开吗？' : 'Leave without signing up?'); }"
             "var alertJson = " +
             quoted(core::toCompactJson(alert)) + ";";

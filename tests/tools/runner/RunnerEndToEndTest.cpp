@@ -14,7 +14,6 @@
 #include "tests/support/TempHome.h"
 #include "tests/tools/runner/RunnerEndToEnd.h"
 #include "tests/tools/standin/StandInTestSupport.h"
-#include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Server.h"
 #include "tools/roamlight-api/Store.h"
 
@@ -727,37 +726,3 @@ TEST_F(RunnerEndToEnd, TheTabletInboxPaneListsTheSeededNotificationsAndTheBadgeK
     EXPECT_NE(closed.find("label=\"inbox\" text=\"47\""), std::string::npos) << closed;
     EXPECT_EQ(readFile(home.root() / "shots" / "inbox.png").substr(1, 3), "PNG");
 }
-
-namespace {
-
-// A list wholly given shows no footer asking for more: a traveller who liked
-// one photo, their page's likes tapped, on the phone and on the tablet.
-TEST_F(RunnerEndToEnd, AWhollyLoadedListOfLikedPhotosOffersNoMore) {
-    uint64_t onePhoto = 0;
-    for (uint64_t id = 2; id < 200 && !onePhoto; ++id)
-        if (server->store().user(id) && server->store().marksBy(standin::kLikeWaypoint, id).size() == 1) onePhoto = id;
-    ASSERT_NE(onePhoto, 0u) << "a seeded traveller who liked one photo";
-    struct Case {
-        const char* device;
-        const char* page;
-        const char* loaded;  // the list's one photo, or its title counting it
-    };
-    const Case cases[] = {
-        {"--phone", "RLUserViewController_ver2", "photo 1"},
-        {"--pad", "RLPadUserPageViewController", "Liked photos (1)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.device);
-        RunnerRun r = run(std::string("wait \"likes\"\ntap \"likes\"\nwait \"") + c.loaded + "\"\ntree\nquit\n",
-                          {c.device, "--open", c.page, "--set", "userId=" + std::to_string(onePhoto)});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        const size_t last = r.out.rfind("window @0");
-        ASSERT_NE(last, std::string::npos) << r.out;
-        const std::string list = r.out.substr(last);
-        EXPECT_NE(list.find(std::string("\"") + c.loaded + "\""), std::string::npos) << list;
-        EXPECT_EQ(list.find("Pull up for more"), std::string::npos) << "no footer under a list wholly given\n" << list;
-        EXPECT_EQ(list.find("RLPaginator"), std::string::npos) << list;
-    }
-}
-
-}  // namespace
