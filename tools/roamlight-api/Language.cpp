@@ -90,6 +90,8 @@ Language languageOf(const Request& request) {
 Phrasebook Phrasebook::fromSeeds(const std::filesystem::path& seedDir) {
     Phrasebook book;
     addPlacesOf(book, readSeed(seedDir / "places.json"));
+    // The trips' sights named in both languages (their addresses name them too).
+    addPlacesOf(book, readSeed(seedDir / "trips.json"));
     const Json texts = readSeed(seedDir / "texts.json");
     for (const auto& pair : core::arrayValue(texts, "texts")) {
         const std::string en = core::stringValue(pair, "en"), zh = core::stringValue(pair, "zh");

@@ -37,6 +37,8 @@ uint64_t SeedContent::poiFor(const Json& stop, const std::string& city, uint64_t
                 {"rating_users", 5 + dice_.next(200)},
                 {"address", core::stringValue(stop, "name") + ", " + core::stringValue(c, "name_en")},
                 {"cover_key", photoKey(dice_.next(static_cast<uint32_t>(photoCount_)))}};
+    // A sight named in Chinese carries its English name too: each reader sees their own.
+    if (auto english = core::stringValue(stop, "name_en"); !english.empty()) doc["name_en"] = english;
     uint64_t id = store_.insert("place", 0, 0, 0, doc);
     pois_[key] = id;
     return id;

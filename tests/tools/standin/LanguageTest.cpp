@@ -178,12 +178,16 @@ TEST_F(StandInLanguage, TheInboxHistorySummaries) {
     }
 }
 
-// Every string of a JSON answer, at any depth.
+// Every string of a JSON answer, at any depth, but those under keys ending
+// "_en" (a place's English name, kept in both languages).
 void collectTexts(const Json& value, std::set<std::string>& out) {
     if (value.is_string()) {
         out.insert(value.get<std::string>());
-    } else if (value.is_array() || value.is_object()) {
+    } else if (value.is_array()) {
         for (const auto& item : value) collectTexts(item, out);
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (!it.key().ends_with("_en")) collectTexts(it.value(), out);
     }
 }
 
@@ -220,6 +224,32 @@ TEST_F(StandInLanguage, TheServicesOwnWordsOnTheJourneys) {
             for (const auto& path : c.paths) collectTexts(jsonOf(client.get(path)), texts);
             EXPECT_EQ(texts.count(c.english), chinese ? 0u : 1u);
             EXPECT_EQ(texts.count(c.chinese), chinese ? 1u : 0u);
+        }
+    }
+}
+
+// The trips' sights in China are named in Chinese and in English: each
+// reader meets their own name, alone and inside an address, never the other.
+TEST_F(StandInLanguage, SightsNamedInChineseHaveTheirEnglishNames) {
+    ASSERT_EQ(client.signIn(demoUser().name, demoUser().password).statusCode, 200);
+    const std::pair<std::string, std::string> names[] = {
+        {"外滩", "The Bund"},          {"豫园", "Yu Garden"},           {"南翔馒头店", "Nanxiang Bun Shop"},
+        {"西湖 断桥", "West Lake Broken Bridge"}, {"故宫", "The Palace Museum"}, {"慕田峪长城", "Great Wall at Mutianyu"}};
+    for (const bool chinese : {false, true}) {
+        client.headers = {{"Accept-Language", chinese ? "zh-Hans;q=1, en;q=0.9" : "en;q=1"}};
+        std::set<std::string> texts;
+        collectTexts(jsonOf(client.get("users/1/tips/")), texts);
+        collectTexts(jsonOf(client.get("destination/index_places/sights/")), texts);
+        for (size_t start = 0; start < 10000; start += 100) {
+            const Json page = jsonOf(client.get("place/pois/?count=100&start=" + std::to_string(start)));
+            collectTexts(page, texts);
+            if (!core::boolValue(page, "more", false)) break;
+        }
+        for (const auto& [zh, en] : names) {
+            SCOPED_TRACE(en + (chinese ? " asked in Chinese" : " asked in English"));
+            EXPECT_EQ(texts.count(chinese ? zh : en), 1u);
+            const std::string& other = chinese ? en : zh;
+            for (const auto& text : texts) EXPECT_EQ(text.find(other), std::string::npos) << text;
         }
     }
 }
