@@ -22,6 +22,8 @@ fs::path& rootPath() {
     return p;
 }
 std::atomic<bool> gCrashNextWrite{false};
+std::mutex gCrashTargetMutex;
+std::optional<fs::path> gCrashTarget;
 std::atomic<bool> gFullDisk{false};
 // A write's temporary file: "<target>.tmp-<pid>-<n>".
 constexpr const char* kTemporaryMark = ".tmp-";
@@ -54,16 +56,21 @@ fs::path AppHome::preferences() { return root() / "Library/Preferences"; }
 fs::path AppHome::tmp() { return root() / "tmp"; }
 
 void simulateCrashOnNextWrite(bool enabled) { gCrashNextWrite = enabled; }
+void simulateCrashOnNextWriteOf(const std::optional<fs::path>& target) {
+    std::lock_guard lock(gCrashTargetMutex);
+    gCrashTarget = target;
+}
 void simulateFullDisk(bool enabled) { gFullDisk = enabled; }
 
 namespace {
 // Writes all the pieces to `fd`, flushes them to the disk and closes it;
 // `file` names it in errors. The test hooks apply: a full disk fails the
-// write, a simulated crash writes half and sets `crashed`.
+// write, a simulated crash (`crashed` set on entry, or the next-write hook)
+// writes half and leaves `crashed` set.
 Status writeAllAndClose(int fd, std::span<const std::string_view> pieces, const fs::path& file, bool& crashed) {
     size_t left = 0;
     for (const auto& piece : pieces) left += piece.size();
-    crashed = gCrashNextWrite.exchange(false);
+    if (!crashed) crashed = gCrashNextWrite.exchange(false);
     if (crashed) left /= 2;
     // Up to kBatch pieces a call; `done` bytes of the first of them are written already.
     constexpr size_t kBatch = 64;
@@ -116,6 +123,15 @@ Status writeAllAndClose(int fd, const void* bytes, size_t size, const fs::path& 
     const std::string_view piece(static_cast<const char*>(bytes), size);
     return writeAllAndClose(fd, std::span(&piece, 1), file, crashed);
 }
+
+// Whether this write of `path` is the one simulateCrashOnNextWriteOf named
+// (then the hook is spent).
+bool crashTargeted(const fs::path& path) {
+    std::lock_guard lock(gCrashTargetMutex);
+    if (!gCrashTarget || *gCrashTarget != path) return false;
+    gCrashTarget.reset();
+    return true;
+}
 }  // namespace
 
 Status writeAtomically(const fs::path& path, std::span<const std::string_view> pieces) {
@@ -127,7 +143,7 @@ Status writeAtomically(const fs::path& path, std::span<const std::string_view> p
     errno = 0;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return ioError("cannot create", tmp);
-    bool crashed = false;
+    bool crashed = crashTargeted(path);
     if (auto written = writeAllAndClose(fd, pieces, tmp, crashed); !written) {
         // A simulated crash "dies" here: the temporary file stays, the target is untouched.
         if (!crashed) ::unlink(tmp.c_str());

@@ -54,6 +54,10 @@ size_t removeLeftoverTemporaryFiles(const fs::path& folder);
 // Test hook: when set, the next atomic write fails after writing part of its
 // temporary file, as if the process died mid-write.
 void simulateCrashOnNextWrite(bool enabled);
+// Test hook: the next atomic write of `target` alone dies the same way, so
+// writes of other files on other threads meanwhile are not the ones hit
+// (nullopt: none).
+void simulateCrashOnNextWriteOf(const std::optional<fs::path>& target);
 // Test hook: while set, every atomic write fails as on a full disk (ENOSPC),
 // leaving the target and no temporary file behind.
 void simulateFullDisk(bool enabled);

@@ -62,8 +62,10 @@ TEST(DISABLED_TripKillChildEntry, DownloadsUntilTheKillPoint) {
         if (current < 3) return;
         // The photos reported stored are on disk (their writes are queued).
         XJImageCache::sharedImageCache()->ioQueue->waitIdle();
-        // Killed while the index is being written: its temporary file is half there.
-        core::simulateCrashOnNextWrite(true);
+        // Killed while the index is being written: its temporary file is half
+        // there. Other photos may be written on other threads meanwhile, so
+        // the crash names the index.
+        core::simulateCrashOnNextWriteOf(core::AppHome::documents() / "Offline/Trips/Info.plist");
         tripStore().setCurrentDownloadImageSerialNumber(2, *trip);
         holdUntilKilled("index");
     };

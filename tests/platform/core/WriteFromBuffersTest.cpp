@@ -29,6 +29,7 @@ protected:
     }
     void TearDown() override {
         core::simulateCrashOnNextWrite(false);
+        core::simulateCrashOnNextWriteOf(std::nullopt);
         core::simulateFullDisk(false);
     }
 };
@@ -74,6 +75,19 @@ TEST_F(WriteFromBuffersTest, AFailedWriteKeepsThePreviousFile) {
     const auto left = leftovers();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(core::readText(file().parent_path() / left.front()), "01234567a");
+}
+
+TEST_F(WriteFromBuffersTest, ACrashAimedAtOneFileSparesWritesOfOthers) {
+    const auto other = core::AppHome::documents() / "other";
+    core::simulateCrashOnNextWriteOf(file());
+    EXPECT_TRUE(core::writeAtomically(other, std::string("whole")).ok());
+    EXPECT_EQ(core::readText(other), "whole");
+    EXPECT_FALSE(core::writeAtomically(file(), std::string("half")).ok());
+    EXPECT_FALSE(core::fileExists(file()));
+    EXPECT_EQ(leftovers().size(), 1u);
+    // Spent: the next write of the file is whole.
+    EXPECT_TRUE(core::writeAtomically(file(), std::string("again")).ok());
+    EXPECT_EQ(core::readText(file()), "again");
 }
 
 }  // namespace
