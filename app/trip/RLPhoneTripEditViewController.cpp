@@ -416,6 +416,14 @@ bool RLPhoneTripEditViewController::textFieldShouldReturn(ui::TextField& field) 
     return true;
 }
 
+void RLPhoneTripEditViewController::textFieldDidEndEditing(ui::TextField& field) {
+    RL_ASSERT_MAIN_THREAD();
+    // Return and a tap beside the name hide the field before the keyboard goes.
+    if (&field != tripNameTextField.get() || field.isHidden() || !trip_) return;
+    if (validateTripName(core::trimWhitespace(field.text()))) field.setText(trip_->name().value_or(""));
+    (void)textFieldShouldReturn(field);
+}
+
 void RLPhoneTripEditViewController::dismissKeyboard() {
     if (tripNameTextField && textFieldShouldReturn(*tripNameTextField)) tripNameTextField->resignFirstResponder();
 }

@@ -237,6 +237,10 @@ public:
     void doEditTripName();
     void textFieldDidBeginEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
+    // Typing ended by something else (a link's page comes over the editor):
+    // the name is kept as return keeps it, a refused one gives way to the old
+    // name without a question, and the header shows the name again.
+    void textFieldDidEndEditing(ui::TextField& field) override;
     // The error key for a trimmed name, or nullopt when it passes (0 or 2..50).
     static std::optional<std::string> validateTripName(const std::string& trimmed);
     void dismissKeyboard();

@@ -10,6 +10,7 @@
 #include "app/model/OstraSyncService.h"
 #include "app/trip/OstraWaypointEditingViewController.h"
 #include "app/trip/RLLocalPreviewNewMapControllerViewController.h"
+#include "app/shell/DialogTurn.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/trip/OstraWaypointEditingCell.h"
 #include "app/trip/RLWaypointEditingReviewCell.h"
@@ -19,6 +20,7 @@
 #include "platform/geo/LocationSource.h"
 #include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
@@ -219,6 +221,51 @@ TEST_F(PhoneTripEditorScreen, InlineNamesKeepEmptyRefuseOneOrOverFiftyAndAcceptT
         EXPECT_EQ(editor->tripNameLabel->text(), c.stored);
         EXPECT_TRUE(field.isHidden());
         EXPECT_FALSE(editor->tripNameLabel->isHidden());
+        EXPECT_EQ(editor->tripStartDateLabel->frame().y(), editor->tripStartDateLabelY);
+    }
+}
+
+// A link's page comes over the editor while the trip's name is typed: the
+// app ends the typing to show it. A name that can be kept is kept as return
+// would keep it (a refused one leaves the old name), and back on the editor
+// the header shows the name again, not the field's editing box.
+TEST_F(PhoneTripEditorScreen, ANameTypedWhenALinksPageComesIsKeptAndTheHeaderComesBack) {
+    signIn();
+    trip->shouldUpload = true;
+    open();
+    struct Case {
+        std::string typed;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"Along the old Silk Road", "Along the old Silk Road"},
+        {"  Lakes and rails ", "Lakes and rails"},
+        {"a", "Lakes and rails"},
+        {"   ", "Lakes and rails"},
+        {std::string(51, 'x'), "Lakes and rails"},
+    };
+    auto stack = editor->navigationController();
+    ASSERT_TRUE(stack);
+    for (const auto& c : cases) {
+        SCOPED_TRACE("typed \"" + c.typed + "\"");
+        ASSERT_TRUE(ui::sim::tap(editor->tripNameLabel));
+        auto& field = *editor->tripNameTextField;
+        ASSERT_TRUE(field.isFirstResponder());
+        field.setText(c.typed);
+        const size_t alertsBefore = ui::AlertView::shownAlerts().size();
+        auto page = std::make_shared<ui::ViewController>();
+        DialogTurn::openInFront([&] { ASSERT_TRUE(stack->pushViewController(page, false)); });
+        rltest::advance(ui::kNavigationTransitionDuration);
+        EXPECT_FALSE(field.isFirstResponder());
+        EXPECT_EQ(trip->name(), c.stored);
+        EXPECT_EQ(ui::AlertView::shownAlerts().size(), alertsBefore) << "no question over the link's page";
+        ASSERT_TRUE(stack->popViewControllerAnimated(false));
+        rltest::advance(ui::kNavigationTransitionDuration);
+        window->layoutIfNeeded();
+        EXPECT_TRUE(field.isHidden()) << "the editing box stays over the header";
+        EXPECT_TRUE(editor->tripNameEditBg->isHidden());
+        EXPECT_FALSE(editor->tripNameLabel->isHidden());
+        EXPECT_EQ(editor->tripNameLabel->text(), c.stored);
         EXPECT_EQ(editor->tripStartDateLabel->frame().y(), editor->tripStartDateLabelY);
     }
 }
