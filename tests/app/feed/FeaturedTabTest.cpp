@@ -484,7 +484,9 @@ TEST_F(FeaturedTab, ALinkOverTheSearchKeepsWhatWasTypedForTheWayBack) {
         rltest::advance(1);
         rltest::drain();
         ASSERT_TRUE(screen->searchField->isFirstResponder());
-        if (!c.typed.empty()) ASSERT_TRUE(screen->searchField->insertText(c.typed));
+        if (!c.typed.empty()) {
+            ASSERT_TRUE(screen->searchField->insertText(c.typed));
+        }
 
         ASSERT_TRUE(RLViewControllerRouter::applicationOpenURL(nullptr, "roamlight://browsetrip?tripid=7"));
         auto trip = settledTop();

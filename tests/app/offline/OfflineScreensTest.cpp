@@ -227,7 +227,9 @@ TEST_F(OfflineScreensTest, TripAndRouteRowsAreCardsOfOneHeight) {
         storeRoute(101, 2000);
         storeTrip(2, 500);
         auto list = openList();
-        if (!list->deleteTutorialImageView->isHidden()) ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        if (!list->deleteTutorialImageView->isHidden()) {
+            ASSERT_TRUE(ui::sim::tap(list->deleteTutorialImageView));
+        }
         ASSERT_EQ(list->tableView->numberOfRowsInSection(0), 3);
         std::vector<double> coverTops;
         for (int i = 0; i < 3; ++i) {

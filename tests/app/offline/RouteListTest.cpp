@@ -343,7 +343,9 @@ TEST_F(RouteListTest, ANameTooLongForOneLineTakesASecondAndTheSubtitleKeepsOneAb
                     EXPECT_GT(whole, name.height());
                 }
                 EXPECT_LE(name.height(), i == 0 ? 25.0 : 50.0);
-                if (i > 0) EXPECT_GE(subtitle.y(), name.maxY()) << "the subtitle lies under the two lines";
+                if (i > 0) {
+                    EXPECT_GE(subtitle.y(), name.maxY()) << "the subtitle lies under the two lines";
+                }
                 EXPECT_LE(subtitle.maxY(), 66) << "and above the shadow line";
                 const double line = row->subtitleLabel->font()->lineHeight();
                 EXPECT_GE(subtitle.height(), line) << "at least one line of subtitle shows";
