@@ -27,6 +27,8 @@ inline constexpr const char* kFollow = "follow";
 inline constexpr const char* kFriend = "friend";
 inline constexpr const char* kBlock = "block";
 inline constexpr const char* kWish = "wish";
+// A topic page the user bookmarked (target: the topic's title).
+inline constexpr const char* kBookmarkTopic = "bookmark:topic";
 inline constexpr const char* kBeen = "been";
 
 // Relation of the viewer to a user: 5 self, 4 friend, 2 followed, 1 not

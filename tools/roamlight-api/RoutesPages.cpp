@@ -7,6 +7,7 @@
 #include "tools/roamlight-api/Routes.h"
 
 #include "platform/core/Json.h"
+#include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Http.h"
 #include "tools/roamlight-api/Language.h"
 #include "tools/roamlight-api/Service.h"
@@ -165,8 +166,11 @@ void addPageRoutes(Router& router, Service& service) {
         if (!user)
             return Answer::html(servicePage(say(req, "Topics"), "", "<p>" + say(req, "There is no such traveller.") + "</p>"));
         std::string body = "<p>" + escapeHtml(user->name) + "</p>";
-        for (const char* topic : {"Longjing tea fields", "Lake steamers", "Mountain huts"})
-            body += std::string("<a href=\"/pages/favourites/\">") + say(req, topic) + "</a>";
+        // Each user's own bookmarks, the latest first.
+        const auto marks = service.store.marksBy(kBookmarkTopic, user->id);
+        if (marks.empty()) body += "<p>" + say(req, "No bookmarked topics yet.") + "</p>";
+        for (const auto& mark : marks)
+            body += "<a href=\"/pages/favourites/\">" + escapeHtml(say(req, mark.target)) + "</a>";
         return Answer::html(servicePage(say(req, "Bookmarked topics"), "", body));
     });
     // The achievement page's links: a verified title, levels and points.

@@ -91,6 +91,8 @@ void SeedContent::users(const Json& list) {
         if (core::hasKey(u, "extra_passports")) r.doc["extra_passports"] = core::arrayValue(u, "extra_passports");
         if (core::hasKey(u, "extra_mileage")) r.doc["extra_mileage"] = core::doubleValue(u, "extra_mileage");
         if (!store_.addUser(r)) throw SeedError("a seeded user's id or name is taken: " + r.name);
+        for (const auto& topic : core::arrayValue(u, "bookmarked_topics"))
+            if (topic.is_string()) store_.mark(kBookmarkTopic, r.id, topic.get<std::string>(), true);
     }
 }
 

@@ -1,8 +1,9 @@
 // The stand-in's web pages that show the user's own data depend on the
 // session, as the service's do: the order centre, the tablet's inbox and
-// the deals page; each in the reader's language.
+// the deals page, the bookmarked topics; each in the reader's language.
 #include <gtest/gtest.h>
 
+#include "platform/core/Json.h"
 #include "tests/support/TempHome.h"
 #include "tests/tools/standin/StandInTestSupport.h"
 
@@ -87,5 +88,48 @@ TEST_F(StandInWebPages, ASessionThatEndedIsASignedOutReader) {
     EXPECT_TRUE(has(orders, "Sign in to see your orders."));
 }
 
+
+// The likes tab's topics page lists the reader's own bookmarks: none for a
+// new account (and the page says so), the seeded ones for a seeded user,
+// and one user's bookmarks never show on another's page.
+TEST_F(StandInWebPages, BookmarkedTopicsAreEachUsersOwn) {
+    Client newcomer(api.baseUrl());
+    auto made = newcomer.post("accounts/signup/",
+                              {{"email", "topics@roamlight.test"}, {"username", "topicless"}, {"password", "secret1"}});
+    ASSERT_EQ(made.statusCode, 200) << made.bodyText();
+    const uint64_t fresh = core::idValue(jsonOf(made), "id");
+    ASSERT_GT(fresh, 0u);
+    Client reader(api.baseUrl());
+
+    const struct {
+        const char* language;
+        const char* none;
+        const char* tea;
+        const char* steamers;
+        const char* huts;
+    } languages[] = {
+        {"en", "No bookmarked topics yet.", "Longjing tea fields", "Lake steamers", "Mountain huts"},
+        {"zh-CN,zh;q=0.9", "还没有收藏的话题。", "龙井茶园", "湖上汽船", "山间小屋"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        const struct {
+            std::string who;
+            uint64_t id;
+            std::vector<const char*> has;
+            std::vector<const char*> lacks;
+        } cases[] = {
+            {"a new account", fresh, {l.none}, {l.tea, l.steamers, l.huts}},
+            {"demo", 1, {l.tea, l.steamers, l.huts}, {l.none}},
+            {"mika", 2, {l.huts}, {l.tea, l.steamers, l.none}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.who);
+            const std::string topics = page(reader, "u/" + std::to_string(c.id) + "/bookmarks/topics/", l.language);
+            for (const char* text : c.has) EXPECT_TRUE(has(topics, text)) << text;
+            for (const char* text : c.lacks) EXPECT_FALSE(has(topics, text)) << text;
+        }
+    }
+}
 }  // namespace
 }  // namespace standintest
