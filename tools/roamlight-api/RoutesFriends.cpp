@@ -103,7 +103,7 @@ void addFriendRoutes(Router& router, Service& service) {
         Json items = Json::array();
         for (const auto& user : service.store.users()) {
             if (user.id == req.userId) continue;
-            items.push_back({{"user", userDict(service, user.id, req.userId, req)},
+            items.push_back({{"user", listedUserDict(service, user.id, req)},
                              {"latest_trip", latestTripOf(service, user.id, req.userId, req)}});
         }
         return Answer::json({{"items", items}});

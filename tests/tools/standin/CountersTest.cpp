@@ -134,6 +134,23 @@ protected:
     std::vector<Reader> readers;
 };
 
+// The travellers suggested to a signed-in reader come as follow tiles do:
+// with the counts their own profiles give.
+TEST_F(StandInCounters, TheSuggestedTravellersCountAsTheirProfiles) {
+    for (auto& r : readers) {
+        if (r.id == 0) continue;
+        SCOPED_TRACE(r.who);
+        const Json items = jsonOf(r.client->get("accounts/recommended_users/guide/")).value("items", Json::array());
+        ASSERT_FALSE(items.empty());
+        for (const auto& item : items) {
+            const Json user = item.value("user", Json::object());
+            const Json profile = jsonOf(r.client->get("users/" + user.value("id", Json()).dump() + "/"));
+            for (const char* key : {"followers_count", "followings_count"})
+                EXPECT_EQ(user.value(key, -1), profile.value(key, -2)) << key << " of " << user.dump();
+        }
+    }
+}
+
 TEST_F(StandInCounters, EveryProfileCounterIsTheLengthOfItsListForEveryReader) {
     const auto figures = expectCountersMatchLists();
     // The seed holds what a counter must not count for everyone: jonas liked
