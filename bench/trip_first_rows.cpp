@@ -10,7 +10,9 @@
 //                longest turn of the main loop meanwhile (`longest_turn_ms`
 //                big, `light_longest_turn_ms` light): the track is read off
 //                the main loop, so a finger scrolling the rows is not held.
-// Photos point where nothing answers: the rows' pictures fail at once.
+// Photos point where nothing answers: the rows' pictures fail at once. The
+// answers are gzipped once, as a server sends them, not by the test server
+// on every request (its compression would be timed, not the app).
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -22,6 +24,7 @@
 #include <thread>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include "app/model/OstraModel.h"
 #include "app/net/OstraAPIBase.h"
@@ -109,13 +112,32 @@ std::string trackText(const TripShape& shape) {
     return Json{{"trackpoints", std::move(rows)}}.dump();
 }
 
+// The body as a server sends it with "Content-Encoding: gzip".
+std::string gzipped(const std::string& text) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
+    std::string out(deflateBound(&z, text.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+Reply gzipReply(const std::string& text) {
+    return Reply::text(gzipped(text), "application/json").header("Content-Encoding", "gzip");
+}
+
 struct Stage {
     rltest::TempHome home;
     rltest::ApiFixture api;
     std::shared_ptr<ui::Window> window = ui::Window::create();
     std::shared_ptr<RLNavigationController> nav;
     std::string lightTrip = tripText(kLight), bigTrip = tripText(kBig);
-    std::string lightTrack = trackText(kLight), bigTrack = trackText(kBig);
+    Reply lightTrack = gzipReply(trackText(kLight)), bigTrack = gzipReply(trackText(kBig));
     uint64_t nextId = 100;
 
     Stage() {
@@ -158,9 +180,8 @@ struct Stage {
         // A trip id of its own: nothing comes from the answer cache.
         const uint64_t id = nextId++;
         const std::string trip = withTripId(big ? bigTrip : lightTrip, id);
-        const std::string& track = big ? bigTrack : lightTrack;
-        api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", Reply::text(trip, "application/json"));
-        api.on("GET", "/trips/" + std::to_string(id) + "/trackpoints/", Reply::text(track, "application/json"));
+        api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", gzipReply(trip));
+        api.on("GET", "/trips/" + std::to_string(id) + "/trackpoints/", big ? bigTrack : lightTrack);
         auto page = OstraTripViewController::initWithDefaultView();
         page->setTripId(id);
         Opened out;

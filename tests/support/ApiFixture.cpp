@@ -424,6 +424,10 @@ struct ApiFixture::Impl {
         if (handler) reply = handler(rec);
         // Ranges are answered below, only where a reply asks for it.
         const_cast<httplib::Request&>(req).ranges.clear();
+        // A body the reply says is already encoded goes as it is: encoded
+        // twice, the client would decode only the outer layer.
+        for (const auto& [k, v] : reply.headers)
+            if (http::sameHeaderName(k, "Content-Encoding")) const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 
         if (reply.delaySeconds > 0 && !pause(reply.delaySeconds)) {
             closeConnection(req, "");
