@@ -122,31 +122,27 @@ struct Stage {
     }
 };
 
-void BM_PadPickerSwipe5000Beside500(benchmark::State& state) {
+// The large album's `step` beside the small one's, in the same iterations.
+rlbench::Sides largeBesideSmall(benchmark::State& state, double (Stage::*step)(const std::shared_ptr<media::AssetsGroup>&)) {
     Stage stage;
     rlbench::Sides sides;
     for (auto _ : state) {
-        sides.baseline += stage.swipe(stage.small);
-        const double work = stage.swipe(stage.large);
+        sides.baseline += (stage.*step)(stage.small);
+        const double work = (stage.*step)(stage.large);
         sides.work += work;
         state.SetIterationTime(work);
     }
     sides.report(state);
+    return sides;
+}
+
+void BM_PadPickerSwipe5000Beside500(benchmark::State& state) {
+    const auto sides = largeBesideSmall(state, &Stage::swipe);
     state.counters["per_swipe_ms"] = state.iterations() ? sides.work * 1000 / kSwipes / double(state.iterations()) : 0;
 }
 BENCHMARK(BM_PadPickerSwipe5000Beside500)->Apply(rlbench::ratioRow);
 
-void BM_PadBinderScreen5000Beside500(benchmark::State& state) {
-    Stage stage;
-    rlbench::Sides sides;
-    for (auto _ : state) {
-        sides.baseline += stage.bind(stage.small);
-        const double work = stage.bind(stage.large);
-        sides.work += work;
-        state.SetIterationTime(work);
-    }
-    sides.report(state);
-}
+void BM_PadBinderScreen5000Beside500(benchmark::State& state) { (void)largeBesideSmall(state, &Stage::bind); }
 BENCHMARK(BM_PadBinderScreen5000Beside500)->Apply(rlbench::ratioRow);
 
 }  // namespace

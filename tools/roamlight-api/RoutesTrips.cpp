@@ -142,8 +142,9 @@ void addTripRoutes(Router& router, Service& service) {
     router.get("trips/{id}/comments/", Access::Public, [&service](Request& req) {
         auto trip = visibleTrip(service, req.idParam(0), req.userId);
         if (!trip) return noTrip();
-        // Paged as a waypoint's replies are: at most a page from "start", oldest first
-        // (the app asks "count" of all of them); the count is of them all.
+        // At most a page from "start", oldest first: the app reads a long thread a
+        // page at a time, asking the next while its last rows come near. The
+        // count is of them all.
         const int start = static_cast<int>(std::min<uint64_t>(idField(req, "start").value_or(0), 1u << 30));
         const int count =
             static_cast<int>(std::min<uint64_t>(idField(req, "count").value_or(kCommentsPage), kCommentsPage));
