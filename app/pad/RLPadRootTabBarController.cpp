@@ -149,6 +149,7 @@ bool RLPadRootTabBarController::tabBarControllerShouldSelectIndex(RLPadTabBarCon
         return true;
     }
     showAuthView();
+    if (index == kUserTab) tabAwaitingSignIn_ = index;
     return false;
 }
 
@@ -156,6 +157,12 @@ void RLPadRootTabBarController::showAuthView() { showLeftPanel(pad::kSegueAuth);
 
 void RLPadRootTabBarController::hideAuthView() {
     hideLeftPanel();
+    // Signing in from the panel a tab opened lands on that tab, not the one behind the panel.
+    const int asked = std::exchange(tabAwaitingSignIn_, -1);
+    if (asked >= 0 && isSignedIn()) {
+        setSelectedIndex(asked);
+        return;
+    }
     if (auto bar = tabBar.lock()) bar->switchToIndex(selectedIndex);
 }
 
@@ -240,6 +247,7 @@ void RLPadRootTabBarController::didSignOut() {
     // sign-in panel, not the trips with the panel a second touch away.
     selectTabLater(kTripsTab, [](RLPadRootTabBarController& self) {
         self.showAuthView();
+        self.tabAwaitingSignIn_ = kUserTab;
         if (auto bar = self.tabBar.lock()) bar->switchToIndex(kUserTab);
     });
 }

@@ -87,6 +87,8 @@ private:
     enum class SignOutCause { SessionEnded, Chosen };
     // What the next VNOTIFICATION_AUTH_DID_SIGNOUT comes from.
     SignOutCause nextSignOut_ = SignOutCause::SessionEnded;
+    // The tab whose tap opened the sign-in panel (-1: none).
+    int tabAwaitingSignIn_ = -1;
 
     // `then` runs once the tab is selected.
     void selectTabLater(int index, std::function<void(RLPadRootTabBarController&)> then = {});

@@ -10,6 +10,9 @@
 #include "app/net/RLAuthService.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadSignInViewControllers.h"
+#include "app/pad/RLPadUserViewController.h"
+#include "app/pad/PadStoryboards.h"
+#include "platform/ui/GestureSimulator.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
 #include "platform/media/PhotoLibrary.h"
@@ -248,6 +251,75 @@ TEST_F(SignInPanelTest, TheNewNameScreenKeepsTheFocusUntilANameIsGiven) {
     answered("/accounts/change_username/", [&] { return !root->isLeftPanelShown(); });
     EXPECT_EQ(api.requestsTo("/accounts/change_username/").back().formValue("username"), "wanderer");
     EXPECT_FALSE(root->isLeftPanelShown());
+}
+
+// Signing in from the panel the "Me" tab opened lands on "Me", whether by the
+// sign-in form or by a new account whose picture is put off.
+class SignInFromMeTest : public PadTest {
+protected:
+    // A finger on `field`, then the keyboard.
+    static void type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
+        ASSERT_TRUE(field);
+        ASSERT_TRUE(ui::sim::tap(field)) << "the field takes the finger";
+        ASSERT_TRUE(field->isFirstResponder());
+        field->insertText(text);
+    }
+};
+
+TEST_F(SignInFromMeTest, TheAccountShowsUnderMeAfterSigningIn) {
+    enum class Way { SignIn, SignUpThenLater };
+    const struct {
+        Way way;
+        const char* label;
+    } cases[] = {{Way::SignIn, "sign in"}, {Way::SignUpThenLater, "sign up, picture later"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (RLAuthService::shared()->isSignedIn()) OstraModel::sharedInstance()->userDidLogout();
+        startRoot();
+        api.on("POST", "/accounts/login/", Reply::json(padtest::userJson(9, "demo", 5)));
+        api.on("POST", "/accounts/signup/", Reply::json(padtest::userJson(77, "newbie", 0)));
+        touchTab(RLPadRootTabBarController::kUserTab);
+        settle();
+        ASSERT_TRUE(root->isLeftPanelShown());
+        auto panel = std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
+        ASSERT_TRUE(panel);
+        auto signIn = std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(panel));
+        ASSERT_TRUE(signIn);
+        std::string expected;
+        if (c.way == Way::SignIn) {
+            type(signIn->usernameTextField.lock(), "demo");
+            type(signIn->passwordTextField.lock(), "roamlight");
+            ASSERT_TRUE(padtest::tapButton(signIn->view(), core::localized("SIGN_IN")));
+            ASSERT_TRUE(rltest::runUntil([&] { return !root->isLeftPanelShown(); }, 10, "the panel closes"));
+            expected = "demo";
+        } else {
+            ASSERT_TRUE(padtest::tapButton(signIn->view(), core::localized("SIGN_UP")));
+            settle(1);
+            auto signUp = std::dynamic_pointer_cast<RLPadSignUpViewController>(panel->topViewController());
+            ASSERT_TRUE(signUp);
+            type(signUp->emailTextField.lock(), "me@example.com");
+            type(signUp->usernameTextField.lock(), "newbie");
+            type(signUp->passwordTextField.lock(), "secret1");
+            ASSERT_TRUE(padtest::tapButton(signUp->view(), core::localized("SIGN_UP")));
+            ASSERT_TRUE(rltest::runUntil(
+                [&] { return std::dynamic_pointer_cast<RLPadSignUpAvatarViewController>(panel->topViewController()) != nullptr; },
+                10, "the picture step"));
+            settle(1);
+            ASSERT_TRUE(padtest::tapButton(panel->topViewController()->view(), "close"));
+            expected = "newbie";
+        }
+        settle();
+        EXPECT_FALSE(root->isLeftPanelShown());
+        EXPECT_TRUE(RLAuthService::shared()->isSignedIn());
+        EXPECT_EQ(root->selectedIndex, RLPadRootTabBarController::kUserTab) << "the tab that asked";
+        EXPECT_EQ(bar()->selectedIndex, RLPadRootTabBarController::kUserTab) << "highlighted in the bar";
+        auto me = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+        ASSERT_TRUE(me);
+        EXPECT_TRUE(me->view()->window()) << "on screen";
+        auto name = me->usernameLabel.lock();
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), expected);
+    }
 }
 
 }  // namespace
