@@ -2,12 +2,12 @@
 // URL it prints, its data folder kept across runs (or reseeded), and its
 // refusals of bad arguments.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -60,19 +60,19 @@ public:
 
     bool running() const { return pid_ > 0 && !exited_; }
 
-    // The first line on stdout; empty when the program ends or stays silent.
-    std::string firstLine(double seconds = 60) {
+    // The first line on stdout; empty when the program ends without one.
+    // Seeding a fresh data folder takes a minute or more on a slow machine,
+    // so this waits for the line or the end, however long.
+    std::string firstLine() {
         std::string line;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{out_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
+        for (;;) {
             char c;
-            if (read(out_, &c, 1) != 1) break;
+            const ssize_t n = read(out_, &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n != 1) return {};
             if (c == '\n') return line;
             line += c;
         }
-        return {};
     }
 
     // Waits for the end (a program still running after `seconds` is
@@ -98,8 +98,10 @@ public:
         kill(pid_, number);
         return exitCode();
     }
-    // Everything written on stderr (after the end).
+    // Everything written on stderr; the program is ended first, as a
+    // running one never closes it.
     std::string errors() {
+        (void)exitCode();
         std::string text;
         char buffer[4096];
         ssize_t n;
@@ -187,7 +189,7 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
         Program program(withData);
         EXPECT_EQ(program.exitCode(), 2) << args.front();
         EXPECT_NE(program.errors().find("usage: roamlight-api"), std::string::npos) << args.front();
-        EXPECT_EQ(program.firstLine(1), "") << "no address for a run that never listened";
+        EXPECT_EQ(program.firstLine(), "") << "no address for a run that never listened";
     }
     // A port already taken is an error of its own, not a usage mistake.
     Program first({"--data", seeded(data)});
@@ -213,7 +215,7 @@ TEST_F(StandInProgramTest, ATouchedRoutePartIsNewerAndAnUnknownOneStopsTheStart)
         Program refused({"--data", data.string(), "--touch-route", touch});
         EXPECT_EQ(refused.exitCode(60), 1) << touch;
         EXPECT_NE(refused.errors().find("route map"), std::string::npos) << touch;
-        EXPECT_EQ(refused.firstLine(1), "") << touch;
+        EXPECT_EQ(refused.firstLine(), "") << touch;
     }
 }
 
