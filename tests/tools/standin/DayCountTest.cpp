@@ -102,7 +102,9 @@ protected:
         if (!days.empty()) {
             EXPECT_EQ(core::intValue(days.back(), "day"), c.days) << "as many days as listed";
         }
-        for (const Json& listed : core::arrayValue(jsonOf(phone.get("users/1/trips/?count=100")), "trips")) {
+        // Held here: a range over a part of a temporary outlives the temporary.
+        const Json listedTrips = jsonOf(phone.get("users/1/trips/?count=100"));
+        for (const Json& listed : core::arrayValue(listedTrips, "trips")) {
             if (core::idValue(listed, "id") == trip) {
                 EXPECT_EQ(core::intValue(listed, "day_count"), c.days);
             }
