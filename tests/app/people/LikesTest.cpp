@@ -2,6 +2,7 @@
 // children and their keys, rows of three, paging by "last_modified", the
 // photos kept across pages, and the photo browser opened on the tapped
 // photo and paging on through the same list.
+#include <cctype>
 #include <filesystem>
 
 #include "app/feed/OstraPhotoWallCell.h"
@@ -317,17 +318,27 @@ TEST_F(Likes, TheTabMakesItsChildrenByNameWithTheirKeys) {
     EXPECT_EQ(other->valuesForChildAt(1).at(1).second.get<std::string>(), "userinfo_nobookmarks_other");
 }
 
-// No liked trip yet: the trips tab says so, and to the user whose list it is,
-// where trips come from.
+// No favourite trip yet: the trips tab says so, and to the user whose list it
+// is, where trips come from; it names them as the list's own title does (the
+// heart's trips are favourites everywhere), in both languages.
 TEST_F(Likes, AnEmptyTripsTabSaysWhatItLacks) {
     fakescreens::registerStandIn<fakescreens::FakeScreen<81>>("OstraWishListViewController");
     signIn(5);
     const struct {
+        const char* language;
         uint64_t userId;
         const char* note;
-    } cases[] = {{5, "LIKED_TRIPS_EMPTY_OWN"}, {6, "LIKED_TRIPS_EMPTY"}};
+    } cases[] = {{"en", 5, "LIKED_TRIPS_EMPTY_OWN"},
+                 {"en", 6, "LIKED_TRIPS_EMPTY"},
+                 {"zh-Hans", 5, "LIKED_TRIPS_EMPTY_OWN"},
+                 {"zh-Hans", 6, "LIKED_TRIPS_EMPTY"}};
+    const auto lower = [](std::string text) {
+        for (auto& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return text;
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.note);
+        SCOPED_TRACE(std::string(c.language) + " " + c.note);
+        core::setPreferredLanguages({c.language});
         const std::string id = std::to_string(c.userId);
         api.on("GET", "/users/" + id + "/photos/liked/", Reply::json({{"items", Json::array()}}));
         api.on("GET", "/users/" + id + "/recommendations/",
@@ -338,12 +349,16 @@ TEST_F(Likes, AnEmptyTripsTabSaysWhatItLacks) {
         auto trips = std::dynamic_pointer_cast<OstraTravelListController>(tab->childViewControllers().at(1));
         ASSERT_TRUE(trips);
         ASSERT_TRUE(ui::sim::tap(tab->tabBar->items[1]));
-        ASSERT_TRUE(rltest::runUntil([&] { return trips->isModelLoaded(); }, 10, "the liked trips"));
+        ASSERT_TRUE(rltest::runUntil([&] { return trips->isModelLoaded(); }, 10, "the favourite trips"));
         rltest::drain();
-        EXPECT_EQ(wordsOf(trips->table->backgroundView()), core::localized(c.note));
+        const std::string note = wordsOf(trips->table->backgroundView());
+        EXPECT_EQ(note, core::localized(c.note));
+        EXPECT_NE(lower(note).find(lower(core::localized("BOOKMARK_LIST"))), std::string::npos)
+            << note << " names the trips otherwise than " << core::localized("BOOKMARK_LIST");
         (void)nav->popToRootViewControllerAnimated(false);
         rltest::advance(1);
     }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(Likes, TheTabDrawsInBothLanguages) {
