@@ -11,7 +11,7 @@
 namespace standintest {
 namespace {
 
-class DestinationSearch : public ::testing::Test {
+class StandInDestinationSearch : public ::testing::Test {
 protected:
     rltest::TempHome home;
     StandIn api;
@@ -25,7 +25,7 @@ bool finds(const Json& answer, int type, const std::string& english) {
     return false;
 }
 
-TEST_F(DestinationSearch, AccentsCaseAndChineseNamesFindThePlace) {
+TEST_F(StandInDestinationSearch, AccentsCaseAndChineseNamesFindThePlace) {
     struct Case {
         const char* key;
         int type;
@@ -47,7 +47,7 @@ TEST_F(DestinationSearch, AccentsCaseAndChineseNamesFindThePlace) {
     }
 }
 
-TEST_F(DestinationSearch, AKeyFoundNowhereFindsNothing) {
+TEST_F(StandInDestinationSearch, AKeyFoundNowhereFindsNothing) {
     const Json answer = jsonOf(client.get("search/?key=Zurichx&start=0&count=50"));
     EXPECT_TRUE(core::arrayValue(answer, "places").empty()) << answer.dump();
     EXPECT_TRUE(core::arrayValue(answer, "trips").empty()) << answer.dump();
