@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -52,13 +54,16 @@ public:
     ~Program() {
         if (running()) {
             kill(pid_, SIGKILL);
-            (void)exitCode();
+            int status = 0;
+            while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+            }
         }
         if (out_ >= 0) close(out_);
         if (err_ >= 0) close(err_);
     }
 
     bool running() const { return pid_ > 0 && !exited_; }
+    pid_t pid() const { return pid_; }
 
     // The first line on stdout; empty when the program ends without one.
     // Seeding a fresh data folder takes a minute or more on a slow machine,
@@ -75,33 +80,23 @@ public:
         }
     }
 
-    // Waits for the end (a program still running after `seconds` is
-    // killed); the exit status, or -1 for a signal.
-    int exitCode(double seconds = 30) {
-        if (exited_ || pid_ <= 0) return code_;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            usleep(20'000);
-        }
-        exited_ = true;
-        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return code_;
-    }
+    // Waits for the program to end by itself: the exit status, or -1 for a
+    // signal. A sanitized program on a busy machine can take minutes to end
+    // (its teardown and leak check at exit run on a starved core), so the
+    // wait ends with the program; `hangSeconds` only catches a hang, which
+    // fails the test and is killed.
+    int exitCode() { return waitForEnd("it was started"); }
+    // Ends the program as Ctrl-C or a TERM would, and waits for the end.
     int stop() { return signal(SIGTERM); }
     int signal(int number) {
+        if (!running()) return code_;
         kill(pid_, number);
-        return exitCode();
+        return waitForEnd(std::string("signal ") + sigabbrev_np(number));
     }
-    // Everything written on stderr; the program is ended first, as a
-    // running one never closes it.
+    // Everything written on stderr; a running program is stopped first, as
+    // it never closes it.
     std::string errors() {
-        (void)exitCode();
+        (void)stop();
         std::string text;
         char buffer[4096];
         ssize_t n;
@@ -109,7 +104,37 @@ public:
         return text;
     }
 
+    double hangSeconds = 600;
+
 private:
+    int waitForEnd(const std::string& since) {
+        if (exited_ || pid_ <= 0) return code_;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(hangSeconds);
+        int status = 0;
+        for (;;) {
+            const pid_t reaped = waitpid(pid_, &status, WNOHANG);
+            if (reaped == pid_) break;
+            if (reaped < 0 && errno != EINTR) {
+                ADD_FAILURE() << "roamlight-api " << pid_ << " cannot be waited for: " << std::strerror(errno);
+                status = -1;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "roamlight-api " << pid_ << " still running " << hangSeconds << " s after " << since
+                              << ": a hang; killed";
+                kill(pid_, SIGKILL);
+                while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+                }
+                status = -1;
+                break;
+            }
+            usleep(20'000);
+        }
+        exited_ = true;
+        code_ = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code_;
+    }
+
     pid_t pid_ = -1;
     int out_ = -1, err_ = -1;
     bool exited_ = false;
@@ -196,7 +221,7 @@ TEST_F(StandInProgramTest, BadArgumentsAreRefusedWithTheUsage) {
     std::string base = first.firstLine();
     std::string port = base.substr(base.rfind(':') + 1);
     Program second({"--data", seeded(home.root() / "other"), "--port", port});
-    EXPECT_EQ(second.exitCode(60), 1) << "a second server on the same port would get half the requests";
+    EXPECT_EQ(second.exitCode(), 1) << "a second server on the same port would get half the requests";
     EXPECT_NE(second.errors().find("cannot listen"), std::string::npos);
     EXPECT_EQ(first.stop(), 0);
 }
@@ -213,10 +238,27 @@ TEST_F(StandInProgramTest, ATouchedRoutePartIsNewerAndAnUnknownOneStopsTheStart)
 
     for (const char* touch : {"77=summary", "5002=everything"}) {
         Program refused({"--data", data.string(), "--touch-route", touch});
-        EXPECT_EQ(refused.exitCode(60), 1) << touch;
+        EXPECT_EQ(refused.exitCode(), 1) << touch;
         EXPECT_NE(refused.errors().find("route map"), std::string::npos) << touch;
         EXPECT_EQ(refused.firstLine(), "") << touch;
     }
+}
+
+// A program that never ends is the one the wait gives up on, and it says so:
+// frozen, the stand-in holds the TERM it is sent.
+TEST_F(StandInProgramTest, AWaitGivesUpOnlyOnAHangAndSaysSo) {
+    Program program({"--data", seeded(data)});
+    ASSERT_FALSE(program.firstLine().empty()) << program.errors();
+    ASSERT_EQ(kill(program.pid(), SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(program.pid(), &status, WUNTRACED), program.pid());
+    ASSERT_TRUE(WIFSTOPPED(status));
+    program.hangSeconds = 1;
+    int code = 0;
+    EXPECT_NONFATAL_FAILURE(code = program.stop(), "still running 1 s after signal TERM: a hang; killed");
+    EXPECT_EQ(code, -1);
+    EXPECT_FALSE(program.running());
+    EXPECT_EQ(waitpid(program.pid(), &status, WNOHANG), -1) << "killed and reaped, not left behind";
 }
 
 // The database as a reader finds it: "ok" from SQLite's own check, and the
