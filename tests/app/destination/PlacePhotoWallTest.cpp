@@ -28,7 +28,7 @@ Json photosPage(uint64_t from, int count, Json next) {
     return {{"items", items}, {"next_start", next}};
 }
 
-class PhotoWall : public SubListTest {
+class PlacePhotoWall : public SubListTest {
 protected:
     std::shared_ptr<OstraPlace> city = OstraPlace::placeFromDict(placeJson(3, 1234, "东京"));
     // The first page, then the page after cursor 18.
@@ -78,7 +78,7 @@ protected:
     }
 };
 
-TEST_F(PhotoWall, SevenPhotosMakeThreeRowsAndTheFirstPageAsksOnce) {
+TEST_F(PlacePhotoWall, SevenPhotosMakeThreeRowsAndTheFirstPageAsksOnce) {
     serve(photosPage(1, 7, nullptr), Json::object());
     auto wall = open();
     ASSERT_TRUE(wall);
@@ -93,7 +93,7 @@ TEST_F(PhotoWall, SevenPhotosMakeThreeRowsAndTheFirstPageAsksOnce) {
     EXPECT_EQ(wall->ostraTitle(), core::format(core::localized("DESTINATION_POI_PHOTOS_TITLE"), "东京"));
 }
 
-TEST_F(PhotoWall, TheCursorDecidesPagingAndEveryPhotoIsKept) {
+TEST_F(PlacePhotoWall, TheCursorDecidesPagingAndEveryPhotoIsKept) {
     struct Case {
         const char* what;
         Json first;
@@ -130,7 +130,7 @@ TEST_F(PhotoWall, TheCursorDecidesPagingAndEveryPhotoIsKept) {
     }
 }
 
-TEST_F(PhotoWall, TheBrowserOpensAtTheTappedPhotoAmongPhotos) {
+TEST_F(PlacePhotoWall, TheBrowserOpensAtTheTappedPhotoAmongPhotos) {
     Json page = photosPage(1, 3, nullptr);
     // A text without a picture first, and photo 2 again later.
     page["items"].insert(page["items"].begin(), photoJson(50, false));
@@ -150,7 +150,7 @@ TEST_F(PhotoWall, TheBrowserOpensAtTheTappedPhotoAmongPhotos) {
     EXPECT_EQ(wall->photoBrowserSingleTitleForPhotoAtIndex(*browser, 0), std::optional<std::string>("Trip 1"));
 }
 
-TEST_F(PhotoWall, APageLoadedWhileBrowsingJoinsAndClosingScrollsToTheRow) {
+TEST_F(PlacePhotoWall, APageLoadedWhileBrowsingJoinsAndClosingScrollsToTheRow) {
     serve(photosPage(1, 18, 18), photosPage(100, 3, nullptr));
     auto wall = open();
     ASSERT_TRUE(wall);
@@ -171,7 +171,7 @@ TEST_F(PhotoWall, APageLoadedWhileBrowsingJoinsAndClosingScrollsToTheRow) {
                      std::min(rowTop, wall->tableview->contentSize().height - wall->tableview->bounds().height()));
 }
 
-TEST_F(PhotoWall, ATapForAnotherListOrWithoutAWaypointOpensNothing) {
+TEST_F(PlacePhotoWall, ATapForAnotherListOrWithoutAWaypointOpensNothing) {
     serve(photosPage(1, 3, nullptr), Json::object());
     auto wall = open();
     ASSERT_TRUE(wall);

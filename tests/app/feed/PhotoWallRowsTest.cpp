@@ -38,7 +38,7 @@ std::vector<std::shared_ptr<OstraWaypoint>> rowOf(const std::vector<std::shared_
     return {all.begin() + static_cast<long>(from), all.begin() + static_cast<long>(to)};
 }
 
-class PhotoWall : public FeedTest {
+class PhotoWallRows : public FeedTest {
 protected:
     std::shared_ptr<ui::Window> wall = ui::Window::create({0, 0, 320, 480});
     void SetUp() override {
@@ -53,7 +53,7 @@ protected:
     }
 };
 
-TEST_F(PhotoWall, TheTwoRowsPlaceTheirPhotos) {
+TEST_F(PhotoWallRows, TheTwoRowsPlaceTheirPhotos) {
     auto first = placed(OstraPhotoWallCell::create("cell"));
     auto second = placed(OstraPhotoWallCell2::create("cell"), 120);
     const std::array<double, 3> x1{15, 112.5, 210}, x2{0, 108, 216};
@@ -72,7 +72,7 @@ TEST_F(PhotoWall, TheTwoRowsPlaceTheirPhotos) {
     EXPECT_GT(at(second->buttons[0]), at(second->contentView()));
 }
 
-TEST_F(PhotoWall, TheLastRowOfSevenShowsOnePhotoAndItsEmptyPlacesTakeNoTaps) {
+TEST_F(PhotoWallRows, TheLastRowOfSevenShowsOnePhotoAndItsEmptyPlacesTakeNoTaps) {
     auto owner = std::make_shared<OwnerList>();
     owner->listen();
     auto all = photos(7);
@@ -91,7 +91,7 @@ TEST_F(PhotoWall, TheLastRowOfSevenShowsOnePhotoAndItsEmptyPlacesTakeNoTaps) {
     EXPECT_EQ(owner->opened[0], all[6]);
 }
 
-TEST_F(PhotoWall, AReusedRowShowsNothingOfItsPreviousPhotos) {
+TEST_F(PhotoWallRows, AReusedRowShowsNothingOfItsPreviousPhotos) {
     auto all = photos(4);
     auto row = placed(OstraPhotoWallCell2::create("cell"));
     row->setWaypoints(rowOf(all, 0));
@@ -108,7 +108,7 @@ TEST_F(PhotoWall, AReusedRowShowsNothingOfItsPreviousPhotos) {
     }
 }
 
-TEST_F(PhotoWall, OnlyTheListThatOwnsTheRowHearsItsTap) {
+TEST_F(PhotoWallRows, OnlyTheListThatOwnsTheRowHearsItsTap) {
     auto liked = std::make_shared<OwnerList>(), place = std::make_shared<OwnerList>();
     liked->listen();
     place->listen();

@@ -59,7 +59,7 @@ public:
     }
 };
 
-class ImagePickerTest : public ::testing::Test {
+class ImagePickerControllerTest : public ::testing::Test {
 protected:
     rltest::TempHome home;
     std::shared_ptr<Window> window;
@@ -80,7 +80,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ImagePickerTest, PickingALibraryPhotoOnThePhoneBringsItsMetadataAndReferenceUrl) {
+TEST_F(ImagePickerControllerTest, PickingALibraryPhotoOnThePhoneBringsItsMetadataAndReferenceUrl) {
     auto picker = ImagePickerController::create();
     picker->setDelegate(receiver);
     ASSERT_TRUE(screen->presentViewController(picker, false));
@@ -123,7 +123,7 @@ TEST_F(ImagePickerTest, PickingALibraryPhotoOnThePhoneBringsItsMetadataAndRefere
     EXPECT_EQ(ImagePickerController::visiblePicker(), nullptr);
 }
 
-TEST_F(ImagePickerTest, OnTheTabletTheLibraryPickerLivesInAPopover) {
+TEST_F(ImagePickerControllerTest, OnTheTabletTheLibraryPickerLivesInAPopover) {
     Screen::mainScreen().usePad();
     show();
     auto picker = ImagePickerController::create();
@@ -143,7 +143,7 @@ TEST_F(ImagePickerTest, OnTheTabletTheLibraryPickerLivesInAPopover) {
     ASSERT_FALSE(modal->reports().empty());
 }
 
-TEST_F(ImagePickerTest, TheCameraHandsOverItsPhotoAndMetadata) {
+TEST_F(ImagePickerControllerTest, TheCameraHandsOverItsPhotoAndMetadata) {
     media::Camera::setAvailable(true);
     gfx::Exif exif;
     exif.dateTimeOriginal = "2024:06:01 08:30:00";
@@ -166,7 +166,7 @@ TEST_F(ImagePickerTest, TheCameraHandsOverItsPhotoAndMetadata) {
     EXPECT_EQ(media::Camera::picturesTaken(), 1);
 }
 
-TEST_F(ImagePickerTest, UnavailableSourcesAndARefusedLibraryAreReported) {
+TEST_F(ImagePickerControllerTest, UnavailableSourcesAndARefusedLibraryAreReported) {
     media::Camera::setAvailable(false);
     EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerControllerSourceType::Camera));
     EXPECT_TRUE(

@@ -12,7 +12,7 @@
 namespace padtest {
 namespace {
 
-class ImagePickerTest : public PadPickerTest {
+class PadImagePickerTest : public PadPickerTest {
 protected:
     // The photo grid of the album "Alps" holding `names`, its photos read.
     std::shared_ptr<RLPadPhotoPickerViewController> openAlps(std::initializer_list<const char*> names) {
@@ -31,7 +31,7 @@ std::vector<std::string> albumNames(const RLPadAlbumPickerViewController& grid) 
     return out;
 }
 
-TEST_F(ImagePickerTest, EmptyLibrariesShowAnEmptyGridWithoutAlert) {
+TEST_F(PadImagePickerTest, EmptyLibrariesShowAnEmptyGridWithoutAlert) {
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
         {"no Pictures folder", {}},
         {"only empty albums", {"Empty", "Also empty"}},
@@ -53,7 +53,7 @@ TEST_F(ImagePickerTest, EmptyLibrariesShowAnEmptyGridWithoutAlert) {
     }
 }
 
-TEST_F(ImagePickerTest, ARefusedLibraryAlertsWithTheEnumerationTexts) {
+TEST_F(PadImagePickerTest, ARefusedLibraryAlertsWithTheEnumerationTexts) {
     photo("IMG_0001.JPG");
     media::PhotoLibrary::setAuthorizationStatus(media::AuthorizationStatus::Denied);
     auto stack = openPicker();
@@ -70,7 +70,7 @@ TEST_F(ImagePickerTest, ARefusedLibraryAlertsWithTheEnumerationTexts) {
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
 }
 
-TEST_F(ImagePickerTest, AlbumsKeepTheLibraryOrderWithTheCameraRollFirst) {
+TEST_F(PadImagePickerTest, AlbumsKeepTheLibraryOrderWithTheCameraRollFirst) {
     photo("IMG_0001.JPG");
     photo("Zermatt/a.jpg");
     photo("Bern/b.jpg");
@@ -95,7 +95,7 @@ TEST_F(ImagePickerTest, AlbumsKeepTheLibraryOrderWithTheCameraRollFirst) {
 
 // Three albums stand in the first three columns of the grid, one column
 // apart, not spread over the whole width.
-TEST_F(ImagePickerTest, AShortLineOfAlbumsKeepsTheColumnsOfAFullOne) {
+TEST_F(PadImagePickerTest, AShortLineOfAlbumsKeepsTheColumnsOfAFullOne) {
     photo("IMG_0001.JPG");
     photo("Zermatt/a.jpg");
     photo("Bern/b.jpg");
@@ -115,7 +115,7 @@ TEST_F(ImagePickerTest, AShortLineOfAlbumsKeepsTheColumnsOfAFullOne) {
         << "room for another album beside the third";
 }
 
-TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
+TEST_F(PadImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
     auto photos = openAlps({"1.jpg", "2.jpg", "3.jpg"});
     ASSERT_TRUE(photos);
     EXPECT_EQ(photos->header.titleLabel->text(), "Alps");
@@ -137,7 +137,7 @@ TEST_F(ImagePickerTest, CountAndNextFollowTheSelectionAndSelectAllToggles) {
     EXPECT_FALSE(photos->nextButton->isEnabled());
 }
 
-TEST_F(ImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
+TEST_F(PadImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
     auto photos = openAlps({"1.jpg", "2.jpg"});
     ASSERT_TRUE(photos);
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 1}));
@@ -151,7 +151,7 @@ TEST_F(ImagePickerTest, OnePhotoFinishesAtOnceWithoutTheBinder) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(ImagePickerTest, SeveralPhotosGoToTheBinderInPickedOrder) {
+TEST_F(PadImagePickerTest, SeveralPhotosGoToTheBinderInPickedOrder) {
     auto photos = openAlps({"1.jpg", "2.jpg", "3.jpg"});
     ASSERT_TRUE(photos);
     ASSERT_TRUE(rltest::tapItem(photos->collectionView, {0, 2}));
@@ -170,7 +170,7 @@ TEST_F(ImagePickerTest, SeveralPhotosGoToTheBinderInPickedOrder) {
     EXPECT_EQ(stack->viewControllers().back(), photos);
 }
 
-TEST_F(ImagePickerTest, BackFromTheAlbumsReleasesTheLibraryAndStartsTheTutorial) {
+TEST_F(PadImagePickerTest, BackFromTheAlbumsReleasesTheLibraryAndStartsTheTutorial) {
     photo("IMG_0001.JPG");
     std::weak_ptr<media::PhotoLibrary> held = library;
     auto stack = openPicker();
@@ -184,7 +184,7 @@ TEST_F(ImagePickerTest, BackFromTheAlbumsReleasesTheLibraryAndStartsTheTutorial)
     EXPECT_TRUE(held.expired());
 }
 
-TEST_F(ImagePickerTest, APhotoWhoseFileIsGoneIsNotHandedOn) {
+TEST_F(PadImagePickerTest, APhotoWhoseFileIsGoneIsNotHandedOn) {
     auto photos = openAlps({"1.jpg", "2.jpg"});
     ASSERT_TRUE(photos);
     ASSERT_TRUE(ui::sim::tap(photos->selectAllButton));
