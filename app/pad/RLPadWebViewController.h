@@ -40,6 +40,7 @@
 #include "app/pad/RLPadAuthHost.h"
 #include "app/pad/RLPadLinkCommand.h"
 #include "app/shell/RLViewController.h"
+#include "app/shell/WebPageScreen.h"
 #include "platform/ui/WebView.h"
 
 class OstraUserInfo;
@@ -50,7 +51,7 @@ class Button;
 class Label;
 }
 
-class RLPadWebViewController : public RLViewController, public ui::WebViewDelegate {
+class RLPadWebViewController : public RLViewController, public WebPageScreen, public ui::WebViewDelegate {
 public:
     static constexpr const char* kClassName = "RLPadWebViewController";
     std::string className() const override { return kClassName; }

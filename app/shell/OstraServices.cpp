@@ -15,7 +15,6 @@
 #include "app/net/RLInterfaceManager.h"
 #include "app/notification/OstraNotificationInfo.h"
 #include "app/shell/DialogTurn.h"
-#include "app/shell/RLWebViewController.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLUpdateIndicatorService.h"
 #include "app/shell/ScreenOpening.h"
@@ -34,7 +33,6 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Toast.h"
 
 namespace {
@@ -352,8 +350,7 @@ void OstraServices::askForSignUp() {
     DialogTurn::askWhenClear([weak] {
         auto self = weak.lock();
         if (!self || OstraModel::sharedInstance()->currentUserInfo()) return;
-        auto stack = shell::visibleNavigationController();
-        if (stack && std::dynamic_pointer_cast<RLWebViewController>(stack->topViewController())) return;
+        if (shell::webPageOnTop()) return;
         self->showAlert(kTagSignUp, std::nullopt,
                         core::localized(core::Device::isPad() ? "IPAD_ASK_FOR_SIGN_UP" : "ASK_FOR_SIGN_UP"), "CANCEL",
                         "SIGN_UP");

@@ -53,6 +53,7 @@
 
 #include "app/shell/OstraViewControllerBase.h"
 #include "app/shell/RLClubSelectionDialog.h"
+#include "app/shell/WebPageScreen.h"
 #include "platform/ui/WebView.h"
 
 namespace ui {
@@ -77,6 +78,7 @@ public:
 };
 
 class RLWebViewController : public OstraViewControllerBase,
+                            public WebPageScreen,
                             public ui::WebViewDelegate,
                             public RLClubSelectionDialogDelegate,
                             public RLTravelProductSelectionDialogDelegate {

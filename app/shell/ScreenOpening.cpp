@@ -6,6 +6,7 @@
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/shell/ShellSupport.h"
+#include "app/shell/WebPageScreen.h"
 #include "platform/core/Log.h"
 #include "platform/ui/NavigationController.h"
 
@@ -38,6 +39,11 @@ std::shared_ptr<ui::NavigationController> visibleNavigationController() {
     // stack, seen once it goes.
     if (!nav) nav = model->rootNavigationController;
     return nav;
+}
+
+bool webPageOnTop() {
+    auto stack = visibleNavigationController();
+    return stack && std::dynamic_pointer_cast<WebPageScreen>(stack->topViewController());
 }
 
 bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen) {

@@ -39,6 +39,10 @@ std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& class
 // when there is none.
 std::shared_ptr<ui::NavigationController> visibleNavigationController();
 
+// Whether the screen on top of visibleNavigationController() shows a page of
+// the service (a WebPageScreen), phone or tablet.
+[[nodiscard]] bool webPageOnTop();
+
 // Pushes `screen` (animated) on visibleNavigationController(), as older
 // screens' showInNavigationStackAnimated does. False (and a log line) for
 // nullptr or when no stack is shown.
