@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -63,7 +66,13 @@ int ChildProcess::wait(double seconds) {
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     if (ended >= 0) {
         pollfd p{ended, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) ::kill(pid_, SIGKILL);
+        int ready;
+        while ((ready = ::poll(&p, 1, static_cast<int>(seconds * 1000))) < 0 && errno == EINTR) {
+        }
+        if (ready <= 0) {
+            ADD_FAILURE() << "the child " << pid_ << " was still running " << seconds << " s later: a hang; killed";
+            ::kill(pid_, SIGKILL);
+        }
         ::close(ended);
     }
     int status = 0;

@@ -32,11 +32,11 @@ public:
     bool started() const { return pid_ > 0 && out_ >= 0; }
     // The child's next line of its own, without the prefix (other lines are
     // passed over); nullopt when it ended or said nothing for `seconds`.
-    std::optional<std::string> next(double seconds = 120);
+    std::optional<std::string> next(double seconds = 300);
     void kill();
     // The exit status; -1 when a signal ended it, or when it had not ended
-    // within `seconds` (it is killed then).
-    int wait(double seconds = 120);
+    // within `seconds`: it is killed then, and the test fails saying so.
+    int wait(double seconds = 300);
 
 private:
     std::optional<std::string> readLine(double seconds);

@@ -30,7 +30,6 @@ protected:
         r.downloadCache = DownloadCache::sharedCache();
         r.cachePolicy = policy;
         r.cacheStoragePolicy = storage;
-        r.timeoutSeconds = 0.3;
         return r;
     }
     std::filesystem::path fileOf(const std::filesystem::path& folder, std::string_view path) {
@@ -70,9 +69,10 @@ TEST_F(DownloadCacheTest, StoredCopyAnswersWhenTheLoadFails) {
     struct Case {
         const char* what;
         std::function<void(ApiFixture&)> breakServer;
+        double timeoutSeconds = 0;  // the default unless short, for a server that never answers
     };
     const std::vector<Case> cases = {
-        {"time-out (after its retry)", [](ApiFixture& a) { a.on("GET", "/feed/", Reply::neverAnswers()); }},
+        {"time-out (after its retry)", [](ApiFixture& a) { a.on("GET", "/feed/", Reply::neverAnswers()); }, 0.3},
         {"connection dropped", [](ApiFixture& a) { a.on("GET", "/feed/", Reply::dropped()); }},
         {"body cut short", [](ApiFixture& a) { a.on("GET", "/feed/", Reply::json({{"x", std::string(500, 'x')}}).truncatedAfter(10)); }},
         {"server gone", [](ApiFixture& a) { a.stop(); }},
@@ -85,6 +85,7 @@ TEST_F(DownloadCacheTest, StoredCopyAnswersWhenTheLoadFails) {
         server.on("GET", "/feed/", Reply::json({{"items", {1, 2}}}));
         ASSERT_FALSE(fetch(r).failed());
         c.breakServer(server);
+        r.timeoutSeconds = c.timeoutSeconds;
         Response answer = fetch(r);
         ASSERT_FALSE(answer.failed()) << answer.error->message;
         EXPECT_TRUE(answer.fromCache);
@@ -219,8 +220,8 @@ TEST_F(DownloadCacheTest, SizesOfTheStoredAnswers) {
 
     api.on("GET", "/a/", Reply::json({{"a", std::string(1000, 'a')}}));
     api.on("GET", "/b/", Reply::json({{"b", 1}}));
-    fetch(cached("/a/"));
-    fetch(cached("/b/"));
+    ASSERT_FALSE(fetch(cached("/a/")).failed());
+    ASSERT_FALSE(fetch(cached("/b/")).failed());
     auto folder = cache->permanentFolder();
     ASSERT_TRUE(core::writeAtomically(folder / ".hidden", std::string(999, 'h')).ok());
     ASSERT_TRUE(core::writeAtomically(folder / "sub/extra", std::string(10, 'e')).ok());

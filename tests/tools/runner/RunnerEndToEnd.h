@@ -30,6 +30,8 @@ extern char** environ;
 
 namespace runnertest {
 
+inline constexpr int kRunnerHang = 600;  // seconds
+
 struct RunnerRun {
     int exitCode = -1;
     std::string out;
@@ -44,8 +46,9 @@ inline std::string readFile(const std::filesystem::path& path) {
 }
 
 // Runs the runner with `arguments`, its output into files and `input` as
-// its standard input; killed after three minutes, or sent `signal` once `until`
-// holds (checked every 20 ms). `meanwhile` runs every 20 ms while it runs
+// its standard input; sent `signal` once `until` holds (checked every 20 ms).
+// The wait ends with the runner: a sanitized run on a busy machine can take
+// minutes. Only a run past kRunnerHang is killed, and that fails the test. `meanwhile` runs every 20 ms while it runs
 // (a test acting beside the app: the stand-in stopped and started again).
 inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std::string> arguments, int signal = 0,
                     const std::function<bool()>& until = nullptr, const std::filesystem::path& input = "/dev/null",
@@ -69,7 +72,7 @@ inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std:
         return run;
     }
     posix_spawn_file_actions_destroy(&actions);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunnerHang);
     int status = 0;
     bool signalled = false;
     for (;;) {
@@ -81,6 +84,7 @@ inline RunnerRun runRunner(const std::filesystem::path& folder, std::vector<std:
             signalled = true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the runner was still running " << kRunnerHang << " s after its start: a hang; killed";
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;
