@@ -92,12 +92,6 @@ int RLDestinationPlaceExploreViewController::firstSelectedIndex() {
     return RLTabBarController::firstSelectedIndex();
 }
 
-ui::Rect RLDestinationPlaceExploreViewController::contentFrame() const {
-    if (scrollView && scrollView->bounds().height() > 0)
-        return ui::Rect(0, 0, scrollView->bounds().width(), scrollView->bounds().height());
-    return RLTabBarController::contentFrame();
-}
-
 void RLDestinationPlaceExploreViewController::loadChildViewControllers() {
     RL_ASSERT_MAIN_THREAD();
     if (!tabBar) return;

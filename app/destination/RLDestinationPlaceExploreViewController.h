@@ -52,10 +52,6 @@ public:
     void setPlace(const std::shared_ptr<OstraPlace>& value) { place = value; }
 
     int firstSelectedIndex() override;
-    // One page is the pager's size: the first page is laid out while the
-    // navigation bar may not show yet, and must not be taller than the pager
-    // (its end could never be scrolled into view).
-    ui::Rect contentFrame() const override;
     void loadChildViewControllers() override;
     void prepareForSegue(const std::shared_ptr<ui::StoryboardSegue>& segue, const ui::Value& sender) override;
     void performSegueWithIdentifier(const std::string& identifier, const ui::Value& sender) override;

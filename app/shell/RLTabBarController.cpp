@@ -92,6 +92,7 @@ void RLTabBarController::loadTitledTabsView(const std::vector<std::string>& titl
     root->addSubview(tabBar);
     root->addSubview(scrollView);
     setView(root);
+    titledTabs_ = true;
 }
 
 std::shared_ptr<ui::ViewController> RLTabBarController::childAt(int index) const {
@@ -122,6 +123,8 @@ void RLTabBarController::loadChildViewControllers() {
 }
 
 ui::Rect RLTabBarController::contentFrame() const {
+    if (titledTabs_ && scrollView && scrollView->bounds().height() > 0)
+        return ui::Rect(0, 0, scrollView->bounds().width(), scrollView->bounds().height());
     ui::Rect screen = ui::Screen::mainScreen().bounds();
     double statusBar = ui::Application::sharedApplication()->statusBarFrame().height();
     double navigationBar = 0;

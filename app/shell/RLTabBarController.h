@@ -65,8 +65,11 @@ public:
     virtual int firstSelectedIndex() { return defaultSelectedIndex; }
     // Performs each tab's embed segue that exists and is not refused.
     virtual void loadChildViewControllers();
-    // The frame of one page: the screen less the status bar, the navigation
-    // bar and the tab bar (a subclass may replace it).
+    // The frame of one page: the pager's size for titled tabs (their first
+    // page is laid out while the navigation bar may not show yet, and must
+    // not be taller than the pager, or its end could never be scrolled into
+    // view); else the screen less the status bar, the navigation bar and the
+    // tab bar (a subclass may replace it).
     virtual ui::Rect contentFrame() const;
     void resetScrollView();
     void loadChildViews(int index);
@@ -94,4 +97,5 @@ protected:
 private:
     std::shared_ptr<ui::ViewController> childAt(int index) const;
     bool jumping_ = false;
+    bool titledTabs_ = false;
 };

@@ -361,6 +361,44 @@ TEST_F(Likes, AnEmptyTripsTabSaysWhatItLacks) {
     core::setPreferredLanguages({"en"});
 }
 
+// Each page is the pager's size, however the bars stood when it was laid
+// out: a page taller than the pager hid the end of its list under the
+// screen's edge (the last row of liked photos could never be scrolled up).
+TEST_F(Likes, EveryPageIsThePagersSizeAndItsLastRowComesIntoView) {
+    fakescreens::registerStandIn<fakescreens::FakeScreen<81>>("OstraWishListViewController");
+    signIn(5);
+    api.on("GET", kLikesPath, Reply::json({{"items", liked(1, 37)}}));
+    api.on("GET", "/users/5/recommendations/",
+           Reply::json({{"recommendations", trips(1, 2)}, {"recommendation_count", 2}}));
+    auto tab = std::make_shared<RLUserLikesTabViewController>();
+    tab->data = ui::Value(user(5));
+    push(tab);
+    auto photos = std::dynamic_pointer_cast<RLUserLikeViewController>(tab->childViewControllers().at(0));
+    ASSERT_TRUE(photos);
+    ASSERT_TRUE(rltest::runUntil([&] { return photos->isModelLoaded(); }));
+    auto trips = std::dynamic_pointer_cast<OstraTravelListController>(tab->childViewControllers().at(1));
+    ASSERT_TRUE(trips);
+    ASSERT_TRUE(ui::sim::tap(tab->tabBar->items[1]));
+    ASSERT_TRUE(rltest::runUntil([&] { return trips->isModelLoaded(); }, 10, "the favourite trips"));
+    rltest::drain();
+    window->layoutIfNeeded();
+    const auto pager = tab->scrollView->bounds().size;
+    for (const auto& page : {photos->view(), trips->view()}) {
+        EXPECT_EQ(page->frame().height(), pager.height) << page->className();
+        EXPECT_EQ(page->frame().width(), pager.width) << page->className();
+    }
+    // The photos' list at its end: its last row ends inside the pager.
+    auto& table = *photos->tableview;
+    const int rows = table.numberOfRowsInSection(0);
+    ASSERT_EQ(rows, 13);
+    const double end = std::max(0.0, table.contentSize().height + table.contentInset().bottom - table.bounds().height());
+    table.setContentOffset({0, end});
+    window->layoutIfNeeded();
+    const auto last = table.rectForRowAtIndexPath(ui::IndexPath::forRow(rows - 1, 0));
+    const auto inPager = table.convertRectToView(last, tab->scrollView);
+    EXPECT_LE(inPager.maxY() - tab->scrollView->contentOffset().y, pager.height);
+}
+
 TEST_F(Likes, TheTabDrawsInBothLanguages) {
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);
