@@ -193,6 +193,12 @@ void OstraCustomTabbar::changeTabimage() {
         tripBtn->setImage(ui::imageNamed("root_tabbar_addtrip"), ui::ControlStateNormal);
         tripBtn->setImage(ui::imageNamed("root_tabbar_addtrip_hl"), ui::ControlStateHighlighted);
     }
+    // While a download's share shows, its white ring and share stand on the
+    // bar in the picture's place: over the white circle they could not be read.
+    if (syncingAnimationView && !syncingAnimationView->isHidden()) {
+        tripBtn->setImage(nullptr, ui::ControlStateNormal);
+        tripBtn->setImage(nullptr, ui::ControlStateHighlighted);
+    }
 }
 
 void OstraCustomTabbar::renderBar() {
@@ -270,6 +276,7 @@ void OstraCustomTabbar::setSyncingProgress(unsigned percent) {
         syncingAnimationView->setHidden(hidden);
         syncingProgressLabel->setHidden(hidden);
         syncingUnitLabel->setHidden(hidden);
+        changeTabimage();
     }
     syncingProgressLabel->setText(core::format("%d", static_cast<int>(percent)));
 }

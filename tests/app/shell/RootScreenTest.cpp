@@ -273,19 +273,35 @@ TEST_F(RootScreen, TabsWithoutTheirScreenClassArePlaceholders) {
     EXPECT_EQ(other->indexOfController("RLFeedVacationViewController"), 4);
 }
 
+// The share is white: it shows on the bar in the centre button's place, the
+// button's white circle gone while it shows (the share drawn over it was
+// unreadable), and the picture back once the download ends, also when the
+// bar is drawn again meanwhile.
 TEST_F(RootScreen, TheSyncViewsFollowTheDownloadsProgress) {
     auto bar = root->bar;
+    ASSERT_TRUE(bar->tripBtn->imageForState(ui::ControlStateNormal));
     bar->setSyncingProgress(0);
     EXPECT_FALSE(bar->syncingAnimationView->isHidden());
     EXPECT_FALSE(bar->syncingProgressLabel->isHidden());
     EXPECT_EQ(bar->syncingProgressLabel->text(), "0");
+    EXPECT_FALSE(bar->tripBtn->imageForState(ui::ControlStateNormal));
     bar->setSyncingProgress(37);
     EXPECT_EQ(bar->syncingProgressLabel->text(), "37");
     EXPECT_FALSE(bar->syncingUnitLabel->isHidden());
+    bar->changeTabimage();
+    EXPECT_FALSE(bar->tripBtn->imageForState(ui::ControlStateNormal)) << "the bar drawn again mid-download";
+    for (const auto& v : {std::static_pointer_cast<ui::View>(bar->syncingAnimationView),
+                          std::static_pointer_cast<ui::View>(bar->syncingProgressLabel)}) {
+        const auto f = v->frame();
+        const auto b = bar->bounds();
+        EXPECT_TRUE(f.minX() >= b.minX() && f.maxX() <= b.maxX() && f.minY() >= b.minY() && f.maxY() <= b.maxY())
+            << v->className() << " runs off the bar";
+    }
     bar->setSyncingProgress(100);
     EXPECT_TRUE(bar->syncingAnimationView->isHidden());
     EXPECT_TRUE(bar->syncingProgressLabel->isHidden());
     EXPECT_TRUE(bar->syncingUnitLabel->isHidden());
+    EXPECT_TRUE(bar->tripBtn->imageForState(ui::ControlStateNormal));
 }
 
 TEST_F(RootScreen, WhileAnUnfinishedTripDownloadsTheEditorWaits) {
