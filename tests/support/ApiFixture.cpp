@@ -428,6 +428,14 @@ struct ApiFixture::Impl {
         // twice, the client would decode only the outer layer.
         for (const auto& [k, v] : reply.headers)
             if (http::sameHeaderName(k, "Content-Encoding")) const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+        // Compressed answers are gzipped, never brotli: the library's brotli
+        // takes tens of seconds over a large body on a busy machine, past the
+        // client's time-out, while gzip takes a fraction of a second.
+        if (req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+            auto& headers = const_cast<httplib::Request&>(req).headers;
+            headers.erase("Accept-Encoding");
+            headers.emplace("Accept-Encoding", "gzip");
+        }
 
         if (reply.delaySeconds > 0 && !pause(reply.delaySeconds)) {
             closeConnection(req, "");
