@@ -6,8 +6,10 @@
 #include "app/people/PeopleListSupport.h"
 #include "app/people/RLUserLikeViewController.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/RLWebViewController.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"
+#include "app/shell/WebBookmarks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -53,6 +55,16 @@ void RLUserLikesTabViewController::loadView() {
 void RLUserLikesTabViewController::viewDidLoad() {
     RLTabBarController::viewDidLoad();
     setOstraTitle(core::localized("LIKE"));
+    topicChangesSeen_ = webbookmarks::topicChanges();
+}
+
+void RLUserLikesTabViewController::viewWillAppear(bool animated) {
+    RLTabBarController::viewWillAppear(animated);
+    if (topicChangesSeen_ == webbookmarks::topicChanges()) return;
+    topicChangesSeen_ = webbookmarks::topicChanges();
+    for (const auto& child : childViewControllers())
+        if (auto page = std::dynamic_pointer_cast<RLWebViewController>(child); page && page->webView && !page->webView->currentUrl().empty())
+            page->webView->reload();
 }
 
 std::string RLUserLikesTabViewController::classForChildView(int index) {

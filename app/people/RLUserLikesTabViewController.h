@@ -52,7 +52,13 @@ public:
         return true;
     }
     void viewDidLoad() override;
+    // Back on the likes after a topic was bookmarked or let go: the topics'
+    // page reads itself again.
+    void viewWillAppear(bool animated) override;
 
 protected:
     void loadView() override;
+
+private:
+    unsigned topicChangesSeen_ = 0;
 };

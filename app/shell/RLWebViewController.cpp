@@ -3,6 +3,9 @@
 // RLWebViewController+Bridge.cpp.
 #include "app/shell/RLWebViewController.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/category/NSNumber+idValue.h"
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
@@ -10,10 +13,12 @@
 #include "app/net/OstraAPIBase.h"
 #include "app/widgets/RLLoadFailureView.h"
 #include "app/net/OstraAppKeys.h"
+#include "app/net/RLInterfaceManager.h"
 #include "app/shell/AppNotifications.h"
 #include "app/shell/RLViewControllerRouter.h"
 #include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellClasses.h"
+#include "app/shell/WebBookmarks.h"
 #include "app/widgets/OstraViewFactory.h"
 #include "app/widgets/RLAlertView.h"
 #include "app/widgets/RLCompositeButton.h"
@@ -40,6 +45,44 @@
 namespace {
 
 constexpr const char* kBrowserLog = "RLWebViewController";
+
+// A page's decimal id, 0 for anything else.
+uint64_t positiveId(const std::string& text) {
+    if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return 0;
+    return std::stoull(text);
+}
+
+// One bookmark at a time: the button waits for the answer. A refusal or a
+// failed request says so and leaves the bookmark as it was.
+void sendTopicBookmark(const std::shared_ptr<RLWebViewController>& page, uint64_t topic, bool on) {
+    std::weak_ptr<RLWebViewController> weak = page;
+    auto settle = [](RLWebViewController& self) {
+        if (!self.favoritesButton) return;
+        self.favoritesButton->setEnabled(true);
+        self.favoritesButton->setSelected(self.isFavorite);
+    };
+    if (page->favoritesButton) page->favoritesButton->setEnabled(false);
+    RLInterfaceManager::shared()->post(
+        on ? "topics/bookmarks/add/" : "topics/bookmarks/delete/", Json{{"id", topic}},
+        [weak, settle, on](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->isFavorite = core::boolValue(json, "bookmarked", on);
+            ++webbookmarks::topicChanges();
+            settle(*self);
+            ui::Toast::show(core::localized(self->isFavorite ? "INFO_BOOKMARK_TOPIC" : "INFO_CANCEL_BOOKMARK_TOPIC"),
+                            ui::ToastPosition::Center, 2000);
+        },
+        [weak, settle, on](const std::optional<std::string>& message, const std::optional<core::Error>&) {
+            auto self = weak.lock();
+            if (!self) return;
+            settle(*self);
+            RLAlertView::showWithTitle(core::localized(on ? "ERROR_BOOKMARK_TOPIC_FAIL" : "ERROR_CANCEL_BOOKMARK_TOPIC_FAIL"),
+                                       message.value_or(RLInterfaceManager::failureText()), core::localized("OK"), {},
+                                       nullptr, nullptr);
+        });
+}
 
 // The page's variables, in the order they are read.
 struct TextVariable {
@@ -494,13 +537,21 @@ void RLWebViewController::share() {
     shareSheet->showInViewController(navigationController());
 }
 
+// A topic's page names its topic ("bookmark_topic_id"): the bookmark goes
+// to the service through the app's request stack and the button shows what
+// the service answered; a page that names none keeps its own bookmarks.
 void RLWebViewController::favorites() {
     RL_ASSERT_MAIN_THREAD();
     if (!OstraModel::sharedInstance()->currentUserInfo()) {
         showLoginPrompt();
         return;
     }
-    evaluate("rlAppSchema.toggleBookmark();");
+    const uint64_t topic = positiveId(evaluate("(typeof bookmark_topic_id === 'undefined') ? '' : String(bookmark_topic_id)"));
+    if (topic == 0) {
+        evaluate("rlAppSchema.toggleBookmark();");
+        return;
+    }
+    sendTopicBookmark(sharedAs<RLWebViewController>(), topic, !isFavorite);
 }
 
 void RLWebViewController::onTapBack() {

@@ -6,6 +6,9 @@
 // topics.
 #include "tools/roamlight-api/Routes.h"
 
+#include <optional>
+#include <vector>
+
 #include "platform/core/Json.h"
 #include "tools/roamlight-api/Dictionaries.h"
 #include "tools/roamlight-api/Http.h"
@@ -26,6 +29,34 @@ std::string servicePage(const std::string& title, const std::string& script, con
            "0;color:#2a9dab}</style>"
            "</head><body><h2>" +
            title + "</h2>" + body + "</body></html>";
+}
+
+// The topic pages of the featured seed, each {"id", "name", "text"}.
+std::vector<Json> topicPages(Service& service) {
+    auto featured = core::parseJson(service.store.meta("featured").value_or("{}"));
+    std::vector<Json> out;
+    if (featured.ok())
+        for (const auto& topic : core::arrayValue(*featured, "topic_pages")) out.push_back(topic);
+    return out;
+}
+
+std::optional<Json> topicPage(Service& service, uint64_t id) {
+    for (auto& topic : topicPages(service))
+        if (core::idValue(topic, "id") == id) return topic;
+    return std::nullopt;
+}
+
+// A topic's page: its bookmark button (the app sends the bookmark, naming
+// the topic by "bookmark_topic_id"), the reader's bookmark reported once
+// the page has loaded.
+Answer topicAnswer(Service& service, Request& req, const Json& topic) {
+    const std::string title = say(req, core::stringValue(topic, "name"));
+    const bool saved = req.userId != 0 && service.store.isMarked(kBookmarkTopic, req.userId, core::stringValue(topic, "name"));
+    std::string script = "var roamlight_banner_title = '" + title + "'; var bookmark_flag = '1'; var bookmark_topic_id = '" +
+                         std::to_string(core::idValue(topic, "id")) + "';"
+                         "document.addEventListener('DOMContentLoaded', function () { go('app:bookmark:state:" +
+                         (saved ? "1" : "0") + "'); });";
+    return Answer::html(servicePage(title, script, "<p>" + escapeHtml(say(req, core::stringValue(topic, "text"))) + "</p>"));
 }
 
 // The first public trip of the demo user, for the campaign's links.
@@ -169,8 +200,14 @@ void addPageRoutes(Router& router, Service& service) {
         // Each user's own bookmarks, the latest first.
         const auto marks = service.store.marksBy(kBookmarkTopic, user->id);
         if (marks.empty()) body += "<p>" + say(req, "No bookmarked topics yet.") + "</p>";
-        for (const auto& mark : marks)
-            body += "<a href=\"/pages/favourites/\">" + escapeHtml(say(req, mark.target)) + "</a>";
+        for (const auto& mark : marks) {
+            uint64_t id = 0;
+            for (const auto& topic : topicPages(service))
+                if (core::stringValue(topic, "name") == mark.target) id = core::idValue(topic, "id");
+            // In a page of its own, with its bookmark button and a way back to the list.
+            body += "<a href=\"app:jump:webview:" + req.baseUrl + "/pages/topics/" + std::to_string(id) + "/\">" +
+                    escapeHtml(say(req, mark.target)) + "</a>";
+        }
         return Answer::html(servicePage(say(req, "Bookmarked topics"), "", body));
     });
     // The achievement page's links: a verified title, levels and points.
@@ -192,14 +229,34 @@ void addPageRoutes(Router& router, Service& service) {
         return Answer::html(servicePage(say(req, "What changed this month"), "",
                                         "<p>" + say(req, "A place now follows the photos you move to it.") + "</p>"));
     });
-    router.get("pages/favourites/", Access::Public, [](Request& req) {
-        const std::string title = say(req, "Longjing tea fields");
-        std::string script =
-            "var roamlight_banner_title = '" + title + "'; var bookmark_flag = '1'; var saved = false;"
-            "var rlAppSchema = { toggleBookmark: function () { saved = !saved; go('app:bookmark:state:' + (saved ? 1 : "
-            "0)); } };";
-        return Answer::html(servicePage(title, script, "<p>" + say(req, "Tea terraces above West Lake.") + "</p>"));
+    router.get("pages/topics/{id}/", Access::Public, [&service](Request& req) {
+        auto topic = topicPage(service, req.idParam(0));
+        if (!topic) return Answer::error(404, kErrorNotFound, "No such topic");
+        return topicAnswer(service, req, *topic);
     });
+    // The older address of the tea fields' topic.
+    router.get("pages/favourites/", Access::Public, [&service](Request& req) {
+        auto topic = topicPage(service, 1);
+        if (!topic) return Answer::error(404, kErrorNotFound, "No such topic");
+        return topicAnswer(service, req, *topic);
+    });
+    // A topic bookmarked or let go by the signed-in reader ("id": its page's
+    // topic); the answer says where it stands and how many keep it.
+    for (bool on : {true, false}) {
+        router.post(on ? "topics/bookmarks/add/" : "topics/bookmarks/delete/", Access::SignedIn,
+                    [&service, on](Request& req) {
+                        auto id = idField(req, "id");
+                        if (!id) return Answer::error(400, kErrorBadRequest, "id is needed");
+                        auto topic = topicPage(service, *id);
+                        if (!topic) return Answer::error(404, kErrorNotFound, say(req, "No such topic."));
+                        const std::string name = core::stringValue(*topic, "name");
+                        service.store.mark(kBookmarkTopic, req.userId, name, on);
+                        return Answer::json({{"ok", true},
+                                             {"id", *id},
+                                             {"bookmarked", on},
+                                             {"bookmarks", service.store.countMarksOn(kBookmarkTopic, name)}});
+                    });
+    }
 }
 
 }  // namespace standin

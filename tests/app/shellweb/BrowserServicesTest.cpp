@@ -6,6 +6,7 @@
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/shell/AppNotifications.h"
+#include "app/shell/WebBookmarks.h"
 #include "app/shell/ShellHooks.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/NotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "platform/outside/WeChat.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Toast.h"
+#include "app/shell/WebBookmarks.h"
 #include "tests/app/shellweb/BrowserTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Fingers.h"
@@ -168,6 +170,48 @@ TEST_F(Browser, FollowPostsAndTellsThePage) {
     // Not a user id: nothing is sent.
     run(browser, "go('app:follow:0')");
     EXPECT_EQ(api.requestCount("/accounts/followings/"), 2u);
+}
+
+// A topic's page names its topic: a finger on the favourites button sends
+// the bookmark to the service and the button shows the answer; a failed
+// request says so in an alert and leaves the bookmark as it was.
+TEST_F(Browser, ATopicsBookmarkGoesToTheServiceAndAFailureKeepsItsState) {
+    page("/topic", html("var bookmark_flag = '1'; var bookmark_topic_id = '3'; var toggled = 0;"
+                        "var rlAppSchema = { toggleBookmark: function () { toggled++; } };"));
+    api.on("POST", "/topics/bookmarks/add/", Reply::json({{"id", 3}, {"bookmarked", true}, {"bookmarks", 4}}));
+    api.on("POST", "/topics/bookmarks/delete/", Reply::json({{"prompt", "The topic is closed."}}, 500));
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = 5;
+    OstraModel::sharedInstance()->setCurrentUserInfo(user);
+    auto browser = open(api.url("/topic"));
+    ASSERT_TRUE(browser->favoritesButton);
+    const unsigned changes = webbookmarks::topicChanges();
+
+    ASSERT_TRUE(tapBarButton(browser, true));
+    ASSERT_TRUE(rltest::runUntil([&] { return browser->isFavorite; }, kWait, "the bookmark's answer"));
+    rltest::drain();
+    auto added = api.requestsTo("/topics/bookmarks/add/");
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].formValue("id"), "3");
+    EXPECT_TRUE(browser->favoritesButton->isSelected());
+    EXPECT_TRUE(browser->favoritesButton->isEnabled());
+    EXPECT_EQ(webbookmarks::topicChanges(), changes + 1) << "the lists of bookmarks read again";
+    ASSERT_FALSE(ui::Toast::history().empty());
+    EXPECT_EQ(ui::Toast::history().back()->text(), core::localized("INFO_BOOKMARK_TOPIC"));
+    EXPECT_EQ(browser->webView->stringByEvaluatingJavaScriptFromString("String(toggled)"), "0")
+        << "the service keeps the bookmark, not the page";
+
+    // Let go, refused: the alert names what failed and the service's reason; still bookmarked.
+    ASSERT_TRUE(tapBarButton(browser, true));
+    ASSERT_TRUE(rltest::runUntil([&] { return alert() != nullptr; }, kWait, "the failure's alert"));
+    EXPECT_EQ(api.requestCount("/topics/bookmarks/delete/"), 1u);
+    EXPECT_EQ(alert()->title, std::optional<std::string>(core::localized("ERROR_CANCEL_BOOKMARK_TOPIC_FAIL")));
+    EXPECT_EQ(alert()->message, std::optional<std::string>("The topic is closed."));
+    EXPECT_TRUE(browser->isFavorite);
+    EXPECT_TRUE(browser->favoritesButton->isSelected());
+    EXPECT_TRUE(browser->favoritesButton->isEnabled()) << "the button answers again";
+    EXPECT_EQ(webbookmarks::topicChanges(), changes + 1);
+    OstraModel::sharedInstance()->setCurrentUserInfo(nullptr);
 }
 
 TEST_F(Browser, PlaceJumpsOpenThePageOfTheirSection) {

@@ -175,10 +175,17 @@ void addPlaceReadCases(std::vector<ContractCase>& c) {
         [](const http::Response& r, Seeds&) { EXPECT_NE(r.bodyText().find("app:bookmark:state:"), std::string::npos); },
         false);
     add(
+        "GET", "pages/topics/{id}/", [](Seeds&) { return "pages/topics/2/"; },
+        [](const http::Response& r, Seeds&) {
+            EXPECT_NE(r.bodyText().find("var bookmark_topic_id = '2';"), std::string::npos);
+            EXPECT_NE(r.bodyText().find("Lake steamers"), std::string::npos);
+        },
+        false);
+    add(
         "GET", "u/{id}/bookmarks/topics/", [](Seeds&) { return "u/1/bookmarks/topics/"; },
         [](const http::Response& r, Seeds&) {
             EXPECT_NE(r.bodyText().find("demo"), std::string::npos) << "the user's name";
-            EXPECT_NE(r.bodyText().find("/pages/favourites/"), std::string::npos) << "topic links";
+            EXPECT_NE(r.bodyText().find("/pages/topics/1/"), std::string::npos) << "topic links";
         },
         false);
     add("GET", "misc/qiniu_upload_token/", [](Seeds&) { return "misc/qiniu_upload_token/"; },

@@ -136,6 +136,8 @@ std::vector<ContractCase> writeCases() {
     add("DELETE", "tips/{id}/delete/", [](Seeds& s) { return "tips/" + id(s.newTip) + "/delete/"; }, nullptr, expectOk);
 
     // --- likes, comments, relations, places -------------------------------------------------------
+    for (const char* path : {"topics/bookmarks/add/", "topics/bookmarks/delete/"})
+        add("POST", path, fixed(path), [](Seeds&) { return Pairs{{"id", "4"}}; }, expectOk);
     for (const char* path : {"recommendations/add/", "recommendations/delete/"})
         add("POST", path, fixed(path), [](Seeds& s) { return Pairs{{"id", id(s.otherWaypoint)}, {"type", "1"}}; }, expectOk);
     // The photo browser's WeChat send reports the share (OstraServicesHooks' default).

@@ -263,6 +263,7 @@ const std::map<std::string, Walk>& walkTable() {
         {"pages/clubs/", {one("pages/clubs/")}},
         {"pages/favourites/", {one("pages/favourites/")}},
         {"pages/news/", {one("pages/news/")}},
+        {"pages/topics/{id}/", {one("pages/topics/1/")}},
         {"pages/tours/", {one("pages/tours/?days=3")}},
         {"payment/{name}/params/", {one("payment/wxpay/params/?oid=walk"), Reader::Own}},
         {"place/pois/", {one("place/pois/?keyword=&category=0&count=20&latitude=38.64&longitude=34.84")}},
