@@ -15,6 +15,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLCommentPages.h"
 #include "app/model/RLModelValues.h"
 #include "app/net/OstraAPIBase.h"
 #include "app/net/OstraBusinessRequest.h"
@@ -140,9 +141,12 @@ bool OstraCommentsViewController::isModelLoaded() { return comments_.has_value()
 void OstraCommentsViewController::loadModel() {
     RL_ASSERT_MAIN_THREAD();
     if (!waypoint_) return;
-    auto request =
-        requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?count=%d",
-                                                     waypoint_->travelId, waypoint_->remoteId, kAllComments));
+    // The first page replaces whatever page was on its way.
+    if (accessor()) accessor()->cancelRequestByTag(kTagNextPage);
+    nextPageLoading_ = false;
+    auto request = requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?start=0&count=%d",
+                                                                waypoint_->travelId, waypoint_->remoteId,
+                                                                RLCommentPages::kRepliesPageSize));
     request->tag = kTagFirstPage;
     request->titleForErrorMsg = core::localized("ERROR_GET_WAYPOINT_FAIL");
     startAsyncRequest(request);
@@ -150,14 +154,17 @@ void OstraCommentsViewController::loadModel() {
 
 void OstraCommentsViewController::loadMore() {
     RL_ASSERT_MAIN_THREAD();
-    if (!waypoint_) return;
-    // Only an earlier page gives way: a like or a post in flight goes on
-    // (a next page replaces its own kind when started).
+    if (!waypoint_ || nextPageLoading_) return;
+    // Only an earlier page gives way: a like or a post in flight goes on.
     if (accessor()) accessor()->cancelRequestByTag(kTagFirstPage);
+    nextPageLoading_ = true;
+    nextPageFailed_ = false;
+    if (moreCell) moreCell->labelText = core::localized("LOAD_MORE");
     const size_t held = comments_ ? comments_->size() : 0;
-    auto request =
-        requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?start=%d",
-                                                     waypoint_->travelId, waypoint_->remoteId, static_cast<int>(held)));
+    auto request = requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/waypoints/%llu/replies/?start=%d&count=%d",
+                                                                waypoint_->travelId, waypoint_->remoteId,
+                                                                static_cast<int>(held),
+                                                                RLCommentPages::kRepliesPageSize));
     request->tag = kTagNextPage;
     request->titleForErrorMsg = core::localized("ERROR_GET_WAYPOINT_FAIL");
     startAsyncRequest(request);
@@ -168,6 +175,7 @@ void OstraCommentsViewController::succeedCallback(std::shared_ptr<OstraRequest> 
     switch (request->tag) {
     case kTagFirstPage:
     case kTagNextPage: {
+        if (request->tag == kTagNextPage) nextPageLoading_ = false;
         const Json* answer = response ? response->responseDictionary() : nullptr;
         if (answer && answer->is_object()) {
             readPage(request->tag, *answer);
@@ -236,8 +244,17 @@ void OstraCommentsViewController::failCallback(std::shared_ptr<OstraRequest> req
                                                std::shared_ptr<OstraResponse>) {
     switch (request->tag) {
     case kTagFirstPage:
-    case kTagNextPage:
         if (moreCell) moreCell->stopLoading();
+        break;
+    case kTagNextPage:
+        // What is held stays; the row says the page failed and asks it again when tapped.
+        nextPageLoading_ = false;
+        nextPageFailed_ = true;
+        if (moreCell) {
+            moreCell->labelText =
+                core::format("%@ · %@", core::localized("ERROR_GET_WAYPOINT_FAIL"), core::localized("RETRY"));
+            moreCell->stopLoading();
+        }
         break;
     case kTagLike:
         likeFailed();
@@ -413,10 +430,17 @@ void OstraCommentsViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     tableView.scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::None, true);
 }
 
-void OstraCommentsViewController::scrollViewDidScroll(ui::ScrollView&) {
+void OstraCommentsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (!table || !moreCell) return;
     auto visible = table->visibleCells();
     if (std::find(visible.begin(), visible.end(), moreCell) != visible.end()) moreCell->didScroll(*table);
+    // The next page as the last rows come near; after a failure only a tap or a drag asks again.
+    if (!showsMoreRow() || nextPageLoading_ || nextPageFailed_ || comments_->empty()) return;
+    if (RLCommentPages::nearEnd(scrollView.contentOffset().y, scrollView.bounds().height(),
+                                scrollView.contentSize().height)) {
+        moreCell->click();
+        loadMore();
+    }
 }
 
 void OstraCommentsViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {

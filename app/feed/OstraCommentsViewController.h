@@ -18,11 +18,14 @@
 // the comments oldest first and, while fewer are held than the server
 // counts, the load-more row. While nothing is held every section is empty.
 //
-// Loading (the older base's cycle; tags below): the first page asks for
-// every comment ("count" 2147483647); the load-more row, or a drag one point
-// past the end, asks "?start=" the number held and appends. Only page
-// requests are cancelled by the next page: a like or a post in flight goes
-// on. An answer sets the waypoint's counts (replies, likes, liked), its
+// Loading (the older base's cycle; tags below): a page is as many comments
+// as the service sends at once (RLCommentPages::kRepliesPageSize), the
+// first from the start; the next ("?start=" the number held) is asked for
+// as the last rows come near, by a tap on the load-more row or a drag one
+// point past the end, one at a time, and appended. A next page that fails
+// leaves the load-more row saying so and offering Retry: a tap asks for that
+// page again. The first page cancels a next one on its way; a like or a post
+// in flight goes on. An answer sets the waypoint's counts (replies, likes, liked), its
 // latest three comments and the likers; an answer that is not an object, or
 // not an array where one is expected, leaves what is held. Every return to
 // the screen fetches the first page again.
@@ -94,7 +97,6 @@ public:
     // Defaults keys of the one-time delete hints (spelled so).
     static constexpr const char* kWaypointAuthorHintKey = "waypoint_del_reminder_waypoint.1";
     static constexpr const char* kCommentAuthorHintKey = "waypoint_del_remidner_comment.1";
-    static constexpr int kAllComments = 2147483647;
 
     enum Tag : int { kTagFirstPage = 1, kTagNextPage = 2, kTagLike = 3, kTagUnlike = 4, kTagPost = 5 };
     enum Section : int { kSectionHeader = 0, kSectionLikers = 1, kSectionComments = 2 };
@@ -265,6 +267,9 @@ private:
 
     std::shared_ptr<OstraWaypoint> waypoint_;
     int commentsCount_ = 0;
+    // A next page on its way; the last one failed (the row offers Retry).
+    bool nextPageLoading_ = false;
+    bool nextPageFailed_ = false;
     std::optional<std::vector<std::shared_ptr<OstraCommentInfo>>> comments_;
     std::shared_ptr<OstraCommentInfo> removingComment_;
     std::shared_ptr<OstraRemoveCommentBusinessRequest> removeRequest_;

@@ -1,9 +1,9 @@
 // The trip's own requests of the newer client: hot trips, a trip's
-// waypoints and track points, likes and comments.
+// waypoints and track points, likes, and sending and removing comments
+// (a thread's pages are read by RLCommentPages).
 #include "app/model/OstraCommentInfo.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
-#include "app/model/RLModelValues.h"
 #include "app/model/RLOptimisticLike.h"
 #include "app/net/RLInterfaceManager.h"
 #include "platform/core/Format.h"
@@ -94,21 +94,6 @@ void OstraTrip::like(const std::shared_ptr<OstraTrip>& trip, TripBlock success, 
             if (success) success(trip);
         },
         Json{{"id", trip->travelId}, {"type", 0}}, std::move(failure));
-}
-
-void OstraTrip::comments(const std::shared_ptr<OstraTrip>& trip, const std::string& query, CommentsBlock success,
-                         FailureBlock failure) {
-    RL_ASSERT_MAIN_THREAD();
-    if (!trip) return;
-    RLInterfaceManager::shared()->get(
-        tripPath(*trip, "comments/?") + query, Json::object(),
-        [success](const Operation&, Json& json) {
-            std::vector<std::shared_ptr<OstraCommentInfo>> list;
-            for (const Json& element : core::arrayValue(json, "comments"))
-                if (element.is_object()) list.push_back(OstraCommentInfo::commentInfoFromDict(element));
-            if (success) success(std::move(list), RLModelValues::countOf(json, "comment_count"));
-        },
-        passOn(std::move(failure)));
 }
 
 void OstraTrip::postComment(const std::shared_ptr<OstraTrip>& trip, const std::shared_ptr<OstraCommentInfo>& comment,

@@ -459,9 +459,6 @@ public:
     using FailureBlock = OstraWaypoint::FailureBlock;
     using TripsBlock = std::function<void(std::vector<std::shared_ptr<OstraTrip>> trips)>;
     using TripBlock = std::function<void(std::shared_ptr<OstraTrip> trip)>;
-    // A page of comments and the thread's "comment_count" when the answer has it.
-    using CommentsBlock =
-        std::function<void(std::vector<std::shared_ptr<OstraCommentInfo>> comments, std::optional<int> total)>;
     using CommentBlock = std::function<void(std::shared_ptr<OstraCommentInfo> comment)>;
     // GET "trips/hot/" (two-step) with "start" = shown.size(), "count" 19 for
     // the first page and 18 after it, "is_ipad": `shown` followed by the
@@ -478,10 +475,6 @@ public:
     // old state and count back. A tap while that trip's like is under way is
     // ignored; the count never goes below 0.
     static void like(const std::shared_ptr<OstraTrip>& trip, TripBlock success, FailureBlock failure);
-    // GET "trips/<id>/comments/?<query>" (two-step), a page of the thread
-    // (`RLCommentPages::query`).
-    static void comments(const std::shared_ptr<OstraTrip>& trip, const std::string& query, CommentsBlock success,
-                         FailureBlock failure);
     // POST "comments/add/" ("to" only with a replied user): the comment gets
     // the answer's "id", the trip one more reply and
     // VNOTIFICATION_TRIP_COMMENTS_COUNT_CHANGED is posted (object the trip).

@@ -40,8 +40,6 @@ void OstraWaypoint::waypoint(const Json& ids, WaypointBlock success, FailureBloc
 
 namespace {
 
-constexpr int kAllReplies = 2147483647;
-
 RLFailureBlock passWaypointFailureOn(OstraWaypoint::FailureBlock failure) {
     return [failure = std::move(failure)](const std::optional<std::string>& message,
                                           const std::optional<core::Error>& error) {
@@ -69,12 +67,12 @@ void OstraWaypoint::likeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint,
         Json{{"id", waypoint->remoteId}, {"type", 1}}, std::move(failure));
 }
 
-void OstraWaypoint::loadWaypointComments(const std::shared_ptr<OstraWaypoint>& waypoint,
+void OstraWaypoint::loadWaypointComments(const std::shared_ptr<OstraWaypoint>& waypoint, const std::string& query,
                                          std::function<void(Replies replies)> success, FailureBlock failure) {
     RL_ASSERT_MAIN_THREAD();
     if (!waypoint) return;
-    std::string path = core::format("trips/%llu/waypoints/%llu/replies/?count=%d&&recommenders_count=14",
-                                    waypoint->travelId, waypoint->remoteId, kAllReplies);
+    std::string path = core::format("trips/%llu/waypoints/%llu/replies/?", waypoint->travelId, waypoint->remoteId) +
+                       query + "&recommenders_count=14";
     RLInterfaceManager::shared()->get(
         path, Json::object(),
         [waypoint, success](const std::shared_ptr<RLJSONRequestOperation>&, Json& json) {
@@ -82,6 +80,7 @@ void OstraWaypoint::loadWaypointComments(const std::shared_ptr<OstraWaypoint>& w
             waypoint->setReplyCount(RLModelValues::countOrZero(json, "comment_count"));
             waypoint->setLikeCount(RLModelValues::countOrZero(json, "recommender_count"));
             Replies replies;
+            replies.count = RLModelValues::countOf(json, "comment_count");
             for (const Json& element : core::arrayValue(json, "comments"))
                 if (element.is_object()) replies.comments.push_back(OstraCommentInfo::commentInfoFromDict(element));
             for (const Json& element : core::arrayValue(json, "recommenders"))

@@ -212,14 +212,17 @@ public:
     // like is under way is ignored; the count never goes below 0.
     static void likeWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint, WaypointBlock success,
                              FailureBlock failure);
-    // GET "trips/<trip>/waypoints/<id>/replies/?count=2147483647&&recommenders_count=14"
-    // (two-step): sets isRecommended, replyCount and likeCount from the
-    // answer and hands on its comments and the users who like it.
+    // GET "trips/<trip>/waypoints/<id>/replies/?<query>&recommenders_count=14"
+    // (two-step), a page of the replies (`RLCommentPages::query`; the
+    // service sends at most RLCommentPages::kRepliesPageSize): sets
+    // isRecommended, replyCount and likeCount from the answer and hands on
+    // its comments, "comment_count" when it has it, and the users who like it.
     struct Replies {
         std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+        std::optional<int> count;
         std::vector<std::shared_ptr<OstraUserInfo>> userlist;
     };
-    static void loadWaypointComments(const std::shared_ptr<OstraWaypoint>& waypoint,
+    static void loadWaypointComments(const std::shared_ptr<OstraWaypoint>& waypoint, const std::string& query,
                                      std::function<void(Replies replies)> success, FailureBlock failure);
     // POST "comments/add/" with type 1, the send time and "to" only for a
     // replied user id other than 0: a new comment by the signed-in user.

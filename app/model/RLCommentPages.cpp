@@ -6,7 +6,7 @@
 #include "app/model/OstraCommentInfo.h"
 
 std::string RLCommentPages::query(bool firstPage) const {
-    return "start=" + std::to_string(firstPage ? 0 : fromServer_) + "&count=" + std::to_string(kPageSize);
+    return "start=" + std::to_string(firstPage ? 0 : fromServer_) + "&count=" + std::to_string(pageSize_);
 }
 
 bool RLCommentPages::nearEnd(double offsetY, double visibleHeight, double contentHeight) {
@@ -20,7 +20,7 @@ void RLCommentPages::countFrom(std::optional<int> total, size_t pageSize) {
         return;
     }
     // A full page may have more behind it.
-    total_ = static_cast<int>(fromServer_) + (pageSize >= static_cast<size_t>(kPageSize) ? 1 : 0);
+    total_ = static_cast<int>(fromServer_) + (pageSize >= static_cast<size_t>(pageSize_) ? 1 : 0);
 }
 
 void RLCommentPages::takeFirstPage(List& held, List page, std::optional<int> total) {

@@ -13,24 +13,38 @@
 // The thread's size is the answer's "comment_count"; an answer without it
 // counts one more page while its page came full.
 //
+// A trip's thread is read a page at a time here too (`tripPage`); a
+// waypoint's replies come with its likers (OstraWaypoint::loadWaypointComments)
+// and are held the same way, `kRepliesPageSize` at a time.
+//
 // Main loop only.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class OstraCommentInfo;
+class OstraTrip;
+namespace core {
+class Error;
+}
 
 class RLCommentPages {
 public:
     using List = std::vector<std::shared_ptr<OstraCommentInfo>>;
-    // Comments in one answer: the most the service sends at once.
+    // Comments in one answer of a trip's thread: the most the service sends at once.
     static constexpr int kPageSize = 1000;
+    // Replies in one answer of a waypoint's thread.
+    static constexpr int kRepliesPageSize = 50;
 
-    // The query of the next page ("start=<n>&count=1000"; the first page's
-    // start is 0).
+    explicit RLCommentPages(int pageSize = kPageSize) : pageSize_(pageSize) {}
+
+    // The query of the next page ("start=<n>&count=<page size>"; the first
+    // page's start is 0).
     [[nodiscard]] std::string query(bool firstPage) const;
+    [[nodiscard]] int pageSize() const { return pageSize_; }
     // Whether the server holds comments past those held.
     [[nodiscard]] bool hasMore() const { return static_cast<long>(fromServer_) < total_; }
     // Whether a further page should be asked for now.
@@ -48,9 +62,20 @@ public:
     // The comment gone from `held`; false when it was not there.
     bool remove(List& held, const std::shared_ptr<OstraCommentInfo>& comment);
 
+    // GET "trips/<id>/comments/?<query>" through the newer client (two-step:
+    // the stored page, then the fresh one, each to `success` on the main
+    // loop): a page of the trip's thread and its "comment_count" when the
+    // answer has it. Failure gets the client's (message, error).
+    using PageBlock = std::function<void(List page, std::optional<int> total)>;
+    using FailureBlock =
+        std::function<void(const std::optional<std::string>& message, const std::optional<core::Error>& error)>;
+    static void tripPage(const std::shared_ptr<OstraTrip>& trip, const std::string& query, PageBlock success,
+                         FailureBlock failure);
+
 private:
     void countFrom(std::optional<int> total, size_t pageSize);
 
+    int pageSize_;
     int total_ = 0;
     // Comments of the server's order held: the next page starts there.
     size_t fromServer_ = 0;

@@ -240,7 +240,7 @@ void RLPadTripCommentViewController::loadData() {
 void RLPadTripCommentViewController::loadPage(bool first) {
     pages.loading = true;
     std::weak_ptr<RLPadTripCommentViewController> weak = sharedAs<RLPadTripCommentViewController>();
-    OstraTrip::comments(
+    RLCommentPages::tripPage(
         trip, pages.query(first),
         [weak, first](std::vector<std::shared_ptr<OstraCommentInfo>> list, std::optional<int> total) {
             auto self = weak.lock();

@@ -325,20 +325,50 @@ void RLPadWaypointCommentsViewController::loadData() {
         return;
     }
     RLLoadMoreTableViewController::loadData();
+    loadPage(true);
+}
+
+void RLPadWaypointCommentsViewController::loadPage(bool first) {
+    if (!waypoint || (!first && !pages.wantsNext())) return;
+    pages.loading = true;
     std::weak_ptr<RLPadWaypointCommentsViewController> weak = sharedAs<RLPadWaypointCommentsViewController>();
     OstraWaypoint::loadWaypointComments(
-        waypoint,
-        [weak](OstraWaypoint::Replies replies) {
+        waypoint, pages.query(first),
+        [weak, first](OstraWaypoint::Replies replies) {
             auto self = weak.lock();
             if (!self) return;
-            self->comments = std::move(replies.comments);
-            self->userlist = std::move(replies.userlist);
+            if (first) {
+                self->pages.takeFirstPage(self->comments, std::move(replies.comments), replies.count);
+                self->userlist = std::move(replies.userlist);
+            } else {
+                // A page answered twice (stored, then fresh) is taken once.
+                if (!self->pages.loading) return;
+                self->pages.takeNextPage(self->comments, std::move(replies.comments), replies.count);
+            }
             self->updateUI();
-            if (self->waypoint->replyCount() == 0) self->showKeyboardAfterDelay(0.1);
+            if (first && self->waypoint->replyCount() == 0) self->showKeyboardAfterDelay(0.1);
         },
-        [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
-            if (auto self = weak.lock()) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+        [weak, first](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->pages.loading = false;
+            self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+            // The rows held stay; the footer offers that page again.
+            if (!first && self->paginator) self->paginator->failLoading(core::localized("ERROR_GET_WAYPOINT_FAIL"));
         });
+}
+
+void RLPadWaypointCommentsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    RLLoadMoreTableViewController::scrollViewDidScroll(scrollView);
+    if (comments.empty() || !pages.wantsNext() || (paginator && paginator->hasFailed())) return;
+    if (!RLCommentPages::nearEnd(scrollView.contentOffset().y, scrollView.bounds().height(),
+                                 scrollView.contentSize().height))
+        return;
+    // Through the footer, so its spinner shows while the page comes.
+    if (paginator)
+        paginator->beginLoading();
+    else
+        loadPage(false);
 }
 
 void RLPadWaypointCommentsViewController::updateUI() {
@@ -358,18 +388,22 @@ void RLPadWaypointCommentsViewController::updateUI() {
 // the popover's least height an empty area.
 void RLPadWaypointCommentsViewController::showNoCommentsLine(ui::TableView& table) {
     const bool none = comments.empty() && (!waypoint || waypoint->replyCount() <= 0);
+    auto line = noCommentsLine_.lock();
+    const bool showing = line && table.tableFooterView() == line;
     if (!none) {
-        if (table.tableFooterView()) table.setTableFooterView(nullptr);
+        // Only the line goes: the footer may be the paging one.
+        if (showing) table.setTableFooterView(nullptr);
         return;
     }
-    if (table.tableFooterView()) return;
+    if (showing) return;
     auto footer = ui::View::create(ui::Rect(0, 0, kWidth, 60));
     footer->setBackgroundColor(gfx::Color::clear());
-    auto line = waypointCommentsLabel(*footer, ui::Rect(15, 20, kWidth - 30, 20), gfx::Font::systemFontOfSize(14),
+    auto text = waypointCommentsLabel(*footer, ui::Rect(15, 20, kWidth - 30, 20), gfx::Font::systemFontOfSize(14),
                                       kWaypointCommentsGrey);
-    line->textAlignment = ui::TextAlignment::Center;
-    line->setText(core::localized("TRIP_NO_COMMENTS"));
+    text->textAlignment = ui::TextAlignment::Center;
+    text->setText(core::localized("TRIP_NO_COMMENTS"));
     table.setTableFooterView(footer);
+    noCommentsLine_ = footer;
 }
 
 void RLPadWaypointCommentsViewController::updateUIWithError(const core::Error* error, const std::string& message) {
@@ -395,7 +429,7 @@ void RLPadWaypointCommentsViewController::sendButtonAction() {
             self->hideLoadingIndicator();
             self->waypoint->setReplyCount(self->waypoint->replyCount() + 1);
             core::NotificationCenter::defaultCenter()->post(VNOTIFICATION_WAYPOINT_COMMENTS_COUNT_CHANGED, self->waypoint);
-            self->comments.push_back(comment);
+            self->pages.addSent(self->comments, comment);
             self->scrollToBottom = true;
             // A later comment typed without choosing a row is a plain one.
             self->toUserName.clear();
@@ -432,7 +466,7 @@ void RLPadWaypointCommentsViewController::removeCommentAction() {
             auto at = std::find(self->comments.begin(), self->comments.end(), comment);
             if (at != self->comments.end()) {
                 const int row = static_cast<int>(at - self->comments.begin());
-                self->comments.erase(at);
+                (void)self->pages.remove(self->comments, comment);
                 if (auto t = self->table())
                     t->deleteRowsAtIndexPaths({ui::IndexPath::forRow(row, 1)}, ui::TableViewRowAnimation::Right);
             }
@@ -483,10 +517,13 @@ ui::Size RLPadWaypointCommentsViewController::preferedContentSizeWithMinHeight(d
     const int likes = waypoint ? waypoint->likeCount() : 0;
     const int replies = waypoint ? waypoint->replyCount() : 0;
     double c = 0;
-    if (static_cast<int>(comments.size()) == replies)
+    if (comments.empty()) {
+        // Before they come each counts a row.
+        c = RLPadWaypointCommentCell::kHeight * std::min(replies, RLCommentPages::kRepliesPageSize);
+    } else {
         for (const auto& comment : comments) c += RLPadWaypointCommentCell::heightWithData(comment);
-    else
-        c = RLPadWaypointCommentCell::kHeight * replies;
+        if (paginator && paginator->hasMorePage()) c += RLPaginator::kHeight;
+    }
     auto bar = inputBgView.lock();
     const double b = bar ? bar->frame().height() : RLPadCommentInputBar::kHeight;
     const double total = kTopInset + waypointCommentsNumberHeight(likes) + waypointCommentsAvatarsHeight(likes) + c + b;

@@ -12,12 +12,18 @@
 // Comments may be swiped to delete by the waypoint's author, their author
 // or a user allowed to delete comments.
 //
+// The replies come a page at a time (RLCommentPages, as many as the service
+// sends at once): the next page is asked for as the last rows come near,
+// under the paging footer; a page that fails leaves the footer saying so
+// with a Retry button that asks for that page again.
+//
 // Main loop only. Made from its scene; keys "waypoint", "backViewController".
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/model/RLCommentPages.h"
 #include "app/shell/RLLoadMoreTableViewController.h"
 #include "app/shell/RLTableViewCell.h"
 #include "app/pad/RLPadCommentInputBar.h"
@@ -104,6 +110,7 @@ public:
     std::shared_ptr<OstraWaypoint> waypoint;
     std::weak_ptr<ui::ViewController> backViewController;
     std::vector<std::shared_ptr<OstraCommentInfo>> comments;
+    RLCommentPages pages{RLCommentPages::kRepliesPageSize};
     std::vector<std::shared_ptr<OstraUserInfo>> userlist;
     std::string toUserName;
     uint64_t toUserId = 0;
@@ -117,8 +124,11 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void loadData() override;
-    bool hasMoreData() override { return false; }
-    void loadMoreData() override {}
+    // The first page (replacing what is held) or the next one.
+    void loadPage(bool first);
+    bool hasMoreData() override { return !comments.empty() && pages.hasMore(); }
+    void loadMoreData() override { loadPage(false); }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void updateUI() override;
     void updateUIWithError(const core::Error* error, const std::string& message) override;
     void sendButtonAction();
@@ -150,4 +160,5 @@ public:
 private:
     void showNoCommentsLine(ui::TableView& table);
     RLPadCommentInputBar inputBar;
+    std::weak_ptr<ui::View> noCommentsLine_;
 };

@@ -1,12 +1,22 @@
 #include "app/widgets/RLPaginator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/widgets/ListFooterParts.h"
 #include "app/widgets/WidgetStyle.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/Storyboard.h"
+
+namespace {
+
+constexpr double kPageRetryWidth = 80, kPageRetryHeight = 28, kPageRetryGap = 8;
+
+}  // namespace
 
 RLPaginator::~RLPaginator() { delegate.reset(); }
 
@@ -35,6 +45,23 @@ void RLPaginator::registerNib() {
             paginator->label = label;
             paginator->arrowView = arrow;
             paginator->indicator = spinner;
+            auto retry = ui::Button::create({0, 8, kPageRetryWidth, kPageRetryHeight});
+            retry->setTitle(core::Bundle::localizedString("RETRY", ""));
+            retry->setTitleColor(RLWidgetStyle::promptColor());
+            retry->titleLabel()->setFont(gfx::Font::systemFontOfSize(14));
+            retry->layer()->borderColor = RLWidgetStyle::promptColor();
+            retry->layer()->borderWidth = 1;
+            retry->layer()->cornerRadius = kPageRetryHeight / 2;
+            retry->accessibilityIdentifier = "retry page";
+            retry->setHidden(true);
+            std::weak_ptr<RLPaginator> weak = paginator;
+            retry->addAction(
+                [weak](auto&&...) {
+                    if (auto self = weak.lock()) self->beginLoading();
+                },
+                ui::ControlEventTouchUpInside);
+            paginator->addSubview(retry);
+            paginator->retryButton = retry;
             paginator->awakeFromNib();
             return {ui::Value(paginator)};
         });
@@ -88,6 +115,7 @@ void RLPaginator::stopPrompt() {
 void RLPaginator::beginLoading() {
     RL_ASSERT_MAIN_THREAD();
     if (isLoading_) return;
+    clearFailure();
     isLoading_ = true;
     if (indicator) indicator->startAnimating();
     // The delegate hears it before the text changes.
@@ -101,6 +129,7 @@ void RLPaginator::beginLoading() {
 
 void RLPaginator::endLoading() {
     RL_ASSERT_MAIN_THREAD();
+    clearFailure();
     isLoading_ = false;
     if (indicator) indicator->stopAnimating();
     if (label) label->setText(core::Bundle::localizedString("LOAD_MORE", ""));
@@ -108,6 +137,44 @@ void RLPaginator::endLoading() {
         arrowView->layer()->hidden = false;
         arrowView->layer()->transform = {};
     }
+}
+
+void RLPaginator::failLoading(const std::string& reason) {
+    RL_ASSERT_MAIN_THREAD();
+    endLoading();
+    hasFailed_ = true;
+    if (arrowView) arrowView->layer()->hidden = true;
+    if (label) {
+        label->textColor = RLWidgetStyle::textGrey();
+        label->setText(reason);
+    }
+    if (retryButton) retryButton->setHidden(false);
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void RLPaginator::clearFailure() {
+    if (!hasFailed_) return;
+    hasFailed_ = false;
+    if (retryButton) retryButton->setHidden(true);
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void RLPaginator::layoutSubviews() {
+    ui::View::layoutSubviews();
+    if (!label) return;
+    const double width = bounds().width();
+    if (!hasFailed_) {
+        label->setFrame({0, 12, width, 20});
+        return;
+    }
+    // The reason and the button side by side, centred together.
+    const double room = std::max(0.0, width - kPageRetryWidth - kPageRetryGap - 20);
+    const double text = std::min(room, label->sizeThatFits({room, 20}).width);
+    const double left = std::floor((width - text - kPageRetryGap - kPageRetryWidth) / 2);
+    label->setFrame({left, 12, text, 20});
+    if (retryButton) retryButton->setFrame({left + text + kPageRetryGap, 8, kPageRetryWidth, kPageRetryHeight});
 }
 
 void RLPaginator::setHasMorePage(bool hasMorePage) {
@@ -145,7 +212,9 @@ void RLPaginator::layoutUI() {
 }
 
 void RLPaginator::didScroll(ui::ScrollView& scrollView) {
-    if (!superview()) return;
+    // A failed page keeps its reason and button in view; letting go past
+    // the end still asks again.
+    if (!superview() || hasFailed_) return;
     if (ListFooter::overscroll(scrollView, true) >= kTriggerDistance)
         prompt();
     else

@@ -5,7 +5,9 @@
 // or more past the end. States: hidden (no more pages) -> idle ("LOAD_MORE")
 // -> prompting (arrow turned, accent colour) while dragged past 15 points
 // -> loading (spinner, "LOADING") from the end of that drag until
-// endLoading.
+// endLoading. A list may end a loading with failLoading instead: the page
+// that did not come says why beside a Retry button, which asks for that
+// page again as a drag would (dragging past the end still does too).
 //
 // Under a table it is the table's footer view (swapped for an empty view
 // while there are no more pages, the scroll position kept). Under a grid
@@ -22,6 +24,10 @@
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
+
+namespace ui {
+class Button;
+}
 
 class RLPaginatorDelegate {
 public:
@@ -51,6 +57,8 @@ public:
     std::shared_ptr<ui::ActivityIndicator> indicator;
     std::shared_ptr<ui::Label> label;
     std::shared_ptr<ui::View> arrowView;
+    // Shown only while a page failed.
+    std::shared_ptr<ui::Button> retryButton;
 
     bool hasMorePage() const { return hasMorePage_; }
     // Shows or hides the footer (nothing when unchanged).
@@ -65,6 +73,11 @@ public:
     void stopPrompt();
     void beginLoading();
     void endLoading();
+    // Ends the loading with `reason` and the Retry button; beginLoading or
+    // endLoading put the footer back as it was.
+    void failLoading(const std::string& reason);
+    bool hasFailed() const { return hasFailed_; }
+    void layoutSubviews() override;
     // Under a grid: on the next loop turn, right under its content.
     void layoutUI();
     void didScroll(ui::ScrollView& scrollView);
@@ -72,9 +85,11 @@ public:
 
 private:
     void showArrowOrSpinner();
+    void clearFailure();
     bool hasMorePage_ = false;
     bool isLoading_ = false;
     bool isPrompting_ = false;
+    bool hasFailed_ = false;
 };
 
 // A grid footer cell carrying a paginator from its nib; list screens that

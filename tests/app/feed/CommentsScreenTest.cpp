@@ -68,9 +68,10 @@ TEST_F(CommentsScreen, NothingShowsUntilTheFirstPageThenAWaypointWithoutComments
     EXPECT_EQ(labels[0]->frame().origin, (ui::Point{15, 4}));
     EXPECT_DOUBLE_EQ(labels[1]->frame().x(), labels[0]->frame().maxX()) << "the words follow the number";
 
+    // A page from the start, as many as the service sends at once.
     const auto first = api.requestsTo(repliesPath()).front();
-    EXPECT_EQ(first.queryValue("count"), "2147483647");
-    EXPECT_FALSE(first.queryValue("start"));
+    EXPECT_EQ(first.queryValue("count"), "50");
+    EXPECT_EQ(first.queryValue("start"), "0");
 }
 
 TEST_F(CommentsScreen, AShortFirstPageShowsTheLoadMoreRowWhichFetchesTheRestAndAppendsIt) {
@@ -90,10 +91,10 @@ TEST_F(CommentsScreen, AShortFirstPageShowsTheLoadMoreRowWhichFetchesTheRestAndA
     ASSERT_TRUE(ui::sim::tap(screen->moreCell));
     EXPECT_TRUE(screen->moreCell->isLoading());
     ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == 64; }));
-    const auto pages = requestsWith(repliesPath(), "start");
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].queryValue("start"), "50");
-    EXPECT_FALSE(pages[0].queryValue("count"));
+    const auto pages = api.requestsTo(repliesPath());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].queryValue("start"), "50");
+    EXPECT_EQ(pages[1].queryValue("count"), "50");
     // Appended in order, after the first page's.
     for (size_t i = 0; i < 64; ++i) EXPECT_EQ((*screen->comments())[i]->commentId, 1000 + i);
     rltest::drain();
@@ -102,22 +103,65 @@ TEST_F(CommentsScreen, AShortFirstPageShowsTheLoadMoreRowWhichFetchesTheRestAndA
     EXPECT_FALSE(screen->moreCell->isLoading());
 }
 
-TEST_F(CommentsScreen, DraggingOnePointPastTheEndLoadsTheNextPageAndLessDoesNot) {
-    serve(thread(64));
+// The next page comes as the finger brings the last rows in, once; a page
+// that fails leaves the rows held and the load-more row saying so with
+// Retry: scrolling on asks nothing, a tap on the row asks that page again.
+TEST_F(CommentsScreen, ReachingTheEndLoadsTheNextPageAndAFailedPageIsRetriedByATap) {
+    serve(thread(130));
+    int failures = 1;
+    std::mutex failMutex;
     auto screen = open();
     auto& table = *screen->table;
-    table.setContentOffset(table.maximumContentOffset());
-    window->layoutIfNeeded();
-    // Released at the very end: nothing.
-    table.drag({0, 0});
+    ASSERT_EQ(screen->comments()->size(), 50u);
+    auto bringEndIn = [&] {
+        const int held = static_cast<int>(screen->comments()->size());
+        // A finger that brings the last rows near, short of the end (a drag
+        // past the end asks for the next page by itself).
+        table.scrollToRowAtIndexPath({2, held - 12}, ui::TableViewScrollPosition::Bottom, false);
+        window->layoutIfNeeded();
+        const auto f = table.bounds();
+        return ui::sim::pan(screen->table, {f.midX(), f.maxY() - 60}, {f.midX(), f.maxY() - 260});
+    };
+    ASSERT_TRUE(bringEndIn());
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == 100; }, 10, "the second page"));
+    ASSERT_TRUE(answered(screen));
+    // The third page fails once.
+    api.on("GET", repliesPath(), [this, &failures, &failMutex](const rltest::RecordedRequest& r) {
+        const size_t start = std::stoul(r.queryValue("start").value_or("0"));
+        {
+            std::lock_guard lock(failMutex);
+            if (start == 100 && failures > 0) {
+                --failures;
+                return Reply::withStatus(503);
+            }
+        }
+        std::lock_guard lock(servedMutex);
+        return Reply::json(repliesJson(served, start, 50));
+    });
+    ASSERT_TRUE(bringEndIn());
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(repliesPath()) == 3 && !screen->moreCell->isLoading(); },
+                                 10, "the third page failing"))
+        << api.requestCount(repliesPath()) << " asked, loading " << screen->moreCell->isLoading() << ", held "
+        << screen->comments()->size();
+    ASSERT_TRUE(answered(screen));
     rltest::drain();
-    EXPECT_TRUE(requestsWith(repliesPath(), "start").empty());
-    // Released a point past it: the next page.
-    table.setContentOffset(table.maximumContentOffset());
-    table.drag({0, -1});
-    EXPECT_TRUE(screen->moreCell->isLoading());
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == 64; }));
-    EXPECT_EQ(requestsWith(repliesPath(), "start").size(), 1u);
+    EXPECT_EQ(screen->comments()->size(), 100u) << "the rows held stay";
+    EXPECT_EQ(screen->moreCell->label()->text(),
+              core::localized("ERROR_GET_WAYPOINT_FAIL") + " · " + core::localized("RETRY"));
+    ASSERT_TRUE(bringEndIn());
+    rltest::drain();
+    EXPECT_EQ(api.requestCount(repliesPath()), 3u) << "scrolling on asks nothing";
+    table.scrollToRowAtIndexPath({2, 101}, ui::TableViewScrollPosition::Bottom, false);
+    window->layoutIfNeeded();
+    ASSERT_EQ(table.cellForRowAtIndexPath({2, 101}), screen->moreCell);
+    ASSERT_TRUE(ui::sim::tap(screen->moreCell));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == 130; }, 10, "the retried page"));
+    std::vector<std::string> starts;
+    for (const auto& r : api.requestsTo(repliesPath())) starts.push_back(r.queryValue("start").value_or(""));
+    EXPECT_EQ(starts, (std::vector<std::string>{"0", "50", "100", "100"}));
+    for (size_t i = 0; i < 130; ++i) ASSERT_EQ((*screen->comments())[i]->commentId, 1000 + i) << "in order, each once";
+    rltest::drain();
+    EXPECT_EQ(table.numberOfRowsInSection(2), 131) << "every comment held: the load-more row goes";
 }
 
 TEST_F(CommentsScreen, AnAnswerSetsTheWaypointsCountsLatestCommentsAndLikers) {

@@ -12,6 +12,7 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/model/RLCommentPages.h"
 #include "platform/core/NotificationCenter.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
@@ -99,7 +100,7 @@ TEST_F(TripRequests, AnswersOfTheWrongShapeGiveEmptyLists) {
     }
     api.on("GET", "/trips/5/comments/", Reply::json({{"comments", {{"id", "x"}}}}));
     std::optional<size_t> count;
-    OstraTrip::comments(
+    RLCommentPages::tripPage(
         trip(5), "start=0&count=1000", [&](auto list, auto) { count = list.size(); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     EXPECT_EQ(count, std::optional<size_t>(0));
@@ -223,7 +224,7 @@ TEST_F(TripRequests, WaypointRepliesSetTheCountsAndListTheLikers) {
                         {"comments", {{{"id", 1}, {"comment", "a"}}, {{"id", 2}, {"comment", "b"}}}}}));
     std::optional<OstraWaypoint::Replies> got;
     OstraWaypoint::loadWaypointComments(
-        w, [&](OstraWaypoint::Replies r) { got = std::move(r); }, failure());
+        w, "start=0&count=50", [&](OstraWaypoint::Replies r) { got = std::move(r); }, failure());
     ASSERT_TRUE(answers.runUntilAnswered());
     ASSERT_TRUE(got);
     EXPECT_TRUE(got->userlist.empty());

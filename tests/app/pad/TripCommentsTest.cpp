@@ -445,6 +445,77 @@ TEST_F(WaypointCommentsTest, ThirteenLikersShowNoMoreAndFourteenDo) {
     }
 }
 
+// More replies than the service sends at once: the popover asks a page at
+// a time from where the held ones end as the finger brings the last rows
+// in; a page that fails leaves the rows held and a Retry under them, whose
+// tap asks that page again.
+TEST_F(WaypointCommentsTest, RepliesComePageByPageAndAFailedPageIsRetried) {
+    static constexpr int kReplies = 120;
+    int failures = 1;
+    api.on("GET", "/trips/42/waypoints/77/replies/", [&failures](const rltest::RecordedRequest& request) {
+        const int start = std::stoi(request.queryValue("start").value_or("0"));
+        // The service's cap, whatever is asked.
+        const int count = std::min(std::stoi(request.queryValue("count").value_or("50")), 50);
+        if (start == 100 && failures > 0) {
+            --failures;
+            return Reply::withStatus(503);
+        }
+        Json list = Json::array();
+        for (int i = start; i < std::min(start + count, kReplies); ++i)
+            list.push_back(commentJson(static_cast<uint64_t>(i + 1), 7, "ann", "Reply " + std::to_string(i)));
+        return Reply::json({{"recommenders", Json::array()}, {"comments", list}, {"recommender_count", 0},
+                            {"comment_count", kReplies}});
+    });
+    auto popover = open(0, kReplies);
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 50; }, 10, "the first page"));
+    settle();
+    auto table = popover->table();
+    auto paginator = popover->paginator;
+    ASSERT_TRUE(paginator);
+    auto bringEndIn = [&] {
+        const int held = static_cast<int>(popover->comments.size());
+        // Short of the end: letting go past it asks by itself.
+        table->scrollToRowAtIndexPath(ui::IndexPath::forRow(held - 8, 1), ui::TableViewScrollPosition::Bottom, false);
+        window->layoutIfNeeded();
+        const auto f = table->bounds();
+        return ui::sim::pan(table, {f.midX(), f.maxY() - 20}, {f.midX(), f.maxY() - 170});
+    };
+    ASSERT_TRUE(bringEndIn());
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 100; }, 10, "the second page"));
+    settle();
+    ASSERT_TRUE(bringEndIn());
+    ASSERT_TRUE(rltest::runUntil([&] { return paginator->hasFailed(); }, 10, "the third page failing"));
+    settle();
+    EXPECT_EQ(popover->comments.size(), 100u) << "the rows held stay";
+    ASSERT_EQ(table->tableFooterView(), paginator) << "the footer under the rows";
+    EXPECT_EQ(paginator->label->text(), core::localized("ERROR_GET_WAYPOINT_FAIL"));
+    auto retry = paginator->retryButton;
+    ASSERT_TRUE(retry && !retry->isHidden());
+    EXPECT_EQ(retry->currentTitle(), std::optional<std::string>(core::localized("RETRY")));
+    EXPECT_LE(paginator->label->frame().maxX(), retry->frame().minX()) << "side by side";
+    // Scrolling on asks nothing more: only Retry does.
+    ASSERT_TRUE(bringEndIn());
+    settle();
+    EXPECT_EQ(api.requestCount("/trips/42/waypoints/77/replies/"), 3u);
+    table->setContentOffset(table->maximumContentOffset());
+    window->layoutIfNeeded();
+    ASSERT_TRUE(ui::sim::tap(retry)) << "the button in reach at the end of the rows";
+    ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == kReplies; }, 10, "the retried page"));
+    settle();
+    for (size_t i = 0; i < popover->comments.size(); ++i)
+        ASSERT_EQ(popover->comments[i]->commentId, i + 1) << "in order, each once";
+    std::vector<std::string> asked;
+    for (const auto& request : api.requestsTo("/trips/42/waypoints/77/replies/")) {
+        asked.push_back(request.queryValue("start").value_or("") + "/" + request.queryValue("count").value_or(""));
+        EXPECT_EQ(request.queryValue("recommenders_count"), std::optional<std::string>("14"));
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"0/50", "50/50", "100/50", "100/50"}));
+    EXPECT_EQ(table->numberOfRowsInSection(1), kReplies);
+    EXPECT_FALSE(paginator->hasMorePage()) << "the whole thread held";
+    EXPECT_TRUE(retry->isHidden());
+}
+
 TEST_F(WaypointCommentsTest, TheHeightIsEstimatedBeforeTheCommentsArrive) {
     api.on("GET", "/trips/42/waypoints/77/replies/", Reply::neverAnswers());
     auto popover = open(0, 9);

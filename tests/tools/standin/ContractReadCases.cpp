@@ -318,7 +318,7 @@ void addTripReadCases(std::vector<ContractCase>& c) {
     add("GET", "trips/{id}/waypoints/{id}/replies/",
         [](Seeds& s) {
             return "trips/" + id(s.finishedTrip) + "/waypoints/" + id(s.waypoint) +
-                   "/replies/?count=2147483647&&recommenders_count=14";
+                   "/replies/?start=0&count=50&recommenders_count=14";
         },
         [](const http::Response& r, Seeds&) {
             Json a = jsonOf(r);

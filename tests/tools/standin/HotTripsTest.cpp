@@ -97,7 +97,7 @@ TEST_F(HotTrips, TabletTripsCarryTheirSummariesLikersAndAnUnplacedWaypoint) {
         SCOPED_TRACE(c.index);
         std::optional<OstraWaypoint::Replies> replies;
         OstraWaypoint::loadWaypointComments(
-            shown[c.index], [&](OstraWaypoint::Replies r) { replies = std::move(r); },
+            shown[c.index], "start=0&count=50", [&](OstraWaypoint::Replies r) { replies = std::move(r); },
             [&](const std::optional<std::string>& message, const std::optional<core::Error>&) {
                 ADD_FAILURE() << message.value_or("");
                 replies.emplace();
