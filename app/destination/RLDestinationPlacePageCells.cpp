@@ -140,8 +140,9 @@ void RLDestinationPlaceHeaderCell::updateUI() {
         return;
     }
     nameLabel->setText(place->localizedName());
-    beenLabel->setText(core::format("%@ %@", RLNumberFormatter::abbreviationStringWithNumber(place->visitedCount),
-                                    core::localized("PHONE_DEST_BEEN_THERE")));
+    // Counted texts, so each language joins the number its own way.
+    beenLabel->setText(Ostra::localizedCount("N_BEEN_HERE_PLURAL", place->visitedCount,
+                                             RLNumberFormatter::abbreviationStringWithNumber(place->visitedCount)));
     // Who want to go, as the list behind it names them: no likes.
     wantLabel->setText(Ostra::localizedCount("N_WANT_TO_GO_PLURAL", place->wishCount,
                                              RLNumberFormatter::abbreviationStringWithNumber(place->wishCount)));

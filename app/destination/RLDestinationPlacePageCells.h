@@ -9,8 +9,8 @@
 // which has neither, shows no stars and no review line.
 // RLDestinationPlaceHeaderCell (screen width x 223): `data` the detailed
 // place: name (the English name outside the Chinese interface when there is
-// one), "<abbreviated visits> PHONE_DEST_BEEN_THERE", "<abbreviated wishes>
-// LIKE"; the photo count hidden below 100, abbreviated for en_US above 1000,
+// one), "N_BEEN_HERE_PLURAL" and "N_WANT_TO_GO_PLURAL" with the abbreviated
+// counts; the photo count hidden below 100, abbreviated for en_US above 1000,
 // the count shown as it is from 100 to 1000. Its texts fade out before they
 // reach the page's floating bar (keepTextsClearOf).
 // RLDestinationPlaceButtonCell (74 x 82): `data` a tool {"type", "url"}:

@@ -464,6 +464,8 @@ void OstraNotificationCellNewPassport::notificationLoaded() {
     ImageCache::setImageWithUrlFromImageCache(flag, n.passport ? notificationCellUrl(n.passport->iconUrl) : std::nullopt,
                                               nullptr);
     flag->setFrame({75, 57 + std::max(0.0, height - 15), 85, 49});
+    // Both lists open nothing for a stamp (its place page is not theirs to push): no arrow promises it.
+    accessory->setHidden(true);
 }
 
 double OstraNotificationCellNewPassport::heightForNotification(const OstraNotificationInfo& n) {

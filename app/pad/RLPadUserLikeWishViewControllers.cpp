@@ -411,7 +411,8 @@ std::string RLPadUserWishViewController::titleText() const {
 }
 
 std::string RLPadUserWishViewController::emptyText(bool own) const {
-    return core::localized(own ? "WISHED_PLACES_EMPTY_OWN" : "WISHED_PLACES_EMPTY");
+    // The tablet has no place page to mark a place from: wishes come from the phone.
+    return core::localized(own ? "PAD_WISHED_PLACES_EMPTY_OWN" : "WISHED_PLACES_EMPTY");
 }
 
 void RLPadUserWishViewController::viewDidLoad() {

@@ -196,8 +196,11 @@ void RLUserLikeViewController::updateUI() {
     RL_ASSERT_MAIN_THREAD();
     if (!tableview) return;
     if (paginator) paginator->setHasMorePage(hasMoreData());
-    EmptyView::reloadDataWithEmptyImg(tableview, ui::imageNamed(emptyContentImageName()),
-                                      waypoints ? core::localized("LIKED_PHOTOS_EMPTY") : std::string());
+    // One's own empty list says where its photos come from.
+    const bool own = userinfo && userinfo->isSelf();
+    EmptyView::reloadDataWithEmptyImg(
+        tableview, ui::imageNamed(emptyContentImageName()),
+        waypoints ? core::localized(own ? "LIKED_PHOTOS_EMPTY_OWN" : "LIKED_PHOTOS_EMPTY") : std::string());
     if (paginator) paginator->endLoading();
 }
 

@@ -398,7 +398,7 @@ TEST_F(PlacePageTest, BackOnThePageItsCountsAreThoseTheUserJustChanged) {
     ASSERT_TRUE(page);
     auto header = page->visibleHeader();
     ASSERT_TRUE(header);
-    EXPECT_EQ(header->beenLabel->text(), "0 " + core::localized("PHONE_DEST_BEEN_THERE"));
+    EXPECT_EQ(header->beenLabel->text(), "0 been here");
     auto tile = std::dynamic_pointer_cast<RLDestinationPOICell>(
         page->collection()->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 2)));
     ASSERT_TRUE(tile);
@@ -423,7 +423,7 @@ TEST_F(PlacePageTest, BackOnThePageItsCountsAreThoseTheUserJustChanged) {
     EXPECT_EQ(settledTop(), page);
     header = page->visibleHeader();
     ASSERT_TRUE(header);
-    EXPECT_EQ(header->beenLabel->text(), "1 " + core::localized("PHONE_DEST_BEEN_THERE")) << "at once";
+    EXPECT_EQ(header->beenLabel->text(), "1 been here") << "at once";
     ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/destination/place/3/1234/") > reads; }, 10,
                                  "the page read again"));
     ASSERT_TRUE(rltest::runUntil(
@@ -433,7 +433,7 @@ TEST_F(PlacePageTest, BackOnThePageItsCountsAreThoseTheUserJustChanged) {
             return shown && shown->reviewLabel->text() == Ostra::localizedCount("N_REVIEWS_PLURAL", 4);
         },
         10, "the sight's reviews"));
-    EXPECT_EQ(page->visibleHeader()->beenLabel->text(), "1 " + core::localized("PHONE_DEST_BEEN_THERE"));
+    EXPECT_EQ(page->visibleHeader()->beenLabel->text(), "1 been here");
 }
 
 TEST_F(PlacePageTest, AnalyticsLabelsByNumber) {
@@ -533,8 +533,17 @@ TEST_F(PlacePageTest, RendersInBothLanguages) {
     for (const char* language : {"en", "zh-Hans"}) {
         core::setPreferredLanguages({language});
         OstraModel::sharedInstance()->chinese = std::string(language) == "zh-Hans";
-        auto page = open(placePageJson());
+        Json json = placePageJson();
+        json["visited_count"] = 25;
+        json["wish_to_go_count"] = 3;
+        auto page = open(json);
         ASSERT_TRUE(page);
+        // Both counts join their number the same way in each language.
+        auto header = page->visibleHeader();
+        ASSERT_TRUE(header);
+        const bool chinese = std::string(language) == "zh-Hans";
+        EXPECT_EQ(header->beenLabel->text(), chinese ? "25人去过" : "25 been here");
+        EXPECT_EQ(header->wantLabel->text(), chinese ? "3人想去" : "3 want to go");
         auto grid = page->collection();
         // The tools: four a row, 74 x 82, inside 5-point insets.
         auto tool = grid->cellForItemAtIndexPath(ui::IndexPath::forItem(0, 1));

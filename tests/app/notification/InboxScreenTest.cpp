@@ -225,18 +225,32 @@ TEST_F(Inbox, ARowReadAlreadyOpensItsTargetAndChangesNothing) {
     EXPECT_FALSE(outside::Analytics::events("阅读消息").empty()) << "the read event is still reported";
 }
 
-TEST_F(Inbox, UnknownTypesOpenTheStorePageAndOwnPassportsNothing) {
-    serve(4, {notificationJson(1, 30), notificationJson(2, 17)});
+TEST_F(Inbox, UnknownTypesOpenTheStorePageAndPassportsNothingAndShowNoArrow) {
+    const Json stamp = {{"passport", {{"name", "Japan"}, {"code", "JP"}}}};
+    serve(4, {notificationJson(1, 30), notificationJson(2, 17, stamp), notificationJson(3, 19, stamp),
+              notificationJson(4, 16)});
     auto screen = open();
+    window->layoutIfNeeded();
+    // Only a row whose tap leads somewhere shows the arrow.
+    const std::pair<int, bool> arrows[] = {{0, true}, {1, false}, {2, false}, {3, true}};
+    for (const auto& [row, shown] : arrows) {
+        SCOPED_TRACE(row);
+        auto cell = std::dynamic_pointer_cast<OstraNotificationCellBase>(screen->table->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(!cell->accessory->isHidden(), shown);
+    }
     select(screen, 0);
     const auto& opened = ui::Application::sharedApplication()->openedURLs();
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(), NotificationTargets::kStorePageURL);
     select(screen, 0);  // the passport, now first
     EXPECT_EQ(nav->topViewController(), screen) << "nothing opened";
-    ASSERT_EQ(readSingly.size(), 2u);
+    select(screen, 0);  // a friend's passport
+    EXPECT_EQ(nav->topViewController(), screen) << "nothing opened";
+    ASSERT_EQ(readSingly.size(), 3u);
     EXPECT_EQ(readSingly[1]->notificationId, 2u) << "marked read all the same";
-    EXPECT_TRUE(screen->notifications()->empty());
+    EXPECT_EQ(readSingly[2]->notificationId, 3u);
+    EXPECT_EQ(screen->notifications()->size(), 1u);
 }
 
 TEST_F(Inbox, LeavingSendsTheRowsSeenOnceAndNeverTheirIdsAgain) {

@@ -204,7 +204,7 @@ TEST_F(UserListsTest, AnEmptyPaneSaysWhatItLacks) {
         {"another's favourites", Pane::Favourites, 7, "FAVOURITE_TRIPS_EMPTY"},
         {"own liked photos", Pane::Likes, 1, "LIKED_PHOTOS_EMPTY_OWN"},
         {"another's liked photos", Pane::Likes, 7, "LIKED_PHOTOS_EMPTY"},
-        {"own wishes", Pane::Wishes, 1, "WISHED_PLACES_EMPTY_OWN"},
+        {"own wishes", Pane::Wishes, 1, "PAD_WISHED_PLACES_EMPTY_OWN"},
         {"another's wishes", Pane::Wishes, 7, "WISHED_PLACES_EMPTY"},
     };
     for (const auto& c : cases) {

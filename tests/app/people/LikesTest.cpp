@@ -163,7 +163,9 @@ TEST_F(Likes, AnEmptyOrFailedFirstPage) {
     EXPECT_EQ(own->tableview->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(own->tableview->backgroundView());
     EXPECT_EQ(own->emptyContentImageName(), "userinfo_nolikes");
-    EXPECT_EQ(wordsOf(own->tableview->backgroundView()), core::localized("LIKED_PHOTOS_EMPTY")) << "it says so";
+    EXPECT_EQ(wordsOf(own->tableview->backgroundView()),
+              "No liked photos yet. Tap the heart on a photo and the photo is kept here.")
+        << "it says so, and where liked photos come from";
     (void)nav->popToRootViewControllerAnimated(false);
     rltest::advance(1);
 
@@ -190,7 +192,7 @@ TEST_F(Likes, APhotoLikedWhileTheOwnListIsCoveredIsListedOnReturn) {
     api.on("POST", "/recommendations/add/", Reply::json({{"ok", true}}));
     auto own = open(5);
     ASSERT_EQ(own->tableview->numberOfRowsInSection(0), 0);
-    EXPECT_EQ(wordsOf(own->tableview->backgroundView()), core::localized("LIKED_PHOTOS_EMPTY"));
+    EXPECT_EQ(wordsOf(own->tableview->backgroundView()), core::localized("LIKED_PHOTOS_EMPTY_OWN"));
 
     auto cover = std::make_shared<FakeScreen<64>>();
     push(cover);
