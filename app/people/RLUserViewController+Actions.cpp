@@ -11,6 +11,7 @@
 #include "app/photo/PhotoPick.h"
 #include "app/photo/RLPhotoTaker.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/ScreenOpening.h"
 #include "app/widgets/RLAlertView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
@@ -53,9 +54,7 @@ void RLUserViewController::openSegue(const std::string& identifier, const ui::Va
 
 // ---- Toolbar and entries ----
 
-void RLUserViewController::onBack() {
-    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void RLUserViewController::onBack() { shell::leaveScreen(sharedAs<ui::ViewController>()); }
 
 void RLUserViewController::onSearch() {
     trackEvent(kEventFindFriends, ui::Value());

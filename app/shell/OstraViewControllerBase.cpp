@@ -7,6 +7,7 @@
 #include "app/photo/XJImageCache.h"
 #include "app/shell/RLContext.h"
 #include "app/shell/RLNavigationController.h"
+#include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraNotificationCenter.h"
 #include "app/widgets/OstraViewFactory.h"
@@ -171,9 +172,7 @@ void OstraViewControllerBase::navigationItemDidChange() {
         parent->childNavigationItemDidChange(*this);
 }
 
-void OstraViewControllerBase::vBack() {
-    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void OstraViewControllerBase::vBack() { shell::leaveScreen(sharedAs<ui::ViewController>()); }
 
 void OstraViewControllerBase::vHome() {
     RL_ASSERT_MAIN_THREAD();

@@ -7,6 +7,7 @@
 #include "app/photo/XJImageCache.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLViewControllerDeviceStrategy.h"
+#include "app/shell/ScreenOpening.h"
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraViewFactory.h"
 #include "app/widgets/RLActivityIndicatorView.h"
@@ -71,9 +72,7 @@ void RLViewController::updateUIWithError(const core::Error* error, const std::st
     showError(error, message);
 }
 
-void RLViewController::onBack() {
-    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void RLViewController::onBack() { shell::leaveScreen(sharedAs<ui::ViewController>()); }
 
 // ---- Messages ----
 

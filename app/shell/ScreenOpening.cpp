@@ -3,6 +3,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
+#include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/shell/ShellSupport.h"
@@ -30,15 +31,23 @@ std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& class
     return makeScreen(className, values);
 }
 
+namespace {
+
+// The stack of `screen`: itself when it is one, else the one it is in.
+std::shared_ptr<ui::NavigationController> stackOf(const std::shared_ptr<ui::ViewController>& screen) {
+    if (!screen) return nullptr;
+    if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen)) return nav;
+    return screen->navigationController();
+}
+
+}  // namespace
+
 std::shared_ptr<ui::NavigationController> visibleNavigationController() {
     auto model = OstraModel::sharedInstance();
     auto visible = model->visibleViewController();
-    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(visible);
-    if (!nav && visible) nav = visible->navigationController();
-    // A full-screen page presented alone (the first-run tutorial): the root
-    // stack, seen once it goes.
-    if (!nav) nav = model->rootNavigationController;
-    return nav;
+    if (auto nav = stackOf(visible)) return nav;
+    if (visible && visible->presentingViewController()) return nullptr;
+    return model->rootNavigationController;
 }
 
 bool webPageOnTop() {
@@ -48,12 +57,35 @@ bool webPageOnTop() {
 
 bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen) {
     if (!screen) return false;
-    auto nav = visibleNavigationController();
+    auto model = OstraModel::sharedInstance();
+    auto visible = model->visibleViewController();
+    if (auto nav = stackOf(visible)) return nav->pushViewController(screen, true);
+    // A screen presented alone (the sign-in, the first-run tutorial): the page
+    // comes over it in a stack of its own, whose back closes it, and the user
+    // is back where they were, as the tablet's sign-in panel stays under a
+    // page pushed over it.
+    if (visible && visible->presentingViewController()) {
+        auto stack = RLNavigationController::create(screen);
+        stack->navigationBar()->translucent = false;
+        return visible->presentViewController(stack, true);
+    }
+    auto nav = model->rootNavigationController;
     if (!nav) {
         core::logWarning("shell", "no visible navigation stack to show " + classNameOf(screen) + " in");
         return false;
     }
     return nav->pushViewController(screen, true);
+}
+
+void leaveScreen(const std::shared_ptr<ui::ViewController>& screen) {
+    auto nav = screen ? screen->navigationController() : nullptr;
+    if (!nav) return;
+    const auto& stack = nav->viewControllers();
+    if (!stack.empty() && stack.front() == screen && nav->presentingViewController()) {
+        nav->dismissViewControllerAnimated(true);
+        return;
+    }
+    nav->popViewControllerAnimated(true);
 }
 
 bool showTripPage(uint64_t tripId, uint64_t waypointId) {

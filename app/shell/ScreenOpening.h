@@ -34,19 +34,25 @@ std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& class
                                                         const std::string& title);
 
 // The navigation controller of the app state's visible screen (the visible
-// controller itself when it is a presented navigation stack), else the app
-// state's root stack (under a full-screen page presented alone); nullptr
-// when there is none.
+// controller itself when it is a presented navigation stack); nullptr for a
+// screen presented alone (the sign-in), else the app state's root stack;
+// nullptr when there is none.
 std::shared_ptr<ui::NavigationController> visibleNavigationController();
 
 // Whether the screen on top of visibleNavigationController() shows a page of
 // the service (a WebPageScreen), phone or tablet.
 [[nodiscard]] bool webPageOnTop();
 
-// Pushes `screen` (animated) on visibleNavigationController(), as older
-// screens' showInNavigationStackAnimated does. False (and a log line) for
-// nullptr or when no stack is shown.
+// Shows `screen` (animated) in front of what the user sees: pushed on
+// the visible stack; over a screen presented alone (the sign-in, the
+// first-run tutorial), presented in a stack of its own whose first back
+// closes it; else pushed on the root stack. False (and a log line) for
+// nullptr or when there is nowhere to show it.
 bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen);
+
+// Back from `screen`: pops it, or closes its stack when it is the first
+// screen of a stack presented over another.
+void leaveScreen(const std::shared_ptr<ui::ViewController>& screen);
 
 // The trip page of `tripId` ("OstraTripViewController", keys
 // "waypointScrollTo" then "tripId"), scrolled to waypoint `waypointId` when
