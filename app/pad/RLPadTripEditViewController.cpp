@@ -349,9 +349,17 @@ void RLPadTripEditViewController::scrollViewDidScroll(ui::ScrollView& scrollView
             other->setContentOffset({other->contentOffset().x, offset}, false);
             other->setDelegate(delegate);
         };
-        if (y < a) mirror(y);
-        else if (other->contentOffset().y < a) mirror(a);
+        // A short place column lives in the header range: dragged there it
+        // takes along moments that show the header too, or that it has just
+        // come down to from below it, never moments scrolled into their days.
+        const bool takesOther = !fromPlaces || other->contentOffset().y <= a || placesOffsetBefore_ >= a;
+        if (y < a) {
+            if (takesOther) mirror(y);
+        } else if (other->contentOffset().y < a) {
+            mirror(a);
+        }
     }
+    placesOffsetBefore_ = places->contentOffset().y;
     if (auto s = tableSeparator.lock()) {
         const double pull = std::min(0.0, places->contentOffset().y + places->contentInset().top);
         auto f = s->frame();

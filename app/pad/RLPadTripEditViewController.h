@@ -237,6 +237,8 @@ private:
     // The trip was the current one when handed over (its end or removal
     // then arrives without an id once it is cleared).
     bool wasCurrent_ = false;
+    // The place column's offset at the last scroll of either table.
+    double placesOffsetBefore_ = 0;
     OstraTrip::SectionedWaypoints sectionedPoints_;
     std::optional<std::vector<OstraTrip::SectionPlace>> places_;
     std::shared_ptr<media::PhotoLibrary> assetsLibrary_;

@@ -918,6 +918,29 @@ TEST_F(TripEditTest, TappingAPlaceScrollsBothTablesToIt) {
     EXPECT_NEAR(target.origin.y, waypoints()->contentOffset().y, waypoints()->bounds().size.height);
 }
 
+// A swipe on the short place column leaves moments scrolled into their days
+// where they are; the header range still moves both while both show it.
+TEST_F(TripEditTest, SwipingTheShortPlaceColumnKeepsTheMomentsWhereTheyAre) {
+    makeRemote();
+    addDays();
+    for (int i = 0; i < 30; ++i) trip->points.push_back(textPoint(kDay1 + 2 * kDay + i * 60, "filler"));
+    open();
+    window->layoutIfNeeded();
+    auto list = waypoints();
+    const auto middle = ui::Point{list->bounds().midX(), list->bounds().midY()};
+    ASSERT_TRUE(ui::sim::swipe(list, ui::SwipeDirectionUp, 300, middle));
+    settle();
+    const double scrolled = list->contentOffset().y;
+    ASSERT_GT(scrolled, RLPadTripEditHeaderView::kHeight) << "the moments are into their days";
+    auto column = placeList();
+    for (auto direction : {ui::SwipeDirectionUp, ui::SwipeDirectionDown}) {
+        SCOPED_TRACE(static_cast<int>(direction));
+        ASSERT_TRUE(ui::sim::swipe(column, direction, 60, ui::Point{column->bounds().midX(), column->bounds().midY()}));
+        settle();
+        EXPECT_EQ(list->contentOffset().y, scrolled) << "not sent back to the first day";
+    }
+}
+
 // Any text of the screen being typed (not only the editor's own) ends
 // before "+ Text" acts.
 TEST_F(TripEditTest, TheAddButtonsEndAnyTypingFirst) {
