@@ -14,6 +14,7 @@
 #include "app/model/OstraResumedTripReader.h"
 #include "app/model/OstraSleepInfo.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/OstraTripReading.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/RLModelValues.h"
 #include "app/model/RLReview.h"
@@ -253,11 +254,23 @@ void OstraTrip::encodeWithCoder(core::KeyedArchiver& coder) const {
 // --- Track-point rows -----------------------------------------------------------
 
 void OstraTrip::setTrackpointsWithJSON(const Json& rows) {
-    trackpoints.clear();
-    if (!rows.is_array()) return;
-    trackpoints.reserve(rows.size());
-    const core::SharedText tripName = name_;  // one buffer for every row
-    for (const Json& row : rows) addTrackpointRow(row, tripName);
+    trackpoints = tripreading::readTrackRows(rows, travelId, localId, name_);
+}
+
+OstraPointList tripreading::readTrackRows(const Json& rows, uint64_t travelId, uint64_t tripLocalId,
+                                         const std::optional<std::string>& name) {
+    OstraPointList list;
+    if (!rows.is_array()) return list;
+    list.reserve(rows.size());
+    const core::SharedText tripName = name;  // one buffer for every row
+    for (const Json& row : rows) {
+        if (!row.is_array()) continue;
+        if (auto point = OstraTrip::trackRowFromRow(row, travelId, tripLocalId, tripName))
+            list.pushRow(std::move(*point));
+        else
+            list.push_back(OstraTrip::trackpointFromRow(row, travelId, tripLocalId, name));
+    }
+    return list;
 }
 
 void OstraTrip::addTrackpointRow(const Json& row, const core::SharedText& tripName) {

@@ -7,6 +7,7 @@
 #include "app/category/NSString+DateFormat.h"
 #include "app/category/RLMileageText.h"
 #include "app/model/OstraPlace.h"
+#include "app/model/OstraTripReading.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/model/RLModelValues.h"
@@ -139,14 +140,8 @@ void OstraTrip::setWithDict(const Json& input) {
     if (const Json* dayList = core::field(dict, "days")) {
         days.clear();
         points.clear();
-        if (dayList->is_array()) {
-            for (const Json& element : *dayList) {
-                if (!element.is_object()) continue;
-                OstraTripDay day = dayOf(element);
-                for (const Json& item : core::arrayValue(element, "waypoints")) addDayWaypoint(day, item);
-                if (!day.waypoints.empty()) days.push_back(std::move(day));
-            }
-        }
+        size_t next = 0;
+        (void)tripreading::read(*this, *dayList, next, SIZE_MAX);
     }
 
     // Rounded as a user's mileage is, so one trip's distance reads one figure.
@@ -169,6 +164,31 @@ void OstraTrip::setWithDict(const Json& input) {
     if (auto v = RLModelValues::countOf(dict, "liked_count")) likeTripCount = *v;
     if (auto v = RLModelValues::countOf(dict, "view_count")) viewTripCount = *v;
     if (auto v = RLModelValues::countOf(dict, "total_comments_count")) commentTripCount = *v;
+}
+
+bool tripreading::read(OstraTrip& trip, const Json& days, size_t& next, size_t moments,
+                    const std::function<void(const Json& element)>& each) {
+    if (!days.is_array()) return true;
+    size_t read = 0;
+    while (next < days.size() && read < moments) {
+        const Json& element = days[next++];
+        if (!element.is_object()) continue;
+        OstraTripDay day = OstraTrip::dayOf(element);
+        const Json& items = core::arrayValue(element, "waypoints");
+        for (const Json& item : items) trip.addDayWaypoint(day, item);
+        read += 1 + items.size();
+        if (!day.waypoints.empty()) trip.days.push_back(std::move(day));
+        if (each) each(element);
+    }
+    return next >= days.size();
+}
+
+Json tripreading::withoutDays(const Json& answer) {
+    Json head = Json::object();
+    if (!answer.is_object()) return head;
+    for (const auto& [key, value] : answer.items())
+        if (key != "days") head[key] = value;
+    return head;
 }
 
 OstraTripDay OstraTrip::dayOf(const Json& element) {

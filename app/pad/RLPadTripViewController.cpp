@@ -8,6 +8,7 @@
 #include "app/category/UIView+shadow.h"
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraTripReading.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/RLAuthService.h"
@@ -39,6 +40,10 @@ int gTripPagesLeft = 0;
 constexpr double kTripPageAnimation = 0.3;
 constexpr double kTripPageDirectCommentDelay = 1.0;
 constexpr double kTripPageMapSelectionDelay = 0.25;
+// The moments read before the rows first show (more than a screen of them),
+// and after that in each turn of the main loop.
+constexpr size_t kTripPageFirstMoments = 40;
+constexpr size_t kTripPageSliceMoments = 150;
 // The failure note below the header: its text and button with room to spare.
 constexpr double kFailureNoteHeight = 240;
 const gfx::Color kTripPageSideBarColour = gfx::Color::fromBytes(251, 247, 237);
@@ -202,15 +207,17 @@ void RLPadTripViewController::loadData() {
         return;
     }
     std::weak_ptr<RLPadTripViewController> weak = sharedAs<RLPadTripViewController>();
-    OstraTrip::loadTripWaypoints(
-        trip,
-        [weak](std::shared_ptr<OstraTrip>) {
+    // The first days' rows show while the rest of a long trip is read.
+    tripreading::loadWaypointsInSteps(
+        trip, kTripPageFirstMoments, kTripPageSliceMoments,
+        [weak](std::shared_ptr<OstraTrip>, bool complete) {
             auto self = weak.lock();
             if (!self) return;
             self->waypointsLoaded_ = true;
             self->hideLoadFailure();
             self->updateUI();
-            self->updateUIDirectAccess();
+            // A waypoint to scroll to may be in a day read last.
+            if (complete) self->updateUIDirectAccess();
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             if (auto self = weak.lock()) self->waypointsFailed(message, error);

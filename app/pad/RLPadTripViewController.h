@@ -8,7 +8,10 @@
 // network.
 //
 // Loading: the trip's waypoints and its track points, each a cached GET
-// that may answer twice; every answer refreshes what it feeds. A waypoints
+// that may answer twice; every answer refreshes what it feeds. A long trip's
+// rows show once its first days are read, the rest read on later turns of the
+// main loop and shown in one step (tripreading::loadWaypointsInSteps); its
+// track is read off the main loop and lands in one step. A waypoints
 // failure before any waypoints showed puts a note below the header instead
 // of the days (RLLoadFailureView): without the network, that the trip was
 // not downloaded and cannot be read offline; else the server's word or that
@@ -16,7 +19,7 @@
 // toasts and keeps what is shown; a track failure before the waypoints
 // answered says nothing (their answer says what there is to say). Direct access (a waypoint to scroll to,
 // the trip's or the waypoint's comments to open) runs after the first
-// successful waypoints answer only. The waypoint's comments open 1 s later
+// successful waypoints answer only, once all its days are read. The waypoint's comments open 1 s later
 // on the row, which is scrolled to first; a row gone by then opens nothing.
 //
 // Leaving: a process-wide count of trip pages left; the second left signed

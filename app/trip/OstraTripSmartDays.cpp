@@ -23,24 +23,26 @@ void sortDaysByDate(std::vector<std::shared_ptr<T>>& list) {
 
 std::shared_ptr<OstraTripSmartDays> OstraTripSmartDays::smartDaysFromDic(const Json& answer, const OstraTrip& trip) {
     auto smartDays = std::make_shared<OstraTripSmartDays>();
-    for (const Json& dict : core::arrayValue(answer, "days")) {
-        if (!dict.is_object()) continue;
-        auto day = OstraDay::dayFromDict(dict);
-        for (const auto& point : day->points) {
-            point->travelId = trip.travelId;
-            point->travelName = trip.name();
-            point->userInfo = trip.userInfo;
-        }
-        smartDays->addDay(std::move(day));
-    }
+    for (const Json& dict : core::arrayValue(answer, "days"))
+        if (dict.is_object()) smartDays->addDay(dayFromAnswer(dict, trip));
     return smartDays;
+}
+
+std::shared_ptr<OstraDay> OstraTripSmartDays::dayFromAnswer(const Json& element, const OstraTrip& trip) {
+    auto day = OstraDay::dayFromDict(element);
+    for (const auto& point : day->points) {
+        point->travelId = trip.travelId;
+        point->travelName = trip.name();
+        point->userInfo = trip.userInfo;
+    }
+    return day;
 }
 
 void OstraTripSmartDays::addDay(std::shared_ptr<OstraDay> day) {
     if (!day) return;
     int index = day->dayIndex;
     days_[index] = std::move(day);
-    waypointDays_.reset();
+    dropCaches();
 }
 
 void OstraTripSmartDays::addTip(std::shared_ptr<RLReview> tip, int dayIndex) {

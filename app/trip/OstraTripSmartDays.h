@@ -11,8 +11,8 @@
 //
 // Days are kept by index (1 and up, with gaps: a day without points is
 // simply absent). The two day lists (days with waypoints, days with content)
-// are cached: clear and fillPoints drop both, addDay drops the first; a
-// change made to a day directly is not seen by the caches.
+// are cached: clear, fillPoints and addDay drop both; a change made to a day
+// directly is not seen by the caches.
 //
 // Threads: the caller's (a plain object, no lock).
 #include <functional>
@@ -43,6 +43,9 @@ public:
     // A later day with the same "day" replaces the earlier one. No "days"
     // (or not a list): no days. Tips are not placed here.
     static std::shared_ptr<OstraTripSmartDays> smartDaysFromDic(const Json& answer, const OstraTrip& trip);
+    // One element of those "days" as smartDaysFromDic reads it (for a reader
+    // that takes them a few at a time).
+    static std::shared_ptr<OstraDay> dayFromAnswer(const Json& element, const OstraTrip& trip);
 
     // Stores the day under its dayIndex (replacing one with that index).
     void addDay(std::shared_ptr<OstraDay> day);

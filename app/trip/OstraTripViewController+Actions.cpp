@@ -190,6 +190,7 @@ void OstraTripViewController::doClickReply() {
 
 void OstraTripViewController::doClickShare() {
     RL_ASSERT_MAIN_THREAD();
+    finishReadingDays();
     if (!isModelLoaded()) return;
     if (!OstraModel::hasSignedInUser()) {
         OstraModel::sharedInstance()->showLoginPrompt();
@@ -214,6 +215,7 @@ void OstraTripViewController::doClickShare() {
 
 void OstraTripViewController::doClickJourney() {
     RL_ASSERT_MAIN_THREAD();
+    finishReadingDays();  // the itinerary reads the page's days
     trackEvent("旅程预览页点击", "查看线路日程", Json::object());
     openScreen(*this, "OstraTripJourneyViewController", {{"trip", ui::Value(trip_)}},
                core::localized("TRIP_ITINERARY_PAGE_TITLE"));
@@ -221,6 +223,7 @@ void OstraTripViewController::doClickJourney() {
 
 void OstraTripViewController::onEditTrip() {
     RL_ASSERT_MAIN_THREAD();
+    finishReadingDays();
     if (!trip_) return;
     openScreen(*this, "OstraRemoteTripEditingViewController", {{"editTrip", ui::Value(trip_)}},
                core::localized("TRIP_EDIT"));
@@ -230,6 +233,7 @@ void OstraTripViewController::onEditTrip() {
 
 void OstraTripViewController::doClickOffline() {
     RL_ASSERT_MAIN_THREAD();
+    finishReadingDays();
     if (!trip_) return;
     auto& store = RLOfflineTripSlot::shared();
     const auto status = store.downloadStatusOfTrip(trip_);
@@ -324,6 +328,7 @@ bool OstraTripViewController::shouldShowRemoveButton() {
 
 void OstraTripViewController::showActionSheet() {
     RL_ASSERT_MAIN_THREAD();
+    finishReadingDays();  // what the sheet offers depends on the trip's points
     if (!trip_) return;
     const bool withoutEnd = trip_->endDate.has_value() || shouldShowRemoveButton();
     std::vector<std::string> others{core::localized("TRIP_SETTING"), core::localized("TRIP_EDITTING")};

@@ -53,8 +53,12 @@ void OstraTripViewController::photoGalleryStart(const core::Notification& notifi
     showPhotoGalleryWithInitialWaypoint(view->waypoint);
 }
 
-void OstraTripViewController::showPhotoGalleryWithInitialWaypoint(const std::shared_ptr<OstraWaypoint>& waypoint) {
+void OstraTripViewController::showPhotoGalleryWithInitialWaypoint(const std::shared_ptr<OstraWaypoint>& tapped) {
     RL_ASSERT_MAIN_THREAD();
+    // Held apart: the rows the rest of the trip brings may give the tapped
+    // row's view (whose waypoint this may be) another waypoint.
+    const auto waypoint = tapped;
+    finishReadingDays();  // the browser pages through every photo of the trip
     if (!waypoint || !smartDaysObj_) return;
     const auto withPhoto = smartDaysObj_->waypointsWithPhoto();
     if (std::find(withPhoto.begin(), withPhoto.end(), waypoint) == withPhoto.end()) return;
@@ -68,6 +72,7 @@ void OstraTripViewController::showPhotoGalleryWithInitialWaypoint(const std::sha
 }
 
 void OstraTripViewController::prepareDataForPhotoGallery() {
+    finishReadingDays();
     photos_.clear();
     if (!smartDaysObj_) return;
     smartDaysObj_->enumerateWaypointsWithPhotoUsingBlock(

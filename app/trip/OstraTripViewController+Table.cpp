@@ -196,8 +196,11 @@ void OstraTripViewController::modelDidLoad() {
 
     renderPOIs();
     reloadTable();
-    scrollWaypointToVisible(waypointScrollTo_);
-    waypointScrollTo_.reset();
+    // A jump and the reading position wait for the whole trip's rows.
+    if (!isReadingDays()) {
+        scrollWaypointToVisible(waypointScrollTo_);
+        waypointScrollTo_.reset();
+    }
 
     bookmarkButton->setBackgroundImage(NoCache::imageNamedWithoutCache("tripview_bookmark.png"));
     tripbarBookmarkBtn->setSelected(trip_->isRecommended());
@@ -242,7 +245,7 @@ void OstraTripViewController::modelDidLoad() {
         auto offset = table->contentOffset();
         table->setContentOffset({0, offset.y - kBannerInset});
     }
-    restoreReadingPosition();
+    if (!isReadingDays()) restoreReadingPosition();
 }
 
 void OstraTripViewController::renderHeader() {

@@ -5,6 +5,7 @@
 #include "app/trip/OstraTripViewController.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "app/category/UIFont+Gotham.h"
@@ -12,6 +13,7 @@
 #include "app/model/OstraModel.h"
 #include "app/model/OstraPlace.h"
 #include "app/model/OstraTrip.h"
+#include "app/model/OstraTripReading.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraAPIBase.h"
@@ -52,6 +54,11 @@ core::ResettableValue<int>& exits() {
     static auto& counter = *new core::ResettableValue<int>(0);
     return counter;
 }
+
+// The moments read before the page first renders: more than a screen of rows.
+constexpr size_t kFirstMoments = 60;
+// The moments read in one turn of the main loop after that.
+constexpr size_t kSliceMoments = 150;
 
 }  // namespace
 
@@ -184,18 +191,21 @@ void OstraTripViewController::succeedCallback(std::shared_ptr<OstraRequest> requ
             return;
         }
         hideLoadFailure();
+        daysReading_.reset();  // the days of an earlier answer give way
+        // The days are read apart: the rows of the first show before the rest.
+        const Json head = tripreading::withoutDays(*answer);
         if (trip_) {
             trip_->changedInServer = false;
             cellHeightCache_.clear();
-            trip_->setWithDict(*answer);
+            trip_->setWithDict(head);
         } else {
             cellHeightCache_.clear();
-            setTrip(OstraTrip::travelInfoFromDict(*answer));
+            setTrip(OstraTrip::travelInfoFromDict(head));
         }
         if (!trip_) return;
         trip_->userInfo = OstraUserInfo::userInfoFromDict(core::field(*answer, "user"));
         banner_ = RLBanner::bannerWithDict(core::field(*answer, "top_ad"));
-        parseWaypoints(*answer);
+        startReadingDays(response);
         if (uint64_t target = core::idValue(*answer, "target_waypoint_id"); target != 0) {
             auto waypoint = std::make_shared<OstraWaypoint>();
             waypoint->remoteId = target;
@@ -265,7 +275,12 @@ void OstraTripViewController::hideLoadFailure() {
 
 void OstraTripViewController::parseWaypoints(const Json& answer) {
     if (!trip_) return;
+    daysReading_.reset();
     smartDaysObj_ = OstraTripSmartDays::smartDaysFromDic(answer, *trip_);
+    placeTips(answer);
+}
+
+void OstraTripViewController::placeTips(const Json& answer) {
     trip_->points = smartDaysObj_->points();
     trip_->tips.clear();
     for (const Json& dict : core::arrayValue(answer, "tips"))
@@ -279,6 +294,82 @@ void OstraTripViewController::parseWaypoints(const Json& answer) {
     else
         smartDaysObj_->orderByTips(trip_->tips);
     sectionRows_.clear();
+}
+
+// ---- Reading a trip's days ----
+
+struct OstraTripViewController::DaysReading {
+    std::shared_ptr<OstraResponse> response;  // holds the answer
+    const Json* days = nullptr;               // its days, when a list
+    size_t next = 0;
+};
+
+void OstraTripViewController::startReadingDays(std::shared_ptr<OstraResponse> response) {
+    const Json& answer = *response->responseDictionary();
+    auto reading = std::make_shared<DaysReading>();
+    const Json* days = core::field(answer, "days");
+    if (days) {
+        // As the trip reads an answer with days: those of the answer only.
+        trip_->days.clear();
+        trip_->points.clear();
+    }
+    reading->days = days && days->is_array() ? days : nullptr;
+    reading->response = std::move(response);
+    smartDaysObj_ = std::make_shared<OstraTripSmartDays>();
+    sectionRows_.clear();
+    if (readDays(*reading, kFirstMoments)) {
+        placeTips(answer);  // all read: the page renders it next
+        return;
+    }
+    // What is read so far renders; the rest follows a slice per turn.
+    trip_->points = smartDaysObj_->points();
+    daysReading_ = reading;
+    std::weak_ptr<OstraTripViewController> weak = self();
+    core::dispatchMain([weak, reading] {
+        if (auto page = weak.lock()) page->readDaysSlice(reading);
+    });
+}
+
+bool OstraTripViewController::readDays(DaysReading& reading, size_t moments) {
+    if (!reading.days) return true;
+    // The trip's own days, and the page's.
+    return tripreading::read(*trip_, *reading.days, reading.next, moments, [this](const Json& element) {
+        smartDaysObj_->addDay(OstraTripSmartDays::dayFromAnswer(element, *trip_));
+    });
+}
+
+void OstraTripViewController::readDaysSlice(const std::shared_ptr<DaysReading>& reading) {
+    RL_ASSERT_MAIN_THREAD();
+    if (daysReading_ != reading || !trip_) return;  // another answer came
+    if (!readDays(*reading, kSliceMoments)) {
+        std::weak_ptr<OstraTripViewController> weak = self();
+        core::dispatchMain([weak, reading] {
+            if (auto page = weak.lock()) page->readDaysSlice(reading);
+        });
+        return;
+    }
+    daysDidLoad(reading);
+}
+
+void OstraTripViewController::finishReadingDays() {
+    RL_ASSERT_MAIN_THREAD();
+    if (!daysReading_ || !trip_) return;
+    (void)readDays(*daysReading_, SIZE_MAX);
+    daysDidLoad(daysReading_);
+}
+
+void OstraTripViewController::daysDidLoad(std::shared_ptr<DaysReading> reading) {
+    daysReading_.reset();
+    placeTips(*reading->response->responseDictionary());
+    if (!isViewLoaded() || trip_->changedInServer) return;
+    // The rows read later come below those shown: the offset stays. A day
+    // that came out of order moves the sections after it: heights afresh.
+    renderHeader();
+    cellHeightCache_.clear();
+    reloadTable();
+    scrollWaypointToVisible(waypointScrollTo_);
+    waypointScrollTo_.reset();
+    restoreReadingPosition();
 }
 
 void OstraTripViewController::generateModelData() {

@@ -15,7 +15,12 @@
 // Loading (the older base's cycle at every appearance): the trip request
 // (tag 0) answers the whole trip; it becomes the trip (a reload refills the
 // same object), its owner, its banner, its days (OstraTripSmartDays) and
-// tips, and the page renders. Then the track request (tag 3) answers the
+// tips, and the page renders. A trip of many moments renders once its first
+// days are read (a screen of rows); the rest are read a slice per turn of the
+// main loop and come in one step (the rows, the day count, then the tips, a
+// jump to a waypoint and the reading position), or at once when the user
+// asks for something of the whole trip (its photos, itinerary, editor,
+// download or sheet). Then the track request (tag 3) answers the
 // track rows, which are read on the app state's parse queue; the points are
 // handed back to the main loop and the header map draws them (the rows are
 // not made again for it). A tap on the map before the track is in is kept,
@@ -162,8 +167,12 @@ public:
     void requestDidSucceed(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
     void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
                       std::shared_ptr<OstraResponse> response) override;
-    // Days and tips from a trip answer.
+    // Days and tips from a trip answer, all at once.
     void parseWaypoints(const Json& answer);
+    // The answer's days are still being read (see the top).
+    bool isReadingDays() const { return daysReading_ != nullptr; }
+    // Reads the days left at once, for a step that needs the whole trip.
+    void finishReadingDays();
     // Days from the trip's own points and tips (pages without a trip answer).
     void generateModelData();
     // Renders the header card, the table, the map, the banner and the
@@ -339,6 +348,19 @@ private:
     std::string failedTripTitle() const;
     void publishTrackPoints(std::vector<std::shared_ptr<OstraWaypoint>> points, uint64_t forTrip,
                             std::optional<std::string> json);
+    // The answer's days still to read: the answer, the next day, the days read.
+    struct DaysReading;
+    // Reads the first days of `response`'s answer now (and all of a small
+    // trip), the rest a slice per turn.
+    void startReadingDays(std::shared_ptr<OstraResponse> response);
+    // Reads days until `moments` were read or none is left: true when none is.
+    bool readDays(DaysReading& reading, size_t moments);
+    void readDaysSlice(const std::shared_ptr<DaysReading>& reading);
+    // Every day of `reading` read: the tips placed, the trip's points; on
+    // screen, the rows and header again and what waited for the whole trip.
+    void daysDidLoad(std::shared_ptr<DaysReading> reading);
+    // Places the answer's tips among the days and gives the trip its points.
+    void placeTips(const Json& answer);
     void renderHeader();
     void restoreReadingPosition();
     void saveReadingPosition();
@@ -355,6 +377,7 @@ private:
     uint64_t tripId_ = 0;
     std::shared_ptr<OstraTrip> trip_;
     std::shared_ptr<OstraTripSmartDays> smartDaysObj_;
+    std::shared_ptr<DaysReading> daysReading_;
     std::vector<std::shared_ptr<OstraWaypoint>> trackpoints_;
     bool trackpointsLoaded_ = false;
     std::shared_ptr<const std::vector<std::shared_ptr<OstraWaypoint>>> allPointsCache_;

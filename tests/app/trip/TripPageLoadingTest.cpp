@@ -1,6 +1,7 @@
 // The trip page's loading: its requests, the trip answer (and bad ones), the
 // track answer read off the main loop, the start point of the maps, jumping
 // to a waypoint, the reading position, reloading and the prompts on leaving.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,7 +12,11 @@
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
 #include "app/net/OstraServicesHooks.h"
+#include "app/photo/GVPhoto.h"
+#include "app/photo/GVPhotoBrowser.h"
+#include "app/photo/OstraPhotoView.h"
 #include "app/trip/OstraTripSmartDays.h"
+#include "app/trip/OstraWaypointCell.h"
 #include "app/widgets/RLLoadFailureView.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
@@ -388,6 +393,113 @@ TEST_F(TripPageLoading, AChangedTripIsFetchedAgainIntoTheSameObject) {
     EXPECT_EQ(page->trip(), trip);
     EXPECT_EQ(api.requestCount(tripPath()), 2u);
     EXPECT_EQ(page->tripNameLabel->text(), "Kyoto, edited");
+}
+
+// A trip of twelve days of twenty moments (ids 1..240; every fourth a photo,
+// each day's first at place 700 + the day's number).
+Json bigTrip() {
+    std::vector<std::vector<Point>> days(12);
+    uint64_t id = 1;
+    for (int d = 0; d < 12; ++d)
+        for (int i = 0; i < 20; ++i, ++id)
+            days[d].push_back({id, day(d, 1 + i * 0.5), "Moment " + std::to_string(id), i % 4 == 0 ? 290 : 0, 218,
+                               true, i == 0 ? uint64_t(700 + d) : 0});
+    Json trip = tripJson(days);
+    trip["tips"] = {tipJson(1, 711, "A tip at the last day's first place")};
+    return trip;
+}
+
+// The ids of the moments whose rows are on screen.
+std::vector<uint64_t> shownMoments(const OstraTripViewController& page) {
+    std::vector<uint64_t> ids;
+    for (const auto& cell : page.table->visibleCells())
+        if (auto row = std::dynamic_pointer_cast<OstraWaypointCell>(cell); row && row->waypoint())
+            ids.push_back(row->waypoint()->remoteId);
+    return ids;
+}
+
+// A big trip's page renders once its first days are read: their rows show
+// while the rest is read a slice per turn, then every day comes in one step
+// with the tips, the rows on screen left where they were.
+TEST_F(TripPageLoading, ABigTripShowsItsFirstDaysRowsBeforeTheRestIsRead) {
+    serve(bigTrip());
+    auto page = OstraTripViewController::initWithDefaultView();
+    page->setTripId(kTripId);
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->isModelLoaded(); }));
+    window->layoutIfNeeded();
+    ASSERT_TRUE(page->isReadingDays()) << "the page rendered before every day was read";
+    const int early = page->table->numberOfSections();
+    EXPECT_GT(early, 1) << "the first day is there";
+    EXPECT_LT(early, 13);
+    EXPECT_EQ(page->table->numberOfRowsInSection(1), 20);
+    const auto first = page->table->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 1));
+    page->table->setContentOffset({0, first.origin.y});
+    window->layoutIfNeeded();
+    const auto shown = shownMoments(*page);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 1u) << "the first day's rows";
+
+    ASSERT_TRUE(rltest::runUntil([&] { return !page->isReadingDays(); }));
+    window->layoutIfNeeded();
+    EXPECT_EQ(page->table->numberOfSections(), 13);
+    EXPECT_EQ(page->trip()->points.size(), 240u);
+    EXPECT_EQ(page->trip()->days.size(), 12u) << "the trip's own days too";
+    EXPECT_EQ(page->table->numberOfRowsInSection(12), 21) << "the tip joins the last day, at its place";
+    EXPECT_EQ(page->table->contentOffset().y, first.origin.y) << "the rows shown stay where they were";
+    EXPECT_EQ(shownMoments(*page), shown);
+    EXPECT_NE(page->dateLabel->text().find("12 days"), std::string::npos) << page->dateLabel->text();
+    EXPECT_EQ(api.requestCount(tripPath()), 1u);
+}
+
+// What needs the whole trip waits for it or reads it at once: a jump to a
+// waypoint of the last day scrolls there when every day is in; a photo
+// tapped while the rest is read opens the browser over every photo.
+TEST_F(TripPageLoading, WhatNeedsTheWholeBigTripWaitsForItOrReadsItAtOnce) {
+    serve(bigTrip());
+    auto target = std::make_shared<OstraWaypoint>();
+    target->remoteId = 235;
+    auto page = OstraTripViewController::initWithDefaultView();
+    page->setTripId(kTripId);
+    page->setWaypointScrollTo(target);
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return page->isModelLoaded(); }));
+    ASSERT_TRUE(page->isReadingDays());
+    EXPECT_EQ(page->waypointScrollTo(), target) << "the jump waits for its day";
+    ASSERT_TRUE(rltest::runUntil([&] { return !page->isReadingDays(); }));
+    window->layoutIfNeeded();
+    const auto& rows = page->rowsOfSection(12);
+    const auto at = std::find_if(rows.begin(), rows.end(), [](const auto& item) {
+        const auto* w = std::get_if<std::shared_ptr<OstraWaypoint>>(&item);
+        return w && (*w)->remoteId == 235;
+    });
+    ASSERT_NE(at, rows.end());
+    const auto rect = page->table->rectForRowAtIndexPath(ui::IndexPath::forRow(int(at - rows.begin()), 12));
+    EXPECT_DOUBLE_EQ(page->table->contentOffset().y, rect.origin.y - 25);
+    EXPECT_FALSE(page->waypointScrollTo());
+    popTop();
+
+    // A photo of the first day tapped before the rest is read.
+    auto other = OstraTripViewController::initWithDefaultView();
+    other->setTripId(kTripId);
+    api.on("GET", tripPath(), Reply::json(bigTrip()));
+    nav->pushViewController(other, false);
+    ASSERT_TRUE(rltest::runUntil([&] { return other->isModelLoaded(); }));
+    ASSERT_TRUE(other->isReadingDays());
+    const auto row = ui::IndexPath::forRow(0, 1);
+    other->table->setContentOffset({0, other->table->rectForRowAtIndexPath(row).origin.y});
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<OstraWaypointCell>(other->table->cellForRowAtIndexPath(row));
+    ASSERT_TRUE(cell && cell->waypoint() && cell->waypoint()->hasPhoto());
+    ASSERT_TRUE(ui::sim::tap(cell->photo()));
+    EXPECT_FALSE(other->isReadingDays()) << "the tap read the rest";
+    ASSERT_TRUE(rltest::runUntil([&] { return other->presentedPhotoBrowser() != nullptr; }));
+    EXPECT_EQ(other->photos().size(), 60u) << "every photo of the trip";
+    auto browser = other->presentedPhotoBrowser();
+    auto opened = std::dynamic_pointer_cast<RLPhoto>(browser->photoAtIndex(browser->currentPageIndex()));
+    ASSERT_TRUE(opened && opened->waypoint);
+    EXPECT_EQ(opened->waypoint->remoteId, 1u) << "at the tapped photo";
+    EXPECT_EQ(other->table->numberOfSections(), 13);
 }
 
 TEST_F(TripPageLoading, LeavingCountsExitsForThePrompts) {
