@@ -14,17 +14,10 @@
 // answers are gzipped once, as a server sends them, not by the test server
 // on every request (its compression would be timed, not the app).
 #include <algorithm>
-#include <functional>
 #include <memory>
-#include <cstdlib>
-#include <cstdlib>
 #include <string>
-#include <string_view>
-#include <string_view>
-#include <thread>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include "app/model/OstraModel.h"
 #include "app/net/OstraAPIBase.h"
@@ -35,6 +28,7 @@
 #include "app/trip/OstraTripViewController.h"
 #include "app/trip/OstraWaypointCell.h"
 #include "app/trip/TripClasses.h"
+#include "bench/BigTripAnswers.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
 #include "platform/core/Queues.h"
@@ -50,94 +44,19 @@
 namespace {
 
 using rlbench::Clock;
+using rlbench::gzipReply;
+using rlbench::kBig;
+using rlbench::kLight;
 using rlbench::secondsSince;
-using Reply = rltest::ApiFixture::Reply;
-
-struct TripShape {
-    int moments, photos, days, trackPoints;
-};
-constexpr TripShape kLight{30, 15, 3, 1000};
-constexpr TripShape kBig{3000, 1500, 60, 100000};
-
-// Stands for the trip's own id in an answer made once: the page asks for
-// the track by the id its answer names.
-constexpr const char* kIdMark = "\"id\":987654321,";
-
-std::string tripText(const TripShape& shape) {
-    Json days = Json::array();
-    const int perDay = shape.moments / shape.days;
-    const int photoEvery = shape.moments / shape.photos;
-    uint64_t id = 0;
-    for (int d = 0; d < shape.days; ++d) {
-        Json points = Json::array();
-        for (int i = 0; i < perDay; ++i, ++id) {
-            const double at = 1401696000 + d * 86400.0 + i * 600;
-            Json w = {{"id", id},
-                      {"text", "A moment on the road, number " + std::to_string(id % 10000)},
-                      {"date_added", at},
-                      {"timezone", "UTC"},
-                      {"comments", 1},
-                      {"recommendations", 2},
-                      {"location", {{"latitude", 35.0 + i * 1e-3}, {"longitude", 135.7}, {"lat", 35.0}, {"lng", 135.7}}},
-                      {"city", "Kyoto"},
-                      {"country", "JP"}};
-            if (i % photoEvery == 0) {
-                w["photo"] = std::string(rltest::kNoServer) + "/p" + std::to_string(id) + ".jpg";
-                w["photo_s"] = w["photo"];
-                w["photo_info"] = {{"w", 290}, {"h", 218}};
-            }
-            points.push_back(std::move(w));
-        }
-        days.push_back({{"day", d + 1}, {"date", "2014-06-02"}, {"waypoints", std::move(points)}});
-    }
-    Json trip = {{"id", 987654321},        {"name", "A trip"},       {"date_added", 1401696000},
-                 {"user", {{"id", 7}, {"name", "Mia"}}},           {"days", std::move(days)},
-                 {"tips", Json::array()}, {"recommendations", 3}, {"comment_count", 0},
-                 {"mileage", 120},        {"date_complete", 1401696000 + shape.days * 86400.0}};
-    std::string text = trip.dump();
-    if (text.find(kIdMark) == std::string::npos) std::abort();
-    return text;
-}
-
-std::string withTripId(std::string text, uint64_t tripId) {
-    const size_t at = text.find(kIdMark);
-    return text.replace(at, std::string_view(kIdMark).size(), "\"id\":" + std::to_string(tripId) + ",");
-}
-
-std::string trackText(const TripShape& shape) {
-    Json rows = Json::array();
-    for (int i = 0; i < shape.trackPoints; ++i)
-        rows.push_back(Json::array({100000 + i, 135.7 + i * 1e-5, 35.0 + i * 1e-5, 135.7, 35.0, "", "",
-                                    1401696000 + i * 10, 0}));
-    return Json{{"trackpoints", std::move(rows)}}.dump();
-}
-
-// The body as a server sends it with "Content-Encoding: gzip".
-std::string gzipped(const std::string& text) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
-    std::string out(deflateBound(&z, text.size()), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
-
-Reply gzipReply(const std::string& text) {
-    return Reply::text(gzipped(text), "application/json").header("Content-Encoding", "gzip");
-}
+using rlbench::Reply;
 
 struct Stage {
     rltest::TempHome home;
     rltest::ApiFixture api;
     std::shared_ptr<ui::Window> window = ui::Window::create();
     std::shared_ptr<RLNavigationController> nav;
-    std::string lightTrip = tripText(kLight), bigTrip = tripText(kBig);
-    Reply lightTrack = gzipReply(trackText(kLight)), bigTrack = gzipReply(trackText(kBig));
+    std::string lightTrip = rlbench::tripText(kLight), bigTrip = rlbench::tripText(kBig);
+    Reply lightTrack = gzipReply(rlbench::trackText(kLight)), bigTrack = gzipReply(rlbench::trackText(kBig));
     uint64_t nextId = 100;
 
     Stage() {
@@ -163,23 +82,10 @@ struct Stage {
         int sections = 0;
     };
 
-    // Pumps the main loop until `done`, keeping its longest turn.
-    static bool pump(const std::function<bool()>& done, double& longest, double limit = 120) {
-        const auto start = Clock::now();
-        while (!done()) {
-            if (secondsSince(start) > limit) return false;
-            const auto turn = Clock::now();
-            const bool ran = core::RunLoop::main().runOnce();
-            longest = std::max(longest, secondsSince(turn));
-            if (!ran) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-
     Opened open(bool big) {
         // A trip id of its own: nothing comes from the answer cache.
         const uint64_t id = nextId++;
-        const std::string trip = withTripId(big ? bigTrip : lightTrip, id);
+        const std::string trip = rlbench::withTripId(big ? bigTrip : lightTrip, id);
         api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", gzipReply(trip));
         api.on("GET", "/trips/" + std::to_string(id) + "/trackpoints/", big ? bigTrack : lightTrack);
         auto page = OstraTripViewController::initWithDefaultView();
@@ -191,7 +97,7 @@ struct Stage {
         // The page opens on the trip's card; the first day's rows are a
         // swipe below it, taken as soon as the day sections are there.
         bool swiped = false;
-        const bool rows = pump(
+        const bool rows = rlbench::pump(
             [&] {
                 if (!page->isModelLoaded()) return false;
                 window->layoutIfNeeded();
@@ -209,7 +115,7 @@ struct Stage {
             ignored);
         out.firstRows = secondsSince(start);
         const auto trackStart = Clock::now();
-        const bool loaded = rows && pump([&] { return page->trackpointsLoaded(); }, out.longestTurn);
+        const bool loaded = rows && rlbench::pump([&] { return page->trackpointsLoaded(); }, out.longestTurn);
         out.track = secondsSince(trackStart);
         out.sections = rows && loaded ? page->table->numberOfSections() : -1;
         nav->popViewControllerAnimated(false);

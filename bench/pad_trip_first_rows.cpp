@@ -1,0 +1,150 @@
+// The tablet trip page of the big trip beside a light one, as the phone's
+// benchmark opens them (trip_first_rows.cpp, the same answers): the page of a
+// trip known by its id pushed on a tablet window, its waypoints and track
+// asked of the loopback test server through the newer client, each iteration
+// a trip of its own id, so nothing comes from the answer cache.
+//   first rows - from the push to the first day's waypoint rows laid out on
+//                screen, under the header's map (`ratio` = big / light);
+//   track      - from those rows to the track on the header's replay map, and
+//                the longest turn of the main loop meanwhile
+//                (`longest_turn_ms` big, `light_longest_turn_ms` light).
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/model/OstraModel.h"
+#include "app/model/OstraTrip.h"
+#include "app/pad/PadStoryboards.h"
+#include "app/pad/RLPadMapReplayViewController.h"
+#include "app/pad/RLPadTripCells.h"
+#include "app/pad/RLPadTripViewController.h"
+#include "app/shell/RLNavigationController.h"
+#include "app/shell/RLViewController.h"
+#include "bench/BigTripAnswers.h"
+#include "bench/PadBench.h"
+#include "bench/RatioRows.h"
+#include "platform/http/Reachability.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "tests/support/ApiFixture.h"
+#include "tests/support/RunLoopHelpers.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using rlbench::Clock;
+using rlbench::gzipReply;
+using rlbench::kBig;
+using rlbench::kLight;
+using rlbench::secondsSince;
+using rlbench::Reply;
+
+struct PadStage {
+    rltest::TempHome home;
+    rltest::ApiFixture api;
+    std::shared_ptr<ui::Window> window = rlbench::padWindow();
+    std::shared_ptr<RLNavigationController> nav;
+    std::string lightTrip = rlbench::tripText(kLight), bigTrip = rlbench::tripText(kBig);
+    Reply lightTrack = gzipReply(rlbench::trackText(kLight)), bigTrack = gzipReply(rlbench::trackText(kBig));
+    uint64_t nextId = 100;
+
+    PadStage() {
+        setOstraAPIBase(api.baseUrl());
+        http::Reachability::setForcedStatus(http::NetworkStatus::ReachableViaWiFi);
+        // A root on the screen base: shown again after each pop, it ends the
+        // stack's push guard, which would drop the next push.
+        nav = RLNavigationController::create(std::make_shared<RLViewController>());
+        window->setRootViewController(nav);
+        OstraModel::sharedInstance()->rootNavigationController = nav;
+        rltest::drain();
+    }
+    ~PadStage() { http::Reachability::setForcedStatus(std::nullopt); }
+
+    struct Opened {
+        double firstRows = 0, track = 0, longestTurn = 0;
+        int sections = 0;
+    };
+
+    Opened open(bool big) {
+        const uint64_t id = nextId++;
+        const std::string base = "/trips/" + std::to_string(id) + "/";
+        api.on("GET", base + "waypoints/", gzipReply(rlbench::withTripId(big ? bigTrip : lightTrip, id)));
+        api.on("GET", base + "trackpoints/", big ? bigTrack : lightTrack);
+        auto page = pad::makeScreen<RLPadTripViewController>();
+        if (!page) std::abort();
+        auto trip = std::make_shared<OstraTrip>();
+        trip->travelId = id;
+        page->setTrip(trip);
+        Opened out;
+        const auto start = Clock::now();
+        nav->pushViewController(page, false);
+        double ignored = 0;
+        // The first day's rows lie under the header's map: taken into view
+        // as soon as the days are there, as a finger would.
+        bool swiped = false;
+        const bool rows = rlbench::pump(
+            [&] {
+                auto table = page->table();
+                if (!table) return false;
+                window->layoutIfNeeded();
+                if (!swiped && table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 1) {
+                    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Middle,
+                                                  false);
+                    window->layoutIfNeeded();
+                    swiped = true;
+                }
+                for (const auto& cell : table->visibleCells())
+                    if (std::dynamic_pointer_cast<RLPadTripWaypointCell>(cell)) return true;
+                return false;
+            },
+            ignored);
+        out.firstRows = secondsSince(start);
+        const auto trackStart = Clock::now();
+        const bool loaded = rows && rlbench::pump(
+                                        [&] {
+                                            auto map = page->replay();
+                                            return map && map->waypoints && !map->waypoints->empty();
+                                        },
+                                        out.longestTurn);
+        out.track = secondsSince(trackStart);
+        out.sections = rows && loaded ? page->table()->numberOfSections() : -1;
+        nav->popViewControllerAnimated(false);
+        rltest::advance(1);
+        OstraModel::sharedInstance()->operationQueue->waitIdle();
+        rltest::drain();
+        return out;
+    }
+};
+
+void BM_PadTripFirstRowsBigBesideLight(benchmark::State& state) {
+    PadStage stage;
+    (void)stage.open(false);  // the first page's views and fonts made once, untimed
+    double light = 0, big = 0, lightTrack = 0, bigTrack = 0, lightTurn = 0, bigTurn = 0;
+    int sections = 0;
+    for (auto _ : state) {
+        const auto l = stage.open(false);
+        const auto b = stage.open(true);
+        if (l.sections < 0 || b.sections < 0) {
+            state.SkipWithError("a page did not show its rows and track");
+            return;
+        }
+        light += l.firstRows, big += b.firstRows;
+        lightTrack += l.track, bigTrack += b.track;
+        lightTurn = std::max(lightTurn, l.longestTurn), bigTurn = std::max(bigTurn, b.longestTurn);
+        sections = b.sections;
+        state.SetIterationTime(b.firstRows);
+    }
+    const double n = double(state.iterations());
+    state.counters["ratio"] = light > 0 ? big / light : 0;
+    state.counters["baseline_ms"] = light * 1000 / n;
+    state.counters["track_ms"] = bigTrack * 1000 / n;
+    state.counters["light_track_ms"] = lightTrack * 1000 / n;
+    state.counters["longest_turn_ms"] = bigTurn * 1000;
+    state.counters["light_longest_turn_ms"] = lightTurn * 1000;
+    state.counters["sections"] = sections;
+}
+BENCHMARK(BM_PadTripFirstRowsBigBesideLight)->Apply(rlbench::ratioRow);
+
+}  // namespace
