@@ -92,7 +92,7 @@ void RLDestinationViewController::loadView() {
     auto button = ui::Button::create(ui::Rect(screen.width() - 10 - kNearbyWidth, 27, kNearbyWidth, 30));
     button->setImage(ui::imageNamed("dest_baritem_map"), ui::ControlStateNormal);
     button->setTitleColor(gfx::Color::white());
-    button->accessibilityLabel = "nearby";
+    button->accessibilityLabel = kNearbyLabel;
     button->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
     std::weak_ptr<RLDestinationViewController> weak = sharedAs<RLDestinationViewController>();
     button->addAction(
@@ -194,6 +194,10 @@ void RLDestinationViewController::retryAfterFailure() {
 
 void RLDestinationViewController::viewWillAppear(bool animated) {
     RLCollectionViewController::viewWillAppear(animated);
+    // Back from a search's results (or another tab), the overlay's field is for a new
+    // search: the results page keeps the old query in its own field, and the suggestions
+    // under this one would otherwise read as its results.
+    if (auto field = searchField.lock(); field && !field->isFirstResponder()) field->setText("");
     if (loadFailed_ && hasStarted()) retryAfterFailure();
 }
 
@@ -376,6 +380,8 @@ void RLDestinationViewController::showCancelButton() {
     if (!button) return;
     button->setSelected(true);
     button->setTitle(core::localized("CANCEL"), ui::ControlStateSelected);
+    // A screen reader says what the button does now.
+    button->accessibilityLabel = core::localized("CANCEL");
     if (!destinationChinese()) {
         button->titleLabel()->setFont(gfx::Font::systemFontOfSize(14));
         const double right = button->frame().maxX();
@@ -390,6 +396,7 @@ void RLDestinationViewController::hideCancelButtonAnimated(bool) {
     auto button = searchButton.lock();
     if (!button) return;
     button->setSelected(false);
+    button->accessibilityLabel = kNearbyLabel;
     // The nearby look comes back with the nearby state.
     button->setImage(ui::imageNamed("dest_baritem_map"), ui::ControlStateNormal);
     if (auto field = searchField.lock()) field->setText("");

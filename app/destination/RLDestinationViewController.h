@@ -16,7 +16,10 @@
 // (RLDestinationRankViewController, given the last "search_data") down below
 // the title bar and turns the button into "Cancel"; return with text opens
 // the destination search (the overlay stays), return without text or Cancel
-// closes both and puts the button's nearby image back.
+// closes both and puts the button's nearby image back. The button is named
+// for what it does ("nearby", or "CANCEL" while it cancels). Each time the
+// tab shows again (back from the results, from a place the overlay opened,
+// from another tab) the field is empty unless it is being typed in.
 //
 // Each answer (stored, then fresh) replaces the grid and the ranks; a failure
 // keeps them and shows the message as a toast, or, with nothing to show yet,
@@ -66,6 +69,8 @@ public:
     static constexpr double kCancelWidth = 82;
     static constexpr double kNearbyWidth = 40;
     static constexpr double kTitleBarHeight = 64;
+    // The button's name while it opens the near-me screen; while it cancels, "CANCEL".
+    static constexpr const char* kNearbyLabel = "nearby";
 
     // ---- State ----
     std::vector<RLDestinationElement> destinations;

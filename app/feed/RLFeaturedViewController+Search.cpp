@@ -20,6 +20,8 @@ namespace {
 constexpr double kSearchAnimation = 0.3;
 constexpr const char* kSearchRankScreen = "RLDestinationRankViewController";
 constexpr const char* kSearchScreen = "RLDestinationSearchViewController";
+// The button's name while it opens the search; while it cancels, "CANCEL".
+constexpr const char* kSearchButtonLabel = "search";
 
 }  // namespace
 
@@ -36,7 +38,7 @@ void RLFeaturedViewController::configUISearch() {
     button->setImage(ui::imageNamed("featured_magnifier_big"), ui::ControlStateNormal);
     button->setTitleColor(gfx::Color::white());
     button->contentEdgeInsets = ui::EdgeInsets(0, 11, 0, -11);
-    button->accessibilityLabel = "search";
+    button->accessibilityLabel = kSearchButtonLabel;
     button->layer()->zPosition = 6;
     if (core::Device::compareSystemVersion("6.0") >= 0 && core::Device::compareSystemVersion("7.0") < 0)
         button->contentEdgeInsets = ui::EdgeInsets(0, -1.5, 0, 1.5);
@@ -99,6 +101,8 @@ void RLFeaturedViewController::showSearchField() {
     button->setEnabled(false);
     setLogoViewHidden(true);
     button->setTitle(core::localized("CANCEL"), ui::ControlStateSelected);
+    // A screen reader says what the button does now.
+    button->accessibilityLabel = core::localized("CANCEL");
     double width = ui::Screen::mainScreen().bounds().width() - 72;
     if (OstraModel::sharedInstance()->chinese) {
         // Centred where the search picture was: clear of the screen's edge.
@@ -122,6 +126,7 @@ void RLFeaturedViewController::hideSearchFieldAnimated(bool animated) {
     auto button = searchButton.lock();
     if (!button || !searchField) return;
     button->setSelected(false);
+    button->accessibilityLabel = kSearchButtonLabel;
     searchField->setText("");
     button->setImage(ui::imageNamed("featured_magnifier_big"), ui::ControlStateNormal);
     if (!OstraModel::sharedInstance()->chinese) RLPosition::setFrameWidth(button, 40, RLFrameAlignment::Right);

@@ -166,6 +166,7 @@ TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
     EXPECT_TRUE(field->isFirstResponder());
     EXPECT_TRUE(button->isSelected());
     EXPECT_EQ(button->titleForState(ui::ControlStateSelected), core::localized("CANCEL"));
+    EXPECT_EQ(button->accessibilityLabel, core::localized("CANCEL")) << "a screen reader says what it does";
     EXPECT_DOUBLE_EQ(button->frame().width(), 82);
     EXPECT_DOUBLE_EQ(button->frame().maxX(), right) << "it grows to the left";
     EXPECT_LT(field->frame().maxX(), button->frame().x()) << "the field makes room";
@@ -188,6 +189,7 @@ TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
     EXPECT_DOUBLE_EQ(button->frame().width(), 40);
     EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << "the image is put back";
     EXPECT_FALSE(button->titleForState(ui::ControlStateNormal)) << "no title squeezed in beside the icon";
+    EXPECT_EQ(button->accessibilityLabel, RLDestinationViewController::kNearbyLabel);
     EXPECT_FALSE(screen->rankVC);
     EXPECT_FALSE(container->superview());
     EXPECT_FALSE(screen->destinationView()->rankViewVisible);
@@ -221,6 +223,50 @@ TEST_F(DestinationTab, ReturnOpensTheSearchOrClosesTheOverlay) {
     EXPECT_FALSE(screen->rankVC);
     EXPECT_FALSE(screen->searchButton.lock()->isSelected());
     EXPECT_EQ(nav->topViewController(), screen);
+}
+
+// Back on the tab from what the overlay opened, its field is empty for a new
+// search: the suggestions under it never stand under an old query.
+TEST_F(DestinationTab, TheOverlayComesBackWithAnEmptyField) {
+    api.on("GET", "/search/", Reply::json({{"places", Json::array()}, {"trips", Json::array()}, {"more", false}}));
+    auto screen = open(homeAnswer());
+    ASSERT_TRUE(screen);
+    auto field = screen->searchField.lock();
+    ASSERT_TRUE(field);
+    struct Case {
+        const char* what;
+        bool returnKey;  // else a popular place of the overlay
+    };
+    for (const auto& c : {Case{"the results", true}, Case{"a popular place", false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ui::sim::tap(field));
+        rltest::advance(1);
+        rltest::drain();
+        ASSERT_TRUE(field->isFirstResponder());
+        ASSERT_TRUE(field->insertText("Kyoto"));
+        if (c.returnKey) {
+            ASSERT_TRUE(field->pressReturn());
+        } else {
+            auto rank = std::dynamic_pointer_cast<RLDestinationRankViewController>(screen->rankVC);
+            ASSERT_TRUE(rank);
+            auto cell = rank->table()->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0));
+            ASSERT_TRUE(cell);
+            std::shared_ptr<RLRankButton> place;
+            for (const auto& view : cell->contentView()->subviews())
+                if (auto button = std::dynamic_pointer_cast<RLRankButton>(view); button && !place) place = button;
+            ASSERT_TRUE(place && ui::sim::tap(place));
+        }
+        auto opened = settledTop();
+        ASSERT_NE(opened, screen) << "something opened over the tab";
+        EXPECT_EQ(field->text(), "Kyoto") << "kept while the user is away";
+        ASSERT_TRUE(rltest::tapBarButton(opened, rltest::BarSide::Left)) << "back";
+        rltest::advance(1);
+        rltest::drain();
+        ASSERT_EQ(nav->topViewController(), screen);
+        EXPECT_TRUE(screen->rankVC) << "the overlay is still up";
+        EXPECT_EQ(field->text(), "") << "no old query over the suggestions";
+        EXPECT_TRUE(screen->searchButton.lock()->isSelected()) << "Cancel still closes it";
+    }
 }
 
 TEST_F(DestinationTab, AFailedLoadKeepsTheGridAndBadAnswersShowNothing) {
