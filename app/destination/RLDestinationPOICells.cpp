@@ -30,11 +30,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
 
 namespace {
 
 constexpr double kPOICellWidth = 320;
 const gfx::Color kPOICellText = gfx::RGB(92, 92, 92);
+// The review count's arrow stands this far after its text.
+constexpr double kReviewArrowGap = 4;
 
 // Line breaks as spaces.
 std::string poiCellOneLine(std::string text) {
@@ -453,8 +456,9 @@ std::shared_ptr<RLDestinationPOIInfoViewCell> RLDestinationPOIInfoViewCell::crea
     cell->ratingView->setFullSelectedImage(ui::imageNamed("dest_review_star_hl"));
     cell->ratingView->setFloatRatings(true);
     cell->reviewCountLabel = featuredcells::label(ui::Rect(100, 38, 82, 20), gfx::Font::systemFontOfSize(12), kPOICellText);
+    // At its picture's own size, never stretched: updateUI puts it on whole pixels.
     cell->reviewAccessory = ui::ImageView::withImage(ui::imageNamed("accessory"));
-    cell->reviewAccessory->setFrame(ui::Rect(183, 40, 16, 16));
+    cell->reviewAccessory->setContentMode(ui::ContentMode::Center);
     cell->reasonLabel = featuredcells::label(ui::Rect(12, 64, 296, 30), gfx::Font::systemFontOfSize(12), kPOICellText);
     cell->reasonLabel->numberOfLines = 2;
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{cell->nameLabel, cell->ratingView,
@@ -504,11 +508,16 @@ void RLDestinationPOIInfoViewCell::updateUI() {
     // The count as wide as it reads, up to the write button; the arrow just after it.
     const ui::Rect countFrame = reviewCountLabel->frame();
     const double room = writeReviewButton->frame().x() - countFrame.x() - 2 -
-                        (reviewAccessory->isHidden() ? 0 : reviewAccessory->frame().width() + 1);
+                        (reviewAccessory->isHidden() ? 0 : reviewAccessory->frame().width() + kReviewArrowGap);
     const double width = std::min(room, std::ceil(reviewCountLabel->sizeThatFits(ui::Size(1000, 20)).width));
     reviewCountLabel->setFrame(ui::Rect(countFrame.x(), countFrame.y(), width, countFrame.height()));
-    const ui::Rect arrow = reviewAccessory->frame();
-    reviewAccessory->setFrame(ui::Rect(countFrame.x() + width + 1, arrow.y(), arrow.width(), arrow.height()));
+    // The arrow sharp: its own size, centred on the count's line, on whole pixels.
+    const ui::Size arrow = ui::imageSize(reviewAccessory->image());
+    const double middle = countFrame.y() + countFrame.height() / 2;
+    const double scale = ui::Screen::mainScreen().scale();
+    auto onPixel = [scale](double points) { return scale > 0 ? std::round(points * scale) / scale : points; };
+    reviewAccessory->setFrame(
+        ui::Rect(onPixel(countFrame.x() + width + kReviewArrowGap), onPixel(middle - arrow.height / 2), arrow.width, arrow.height));
     // The row ends under what it shows: without a reason, under the stars and the write button.
     const bool hasReason = !reasonLabel->text().empty();
     reasonLabel->setHidden(!hasReason);

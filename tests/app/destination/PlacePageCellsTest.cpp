@@ -1,5 +1,7 @@
 // The place page's cells, its layout, the point-of-interest rows, the
 // sub-list menu rows and the overview header cell.
+#include <cmath>
+
 #include "app/destination/RLDestinationPOICells.h"
 #include "app/destination/RLDestinationPlaceOverviewHeaderCell.h"
 #include "app/destination/RLDestinationSubmenuCells.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
 #include "tests/app/destination/PlacePageTestSupport.h"
 
 namespace desttest {
@@ -432,6 +435,22 @@ TEST_F(POIRows, InfoRowOpensReviewsOnlyWhenThereAreSome) {
     cell->updateUI();
     EXPECT_EQ(cell->reviewCountLabel->text(), "12 reviews");
     readsWhole("twelve");
+    // The arrow after the count is drawn sharp: at its picture's size (not
+    // stretched), on whole pixels of the screen, centred on the count's line.
+    for (const double scale : {2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        ui::Screen::mainScreen().usePhone(true, scale);
+        place->reviewCount = 1;
+        cell->updateUI();
+        const ui::Rect arrow = cell->reviewAccessory->frame();
+        EXPECT_EQ(arrow.size, ui::imageSize(cell->reviewAccessory->image()));
+        for (const double edge : {arrow.x(), arrow.y()}) EXPECT_DOUBLE_EQ(std::round(edge * scale), edge * scale) << edge;
+        EXPECT_NEAR(arrow.center().y, cell->reviewCountLabel->frame().center().y, 0.5 / scale);
+        readsWhole("one");
+    }
+    ui::Screen::mainScreen().usePhone();
+    place->reviewCount = 12;
+    cell->updateUI();
     ASSERT_TRUE(ui::sim::tap(cell->contentView(), cell->reviewCountLabel->frame().center()));  // the count
     auto list = std::dynamic_pointer_cast<KeptScreen>(settledTop());
     ASSERT_TRUE(list);
