@@ -1,5 +1,6 @@
 #include "app/shell/RLClubSelectionDialog.h"
 
+#include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/graphics/Color.h"
@@ -159,7 +160,8 @@ std::shared_ptr<ui::TableViewCell> RLClubSelectionDialog::cellForRowAtIndexPath(
         // A club's label and title outrun the column: a second line, not an ellipsis.
         label->numberOfLines = 2;
         label->setText(
-            entry ? core::format("%@: %@", core::stringValue(*entry, "label"), core::stringValue(*entry, "title"))
+            entry ? core::format(core::localized("CLUB_ROW_FORMAT"), core::stringValue(*entry, "label"),
+                               core::stringValue(*entry, "title"))
                   : std::string());
         cell->setBackgroundColor(gfx::RGB(242, 242, 242));
     }

@@ -20,6 +20,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -67,6 +68,7 @@ protected:
         else
             ui::Screen::mainScreen().usePhone();
         if (!systemVersion.empty()) core::Device::setSystemVersion(systemVersion);
+        if (!languages.empty()) core::setPreferredLanguages(languages);
         setOstraAPIBase(api.baseUrl());
         installRecorders();
     }
@@ -126,6 +128,7 @@ protected:
 
     bool pad = false;
     std::string systemVersion;  // empty: the default
+    std::vector<std::string> languages;  // the device's, again after a relaunch; empty: the default
     rltest::TempHome home;
     rltest::ApiFixture api;
     std::shared_ptr<NotingDelegate> delegate;

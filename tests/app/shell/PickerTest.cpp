@@ -1,6 +1,7 @@
 // The browser's title pickers: the club dialog (places, then their clubs)
 // and the product dialog, with a recording delegate.
 #include "app/shell/RLClubSelectionDialog.h"
+#include "platform/core/Settings.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
@@ -60,6 +61,23 @@ TEST_F(Pickers, ClubDialogOpensOnTheCurrentPlaceOrTheFirst) {
     EXPECT_EQ(text(dialog->placeTable, 1), "Hangzhou");
     EXPECT_EQ(rows(dialog->clubTable), 2);
     EXPECT_EQ(text(dialog->clubTable, 0), "Hiking: Great Wall");
+}
+
+// A club row joins its label and title as the interface's language writes
+// it: a full-width colon in Chinese.
+TEST_F(Pickers, ClubRowsJoinLabelAndTitleInTheLanguagesWay) {
+    const std::pair<const char*, const char*> cases[] = {{"en", "Hiking: Great Wall"}, {"zh-Hans", "Hiking：Great Wall"}};
+    for (const auto& [language, row] : cases) {
+        core::setPreferredLanguages({language});
+        auto dialog = RLClubSelectionDialog::create();
+        dialog->setData(clubList("Beijing"));
+        dialog->showInView(host);
+        rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
+        EXPECT_EQ(text(dialog->clubTable, 0), row) << language;
+        dialog->dismiss();
+        rltest::advance(RLBaseDialog::kTransitionDuration + 0.1);
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(Pickers, PlaceRowSwitchesClubsOnlyAndClubRowChooses) {

@@ -17,6 +17,9 @@
 #include "app/shell/RLUpdateIndicatorService.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/Settings.h"
+#include "platform/graphics/TextMeasurer.h"
+#include "platform/core/Bundle.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -574,6 +577,38 @@ TEST_F(RootOverlay, ShowsOncePerInstallation) {
     auto again = rootScreen();
     rltest::advance(1);
     EXPECT_FALSE(again->tutorialView->superview());
+}
+
+// The hint over the centre button breaks its lines between words in either
+// language: no word of it split across two lines.
+TEST_F(RootOverlay, TheHintKeepsItsWordsWhole) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {{"zh-Hans", {"点击", "中间", "按钮", "记录", "第一段", "旅程"}},
+                          {"en", {"button", "middle", "record", "first", "trip."}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        languages = {c.language};
+        ASSERT_TRUE(relaunch());
+        auto screen = rootScreen();
+        ASSERT_TRUE(screen && screen->tutorialView);
+        std::shared_ptr<ui::Label> hint;
+        for (const auto& view : screen->tutorialView->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !hint) hint = label;
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(hint->text(), core::localized("ROOT_TUTORIAL_TEXT"));
+        const auto laid = gfx::TextMeasurer::current().layout(hint->text(), *hint->font(),
+                                                              ui::Size(hint->bounds().width(), 0), hint->lineBreakMode);
+        ASSERT_FALSE(laid.lines.empty());
+        EXPECT_LE(laid.size.height, hint->bounds().height()) << "every line shows";
+        for (const auto& word : c.words) {
+            bool whole = false;
+            for (const auto& line : laid.lines) whole = whole || line.text.find(word) != std::string::npos;
+            EXPECT_TRUE(whole) << word << " is split across lines";
+        }
+    }
 }
 
 }  // namespace
