@@ -22,6 +22,8 @@ constexpr double kVer2TutorialHandOffset = 64;
 constexpr double kVer2TutorialGrowth = 108;
 constexpr int kVer2TutorialHandTag = 100;
 constexpr int kVer2TutorialIndicatorTag = 101;
+// The map hint's distance from the top of the map that shows.
+constexpr double kVer2MapHintMargin = 20;
 // A drag handled again after a cut or a nudge; a bound keeps a rounding
 // loop from going on.
 constexpr int kVer2MaxRepeats = 16;
@@ -87,8 +89,9 @@ void RLUserViewController_ver2::layoutViews() {
     // The map area starts under the banner of the resting panel.
     const double mapY = kBannerBottomY + banner;
     mapLayoutView->setFrame(ui::Rect(0, mapY, root.width(), root.height() - mapY));
-    const double mapHeight = root.height() - banner;
-    mapView->setFrame(ui::Rect(0, (mapLayoutView->frame().height() - mapHeight) / 2, root.width(), mapHeight));
+    // The map is as large as the area that shows it (and follows it when the map
+    // takes the screen): none of it, and none of its pins, lies clipped away.
+    mapView->setFrame(mapLayoutView->bounds());
     mapCoverView->setFrame(mapLayoutView->bounds());
     placeMapLogo();
     measured_ = true;
@@ -131,6 +134,15 @@ void RLUserViewController_ver2::setMapInteractive(bool on) {
 void RLUserViewController_ver2::setDrawerY(double y) {
     infoDrawerView->setFrame(ver2WithY(infoDrawerView->frame(), y));
     infoLayoutView->setFrame(ver2WithHeight(infoLayoutView->frame(), y + infoDrawerView->frame().height()));
+    placeMapHint();
+}
+
+void RLUserViewController_ver2::placeMapHint() {
+    // Under the drawer where it hangs over the map, so the counts never cover it.
+    const ui::Rect drawer = infoDrawerView->convertRectToView(infoDrawerView->bounds(), mapLayoutView);
+    const double top = std::max(0.0, drawer.maxY()) + kVer2MapHintMargin;
+    const ui::Rect frame = tutorialView1->frame();
+    tutorialView1->setFrame(ui::Rect((mapLayoutView->bounds().width() - frame.width()) / 2, top, frame.width(), frame.height()));
 }
 
 void RLUserViewController_ver2::setBannerShadow(bool on) {
@@ -485,9 +497,7 @@ bool RLUserViewController_ver2::displayTutorial(int page) {
         if (auto hand = tutorialView0->viewWithTag(kVer2TutorialHandTag))
             hand->setFrame(ver2WithY(hand->frame(), infoLayoutView->frame().y() + kVer2TutorialHandOffset));
     } else {
-        const ui::Rect area = mapLayoutView->bounds();
-        const ui::Rect frame = tutorialView1->frame();
-        tutorialView1->setFrame(ui::Rect((area.width() - frame.width()) / 2, 20, frame.width(), frame.height()));
+        placeMapHint();
     }
     if (auto indicator = std::dynamic_pointer_cast<ui::ImageView>(overlay->viewWithTag(kVer2TutorialIndicatorTag))) {
         indicator->animationImages.clear();
@@ -496,6 +506,8 @@ bool RLUserViewController_ver2::displayTutorial(int page) {
                 indicator->animationImages.push_back(image);
         indicator->animationDuration = 1.5;
         indicator->animationRepeatCount = 0;
+        // The finger shows the move while the page is up (its box is empty otherwise).
+        indicator->startAnimating();
     }
     if (!overlay->superview()) {
         if (page == 0)
@@ -533,6 +545,8 @@ void RLUserViewController_ver2::onTutorialConfirm(const std::shared_ptr<ui::View
     if (!overlay || !overlay->superview()) return;
     auto manager = RLTutorialManager::shared();
     auto self = sharedAs<RLUserViewController_ver2>();
+    if (auto indicator = std::dynamic_pointer_cast<ui::ImageView>(overlay->viewWithTag(kVer2TutorialIndicatorTag)))
+        indicator->stopAnimating();
     if (overlay == tutorialView0)
         manager->dismissTutorialView(overlay);
     else

@@ -87,6 +87,7 @@ void RLUserViewController_ver2::registerClass() {
                 ui::Rect(0, kVer2HeaderHeight + kVer2BannerHeight, kVer2Width, kVer2Height - kVer2HeaderHeight - kVer2BannerHeight));
             map->setClipsToBounds(true);
             auto mapView = geo::MapView::create(map->bounds());
+            mapView->autoresizingMask = ui::ViewAutoresizingFlexibleWidth | ui::ViewAutoresizingFlexibleHeight;
             auto cover = ui::View::create(map->bounds());
             cover->setBackgroundColor(gfx::Color::black());
             cover->setAlpha(0);
@@ -152,16 +153,18 @@ void RLUserViewController_ver2::registerClass() {
             const char* const captions[] = {"BOOKMARK_LIST", "PROFILE_LIKES", "USER_ACHIEVEMENT_WISHES",
                                             "PAD_USER_DETAILS_FOLLOW_TILE_FOLLOW", "PAD_USER_DETAILS_FOLLOW_TILE_FOLLOWER"};
             for (int i = 0; i < 5; ++i) {
-                auto button = ver2Button(ui::Rect(i * 64.0, 4, 64, 44), counts[i]);
+                auto button = ver2Button(ui::Rect(i * 64.0, 4, 64, 41), counts[i]);
                 button->titleLabel()->numberOfLines = 1;
                 drawer->addSubview(button);
                 countButtons.push_back(button);
-                auto caption = ui::Label::create(ui::Rect(i * 64.0, 48, 64, 14));
+                // Clear of the screen's edges and of each other; a caption too long for
+                // its column ("Favourite trips") takes a second line rather than shrinking.
+                auto caption = ui::Label::create(ui::Rect(i * 64.0 + 4, 45, 56, 25));
                 caption->setText(core::localized(captions[i]));
                 caption->setFont(gfx::Font::systemFontOfSize(10));
                 caption->textColor = gfx::RGB(130, 130, 130);
                 caption->textAlignment = ui::TextAlignment::Center;
-                caption->adjustsFontSizeToFitWidth = true;
+                caption->numberOfLines = 2;
                 drawer->addSubview(caption);
             }
             auto banner = ui::View::create(ui::Rect(0, 0, kVer2Width, kVer2BannerHeight));
@@ -176,7 +179,8 @@ void RLUserViewController_ver2::registerClass() {
             auto leftFlag = ui::ImageView::create(ui::Rect(237, 17, 30, 30));
             auto rightFlag = ui::ImageView::create(ui::Rect(277, 17, 30, 30));
             for (const auto& flag : {leftFlag, rightFlag}) flag->setContentMode(ui::ContentMode::ScaleAspectFill);
-            auto flags = ver2Button(ui::Rect(230, 10, 84, 44), "flags");
+            // Named for what it opens: the flags are the passport's stamps.
+            auto flags = ver2Button(ui::Rect(230, 10, 84, 44), core::localized("USER_ACHIEVEMENT_PASSPORTS"));
             for (const auto& v : std::vector<std::shared_ptr<ui::View>>{trips, mileages, leftBg, rightBg, leftFlag,
                                                                       rightFlag, flags})
                 banner->addSubview(v);
@@ -434,15 +438,17 @@ void RLUserViewController_ver2::updateUI() {
 void RLUserViewController_ver2::updatePassport() {
     const auto& passports = userInfo ? userInfo->passports : std::vector<std::shared_ptr<OstraPassportInfo>>{};
     const std::shared_ptr<ui::ImageView> flags[] = {leftFlag, rightFlag};
+    // A slot without a stamp (or before its flag arrives) shows the empty stamp, so
+    // the button over them always shows what it opens.
+    const auto placeholder = ui::imageNamed("passport_placeholder");
     for (size_t i = 0; i < 2; ++i) {
         ImageCache::cancelSelf(flags[i]);
-        flags[i]->setImage(nullptr);
         flags[i]->accessibilityLabel.clear();
-        if (i < passports.size() && passports[i]) {
-            flags[i]->accessibilityLabel = passports[i]->name;
-            if (passports[i]->iconUrl)
-                ImageCache::setImageWithUrlFromImageCache(flags[i], passports[i]->iconUrl->absoluteString(), nullptr);
-        }
+        const bool stamped = i < passports.size() && passports[i];
+        if (stamped) flags[i]->accessibilityLabel = passports[i]->name;
+        ImageCache::setImageOrPlaceholder(
+            flags[i], stamped && passports[i]->iconUrl ? std::optional(passports[i]->iconUrl->absoluteString()) : std::nullopt,
+            placeholder);
     }
 }
 

@@ -20,7 +20,10 @@
 // header, open the drawer over the map or give the screen to the map; on
 // release it snaps to a resting state (normal, drawer open, map full) with
 // an ease-out animation of at most 0.2 s. Two tutorial pages teach it once
-// (RLTutorialManager), for this class exactly.
+// (RLTutorialManager), for this class exactly; the map's page stands near
+// the top of the map that shows, under the drawer when that is open. The map
+// view fills its area, at rest and when it takes the screen. Each passport
+// slot without a flag shows the empty stamp.
 //
 // Made with initWithDefaultView (nib "RLUserViewController_ver2"); by name
 // with "userInfo" or "userId". Main loop only.
@@ -180,6 +183,8 @@ private:
     // Header height + d, panel and map area moved by d.
     void moveHeader(double d);
     void placeMapLogo();
+    // The map's tutorial page near the top of the map that shows.
+    void placeMapHint();
     void setMapInteractive(bool on);
     void setDrawerY(double y);
     void setBannerShadow(bool on);

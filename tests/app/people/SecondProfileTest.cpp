@@ -14,6 +14,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Toast.h"
 #include "tests/app/people/ProfileTestSupport.h"
@@ -188,6 +189,9 @@ TEST_F(SecondProfile, FlagsShowTheFirstTwoPassports) {
         auto page = openPage(2);
         EXPECT_EQ(page->leftFlag->accessibilityLabel.empty(), !c.left);
         EXPECT_EQ(page->rightFlag->accessibilityLabel.empty(), !c.right);
+        // Stamped or not, each slot shows a picture: the button over them is never blank.
+        for (const auto& flag : {page->leftFlag, page->rightFlag}) EXPECT_TRUE(flag->image());
+        EXPECT_EQ(page->flagsBtn->accessibilityLabel, core::localized("USER_ACHIEVEMENT_PASSPORTS"));
         if (c.left) {
             EXPECT_EQ(page->leftFlag->accessibilityLabel, "Country 0");
         }
@@ -453,7 +457,17 @@ TEST_F(SecondProfile, OpeningTheDrawerConfirmsTheFirstTutorialPageAndOffersTheSe
     rltest::advance(1);
     EXPECT_FALSE(page->tutorialView0->superview());
     EXPECT_EQ(page->tutorialView1->superview(), page->mapLayoutView);
-    EXPECT_DOUBLE_EQ(page->tutorialView1->frame().y(), 20);
+    // Under the open drawer, which hangs over the map: its counts never cover the hint.
+    auto drawerBottom = [&page] {
+        return page->infoDrawerView->convertRectToView(page->infoDrawerView->bounds(), page->mapLayoutView).maxY();
+    };
+    ASSERT_TRUE(page->isDrawerOpenState());
+    EXPECT_GT(drawerBottom(), 0);
+    EXPECT_DOUBLE_EQ(page->tutorialView1->frame().y(), drawerBottom() + 20);
+    // Its finger shows the move: the page's box is not left empty.
+    auto finger = std::dynamic_pointer_cast<ui::ImageView>(page->tutorialView1->viewWithTag(101));
+    ASSERT_TRUE(finger);
+    EXPECT_TRUE(finger->displayedImage());
     EXPECT_FALSE(manager->shouldDisplayPage(0, page)) << "page 0 recorded";
     // Closing and opening again confirms page 1 too.
     ASSERT_TRUE(tapBanner(page));
@@ -463,6 +477,47 @@ TEST_F(SecondProfile, OpeningTheDrawerConfirmsTheFirstTutorialPageAndOffersTheSe
     EXPECT_FALSE(page->tutorialView1->superview());
     EXPECT_FALSE(manager->shouldDisplayPage(1, page));
     EXPECT_FALSE(manager->isPlaying());
+}
+
+// The drawer's captions read whole, clear of the screen's edges and of
+// each other, and the map lies wholly in the area that shows it, at rest and
+// when it takes the screen.
+TEST_F(SecondProfile, CaptionsAndTheMapShowWholeInBothLanguages) {
+    signInAs(99);
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        servePage(2, fullUser(2, "Mika", 2, 3), Json{{116.4, 39.9}});
+        auto page = openPage(2);
+        std::vector<std::shared_ptr<ui::Label>> captions;
+        for (const auto& view : page->infoDrawerView->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) captions.push_back(label);
+        ASSERT_EQ(captions.size(), 5u);
+        const double width = page->infoDrawerView->bounds().width();
+        double lastRight = 0;
+        for (const auto& caption : captions) {
+            const ui::Rect frame = caption->frame();
+            EXPECT_GE(frame.x(), lastRight + 4) << caption->text();
+            EXPECT_LE(frame.maxX(), width - 4) << caption->text();
+            EXPECT_LE(frame.maxY(), page->infoDrawerView->bounds().height()) << caption->text();
+            const ui::Size needed = caption->sizeThatFits({frame.width(), 0});
+            EXPECT_LE(needed.width, frame.width()) << caption->text();
+            EXPECT_LE(needed.height, frame.height()) << caption->text();
+            lastRight = frame.maxX();
+        }
+        // Another user's page opens its drawer; closed, a tap on the map gives it the screen and back.
+        ASSERT_TRUE(tapBanner(page));
+        rltest::advance(1);
+        ASSERT_TRUE(page->isNormalState());
+        EXPECT_EQ(page->mapView->frame(), page->mapLayoutView->bounds()) << "at rest";
+        for (const bool full : {true, false}) {
+            ASSERT_TRUE(tapBareMap(page));
+            EXPECT_EQ(page->isMapFullState(), full);
+            EXPECT_EQ(page->mapView->frame(), page->mapLayoutView->bounds()) << (full ? "full" : "at rest again");
+        }
+        pop();
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 // Another user's kilometres read with their unit, rounded and shortened as
