@@ -199,7 +199,10 @@ void addPageRoutes(Router& router, Service& service) {
         std::string body = "<p>" + escapeHtml(user->name) + "</p>";
         // Each user's own bookmarks, the latest first.
         const auto marks = service.store.marksBy(kBookmarkTopic, user->id);
-        if (marks.empty()) body += "<p>" + say(req, "No bookmarked topics yet.") + "</p>";
+        // What is missing, and where topics are found to keep.
+        if (marks.empty())
+            body += "<p>" + say(req, "No bookmarked topics yet.") + "</p><p>" +
+                    say(req, "Open a topic on the Featured page and tap its heart to keep it here.") + "</p>";
         for (const auto& mark : marks) {
             uint64_t id = 0;
             for (const auto& topic : topicPages(service))
