@@ -360,9 +360,11 @@ TEST_F(Transport, SilentServerTimesOutAfterExactlyOneRetry) {
 }
 
 TEST_F(Transport, RetryAfterTimeOutCanSucceed) {
-    api.onSequence("GET", "/slow-once", {Reply::json({{"try", 1}}).after(2.0), Reply::json({{"try", 2}})});
+    // The first try is never answered, so it times out however long the
+    // time-out is; the time-out is long enough for the retry's answer on a busy machine.
+    api.onSequence("GET", "/slow-once", {Reply::neverAnswers(), Reply::json({{"try", 2}})});
     Request r = get("/slow-once?page=2");
-    r.timeoutSeconds = 0.3;
+    r.timeoutSeconds = 5;
     Response answer = fetch(r);
     ASSERT_FALSE(answer.failed()) << answer.error->message;
     EXPECT_EQ(answer.bodyText(), R"({"try":2})");
