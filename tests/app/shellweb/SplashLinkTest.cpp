@@ -1,8 +1,9 @@
 // The splash ad's web link, tapped in the launched app: the in-app browser
-// opens on the stack the user sees and loads the page.
+// opens in front of what the user sees and loads the page.
 #include "app/shell/OstraServices.h"
 #include "app/shell/RLTutorialManager.h"
 #include "app/shell/RLWebViewController.h"
+#include "app/shell/ScreenOpening.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -53,8 +54,10 @@ TEST_F(SplashWebLink, TheTapOpensThePageInTheInAppBrowser) {
     ASSERT_TRUE(ui::sim::tap(button)) << "the ad takes the finger";
     rltest::advance(ui::kNavigationTransitionDuration);
 
-    auto stack = delegate->navigationController;
-    ASSERT_EQ(stack->viewControllers().size(), 2u);
+    // In front of whatever the launch shows (a tutorial's page is presented
+    // over the root stack, and the browser comes over it in a stack of its own).
+    auto stack = shell::visibleNavigationController();
+    ASSERT_TRUE(stack);
     auto browser = std::dynamic_pointer_cast<RLWebViewController>(stack->topViewController());
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->url(), page);
