@@ -94,7 +94,11 @@ TEST_F(PlacePageTest, TheHeaderCountersOpenTheUsersWhoHaveBeenOrWantToGo) {
         auto list = std::dynamic_pointer_cast<KeptScreen>(settledTop());
         ASSERT_TRUE(list);
         EXPECT_EQ(shell::classNameOf(list), "RLPlaceWishesListViewController");
-        EXPECT_EQ(list->object<OstraPlace>("place"), page->place);
+        // The place shown (an answer read again may have replaced the object).
+        auto place = list->object<OstraPlace>("place");
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->placeId, page->place->placeId);
+        EXPECT_EQ(place->name, page->place->name);
         EXPECT_EQ(list->number<int>("tab"), tab);
         pop();
     }

@@ -754,7 +754,14 @@ TEST_F(FollowListTest, FindFriendsSuggestsTravellersBeforeASearchAndWhenItFoundN
         auto inWindow = [](const std::shared_ptr<ui::View>& v) { return v->convertRectToView(v->bounds(), nullptr); };
         // What shows under the field: the caption, then the suggested tiles.
         auto expectSuggestions = [&](const char* captionKey) {
-            ASSERT_TRUE(rltest::runUntil([&] { return table->numberOfRowsInSection(0) == 2; }, 10, "the suggestions"));
+            // The suggestions themselves, not any two rows: an answer of the
+            // page read before them may fill the table first on a busy machine.
+            ASSERT_TRUE(rltest::runUntil(
+                [&] {
+                    auto first = table->numberOfRowsInSection(0) == 2 ? shownTile(list, 0) : nullptr;
+                    return first && first->nameLabel->text() == "user40" && !caption->isHidden();
+                },
+                10, "the suggestions"));
             settle();
             EXPECT_FALSE(caption->isHidden());
             EXPECT_EQ(caption->text(), core::localized(captionKey));
