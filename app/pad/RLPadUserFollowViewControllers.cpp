@@ -561,16 +561,21 @@ void RLPadUserInviteViewController::loadPage(const OstraUserInfo::Users& shown,
                                              OstraUserInfo::FailureBlock failure) {
     auto bar = searchBar.lock();
     std::weak_ptr<RLPadUserInviteViewController> weak = sharedAs<RLPadUserInviteViewController>();
+    const uint64_t generation = searchGeneration;
     OstraUserInfo::userSearch(
         bar ? bar->text() : std::string(), shown,
-        [weak, success = std::move(success)](OstraUserInfo::UsersPage page) {
-            if (auto self = weak.lock()) self->searchAnswered = true;
+        [weak, generation, success = std::move(success)](OstraUserInfo::UsersPage page) {
+            auto self = weak.lock();
+            // The answer of a search the user has since changed or cleared.
+            if (!self || self->searchGeneration != generation) return;
+            self->searchAnswered = true;
             if (success) success(std::move(page));
         },
         std::move(failure));
 }
 
 void RLPadUserInviteViewController::resetData() {
+    ++searchGeneration;
     users.reset();
     moreData = false;
     searchAnswered = false;

@@ -20,6 +20,7 @@
 // "Find friends", which switches the pane to the search.
 //
 // Main loop only. Made from their scenes (pad::makeScreen).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,8 @@ public:
     std::optional<OstraUserInfo::Users> suggestions;
     // Whether the search in `users` was answered.
     bool searchAnswered = false;
+    // Counts the searches begun; an answer to an older one is dropped.
+    uint64_t searchGeneration = 0;
 
     void loadView() override;
     void loadData() override;
