@@ -1,7 +1,8 @@
 // What the first-rows benchmarks of both devices share: the trip answers (a
 // trip of `moments` over `days`, one photo every moments/photos, its track of
-// `trackPoints` rows, each body as a server sends it gzipped) and a pump of
-// the main loop that keeps its longest turn.
+// `trackPoints` rows, each body as a server sends it gzipped), a pump of
+// the main loop that keeps its longest turn, and the row that opens the big
+// trip beside the light one.
 #pragma once
 
 #include <algorithm>
@@ -12,8 +13,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include <zlib.h>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
@@ -114,6 +118,59 @@ inline bool pump(const std::function<bool()>& done, double& longest, double limi
         if (!ran) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+}
+
+// Both trips' answers, made once; each page opened asks for a trip id of its
+// own, so nothing comes from the answer cache.
+struct TripRoutes {
+    std::string lightTrip = tripText(kLight), bigTrip = tripText(kBig);
+    Reply lightTrack = gzipReply(trackText(kLight)), bigTrack = gzipReply(trackText(kBig));
+    uint64_t nextId = 100;
+
+    // Answers the next trip's waypoints and track on `api`; its id.
+    [[nodiscard]] uint64_t serveNext(rltest::ApiFixture& api, bool big) {
+        const uint64_t id = nextId++;
+        const std::string base = "/trips/" + std::to_string(id) + "/";
+        api.on("GET", base + "waypoints/", gzipReply(withTripId(big ? bigTrip : lightTrip, id)));
+        api.on("GET", base + "trackpoints/", big ? bigTrack : lightTrack);
+        return id;
+    }
+};
+
+// One trip page opened: seconds to its first rows, then to its track, the
+// longest main-loop turn meanwhile; sections -1 when either never came.
+struct Opened {
+    double firstRows = 0, track = 0, longestTurn = 0;
+    int sections = 0;
+};
+
+// The row: each iteration opens the light trip, then the big one
+// (`open(big)`); the first page's views and fonts are made once, untimed.
+inline void firstRowsBigBesideLight(benchmark::State& state, const std::function<Opened(bool big)>& open) {
+    (void)open(false);
+    double light = 0, big = 0, lightTrack = 0, bigTrack = 0, lightTurn = 0, bigTurn = 0;
+    int sections = 0;
+    for (auto _ : state) {
+        const auto l = open(false);
+        const auto b = open(true);
+        if (l.sections < 0 || b.sections < 0) {
+            state.SkipWithError("a page did not show its rows and track");
+            return;
+        }
+        light += l.firstRows, big += b.firstRows;
+        lightTrack += l.track, bigTrack += b.track;
+        lightTurn = std::max(lightTurn, l.longestTurn), bigTurn = std::max(bigTurn, b.longestTurn);
+        sections = b.sections;
+        state.SetIterationTime(b.firstRows);
+    }
+    const double n = double(state.iterations());
+    state.counters["ratio"] = light > 0 ? big / light : 0;
+    state.counters["baseline_ms"] = light * 1000 / n;
+    state.counters["track_ms"] = bigTrack * 1000 / n;
+    state.counters["light_track_ms"] = lightTrack * 1000 / n;
+    state.counters["longest_turn_ms"] = bigTurn * 1000;
+    state.counters["light_longest_turn_ms"] = lightTurn * 1000;
+    state.counters["sections"] = sections;
 }
 
 }  // namespace rlbench

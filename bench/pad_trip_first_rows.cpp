@@ -8,7 +8,6 @@
 //   track      - from those rows to the track on the header's replay map, and
 //                the longest turn of the main loop meanwhile
 //                (`longest_turn_ms` big, `light_longest_turn_ms` light).
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -35,20 +34,14 @@
 namespace {
 
 using rlbench::Clock;
-using rlbench::gzipReply;
-using rlbench::kBig;
-using rlbench::kLight;
 using rlbench::secondsSince;
-using rlbench::Reply;
 
 struct PadStage {
     rltest::TempHome home;
     rltest::ApiFixture api;
     std::shared_ptr<ui::Window> window = rlbench::padWindow();
     std::shared_ptr<RLNavigationController> nav;
-    std::string lightTrip = rlbench::tripText(kLight), bigTrip = rlbench::tripText(kBig);
-    Reply lightTrack = gzipReply(rlbench::trackText(kLight)), bigTrack = gzipReply(rlbench::trackText(kBig));
-    uint64_t nextId = 100;
+    rlbench::TripRoutes routes;
 
     PadStage() {
         setOstraAPIBase(api.baseUrl());
@@ -62,22 +55,14 @@ struct PadStage {
     }
     ~PadStage() { http::Reachability::setForcedStatus(std::nullopt); }
 
-    struct Opened {
-        double firstRows = 0, track = 0, longestTurn = 0;
-        int sections = 0;
-    };
-
-    Opened open(bool big) {
-        const uint64_t id = nextId++;
-        const std::string base = "/trips/" + std::to_string(id) + "/";
-        api.on("GET", base + "waypoints/", gzipReply(rlbench::withTripId(big ? bigTrip : lightTrip, id)));
-        api.on("GET", base + "trackpoints/", big ? bigTrack : lightTrack);
+    rlbench::Opened open(bool big) {
+        const uint64_t id = routes.serveNext(api, big);
         auto page = pad::makeScreen<RLPadTripViewController>();
         if (!page) std::abort();
         auto trip = std::make_shared<OstraTrip>();
         trip->travelId = id;
         page->setTrip(trip);
-        Opened out;
+        rlbench::Opened out;
         const auto start = Clock::now();
         nav->pushViewController(page, false);
         double ignored = 0;
@@ -120,30 +105,7 @@ struct PadStage {
 
 void BM_PadTripFirstRowsBigBesideLight(benchmark::State& state) {
     PadStage stage;
-    (void)stage.open(false);  // the first page's views and fonts made once, untimed
-    double light = 0, big = 0, lightTrack = 0, bigTrack = 0, lightTurn = 0, bigTurn = 0;
-    int sections = 0;
-    for (auto _ : state) {
-        const auto l = stage.open(false);
-        const auto b = stage.open(true);
-        if (l.sections < 0 || b.sections < 0) {
-            state.SkipWithError("a page did not show its rows and track");
-            return;
-        }
-        light += l.firstRows, big += b.firstRows;
-        lightTrack += l.track, bigTrack += b.track;
-        lightTurn = std::max(lightTurn, l.longestTurn), bigTurn = std::max(bigTurn, b.longestTurn);
-        sections = b.sections;
-        state.SetIterationTime(b.firstRows);
-    }
-    const double n = double(state.iterations());
-    state.counters["ratio"] = light > 0 ? big / light : 0;
-    state.counters["baseline_ms"] = light * 1000 / n;
-    state.counters["track_ms"] = bigTrack * 1000 / n;
-    state.counters["light_track_ms"] = lightTrack * 1000 / n;
-    state.counters["longest_turn_ms"] = bigTurn * 1000;
-    state.counters["light_longest_turn_ms"] = lightTurn * 1000;
-    state.counters["sections"] = sections;
+    rlbench::firstRowsBigBesideLight(state, [&](bool big) { return stage.open(big); });
 }
 BENCHMARK(BM_PadTripFirstRowsBigBesideLight)->Apply(rlbench::ratioRow);
 

@@ -13,7 +13,6 @@
 // Photos point where nothing answers: the rows' pictures fail at once. The
 // answers are gzipped once, as a server sends them, not by the test server
 // on every request (its compression would be timed, not the app).
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -44,20 +43,14 @@
 namespace {
 
 using rlbench::Clock;
-using rlbench::gzipReply;
-using rlbench::kBig;
-using rlbench::kLight;
 using rlbench::secondsSince;
-using rlbench::Reply;
 
 struct Stage {
     rltest::TempHome home;
     rltest::ApiFixture api;
     std::shared_ptr<ui::Window> window = ui::Window::create();
     std::shared_ptr<RLNavigationController> nav;
-    std::string lightTrip = rlbench::tripText(kLight), bigTrip = rlbench::tripText(kBig);
-    Reply lightTrack = gzipReply(rlbench::trackText(kLight)), bigTrack = gzipReply(rlbench::trackText(kBig));
-    uint64_t nextId = 100;
+    rlbench::TripRoutes routes;
 
     Stage() {
         setOstraAPIBase(api.baseUrl());
@@ -77,20 +70,11 @@ struct Stage {
     }
     ~Stage() { http::Reachability::setForcedStatus(std::nullopt); }
 
-    struct Opened {
-        double firstRows = 0, track = 0, longestTurn = 0;
-        int sections = 0;
-    };
-
-    Opened open(bool big) {
-        // A trip id of its own: nothing comes from the answer cache.
-        const uint64_t id = nextId++;
-        const std::string trip = rlbench::withTripId(big ? bigTrip : lightTrip, id);
-        api.on("GET", "/trips/" + std::to_string(id) + "/waypoints/", gzipReply(trip));
-        api.on("GET", "/trips/" + std::to_string(id) + "/trackpoints/", big ? bigTrack : lightTrack);
+    rlbench::Opened open(bool big) {
+        const uint64_t id = routes.serveNext(api, big);
         auto page = OstraTripViewController::initWithDefaultView();
         page->setTripId(id);
-        Opened out;
+        rlbench::Opened out;
         const auto start = Clock::now();
         nav->pushViewController(page, false);
         double ignored = 0;
@@ -128,30 +112,7 @@ struct Stage {
 
 void BM_TripFirstRowsBigBesideLight(benchmark::State& state) {
     Stage stage;
-    (void)stage.open(false);  // the first page's views and fonts made once, untimed
-    double light = 0, big = 0, lightTrack = 0, bigTrack = 0, lightTurn = 0, bigTurn = 0;
-    int sections = 0;
-    for (auto _ : state) {
-        const auto l = stage.open(false);
-        const auto b = stage.open(true);
-        if (l.sections < 0 || b.sections < 0) {
-            state.SkipWithError("a page did not show its rows and track");
-            return;
-        }
-        light += l.firstRows, big += b.firstRows;
-        lightTrack += l.track, bigTrack += b.track;
-        lightTurn = std::max(lightTurn, l.longestTurn), bigTurn = std::max(bigTurn, b.longestTurn);
-        sections = b.sections;
-        state.SetIterationTime(b.firstRows);
-    }
-    const double n = double(state.iterations());
-    state.counters["ratio"] = light > 0 ? big / light : 0;
-    state.counters["baseline_ms"] = light * 1000 / n;
-    state.counters["track_ms"] = bigTrack * 1000 / n;
-    state.counters["light_track_ms"] = lightTrack * 1000 / n;
-    state.counters["longest_turn_ms"] = bigTurn * 1000;
-    state.counters["light_longest_turn_ms"] = lightTurn * 1000;
-    state.counters["sections"] = sections;
+    rlbench::firstRowsBigBesideLight(state, [&](bool big) { return stage.open(big); });
 }
 BENCHMARK(BM_TripFirstRowsBigBesideLight)->Apply(rlbench::ratioRow);
 
