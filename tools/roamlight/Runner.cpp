@@ -383,6 +383,8 @@ core::Result<Options> parseArguments(const std::vector<std::string>& arguments) 
             options.timeLaunch = true;
         else if (a == "--bare")
             options.bare = true;
+        else if (a == "--time-lines")
+            options.timeLines = true;
         else if (a == "--list")
             options.list = true;
         else if (a == "--dry-run")
@@ -673,7 +675,12 @@ void Session::noteScreensSeen() {
 
 core::Status Session::runAll(const std::vector<Command>& commands) {
     for (const auto& command : commands) {
+        const auto start = std::chrono::steady_clock::now();
         if (auto status = run(command); !status) return status;
+        if (options_.timeLines)
+            out_ << "timed line " << command.line << " "
+                 << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() << "\n"
+                 << std::flush;
         if (finished_) break;
     }
     return {};

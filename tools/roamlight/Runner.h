@@ -69,6 +69,9 @@ struct Options {
     // end (--time-launch); with --bare an empty application launches instead.
     bool timeLaunch = false;
     bool bare = false;
+    // Benchmarks: after each command of the script, "timed line <n> <seconds>"
+    // with the wall time it took (--time-lines).
+    bool timeLines = false;
     // --screens-seen FILE: the class of every screen that appeared, once a
     // line, appended as it appears (the tours' coverage).
     std::filesystem::path screensSeen;
