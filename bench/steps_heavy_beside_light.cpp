@@ -20,10 +20,6 @@
 // `<step>_ratio` heavy / light. The trip pages the last two steps start from
 // are opened by their link and not timed (the big trip's first rows are a
 // row of bench_trip).
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,10 +36,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RunnerProcess.h"
 #include "platform/core/Json.h"
 #include "tests/tools/standin/StandInTestSupport.h"
-
-extern char** environ;
 
 namespace {
 
@@ -85,68 +80,34 @@ struct Ran {
     std::map<int, double> lineSeconds;
 };
 
-// Runs the runner with `script` over `home`, reading its output as it comes.
-Ran runRunner(const std::filesystem::path& home, const std::string& api, const Script& script,
+// Runs the runner with `script` over `home`, reading its "timed line <n>
+// <seconds>" lines as they come: the first one's end is read off the clock.
+Ran runScript(const std::filesystem::path& home, const std::string& api, const Script& script,
               const std::filesystem::path& scriptFile) {
     Ran ran;
     std::ofstream(scriptFile) << script.text();
-    std::vector<std::string> all = {RL_RUNNER_PATH, "--phone", "--headless", "--home", home.string(), "--api", api,
-                                    "--script", scriptFile.string(), "--time-lines"};
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("LANG=", 0) != 0 && std::string(*e).rfind("LANGUAGE=", 0) != 0)
-            environment.push_back(*e);
-    environment.push_back("LANG=C.UTF-8");
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return ran;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return ran;
-    }
-    char buffer[4096];
+    rlbench::RunnerOptions options;
+    options.errors = rlbench::RunnerErrors::Read;
+    options.lang = "C.UTF-8";
+    options.limitSeconds = kRunLimitSeconds;
     size_t parsed = 0;
-    for (;;) {
-        if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > kRunLimitSeconds) {
-            kill(pid, SIGKILL);
-            break;
-        }
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        ran.log.append(buffer, static_cast<size_t>(n));
-        // "timed line <n> <seconds>" lines as they come: the first one's end is read off the clock.
-        for (size_t end; (end = ran.log.find('\n', parsed)) != std::string::npos; parsed = end + 1) {
-            std::istringstream line(ran.log.substr(parsed, end - parsed));
-            std::string timed, word;
-            int number = 0;
-            double seconds = 0;
-            if (!(line >> timed >> word >> number >> seconds) || timed != "timed" || word != "line") continue;
-            if (number == 1)
-                ran.spawnToFirstLine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            ran.lineSeconds[number] = seconds;
-        }
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ran.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-             ran.lineSeconds.size() == script.lines.size();
+    const auto finished = rlbench::runRunner(
+        {"--phone", "--headless", "--home", home.string(), "--api", api, "--script", scriptFile.string(),
+         "--time-lines"},
+        options, [&](const std::string& output, double seconds) {
+            for (size_t end; (end = output.find('\n', parsed)) != std::string::npos; parsed = end + 1) {
+                std::istringstream line(output.substr(parsed, end - parsed));
+                std::string timed, word;
+                int number = 0;
+                double took = 0;
+                if (!(line >> timed >> word >> number >> took) || timed != "timed" || word != "line") continue;
+                if (number == 1) ran.spawnToFirstLine = seconds;
+                ran.lineSeconds[number] = took;
+            }
+            ran.log = output;
+            return false;
+        });
+    ran.ok = finished == rlbench::RunnerEnd::Exited && ran.lineSeconds.size() == script.lines.size();
     return ran;
 }
 
@@ -278,7 +239,7 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
         return;
     }
     for (const Account* account : {&light, &heavy}) {
-        const Ran ran = runRunner(account->home, api->baseUrl(), signInScript(*account), temp.path / "sign-in.txt");
+        const Ran ran = runScript(account->home, api->baseUrl(), signInScript(*account), temp.path / "sign-in.txt");
         if (!ran.ok) {
             state.SkipWithError(("the sign-in of " + account->name + " failed:\n" + ran.log).c_str());
             return;
@@ -288,7 +249,7 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
     for (auto _ : state) {
         for (const Account* account : {&light, &heavy}) {
             const Script walk = walkScript(*account);
-            const Ran ran = runRunner(account->home, api->baseUrl(), walk, temp.path / "walk.txt");
+            const Ran ran = runScript(account->home, api->baseUrl(), walk, temp.path / "walk.txt");
             if (!ran.ok) {
                 state.SkipWithError(("the walk of " + account->name + " failed:\n" + ran.log).c_str());
                 return;

@@ -327,7 +327,7 @@ std::string usage() {
     return "usage: roamlight [--phone | --pad] [--home DIR] [--api URL] [--gpx FILE] [--script FILE]\n"
            "                 [--shots DIR] [--open CLASS [--set KEY=VALUE]...] [--answer NAME=CHOICE]...\n"
            "                 [--window | --headless] [--check] [--check-exceptions FILE] [--screens-seen FILE]\n"
-           "                 [--service-control FD] [--time-zone NAME] [--clock YYYY-MM-DDTHH:MM]\n"
+           "                 [--service-control FD] [--time-zone NAME] [--clock YYYY-MM-DDTHH:MM] [--time-lines]\n"
            "       roamlight --list | --dry-run [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
@@ -347,7 +347,8 @@ std::string usage() {
            "--service-control FD: the socket on which service stop and service start ask whoever runs the\n"
            "web service to stop it or start it again on the same address and data.\n"
            "--time-zone NAME sets the device's zone (Europe/Zurich); --clock YYYY-MM-DDTHH:MM starts the\n"
-           "app's clock at that wall time in the device's zone, running on from there.\n";
+           "app's clock at that wall time in the device's zone, running on from there.\n"
+           "--time-lines prints \"timed line N SECONDS\" after each script line, with the wall time it took.\n";
 }
 
 std::filesystem::path defaultHome() {

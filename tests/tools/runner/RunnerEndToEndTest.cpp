@@ -42,6 +42,28 @@ TEST_F(RunnerEndToEnd, LaunchesDrawsAndListsTheTabBar) {
         EXPECT_NE(r.out.find(label), std::string::npos) << label << "\n" << r.out;
     // The log went to stderr and to the home.
     EXPECT_TRUE(std::filesystem::exists(home.root() / "app/Library/Logs/roamlight.log"));
+    EXPECT_EQ(r.out.find("timed line"), std::string::npos) << "lines are timed only when asked";
+}
+
+// --time-lines: after each script line its wall time, in the script's
+// numbers (a blank line takes a number), the last one too.
+TEST_F(RunnerEndToEnd, EachScriptLinesWallTimeFollowsItWhenAsked) {
+    RunnerRun r = run("wait 1.5\n\ntree\nwait 0.5\nquit\n", {"--time-lines"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::regex timed(R"(timed line (\d+) ([0-9.e+-]+)\n)");
+    std::vector<std::pair<int, double>> lines;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), timed); it != std::sregex_iterator(); ++it)
+        lines.emplace_back(std::stoi((*it)[1]), std::stod((*it)[2]));
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0].first, 1);
+    EXPECT_EQ(lines[1].first, 3);
+    EXPECT_EQ(lines[2].first, 4);
+    EXPECT_EQ(lines[3].first, 5);
+    EXPECT_GE(lines[0].second, 1.5);
+    EXPECT_GE(lines[2].second, 0.5);
+    for (const auto& [line, seconds] : lines) EXPECT_GE(seconds, 0) << line;
+    // Each follows what its line printed: the tree comes before line 3's time.
+    EXPECT_LT(r.out.find("window @0"), r.out.find("timed line 3 ")) << r.out;
 }
 
 TEST_F(RunnerEndToEnd, TheTabletStartsInItsFrameAndItsUserTabSlidesOutTheSignInPanel) {

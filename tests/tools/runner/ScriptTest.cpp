@@ -202,6 +202,10 @@ TEST(RunnerOptions, ArgumentsAndTheirMistakes) {
     EXPECT_FALSE(plain->dryRun);
     EXPECT_FALSE(plain->checkEachStep);
     EXPECT_TRUE(plain->checkExceptions.empty());
+    EXPECT_FALSE(plain->timeLines);
+    auto timing = runner::parseArguments({"--time-lines"});
+    ASSERT_TRUE(timing.ok());
+    EXPECT_TRUE(timing->timeLines);
     auto listing = runner::parseArguments({"--list"});
     ASSERT_TRUE(listing.ok());
     EXPECT_TRUE(listing->list);
