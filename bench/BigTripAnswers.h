@@ -19,10 +19,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/model/OstraModel.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
 #include "platform/core/RunLoop.h"
 #include "tests/support/ApiFixture.h"
+#include "tests/support/RunLoopHelpers.h"
 
 namespace rlbench {
 
@@ -143,6 +145,33 @@ struct Opened {
     double firstRows = 0, track = 0, longestTurn = 0;
     int sections = 0;
 };
+
+// A page's first rows (`rowsShown`, asked every turn, may swipe to them) and
+// then its track (`trackShown`) timed from its `push`, the rows' section
+// count read once both came; then `pop` and what the page started settles.
+struct Opening {
+    std::function<void()> push, pop;
+    std::function<bool()> rowsShown, trackShown;
+    std::function<int()> sections;
+};
+
+inline Opened timeOpening(const Opening& page) {
+    Opened out;
+    const auto start = Clock::now();
+    page.push();
+    double ignored = 0;
+    const bool rows = pump(page.rowsShown, ignored);
+    out.firstRows = secondsSince(start);
+    const auto trackStart = Clock::now();
+    const bool loaded = rows && pump(page.trackShown, out.longestTurn);
+    out.track = secondsSince(trackStart);
+    out.sections = rows && loaded ? page.sections() : -1;
+    page.pop();
+    rltest::advance(1);
+    OstraModel::sharedInstance()->operationQueue->waitIdle();
+    rltest::drain();
+    return out;
+}
 
 // The row: each iteration opens the light trip, then the big one
 // (`open(big)`); the first page's views and fonts are made once, untimed.

@@ -33,9 +33,6 @@
 
 namespace {
 
-using rlbench::Clock;
-using rlbench::secondsSince;
-
 struct PadStage {
     rltest::TempHome home;
     rltest::ApiFixture api;
@@ -56,50 +53,38 @@ struct PadStage {
     ~PadStage() { http::Reachability::setForcedStatus(std::nullopt); }
 
     rlbench::Opened open(bool big) {
-        const uint64_t id = routes.serveNext(api, big);
         auto page = pad::makeScreen<RLPadTripViewController>();
         if (!page) std::abort();
         auto trip = std::make_shared<OstraTrip>();
-        trip->travelId = id;
+        trip->travelId = routes.serveNext(api, big);
         page->setTrip(trip);
-        rlbench::Opened out;
-        const auto start = Clock::now();
-        nav->pushViewController(page, false);
-        double ignored = 0;
         // The first day's rows lie under the header's map: taken into view
         // as soon as the days are there, as a finger would.
         bool swiped = false;
-        const bool rows = rlbench::pump(
-            [&] {
-                auto table = page->table();
-                if (!table) return false;
-                window->layoutIfNeeded();
-                if (!swiped && table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 1) {
-                    table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0), ui::TableViewScrollPosition::Middle,
-                                                  false);
-                    window->layoutIfNeeded();
-                    swiped = true;
-                }
-                for (const auto& cell : table->visibleCells())
-                    if (std::dynamic_pointer_cast<RLPadTripWaypointCell>(cell)) return true;
-                return false;
-            },
-            ignored);
-        out.firstRows = secondsSince(start);
-        const auto trackStart = Clock::now();
-        const bool loaded = rows && rlbench::pump(
-                                        [&] {
-                                            auto map = page->replay();
-                                            return map && map->waypoints && !map->waypoints->empty();
-                                        },
-                                        out.longestTurn);
-        out.track = secondsSince(trackStart);
-        out.sections = rows && loaded ? page->table()->numberOfSections() : -1;
-        nav->popViewControllerAnimated(false);
-        rltest::advance(1);
-        OstraModel::sharedInstance()->operationQueue->waitIdle();
-        rltest::drain();
-        return out;
+        return rlbench::timeOpening(
+            {.push = [&] { nav->pushViewController(page, false); },
+             .pop = [&] { nav->popViewControllerAnimated(false); },
+             .rowsShown =
+                 [&] {
+                     auto table = page->table();
+                     if (!table) return false;
+                     window->layoutIfNeeded();
+                     if (!swiped && table->numberOfSections() > 0 && table->numberOfRowsInSection(0) > 1) {
+                         table->scrollToRowAtIndexPath(ui::IndexPath::forRow(1, 0),
+                                                       ui::TableViewScrollPosition::Middle, false);
+                         window->layoutIfNeeded();
+                         swiped = true;
+                     }
+                     for (const auto& cell : table->visibleCells())
+                         if (std::dynamic_pointer_cast<RLPadTripWaypointCell>(cell)) return true;
+                     return false;
+                 },
+             .trackShown =
+                 [&] {
+                     auto map = page->replay();
+                     return map && map->waypoints && !map->waypoints->empty();
+                 },
+             .sections = [&] { return page->table()->numberOfSections(); }});
     }
 };
 

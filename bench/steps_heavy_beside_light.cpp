@@ -146,15 +146,17 @@ Script walkScript(const Account& account) {
     s.add("tap \"messages\"", "inbox");
     s.add("wait \"likes your photo\"", "inbox");
     s.add("tap \"back\"");
-    s.add("open roamlight://browsetrip?tripid=" + std::to_string(account.commentedTrip));
-    s.add("wait \"comments\"");
-    s.add("wait 2");
+    // A trip page opened by its link, untimed, settled once `label` shows.
+    const auto openTrip = [&s](uint64_t id, const std::string& label) {
+        s.add("open roamlight://browsetrip?tripid=" + std::to_string(id));
+        s.add("wait \"" + label + "\"");
+        s.add("wait 2");
+    };
+    openTrip(account.commentedTrip, "comments");
     s.add("tap \"comments\"", "comments");
     s.add("wait \"Reply\"", "comments");
     s.add("tap \"back\"");
-    s.add("open roamlight://browsetrip?tripid=" + std::to_string(account.photoTrip));
-    s.add("wait \"photo\"");
-    s.add("wait 2");
+    openTrip(account.photoTrip, "photo");
     s.add("swipe up");
     s.add("tap \"photo\"", "photos");
     s.add("wait \"play\"", "photos");

@@ -42,9 +42,6 @@
 
 namespace {
 
-using rlbench::Clock;
-using rlbench::secondsSince;
-
 struct Stage {
     rltest::TempHome home;
     rltest::ApiFixture api;
@@ -71,42 +68,31 @@ struct Stage {
     ~Stage() { http::Reachability::setForcedStatus(std::nullopt); }
 
     rlbench::Opened open(bool big) {
-        const uint64_t id = routes.serveNext(api, big);
         auto page = OstraTripViewController::initWithDefaultView();
-        page->setTripId(id);
-        rlbench::Opened out;
-        const auto start = Clock::now();
-        nav->pushViewController(page, false);
-        double ignored = 0;
+        page->setTripId(routes.serveNext(api, big));
         // The page opens on the trip's card; the first day's rows are a
         // swipe below it, taken as soon as the day sections are there.
         bool swiped = false;
-        const bool rows = rlbench::pump(
-            [&] {
-                if (!page->isModelLoaded()) return false;
-                window->layoutIfNeeded();
-                auto& table = *page->table;
-                if (!swiped && table.numberOfSections() > 1) {
-                    const auto first = table.rectForRowAtIndexPath(ui::IndexPath::forRow(0, 1));
-                    table.setContentOffset({0, first.origin.y - table.bounds().height() / 2});
-                    window->layoutIfNeeded();
-                    swiped = true;
-                }
-                for (const auto& cell : table.visibleCells())
-                    if (std::dynamic_pointer_cast<OstraWaypointCell>(cell)) return true;
-                return false;
-            },
-            ignored);
-        out.firstRows = secondsSince(start);
-        const auto trackStart = Clock::now();
-        const bool loaded = rows && rlbench::pump([&] { return page->trackpointsLoaded(); }, out.longestTurn);
-        out.track = secondsSince(trackStart);
-        out.sections = rows && loaded ? page->table->numberOfSections() : -1;
-        nav->popViewControllerAnimated(false);
-        rltest::advance(1);
-        OstraModel::sharedInstance()->operationQueue->waitIdle();
-        rltest::drain();
-        return out;
+        return rlbench::timeOpening(
+            {.push = [&] { nav->pushViewController(page, false); },
+             .pop = [&] { nav->popViewControllerAnimated(false); },
+             .rowsShown =
+                 [&] {
+                     if (!page->isModelLoaded()) return false;
+                     window->layoutIfNeeded();
+                     auto& table = *page->table;
+                     if (!swiped && table.numberOfSections() > 1) {
+                         const auto first = table.rectForRowAtIndexPath(ui::IndexPath::forRow(0, 1));
+                         table.setContentOffset({0, first.origin.y - table.bounds().height() / 2});
+                         window->layoutIfNeeded();
+                         swiped = true;
+                     }
+                     for (const auto& cell : table.visibleCells())
+                         if (std::dynamic_pointer_cast<OstraWaypointCell>(cell)) return true;
+                     return false;
+                 },
+             .trackShown = [&] { return page->trackpointsLoaded(); },
+             .sections = [&] { return page->table->numberOfSections(); }});
     }
 };
 
