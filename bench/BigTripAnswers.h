@@ -22,6 +22,7 @@
 #include "app/model/OstraModel.h"
 #include "bench/RatioRows.h"
 #include "platform/core/Json.h"
+#include "platform/core/Queues.h"
 #include "platform/core/RunLoop.h"
 #include "tests/support/ApiFixture.h"
 #include "tests/support/RunLoopHelpers.h"
