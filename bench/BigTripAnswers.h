@@ -140,19 +140,22 @@ struct TripRoutes {
     }
 };
 
-// One trip page opened: seconds to its first rows, then to its track, the
-// longest main-loop turn meanwhile; sections -1 when either never came.
+// One trip page opened: seconds to its answer read into the trip, to its
+// first rows, then from those to its track, the longest main-loop turn
+// meanwhile; sections -1 when any never came.
 struct Opened {
-    double firstRows = 0, track = 0, longestTurn = 0;
+    double answer = 0, firstRows = 0, track = 0, longestTurn = 0;
     int sections = 0;
 };
 
-// A page's first rows (`rowsShown`, asked every turn, may swipe to them) and
-// then its track (`trackShown`) timed from its `push`, the rows' section
-// count read once both came; then `pop` and what the page started settles.
+// A page's answer read (`answered`: the waiting is the request stack's, the
+// rest the page's), its first rows (`rowsShown`, asked every turn, may swipe
+// to them) and then its track (`trackShown`) timed from its `push`, the rows'
+// section count read once all came; then `pop` and what the page started
+// settles.
 struct Opening {
     std::function<void()> push, pop;
-    std::function<bool()> rowsShown, trackShown;
+    std::function<bool()> answered, rowsShown, trackShown;
     std::function<int()> sections;
 };
 
@@ -161,7 +164,9 @@ inline Opened timeOpening(const Opening& page) {
     const auto start = Clock::now();
     page.push();
     double ignored = 0;
-    const bool rows = pump(page.rowsShown, ignored);
+    const bool answered = pump(page.answered, ignored);
+    out.answer = secondsSince(start);
+    const bool rows = answered && pump(page.rowsShown, ignored);
     out.firstRows = secondsSince(start);
     const auto trackStart = Clock::now();
     const bool loaded = rows && pump(page.trackShown, out.longestTurn);
@@ -178,7 +183,7 @@ inline Opened timeOpening(const Opening& page) {
 // (`open(big)`); the first page's views and fonts are made once, untimed.
 inline void firstRowsBigBesideLight(benchmark::State& state, const std::function<Opened(bool big)>& open) {
     (void)open(false);
-    double light = 0, big = 0, lightTrack = 0, bigTrack = 0, lightTurn = 0, bigTurn = 0;
+    double light = 0, big = 0, lightAnswer = 0, bigAnswer = 0, lightTrack = 0, bigTrack = 0, lightTurn = 0, bigTurn = 0;
     int sections = 0;
     for (auto _ : state) {
         const auto l = open(false);
@@ -188,6 +193,7 @@ inline void firstRowsBigBesideLight(benchmark::State& state, const std::function
             return;
         }
         light += l.firstRows, big += b.firstRows;
+        lightAnswer += l.answer, bigAnswer += b.answer;
         lightTrack += l.track, bigTrack += b.track;
         lightTurn = std::max(lightTurn, l.longestTurn), bigTurn = std::max(bigTurn, b.longestTurn);
         sections = b.sections;
@@ -196,6 +202,8 @@ inline void firstRowsBigBesideLight(benchmark::State& state, const std::function
     const double n = double(state.iterations());
     state.counters["ratio"] = light > 0 ? big / light : 0;
     state.counters["baseline_ms"] = light * 1000 / n;
+    state.counters["answer_ms"] = bigAnswer * 1000 / n;
+    state.counters["light_answer_ms"] = lightAnswer * 1000 / n;
     state.counters["track_ms"] = bigTrack * 1000 / n;
     state.counters["light_track_ms"] = lightTrack * 1000 / n;
     state.counters["longest_turn_ms"] = bigTurn * 1000;

@@ -3,6 +3,8 @@
 // trip known by its id pushed on a tablet window, its waypoints and track
 // asked of the loopback test server through the newer client, each iteration
 // a trip of its own id, so nothing comes from the answer cache.
+//   answer     - from the push to the trip's first days read into it
+//                (`answer_ms` big, `light_answer_ms` light);
 //   first rows - from the push to the first day's waypoint rows laid out on
 //                screen, under the header's map (`ratio` = big / light);
 //   track      - from those rows to the track on the header's replay map, and
@@ -64,6 +66,7 @@ struct PadStage {
         return rlbench::timeOpening(
             {.push = [&] { nav->pushViewController(page, false); },
              .pop = [&] { nav->popViewControllerAnimated(false); },
+             .answered = [&] { return !trip->days.empty(); },
              .rowsShown =
                  [&] {
                      auto table = page->table();

@@ -207,7 +207,7 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    Account light{"demo", "roamlight"}, heavy{"voyager", "roamlight"};
+    Account light{.name = "demo", .password = "roamlight"}, heavy{.name = "voyager", .password = "roamlight"};
     light.afterSignIn = {{"Follow your friends", "back"}, {"Never", "Never"}, {"Later", "Later"}, {"Got it", "Got it"}};
     heavy.afterSignIn = {{"Later", "Later"}, {"Got it", "Got it"}, {"Follow travellers", "back"}};
     // What each walk waits for and opens, read off the stand-in as the app would.
@@ -223,6 +223,14 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
             return;
         }
         account->newestTrip = core::stringValue(tripsOf[account].front(), "name");
+        // The followers list's first row (the newest follower), as the stand-in orders it.
+        const Json followers =
+            core::arrayValue(standintest::jsonOf(client.get("users/" + std::to_string(id) + "/followers/")), "items");
+        if (followers.empty()) {
+            state.SkipWithError(("no followers of " + account->name).c_str());
+            return;
+        }
+        account->firstFollower = core::stringValue(followers.front(), "name");
         account->home = temp.path / account->name;
     }
     const Json hot = core::arrayValue(
@@ -233,9 +241,6 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
     light.photoTrip = tripNamed(tripsOf[&light], "Swiss rails and lakes");
     heavy.commentedTrip = core::idValue(tripsOf[&heavy].front(), "id");
     heavy.photoTrip = tripNamed(tripsOf[&heavy], "Around the world in a year");
-    // The first rows of the followers lists (the newest follower first).
-    light.firstFollower = "maya_roams";
-    heavy.firstFollower = "wanderer0009";
     if (!light.commentedTrip || !light.photoTrip || !heavy.photoTrip) {
         state.SkipWithError("a trip of the walks is not in the seed");
         return;

@@ -4,6 +4,9 @@
 // answer) beside a light trip (30 moments, 15 photos, 3 days; 1,000 track
 // points) opened in the same iterations, one after the other. Each iteration
 // opens a trip of its own id, so nothing comes from the answer cache.
+//   answer     - from the push to the trip's answer read into the page
+//                (`answer_ms` big, `light_answer_ms` light): the request
+//                stack's share of the first rows;
 //   first rows - from the push to the first day's rows laid out on screen,
 //                a swipe below the trip's card (`ratio` = big / light);
 //   track      - from those rows to the track on the header map, and the
@@ -76,9 +79,9 @@ struct Stage {
         return rlbench::timeOpening(
             {.push = [&] { nav->pushViewController(page, false); },
              .pop = [&] { nav->popViewControllerAnimated(false); },
+             .answered = [&] { return page->isModelLoaded(); },
              .rowsShown =
                  [&] {
-                     if (!page->isModelLoaded()) return false;
                      window->layoutIfNeeded();
                      auto& table = *page->table;
                      if (!swiped && table.numberOfSections() > 1) {
