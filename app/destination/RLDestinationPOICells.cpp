@@ -158,7 +158,7 @@ std::string poiBasicInfoText(const Json& row, int& kind) {
     std::string content = poiCellOneLine(row.is_object() ? core::stringValue(row, "content") : "");
     // Numbers are written with a full-width comma between them; shown, they take a plain one.
     if (kind == 8) content = core::replaceAll(content, "，", ", ");
-    return core::format("%@: %@", core::localized(poiBasicInfoKey(kind)), content);
+    return core::format(core::localized("LABEL_VALUE_FORMAT"), core::localized(poiBasicInfoKey(kind)), content);
 }
 
 // The lines a row's text is given: directions at least three; any other row

@@ -92,7 +92,7 @@ void RLDestinationViewController::loadView() {
     auto button = ui::Button::create(ui::Rect(screen.width() - 10 - kNearbyWidth, 27, kNearbyWidth, 30));
     button->setImage(ui::imageNamed("dest_baritem_map"), ui::ControlStateNormal);
     button->setTitleColor(gfx::Color::white());
-    button->accessibilityLabel = kNearbyLabel;
+    button->accessibilityLabel = core::localized(kNearbyLabelKey);
     button->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin;
     std::weak_ptr<RLDestinationViewController> weak = sharedAs<RLDestinationViewController>();
     button->addAction(
@@ -396,7 +396,7 @@ void RLDestinationViewController::hideCancelButtonAnimated(bool) {
     auto button = searchButton.lock();
     if (!button) return;
     button->setSelected(false);
-    button->accessibilityLabel = kNearbyLabel;
+    button->accessibilityLabel = core::localized(kNearbyLabelKey);
     // The nearby look comes back with the nearby state.
     button->setImage(ui::imageNamed("dest_baritem_map"), ui::ControlStateNormal);
     if (auto field = searchField.lock()) field->setText("");

@@ -17,7 +17,8 @@
 // the title bar and turns the button into "Cancel"; return with text opens
 // the destination search (the overlay stays), return without text or Cancel
 // closes both and puts the button's nearby image back. The button is named
-// for what it does ("nearby", or "CANCEL" while it cancels). Each time the
+// for what it does (the near-me screen's title "DEST_MYNEARBY", or "CANCEL"
+// while it cancels), in the app's language. Each time the
 // tab shows again (back from the results, from a place the overlay opened,
 // from another tab) the field is empty unless it is being typed in.
 //
@@ -70,7 +71,7 @@ public:
     static constexpr double kNearbyWidth = 40;
     static constexpr double kTitleBarHeight = 64;
     // The button's name while it opens the near-me screen; while it cancels, "CANCEL".
-    static constexpr const char* kNearbyLabel = "nearby";
+    static constexpr const char* kNearbyLabelKey = "DEST_MYNEARBY";
 
     // ---- State ----
     std::vector<RLDestinationElement> destinations;

@@ -9,6 +9,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/DateFormatter.h"
 #include "platform/core/Device.h"
+#include "platform/core/Format.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/NamedImages.h"
@@ -91,7 +92,8 @@ void PULRefreshTableHeaderView::refreshLastUpdatedDate() {
     std::string text;
     if (auto date = d->pulRefreshTableHeaderDataSourceLastUpdated(*this)) {
         core::DateFormatter formatter("yy-MM-dd HH:mm");
-        text = core::localized("LAST_UPDATE_TIME") + ": " + formatter.stringFromDate(*date);
+        text = core::format(core::localized("LABEL_VALUE_FORMAT"), core::localized("LAST_UPDATE_TIME"),
+                            formatter.stringFromDate(*date));
     } else {
         text = core::localized("NOT_UPDATE");
     }

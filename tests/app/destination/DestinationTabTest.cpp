@@ -189,7 +189,7 @@ TEST_F(DestinationTab, TheButtonOpensNearbyOrCancelsTheSearch) {
     EXPECT_DOUBLE_EQ(button->frame().width(), 40);
     EXPECT_TRUE(button->imageForState(ui::ControlStateNormal)) << "the image is put back";
     EXPECT_FALSE(button->titleForState(ui::ControlStateNormal)) << "no title squeezed in beside the icon";
-    EXPECT_EQ(button->accessibilityLabel, RLDestinationViewController::kNearbyLabel);
+    EXPECT_EQ(button->accessibilityLabel, core::localized(RLDestinationViewController::kNearbyLabelKey));
     EXPECT_FALSE(screen->rankVC);
     EXPECT_FALSE(container->superview());
     EXPECT_FALSE(screen->destinationView()->rankViewVisible);

@@ -295,6 +295,12 @@ TEST_F(POIRows, BasicInfoRowsNameTheirKindAndGiveDirectionsRoom) {
         EXPECT_EQ(cell->textLabel_->numberOfLines, 1) << c.kind;
         EXPECT_EQ(RLDestinationBasicInfoViewLineCell::heightWithData(cell->data), 44) << c.kind;
     }
+    // Chinese joins the kind and its text with its own colon.
+    core::setPreferredLanguages({"zh-Hans"});
+    cell->data = ui::Value(Json{{"type", 2}, {"content", "1 Main St"}});
+    cell->updateUI();
+    EXPECT_EQ(cell->textLabel_->text(), "地址：1 Main St");
+    core::setPreferredLanguages({"en"});
     // Directions: at least three lines, and as many as they need.
     const std::string shortText = "Bus 5, then walk along the river for ten minutes to the gate";
     std::string longText;
