@@ -39,6 +39,7 @@
 #include "bench/RunnerProcess.h"
 #include "platform/core/Json.h"
 #include "tests/tools/standin/StandInTestSupport.h"
+#include "tools/roamlight-api/Store.h"
 
 namespace {
 
@@ -65,12 +66,16 @@ const std::vector<std::string> kSteps = {"launch", "me", "followers", "inbox", "
 
 struct Account {
     std::string name, password;
+    uint64_t id = 0;
     // The first screens' labels that say each step is done.
     std::string newestTrip, firstFollower;
     uint64_t commentedTrip = 0, photoTrip = 0;
     // Questions a first sign-in of this account meets, answered in order.
     std::vector<std::pair<std::string, std::string>> afterSignIn;
     std::filesystem::path home;
+    // Each notification's read mark as the walks start: opening the inbox
+    // marks what it shows read, so each walk meets the same inbox.
+    std::vector<std::pair<uint64_t, bool>> readMarks;
 };
 
 struct Ran {
@@ -146,18 +151,21 @@ Script walkScript(const Account& account) {
     s.add("tap \"messages\"", "inbox");
     s.add("wait \"likes your photo\"", "inbox");
     s.add("tap \"back\"");
-    // A trip page opened by its link, untimed, settled once `label` shows.
-    const auto openTrip = [&s](uint64_t id, const std::string& label) {
+    // A trip page opened by its link, untimed, settled once its card's map
+    // shows (the trip's answer has come).
+    const auto openTrip = [&s](uint64_t id) {
         s.add("open roamlight://browsetrip?tripid=" + std::to_string(id));
-        s.add("wait \"" + label + "\"");
+        s.add("wait \"trip map\"");
         s.add("wait 2");
     };
-    openTrip(account.commentedTrip, "comments");
+    openTrip(account.commentedTrip);
     s.add("tap \"comments\"", "comments");
     s.add("wait \"Reply\"", "comments");
     s.add("tap \"back\"");
-    openTrip(account.photoTrip, "photo");
+    openTrip(account.photoTrip);
+    // The first photos lie a swipe below the trip's card.
     s.add("swipe up");
+    s.add("wait \"photo\"");
     s.add("tap \"photo\"", "photos");
     s.add("wait \"play\"", "photos");
     s.add("quit");
@@ -207,7 +215,9 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    Account light{.name = "demo", .password = "roamlight"}, heavy{.name = "voyager", .password = "roamlight"};
+    Account light, heavy;
+    light.name = "demo", heavy.name = "voyager";
+    light.password = heavy.password = "roamlight";
     light.afterSignIn = {{"Follow your friends", "back"}, {"Never", "Never"}, {"Later", "Later"}, {"Got it", "Got it"}};
     heavy.afterSignIn = {{"Later", "Later"}, {"Got it", "Got it"}, {"Follow travellers", "back"}};
     // What each walk waits for and opens, read off the stand-in as the app would.
@@ -215,7 +225,7 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
     for (Account* account : {&light, &heavy}) {
         standintest::Client client(api->baseUrl());
         const auto signedIn = client.signIn(account->name, account->password);
-        const uint64_t id = core::idValue(standintest::jsonOf(signedIn), "id");
+        const uint64_t id = account->id = core::idValue(standintest::jsonOf(signedIn), "id");
         const Json profile = standintest::jsonOf(client.get("users/" + std::to_string(id) + "/v2/"));
         tripsOf[account] = core::arrayValue(profile, "trips");
         if (tripsOf[account].empty()) {
@@ -252,9 +262,17 @@ void BM_UserStepsHeavyBesideLight(benchmark::State& state) {
             return;
         }
     }
+    standin::Store& store = api->server().store();
+    for (Account* account : {&light, &heavy})
+        for (const auto& note : store.ownedBy("notification", account->id))
+            account->readMarks.emplace_back(note.id, core::boolValue(note.doc, "read"));
     std::map<std::string, std::vector<double>> heavySeconds, lightSeconds;
     for (auto _ : state) {
         for (const Account* account : {&light, &heavy}) {
+            store.transaction([&] {
+                for (const auto& [id, read] : account->readMarks)
+                    (void)store.editItem("notification", id, [read = read](standin::Item& note) { note.doc["read"] = read; });
+            });
             const Script walk = walkScript(*account);
             const Ran ran = runScript(account->home, api->baseUrl(), walk, temp.path / "walk.txt");
             if (!ran.ok) {
