@@ -243,4 +243,17 @@ TextRange lastCharacterRange(const std::string& text) {
     return {total - len, len};
 }
 
+std::vector<size_t> caretStops(const std::string& text) {
+    auto cps = gfx::text::decodeUtf8(text);
+    std::vector<size_t> stops{0};
+    size_t at = 0;
+    for (size_t i = 0; i < cps.size(); ++i) {
+        at += units(cps[i]);
+        // Never between a character and the marks or joined parts after it.
+        bool joined = i + 1 < cps.size() && (joinsPrevious(cps[i + 1]) || cps[i] == 0x200D);
+        if (!joined) stops.push_back(at);
+    }
+    return stops;
+}
+
 }  // namespace ui

@@ -216,5 +216,8 @@ size_t utf16Length(const std::string& text);
 std::string replacingCharacters(const std::string& text, TextRange range, const std::string& replacement);
 // The range of the last composed character (for a backspace).
 TextRange lastCharacterRange(const std::string& text);
+// Where a caret may stand: the edges of the composed characters, 0 and the
+// length included, in order.
+std::vector<size_t> caretStops(const std::string& text);
 
 }  // namespace ui

@@ -1,8 +1,10 @@
 #include "platform/ui/TextField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
 
 namespace ui {
@@ -25,6 +27,8 @@ std::string masked(const std::string& text) {
 
 void TextField::setText(const std::string& text) {
     text_ = text;
+    selected_ = {utf16Length(text_), 0};
+    keepCaretInView();
     setNeedsDisplay();
     setNeedsLayout();
 }
@@ -53,6 +57,35 @@ bool TextField::shows(TextFieldViewMode mode) const {
     return false;
 }
 
+// ---- The caret ----
+
+void TextField::setSelectedRange(TextRange range) {
+    // Onto the nearest stops at or before each end.
+    auto stops = caretStops(text_);
+    auto floorStop = [&](size_t at) { return *std::prev(std::upper_bound(stops.begin(), stops.end(), at)); };
+    size_t at = std::min(range.location, stops.back());
+    size_t from = floorStop(at);
+    size_t to = floorStop(at + std::min(range.length, stops.back() - at));
+    selected_ = {from, to - from};
+    keepCaretInView();
+    setNeedsDisplay();
+}
+
+void TextField::moveCaretToEnd() { setSelectedRange({utf16Length(text_), 0}); }
+
+void TextField::moveCaretBackward() {
+    auto stops = caretStops(text_);
+    auto at = std::lower_bound(stops.begin(), stops.end(), selected_.location);
+    setSelectedRange({selected_.length > 0 || at == stops.begin() ? selected_.location : *std::prev(at), 0});
+}
+
+void TextField::moveCaretForward() {
+    auto stops = caretStops(text_);
+    size_t end = selected_.location + selected_.length;
+    auto next = std::upper_bound(stops.begin(), stops.end(), end);
+    setSelectedRange({selected_.length > 0 || next == stops.end() ? end : *next, 0});
+}
+
 bool TextField::isClearButtonShown() const { return !text_.empty() && shows(clearButtonMode); }
 
 // ---- Editing ----
@@ -65,6 +98,9 @@ bool TextField::becomeFirstResponder() {
     if (!Responder::becomeFirstResponder()) return false;
     editing_ = true;
     if (clearsOnBeginEditing) text_.clear();
+    selected_ = {utf16Length(text_), 0};
+    scroll_ = 0;
+    keepCaretInView();
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
@@ -81,6 +117,7 @@ bool TextField::resignFirstResponder() {
     }
     if (!Responder::resignFirstResponder()) return false;
     editing_ = false;
+    scroll_ = 0;
     setNeedsLayout();
     setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
@@ -93,7 +130,11 @@ bool TextField::change(TextRange range, const std::string& replacement) {
     if (!editing_ && !becomeFirstResponder()) return false;
     auto self = sharedAs<TextField>();
     if (auto d = delegate(); d && !d->shouldChangeCharactersInRange(*this, range, replacement)) return false;
+    size_t total = utf16Length(text_);
+    size_t at = std::min(range.location, total);
     text_ = replacingCharacters(text_, range, replacement);
+    selected_ = {std::min(at + utf16Length(replacement), utf16Length(text_)), 0};
+    keepCaretInView();
     setNeedsDisplay();
     setNeedsLayout();
     sendActionsForControlEvents(ControlEventEditingChanged);
@@ -103,12 +144,14 @@ bool TextField::change(TextRange range, const std::string& replacement) {
 
 bool TextField::insertText(const std::string& s) {
     if (s.empty()) return false;
-    return change({utf16Length(text_), 0}, s);
+    return change(selected_, s);
 }
 
 bool TextField::deleteBackward() {
     if (text_.empty()) return false;
-    return change(lastCharacterRange(text_), "");
+    if (selected_.length > 0) return change(selected_, "");
+    if (selected_.location == 0) return false;
+    return change(lastCharacterRange(core::utf16Prefix(text_, selected_.location)), "");
 }
 
 bool TextField::replaceText(TextRange range, const std::string& replacement) { return change(range, replacement); }
@@ -129,6 +172,8 @@ bool TextField::tapClearButton() {
     auto self = sharedAs<TextField>();
     if (auto d = delegate(); d && !d->textFieldShouldClear(*this)) return false;
     text_.clear();
+    selected_ = {};
+    keepCaretInView();
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEventEditingChanged);
     post("UITextFieldTextDidChangeNotification", self);
@@ -137,6 +182,7 @@ bool TextField::tapClearButton() {
 
 void TextField::touchesEnded(const std::vector<Touch>& touches, const Event* event) {
     bool wasTracking = isTracking();
+    bool wasEditing = editing_;
     Control::touchesEnded(touches, event);
     if (!wasTracking || touches.empty() || !isEnabled()) return;
     Point p = touches.front().locationInView(sharedAs<View>());
@@ -144,7 +190,12 @@ void TextField::touchesEnded(const std::vector<Touch>& touches, const Event* eve
         tapClearButton();
         return;
     }
-    if (bounds().contains(p)) becomeFirstResponder();
+    if (!bounds().contains(p)) return;
+    // A touch in a field being edited puts the caret where it landed.
+    if (wasEditing && editing_)
+        setSelectedRange({caretPositionAt(p.x), 0});
+    else
+        becomeFirstResponder();
 }
 
 // ---- Geometry ----
@@ -176,6 +227,66 @@ Rect TextField::textRectForBounds(const Rect& b) const {
     return {left, b.origin.y, std::max(0.0, right - left), b.size.height};
 }
 
+// ---- The text's sideways scrolling ----
+
+std::string TextField::shownText(size_t units) const {
+    std::string part = core::utf16Prefix(text_, units);
+    return secureTextEntry ? masked(part) : part;
+}
+
+double TextField::textOrigin(const Rect& r, double width, double offset) const {
+    if (offset > 0 || width > r.width() - kCaretWidth) return r.x() - offset;
+    switch (textAlignment) {
+        case TextAlignment::Center: return r.x() + (r.width() - width) / 2;
+        case TextAlignment::Right: return r.maxX() - width;
+        default: return r.x();
+    }
+}
+
+// The offset nearest to `offset` that shows the caret and leaves no room
+// after the text's end.
+double TextField::scrolledFrom(double offset) const {
+    if (!editing_) return 0;
+    auto& measurer = gfx::TextMeasurer::current();
+    const FontPtr f = font();
+    const double room = std::max(0.0, editingRectForBounds(bounds()).width() - kCaretWidth);
+    const double full = measurer.lineWidth(shownText(SIZE_MAX), *f);
+    if (full <= room) return 0;
+    const double caret = std::min(measurer.lineWidth(shownText(selected_.location), *f), full);
+    offset = std::clamp(offset, caret - room, caret);
+    return std::clamp(offset, 0.0, full - room);
+}
+
+void TextField::keepCaretInView() { scroll_ = scrolledFrom(scroll_); }
+
+double TextField::textScrollOffset() const { return scrolledFrom(scroll_); }
+
+Rect TextField::caretRect() const {
+    if (!editing_) return {};
+    auto& measurer = gfx::TextMeasurer::current();
+    const FontPtr f = font();
+    const Rect r = editingRectForBounds(bounds());
+    const double full = measurer.lineWidth(shownText(SIZE_MAX), *f);
+    const double x = textOrigin(r, full, textScrollOffset()) + measurer.lineWidth(shownText(selected_.location), *f);
+    const double lh = f->lineHeight();
+    const double left = std::min(r.x(), r.maxX() - kCaretWidth);
+    return {std::clamp(x, left, std::max(left, r.maxX() - kCaretWidth)), r.y() + (r.height() - lh) / 2, kCaretWidth, lh};
+}
+
+size_t TextField::caretPositionAt(double x) const {
+    auto& measurer = gfx::TextMeasurer::current();
+    const FontPtr f = font();
+    const Rect r = editingRectForBounds(bounds());
+    const double origin = textOrigin(r, measurer.lineWidth(shownText(SIZE_MAX), *f), textScrollOffset());
+    size_t best = 0;
+    double bestDistance = INFINITY;
+    for (size_t stop : caretStops(text_)) {
+        double distance = std::abs(origin + measurer.lineWidth(shownText(stop), *f) - x);
+        if (distance < bestDistance) best = stop, bestDistance = distance;
+    }
+    return best;
+}
+
 Size TextField::sizeThatFits(Size size) const {
     double h = std::ceil(font()->lineHeight()) + (borderStyle == TextBorderStyle::None ? 0 : 8);
     if (borderStyle == TextBorderStyle::RoundedRect) h = std::max(h, 30.0);
@@ -185,6 +296,7 @@ Size TextField::sizeThatFits(Size size) const {
 
 void TextField::layoutSubviews() {
     if (weak_from_this().expired()) return;
+    keepCaretInView();
     Rect b = bounds();
     for (auto [view, mode, rect] : {std::tuple{leftView_, leftViewMode, leftViewRectForBounds(b)},
                                     std::tuple{rightView_, rightViewMode, rightViewRectForBounds(b)}}) {
@@ -226,7 +338,18 @@ void TextField::drawRect(gfx::Canvas& canvas, const Rect&) {
     style.lineBreakMode = LineBreakMode::TruncateTail;
     double lh = font()->lineHeight();
     Rect line{r.origin.x, r.origin.y + (r.size.height - lh) / 2, r.size.width, lh + 1};
-    if (!text_.empty()) {
+    if (!text_.empty() && editing_) {
+        // All of it on one line, slid so the caret shows, cut at the field's sides.
+        style.color = isEnabled() ? textColor : textColor.withAlpha(textColor.a() * 0.5);
+        style.alignment = TextAlignment::Left;
+        style.lineBreakMode = LineBreakMode::Clip;
+        const std::string shown = shownText(SIZE_MAX);
+        const double full = gfx::TextMeasurer::current().lineWidth(shown, *style.font);
+        canvas.save();
+        canvas.clipToRect(r);
+        canvas.drawText(shown, {textOrigin(r, full, textScrollOffset()), line.y(), std::ceil(full) + 1, lh + 1}, style);
+        canvas.restore();
+    } else if (!text_.empty()) {
         style.color = isEnabled() ? textColor : textColor.withAlpha(textColor.a() * 0.5);
         canvas.drawText(secureTextEntry ? masked(text_) : text_, line, style);
     } else if (attributedPlaceholder || !placeholder.empty()) {
@@ -238,6 +361,7 @@ void TextField::drawRect(gfx::Canvas& canvas, const Rect&) {
         else
             canvas.drawText(placeholder, pline, style);
     }
+    if (editing_ && isEnabled()) canvas.fillRect(caretRect(), effectiveTintColor().value_or(gfx::RGB(0, 122, 255)));
     if (isClearButtonShown()) {
         Rect c = clearButtonRectForBounds(bounds());
         canvas.fillOval(c, Color::colorWithWhite(0.7));

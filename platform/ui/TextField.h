@@ -8,6 +8,10 @@
 // did-begin and EditingDidBegin) and ends with resignFirstResponder
 // (should-end unless forced, did-end and EditingDidEnd). Ranges count
 // UTF-16 units, as the app's length checks do.
+//
+// While editing, the field shows its caret and scrolls its text sideways
+// so the caret and the text around it stay in view; when not editing, a
+// text too long for the field ends in "…".
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +22,9 @@
 namespace ui {
 
 class TextField;
+
+// The caret's width in fields and text views.
+inline constexpr double kCaretWidth = 2;
 
 // Optional methods; the defaults allow everything. Kept weakly.
 class TextFieldDelegate {
@@ -90,9 +97,20 @@ public:
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     bool isEditing() const { return editing_; }
 
+    // Where typing goes; setText and beginning to edit put it at the end.
+    // Clamped to the text, never inside a character.
+    TextRange selectedRange() const { return selected_; }
+    void setSelectedRange(TextRange range);
+    // The caret keys of a keyboard: home, end, one character either way.
+    void moveCaretToStart() { setSelectedRange({0, 0}); }
+    void moveCaretToEnd();
+    void moveCaretBackward();
+    void moveCaretForward();
+
     // ---- Typing (each returns whether the text changed or the key acted) ----
-    // At the end of the text, as a keyboard types.
+    // At the caret (over the selection), as a keyboard types.
     bool insertText(const std::string& s);
+    // The selection, or the character before the caret.
     bool deleteBackward();
     bool replaceText(TextRange range, const std::string& replacement);
     // Return key: should-return; when it agrees, EditingDidEndOnExit, and
@@ -112,6 +130,13 @@ public:
     virtual Rect clearButtonRectForBounds(const Rect& bounds) const;
     virtual Rect leftViewRectForBounds(const Rect& bounds) const;
     virtual Rect rightViewRectForBounds(const Rect& bounds) const;
+    // While editing: how far the text is scrolled left to keep the caret in
+    // view (0 when it fits), and the caret in bounds coordinates, inside
+    // the editing rectangle. Not editing: 0 and an empty rectangle.
+    double textScrollOffset() const;
+    Rect caretRect() const;
+    // The caret position nearest to x (bounds coordinates) while editing.
+    size_t caretPositionAt(double x) const;
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
@@ -127,8 +152,16 @@ public:
 private:
     bool shows(TextFieldViewMode mode) const;
     bool change(TextRange range, const std::string& replacement);
+    // The text as drawn (bullets when secure) up to `units` UTF-16 units.
+    std::string shownText(size_t units) const;
+    // Where the text starts, in bounds coordinates, and its drawn width.
+    double textOrigin(const Rect& editing, double width, double offset) const;
+    double scrolledFrom(double offset) const;
+    void keepCaretInView();
 
     std::string text_;
+    TextRange selected_;
+    double scroll_ = 0;
     FontPtr font_;
     std::shared_ptr<View> leftView_;
     std::shared_ptr<View> rightView_;

@@ -1,8 +1,10 @@
 #include "platform/ui/TextView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
 #include "platform/graphics/Canvas.h"
 
 namespace ui {
@@ -49,6 +51,46 @@ void TextView::updateContentSize() {
 
 void TextView::layoutSubviews() { updateContentSize(); }
 
+void TextView::setSelectedRange(TextRange range) {
+    size_t total = utf16Length(text_);
+    size_t at = std::min(range.location, total);
+    selectedRange = {at, std::min(range.length, total - at)};
+    keepCaretInView();
+    setNeedsDisplay();
+}
+
+Rect TextView::caretRect() const {
+    const FontPtr f = font();
+    const double inner = std::max(1.0, bounds().size.width - textContainerInset.left - textContainerInset.right);
+    const double lh = f->lineHeight();
+    const std::string before = core::utf16Prefix(text_, selectedRange.location);
+    double x = 0, y = 0;
+    if (!before.empty()) {
+        // The text up to the caret wraps as the whole does; the caret stands
+        // after its last line.
+        auto layout = TextMeasurer::current().layout(before, *f, {inner, 0}, LineBreakMode::WordWrap);
+        if (!layout.lines.empty()) {
+            const auto& last = layout.lines.back();
+            x = last.width;
+            y = last.top;
+        }
+    }
+    x = std::min(x, std::max(0.0, inner - kCaretWidth));
+    return {textContainerInset.left + x, textContainerInset.top + y, kCaretWidth, lh};
+}
+
+// The caret's line with the insets above and below it in view.
+void TextView::keepCaretInView() {
+    if (!editing_) return;
+    Point off = contentOffset();
+    Point clamped = clampedOffset(off);
+    if (clamped != off) setContentOffset(clamped);
+    Rect caret = caretRect();
+    scrollRectToVisible({caret.x(), caret.y() - textContainerInset.top, caret.width(),
+                         caret.height() + textContainerInset.top + textContainerInset.bottom},
+                        false);
+}
+
 bool TextView::becomeFirstResponder() {
     if (editing_ && isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
@@ -56,6 +98,8 @@ bool TextView::becomeFirstResponder() {
     if (auto d = textViewDelegate(); d && !d->textViewShouldBeginEditing(*this)) return false;
     if (!Responder::becomeFirstResponder()) return false;
     editing_ = true;
+    keepCaretInView();
+    setNeedsDisplay();
     if (auto d = textViewDelegate()) d->textViewDidBeginEditing(*this);
     core::NotificationCenter::defaultCenter()->post("UITextViewTextDidBeginEditingNotification", self);
     return true;
@@ -69,6 +113,7 @@ bool TextView::resignFirstResponder() {
     }
     if (!Responder::resignFirstResponder()) return false;
     editing_ = false;
+    setNeedsDisplay();
     if (auto d = textViewDelegate()) d->textViewDidEndEditing(*this);
     core::NotificationCenter::defaultCenter()->post("UITextViewTextDidEndEditingNotification", self);
     return true;
@@ -84,6 +129,7 @@ bool TextView::replaceText(TextRange range, const std::string& replacement) {
     text_ = replacingCharacters(text_, range, replacement);
     selectedRange = {std::min(loc + utf16Length(replacement), utf16Length(text_)), 0};
     updateContentSize();
+    keepCaretInView();
     setNeedsDisplay();
     if (auto d = textViewDelegate()) d->textViewDidChange(*this);
     core::NotificationCenter::defaultCenter()->post("UITextViewTextDidChangeNotification", self);
@@ -103,9 +149,8 @@ bool TextView::deleteBackward() {
     TextRange r = selectedRange;
     size_t total = utf16Length(text_);
     if (r.length == 0) {
-        if (r.location >= total) return replaceText(lastCharacterRange(text_), "");
         if (r.location == 0) return false;
-        r = {r.location - 1, 1};
+        r = lastCharacterRange(core::utf16Prefix(text_, std::min(r.location, total)));
     }
     return replaceText(r, "");
 }
@@ -116,6 +161,7 @@ void TextView::touchesEnded(const std::vector<Touch>& touches, const Event* even
 }
 
 void TextView::drawRect(gfx::Canvas& canvas, const Rect&) {
+    if (editing_ && editable) canvas.fillRect(caretRect(), effectiveTintColor().value_or(gfx::RGB(0, 122, 255)));
     if (text_.empty()) return;
     Rect content{textContainerInset.left, textContainerInset.top,
                  bounds().size.width - textContainerInset.left - textContainerInset.right,

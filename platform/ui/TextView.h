@@ -2,7 +2,9 @@
 // A multi-line, scrollable text view. Typing is simulated like a text
 // field's (insertText, deleteBackward, replaceText); a typed "\n" goes
 // through shouldChangeTextInRange like any other text, so a delegate can
-// take the return key. The content size follows the text's height.
+// take the return key. The content size follows the text's height; while
+// editing, the view shows its caret and scrolls to keep the caret's line
+// in view as the text changes.
 #include <memory>
 #include <string>
 
@@ -45,8 +47,13 @@ public:
     bool editable = true;
     bool selectable = true;
     EdgeInsets textContainerInset{8, 0, 8, 0};
-    // Where typing goes; reset to the end by setText.
+    // Where typing goes; reset to the end by setText. Set it through
+    // setSelectedRange to bring the caret into view.
     TextRange selectedRange;
+    void setSelectedRange(TextRange range);
+    // The caret in content coordinates (the insets included), also when
+    // not editing.
+    Rect caretRect() const;
 
     void setTextViewDelegate(const std::shared_ptr<TextViewDelegate>& d);
     std::shared_ptr<TextViewDelegate> textViewDelegate() const { return textDelegate_.lock(); }
@@ -69,6 +76,7 @@ public:
 
 private:
     void updateContentSize();
+    void keepCaretInView();
     std::string text_;
     FontPtr font_;
     std::weak_ptr<TextViewDelegate> textDelegate_;

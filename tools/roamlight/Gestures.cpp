@@ -1,6 +1,7 @@
 // The runner's gestures besides taps and typing: the keyboard's Return key,
 // a long press, a drag and a pinch, each through hit testing and the
 // gesture recognisers as a finger's would go (see Script.h for the lines).
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -78,20 +79,43 @@ std::shared_ptr<ui::View> pinchableAt(const Touchdown& touch) {
 }  // namespace
 
 core::Status Session::pressKey(const std::string& key) {
-    (void)key;  // return is the one key scripts press
     auto responder = ui::Responder::currentFirstResponder();
-    if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) {
+    auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
+    auto text = std::dynamic_pointer_cast<ui::TextView>(responder);
+    if (!field && !text) return gestureError(8, "key " + key + ": nothing on screen has the keyboard (tap a field first)");
+    if (key == "return" && field && field->enablesReturnKeyAutomatically && field->text().empty())
         // The keyboard greys its Return key out while such a field is empty.
-        if (field->enablesReturnKeyAutomatically && field->text().empty())
-            return gestureError(8, "key return: the Return key is off while " + describeView(field) + " is empty");
-        out_ << "key return: " << describeView(field) << " took it\n" << std::flush;
-        (void)field->pressReturn();
-    } else if (auto text = std::dynamic_pointer_cast<ui::TextView>(responder)) {
+        return gestureError(8, "key return: the Return key is off while " + describeView(field) + " is empty");
+    out_ << "key " << key << ": " << describeView(field ? std::static_pointer_cast<ui::View>(field) : text)
+         << " took it\n"
+         << std::flush;
+    if (key == "return") {
         // In a text view the key types a new line (a delegate may send on it).
-        out_ << "key return: " << describeView(text) << " took it\n" << std::flush;
-        (void)text->insertText("\n");
+        if (field)
+            (void)field->pressReturn();
+        else
+            (void)text->insertText("\n");
+    } else if (key == "delete") {
+        (void)(field ? field->deleteBackward() : text->deleteBackward());
+    } else if (field) {
+        if (key == "home") field->moveCaretToStart();
+        if (key == "end") field->moveCaretToEnd();
+        if (key == "left") field->moveCaretBackward();
+        if (key == "right") field->moveCaretForward();
     } else {
-        return gestureError(8, "key return: nothing on screen has the keyboard (tap a field first)");
+        // A text view's caret: its text's start or end, a character either way.
+        const std::string& all = text->text();
+        auto stops = ui::caretStops(all);
+        const size_t at = text->selectedRange.location;
+        size_t to = at;
+        if (key == "home") to = 0;
+        if (key == "end") to = stops.back();
+        if (key == "left" && at > 0) to = *std::prev(std::lower_bound(stops.begin(), stops.end(), at));
+        if (key == "right") {
+            auto next = std::upper_bound(stops.begin(), stops.end(), at);
+            if (next != stops.end()) to = *next;
+        }
+        text->setSelectedRange({to, 0});
     }
     settle();
     return {};

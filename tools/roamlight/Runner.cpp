@@ -331,7 +331,7 @@ std::string usage() {
            "       roamlight --list | --dry-run [options]\n"
            "Runs the app. With a display it shows a phone-sized window (clicks tap, drags pan, keys type,\n"
            "T prints the view tree, Q quits); headless it reads script lines from --script or stdin:\n"
-           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | key return | swipe left|right|up|down [\"label\"]\n"
+           "  tap \"label\" | tap 0/2/1 | type \"text\" | clear | key return|delete|home|end|left|right | swipe left|right|up|down [\"label\"]\n"
            "  longpress \"label\" | drag \"from\" \"to\" (labels, paths or points 120,300) | pinch in|out [\"label\"]\n"
            "  wait 1.5 | wait \"label\" | tree | shot NAME.png | open URL | check | service stop|start | quit\n"
            "--set hands the opened screen a key: digits as a number, true/false as a flag, else text\n"

@@ -164,7 +164,8 @@ core::Result<std::vector<Command>> parseLine(const std::string& raw, int number)
         c.argument = address;
     } else if (word == "key") {
         c.kind = Command::Kind::Key;
-        if (bare != "return") return lineError(number, line, "key wants return");
+        if (bare != "return" && bare != "delete" && bare != "home" && bare != "end" && bare != "left" && bare != "right")
+            return lineError(number, line, "key wants return, delete, home, end, left or right");
         c.argument = bare;
     } else if (word == "longpress") {
         c.kind = Command::Kind::LongPress;

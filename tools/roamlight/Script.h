@@ -15,6 +15,8 @@
 //                      list row's delete button)
 //   key return         the keyboard's Return key on the field that has the
 //                      keyboard (a search field searches)
+//   key delete|home|end|left|right   the keyboard's delete key (the
+//                      character before the caret) and its caret keys
 //   longpress "label"  a finger held on the view's centre (also a path or a
 //                      point of the screen, "120,300")
 //   drag FROM TO       a finger put down on FROM, held a moment, moved to TO

@@ -79,6 +79,14 @@ void typeKey(SDL_Keycode key) {
             (void)field->pressReturn();
         else if (view)
             (void)view->insertText("\n");
+    } else if (field && key == SDLK_HOME) {
+        field->moveCaretToStart();
+    } else if (field && key == SDLK_END) {
+        field->moveCaretToEnd();
+    } else if (field && key == SDLK_LEFT) {
+        field->moveCaretBackward();
+    } else if (field && key == SDLK_RIGHT) {
+        field->moveCaretForward();
     }
 }
 

@@ -102,6 +102,9 @@ TEST(RunnerScript, GesturesAndTheirMistakes) {
     };
     const std::vector<Case> cases = {
         {"key return", true, Command::Kind::Key, "return"},
+        {"key home", true, Command::Kind::Key, "home"},
+        {"key delete", true, Command::Kind::Key, "delete"},
+        {"key  right ", true, Command::Kind::Key, "right"},
         // A swipe across the screen's centre, or by a finger put down on a view or a point.
         {"swipe left", true, Command::Kind::Swipe, "", 'L', "", 'L', 1, "left"},
         {"swipe down", true, Command::Kind::Swipe, "", 'L', "", 'L', 1, "down"},
