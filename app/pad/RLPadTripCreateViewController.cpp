@@ -55,6 +55,11 @@ void RLPadTripCreateViewController::loadView() {
     tripNameTextField->placeholderColor = gfx::Color(1, 1, 1, 0.5);
     tripNameTextField->layer()->borderWidth = 1;
     tripNameTextField->layer()->borderColor = gfx::Color(1, 1, 1, 0.6);
+    // A long name scrolls inside the border, the caret never on it.
+    tripNameTextField->setLeftView(ui::View::create(ui::Rect(0, 0, 12, 48)));
+    tripNameTextField->setRightView(ui::View::create(ui::Rect(0, 0, 12, 48)));
+    tripNameTextField->leftViewMode = ui::TextFieldViewMode::Always;
+    tripNameTextField->rightViewMode = ui::TextFieldViewMode::Always;
     tripNameTextField->accessibilityIdentifier = "name";
     box->addSubview(tripNameTextField);
     nameNotice = padlayout::addLabel(*box, ui::Rect(20, kTripCreateNoticeTop, kTripCreateBoxWidth - 40, kTripCreateNoticeHeight),

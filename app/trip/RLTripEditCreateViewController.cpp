@@ -245,6 +245,9 @@ void RLTripEditCreateViewController::configUI() {
     spacer->setBackgroundColor(ui::Color::clear());
     tripNameField->setLeftView(spacer);
     tripNameField->leftViewMode = ui::TextFieldViewMode::Always;
+    // A long name scrolls with the caret clear of the field's right edge too.
+    tripNameField->setRightView(ui::View::create({0, 0, 10, 10}));
+    tripNameField->rightViewMode = ui::TextFieldViewMode::Always;
     tripNameField->tintColor = ui::Color::white();
 }
 
