@@ -3,6 +3,7 @@
 #include "app/category/UIView+shadow.h"
 #include "platform/http/ImageDownloader.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NamedImages.h"
 
 OstraAvatarAnnotationView::OstraAvatarAnnotationView(geo::AnnotationPtr annotation, std::string reuseIdentifier)
     : geo::AnnotationView(std::move(annotation), std::move(reuseIdentifier)) {}
@@ -41,13 +42,14 @@ void OstraAvatarAnnotationView::setAnnotation(geo::AnnotationPtr annotation) {
     avatar_ = ui::ImageView::create({2, 2, 40, 40});
     Shadow::round(avatar_);
     addSubview(avatar_);
+    // The placeholder face until the photo comes, and when it cannot.
+    avatar_->setImage(ui::imageNamed("avatar_placeholder.png"));
     auto avatar = std::dynamic_pointer_cast<OstraAvatarAnnotation>(annotation);
     if (!avatar || !avatar->avatarURL) return;
     std::weak_ptr<ui::ImageView> target = avatar_;
     download_ = http::ImageDownloader::shared()->download(
         avatar->avatarURL->absoluteString(), http::ImageDownloadNoOptions, nullptr,
         [target](http::ImagePtr image, const std::optional<core::Error>&, http::ImageCacheType) {
-            // A failed load leaves the white frame empty.
             if (auto view = target.lock(); view && image) view->setImage(std::move(image));
         });
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The playback marker of a trip map: the trip owner's photo in a white round
-// frame with a soft shadow. While it rests it sits 58 points above its point
-// (clear of the pin there); while it moves it is centred on the route.
+// frame with a soft shadow, centred on the route whether it rests or moves
+// (over the pin of the stop it rests at).
 //
 // The annotation has no waypoint; its coordinate is its own. Its playback
 // stop is a waypoint of the map's list, which keeps it alive (the annotation
 // does not). The view loads the photo through the shared image downloader;
-// a photo that cannot be loaded (or no URL) leaves the white frame empty.
+// until it comes, and when it cannot be loaded (or there is no URL), the
+// frame shows the placeholder face.
 //
 // Main thread only.
 #include <memory>
@@ -45,7 +46,7 @@ class OstraAvatarAnnotationView : public geo::AnnotationView {
 public:
     static constexpr double kSide = 44;
     // Centre offsets while resting and while moving.
-    static constexpr gfx::Point kRestingOffset{0, -58};
+    static constexpr gfx::Point kRestingOffset{0, 0};
     static constexpr gfx::Point kMovingOffset{0, 0};
 
     OstraAvatarAnnotationView(geo::AnnotationPtr annotation, std::string reuseIdentifier);

@@ -1,5 +1,8 @@
 #include "app/map/OstraCalloutAnnotationView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/map/OstraMapAnnotationBase.h"
 #include "app/model/OstraWaypoint.h"
 #include "platform/core/Device.h"
@@ -8,6 +11,24 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
 #include "platform/ui/TextView.h"
+
+namespace {
+
+// The bubble of each idiom: its full size, where its photo or text goes, and
+// the height of its lower edge with the tip (kept whole when it is shorter).
+struct BubbleLayout {
+    gfx::Size full;
+    gfx::Rect content;
+    double foot;
+};
+const BubbleLayout kPhoneBubble{{162, 118}, {4, 4, 150, 102}, 16};
+const BubbleLayout kPadBubble{{398, 266}, {10, 5, 379, 241}, 28};
+
+const BubbleLayout& bubbleLayout() {
+    return core::Device::idiom() == core::Idiom::Pad ? kPadBubble : kPhoneBubble;
+}
+
+}  // namespace
 
 std::shared_ptr<OstraWaypoint> OstraCalloutAnnotation::selectedWaypoint() const {
     auto pin = std::dynamic_pointer_cast<OstraMapAnnotationBase>(selectedAnnotation());
@@ -28,6 +49,11 @@ std::shared_ptr<OstraCalloutAnnotationView> OstraCalloutAnnotationView::initWith
 
 void OstraCalloutAnnotationView::build() {
     backgroundView_ = ui::ImageView::create();
+    backgroundView_->setContentMode(ui::ContentMode::Top);
+    backgroundView_->setClipsToBounds(true);
+    backgroundFoot_ = ui::ImageView::create();
+    backgroundFoot_->setContentMode(ui::ContentMode::Bottom);
+    backgroundFoot_->setClipsToBounds(true);
     photoView_ = ui::ImageView::create();
     photoView_->setContentMode(ui::ContentMode::ScaleAspectFill);
     photoView_->setClipsToBounds(true);
@@ -41,36 +67,51 @@ void OstraCalloutAnnotationView::build() {
     else
         configViewiPhone();
     addSubview(backgroundView_);
+    addSubview(backgroundFoot_);
     addSubview(photoView_);
     addSubview(textField_);
 }
 
 void OstraCalloutAnnotationView::configViewiPhone() {
-    setFrame({0, 0, 162, 118});
+    setFrame({{0, 0}, kPhoneBubble.full});
     layer()->zPosition = 1.0;
     setBackgroundColor(gfx::Color::clear());
     backgroundView_->setImage(ui::imageNamedUncached("map_popup.png"));
-    backgroundView_->setFrame({0, 0, 162, 118});
-    photoView_->setFrame({4, 4, 150, 102});
-    textField_->setFrame({4, 4, 150, 102});
+    backgroundFoot_->setImage(backgroundView_->image());
+    setBubbleHeight(kPhoneBubble.full.height);
+    photoView_->setFrame(kPhoneBubble.content);
     textField_->setFont(gfx::Font::systemFontOfSize(12));
 }
 
 void OstraCalloutAnnotationView::configViewiPad() {
-    setFrame({0, 0, 398, 266});
+    setFrame({{0, 0}, kPadBubble.full});
     layer()->zPosition = 1.0;
     setBackgroundColor(gfx::Color::clear());
     backgroundView_->setImage(ui::imageNamed("trip_map_callout_bg"));
-    backgroundView_->setFrame(bounds());
-    photoView_->setFrame({10, 5, 379, 241});
-    textField_->setFrame({10, 5, 379, 241});
+    backgroundFoot_->setImage(backgroundView_->image());
+    setBubbleHeight(kPadBubble.full.height);
+    photoView_->setFrame(kPadBubble.content);
     textField_->setFont(gfx::Font::systemFontOfSize(24));
+}
+
+void OstraCalloutAnnotationView::setBubbleHeight(double height) {
+    const BubbleLayout& layout = bubbleLayout();
+    const double was = bounds().height();
+    setBounds({0, 0, layout.full.width, height});
+    backgroundView_->setFrame({0, 0, layout.full.width, height - layout.foot});
+    backgroundFoot_->setFrame({0, height - layout.foot, layout.full.width, layout.foot});
+    const double below = layout.full.height - layout.content.maxY();
+    textField_->setFrame({layout.content.x(), layout.content.y(), layout.content.width(),
+                          height - layout.content.y() - below});
+    // The map places the bubble by its centre: the tip stays on the pin.
+    const gfx::Point offset = centerOffset();
+    if (was > 0 && was != height) setCenterOffset({offset.x, offset.y - (height - was) / 2});
 }
 
 void OstraCalloutAnnotationView::popupCallout() {
     RL_ASSERT_MAIN_THREAD();
     cancelCurrentImageLoad();
-    setTransform(transform().scaled(0.001, 0.001));
+    setTransform(gfx::AffineTransform::identity());
     setAlpha(0);
     setHidden(false);
 
@@ -78,6 +119,17 @@ void OstraCalloutAnnotationView::popupCallout() {
     auto waypoint = callout ? callout->selectedWaypoint() : nullptr;
     std::optional<gfx::Image> localPhoto;
     if (waypoint && !waypoint->image_s) localPhoto = waypoint->smallImage();
+    const BubbleLayout& layout = bubbleLayout();
+    const bool note = !(waypoint && waypoint->image_s) && !localPhoto;
+    if (note) {
+        textField_->setText(waypoint && waypoint->note ? *waypoint->note : std::string());
+        const double below = layout.full.height - layout.content.maxY();
+        const double text = textField_->sizeThatFits({layout.content.width(), layout.full.height}).height;
+        setBubbleHeight(std::clamp(std::ceil(layout.content.y() + text + below), layout.foot * 2, layout.full.height));
+    } else {
+        setBubbleHeight(layout.full.height);
+    }
+    setTransform(gfx::AffineTransform::scale(0.001, 0.001));
     if (waypoint && waypoint->image_s) {
         photoView_->setHidden(false);
         textField_->setHidden(true);
@@ -95,7 +147,6 @@ void OstraCalloutAnnotationView::popupCallout() {
         textField_->setHidden(true);
         if (auto d = delegate.lock()) d->calloutFilled();
     } else {
-        textField_->setText(waypoint && waypoint->note ? *waypoint->note : std::string());
         textField_->setHidden(false);
         photoView_->setHidden(true);
         // Playback waits at a photo for its picture: there is none to wait for.

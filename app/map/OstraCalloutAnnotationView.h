@@ -6,7 +6,8 @@
 //   to (not kept).
 // - OstraCalloutAnnotationView: the bubble, 162 x 118 on the phone and
 //   398 x 266 on the tablet (an unknown idiom counts as the phone). It pops
-//   up from nothing past its size and settles (0.2 s). Its delegate hears
+//   up from nothing past its size and settles (0.2 s). A note's bubble is
+//   no taller than its text (at most that size): its tip stays on the pin. Its delegate hears
 //   calloutFilled once the photo is in place (at once for a local photo),
 //   and calloutFailed when a photo waypoint's photo cannot be shown: its
 //   download failed (the placeholder stays) or it has neither a URL nor a
@@ -83,7 +84,11 @@ public:
 
 private:
     void build();
+    // The bubble `height` points tall, its tip where it was.
+    void setBubbleHeight(double height);
     std::shared_ptr<ui::ImageView> backgroundView_;
+    // The picture's lower edge and tip, kept whole when the bubble is shorter.
+    std::shared_ptr<ui::ImageView> backgroundFoot_;
     std::shared_ptr<ui::ImageView> photoView_;
     std::shared_ptr<ui::TextView> textField_;
     std::shared_ptr<http::ImageDownloadOperation> currentImageOperation_;

@@ -256,8 +256,10 @@ void OstraCustomAnnotationMap::setAvatarAnnotation(const std::shared_ptr<OstraAv
     if (!avatar) return;
     avatarAnnotation_ = avatar;
     avatarAnnotationView_ = OstraAvatarAnnotationView::initWithAnnotation(avatar, avatar->identifier());
+    // Without a route it has nowhere to stand: it joins the map with the route.
+    if (waypoints_.empty()) return;
     map_->addAnnotation(avatar);
-    if (!waypoints_.empty()) reset();
+    reset();
 }
 
 void OstraCustomAnnotationMap::reset() {

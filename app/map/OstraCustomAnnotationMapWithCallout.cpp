@@ -55,15 +55,12 @@ std::shared_ptr<geo::AnnotationView> OstraCustomAnnotationMapWithCallout::mapVie
     geo::MapView& mapView, const geo::AnnotationPtr& annotation) {
     if (annotation != calloutAnnotation_)
         return OstraCustomAnnotationMap::mapViewViewForAnnotation(mapView, annotation);
-    // Lifted above the pin, and higher still when the avatar is on the map.
-    const auto all = map_->annotations();
-    const bool avatarShown = avatarAnnotation_ && std::find(all.begin(), all.end(), avatarAnnotation_) != all.end();
-    if (isPad()) {
-        const double h = calloutAnnotationView_->frame().size.height;
-        calloutAnnotationView_->setCenterOffset({0, -h / 2 - (avatarShown ? 75 : 34)});
-    } else {
-        calloutAnnotationView_->setCenterOffset({2, avatarShown ? -136.0 : -95.0});
-    }
+    // Lifted above the pin; the avatar stands on the pin's point, lower than its top.
+    const double h = calloutAnnotationView_->bounds().height();
+    if (isPad())
+        calloutAnnotationView_->setCenterOffset({0, -h / 2 - 34});
+    else
+        calloutAnnotationView_->setCenterOffset({2, -h / 2 - 36});
     return calloutAnnotationView_;
 }
 

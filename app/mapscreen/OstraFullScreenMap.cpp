@@ -21,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/MapView.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NamedImages.h"
@@ -164,6 +165,8 @@ void OstraFullScreenMap::configMap() {
 void OstraFullScreenMap::updateUI() {
     RL_ASSERT_MAIN_THREAD();
     if (!map) return;
+    // The owner may be known only with the track: a marker made before shows them now.
+    if (avatarAnnotation && avatarURL && avatarAnnotation->avatarURL != avatarURL) avatarAnnotation.reset();
     if (avatarAnnotation) {
         map->setAvatarAnnotation(avatarAnnotation);
     } else if (avatarURL) {
@@ -214,9 +217,49 @@ void OstraFullScreenMap::renderToolbar() {
 
 // ---- Actions -----------------------------------------------------------------------
 
+bool OstraFullScreenMap::canPlay() const {
+    return map && (map->hasNextPoint() || map->waypoints().size() >= 2);
+}
+
+void OstraFullScreenMap::setPlayPending(bool pending) {
+    playPending_ = pending;
+    if (!playButton) return;
+    if (pending && !playSpinner_) {
+        playSpinner_ = ui::ActivityIndicator::withStyle(ui::ActivityIndicatorStyle::Gray);
+        playSpinner_->accessibilityIdentifier = "playPending";
+        playSpinner_->userInteractionEnabled = false;
+    }
+    if (!playSpinner_) return;
+    if (pending) {
+        const auto size = playSpinner_->sizeThatFits({});
+        const auto b = playButton->bounds();
+        playSpinner_->setFrame(ui::Rect(b.midX() - size.width / 2, b.midY() - size.height / 2, size.width, size.height));
+        playButton->addSubview(playSpinner_);
+        playSpinner_->startAnimating();
+    } else {
+        playSpinner_->stopAnimating();
+        playSpinner_->removeFromSuperview();
+    }
+    // The triangle fades under the spinner: the tap was taken, the route is coming.
+    playButton->imageView()->setAlpha(pending ? 0.35 : 1);
+}
+
+void OstraFullScreenMap::setRouteState(RouteState state) {
+    RL_ASSERT_MAIN_THREAD();
+    routeState_ = state;
+    if (state == RouteState::Loading || !playPending_) return;
+    setPlayPending(false);
+    if (canPlay() && !playing) play();
+}
+
 void OstraFullScreenMap::play() {
     RL_ASSERT_MAIN_THREAD();
     if (!map) return;
+    if (!playing && (playPending_ || (routeState_ == RouteState::Loading && !canPlay()))) {
+        // Kept until the route comes; a second tap changes the user's mind.
+        setPlayPending(!playPending_);
+        return;
+    }
     if (playing) {
         playing = false;
         setTypeButtonsEnabled(true);
@@ -386,6 +429,7 @@ void OstraFullScreenMap::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet,
 bool OstraFullScreenMap::isModelLoaded() { return tripIdToLoad == 0 || tripLoaded_; }
 
 void OstraFullScreenMap::loadModel() {
+    setRouteState(RouteState::Loading);
     auto request =
         requestWithUrl(ostraAPIBase() + "/" + core::format("trips/%@/waypoints/?gallery_mode=1", tripIdToLoad));
     request->tag = kTripRequestTag;
@@ -414,7 +458,15 @@ void OstraFullScreenMap::succeedCallback(std::shared_ptr<OstraRequest> request,
         tripLoaded_ = true;
         updateUI();
         renderToolbar();
+        setRouteState(RouteState::Ready);
     }
+}
+
+void OstraFullScreenMap::failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
+                                      std::shared_ptr<OstraResponse> response) {
+    OstraViewControllerBase::failCallback(request, error, response);
+    // Nothing more is coming: a kept play goes with the spinner.
+    setRouteState(RouteState::Ready);
 }
 
 // ---- Appearance --------------------------------------------------------------------

@@ -10,6 +10,11 @@
 // texts; each accepts touches only where there is a point to go to. The map
 // type buttons switch street and satellite and ignore touches while playing.
 //
+// A route on its way (the opener says so with setRouteState): a play tapped
+// meanwhile is kept, a spinner turning on the dimmed play button, and acted
+// on when the route comes; a second tap drops it, as does a route that
+// comes with nothing to play.
+//
 // Idle timer: disabled (the device stays awake) while playing; allowed again
 // 20 s after playback stops, unless it plays again by then, and at once when
 // the screen goes.
@@ -52,8 +57,9 @@
 #include "platform/ui/GestureRecognizer.h"
 
 namespace ui {
+class ActivityIndicator;
 class Button;
-}
+}  // namespace ui
 class OstraAvatarAnnotation;
 class OstraCustomAnnotationMapWithCallout;
 class OstraTrip;
@@ -104,6 +110,14 @@ public:
     bool playable = true;
     // A trip to load when the screen appears (0: none; the opener hands the points).
     uint64_t tripIdToLoad = 0;
+
+    // Whether the points are still on their way.
+    enum class RouteState { Ready, Loading };
+    void setRouteState(RouteState state);
+    RouteState routeState() const { return routeState_; }
+    // A play tapped while the route was on its way, not acted on yet.
+    bool isPlayPending() const { return playPending_; }
+    const std::shared_ptr<ui::ActivityIndicator>& playSpinner() const { return playSpinner_; }
 
     // ---- State ----
     std::shared_ptr<OstraAvatarAnnotation> avatarAnnotation;
@@ -159,6 +173,8 @@ public:
     bool isModelLoaded() override;
     void loadModel() override;
     void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
+    void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
+                      std::shared_ptr<OstraResponse> response) override;
 
     // The text of the sheet's first button ("Sina/Tencent Weibo").
     static std::string microblogLabel();
@@ -168,8 +184,13 @@ private:
     void setTypeButtonsEnabled(bool enabled);
     void enableIdleTimerLater();
     void showShareSheet();
+    [[nodiscard]] bool canPlay() const;
+    void setPlayPending(bool pending);
 
     std::shared_ptr<ui::TapGestureRecognizer> tap_;
     std::vector<core::RunLoop::TaskId> delayed_;
     bool tripLoaded_ = false;
+    RouteState routeState_ = RouteState::Ready;
+    bool playPending_ = false;
+    std::shared_ptr<ui::ActivityIndicator> playSpinner_;
 };

@@ -4,6 +4,7 @@
 #include "app/map/OstraAvatarAnnotation.h"
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/pad/RLPadTripViewController.h"
+#include "platform/core/Bundle.h"
 #include "platform/core/ThreadCheck.h"
 #include "platform/geo/MapView.h"
 #include "platform/ui/Application.h"
@@ -61,6 +62,7 @@ void RLPadMapReplayViewController::viewDidLoad() {
     foldbutton->autoresizingMask = ui::ViewAutoresizingFlexibleLeftMargin | ui::ViewAutoresizingFlexibleTopMargin;
     foldbutton->setImage(ui::imageNamed("journey_expand_up"));
     foldbutton->accessibilityIdentifier = "fold";
+    foldbutton->accessibilityLabel = core::localized("MAP_FOLD");
     foldbutton->addTarget(sharedAs<RLPadMapReplayViewController>(), &RLPadMapReplayViewController::onFoldMap,
                           ui::ControlEventTouchUpInside);
     root->addSubview(foldbutton);

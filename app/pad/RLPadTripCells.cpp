@@ -97,6 +97,7 @@ std::shared_ptr<RLPadTripInfoHeader> RLPadTripInfoHeader::create(double width) {
     header->expandButton = ui::Button::create(ui::Rect(width - 60, kMapHeight - 56, 44, 44));
     header->expandButton->setImage(ui::imageNamed("journey_expand_down"));
     header->expandButton->accessibilityIdentifier = "expand";
+    header->expandButton->accessibilityLabel = core::localized("MAP_EXPAND");
     header->addSubview(header->expandButton);
     header->editButton = ui::Button::create(ui::Rect(width - 120, kMapHeight + 12, 100, 32));
     header->editButton->setTitle(core::localized("PAD_TRIP_EDIT"));

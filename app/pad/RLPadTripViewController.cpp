@@ -222,6 +222,8 @@ void RLPadTripViewController::loadData() {
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             if (auto self = weak.lock()) self->waypointsFailed(message, error);
         });
+    // A play tapped on the replay before the track comes waits for it.
+    if (auto map = replay()) map->setRouteState(OstraFullScreenMap::RouteState::Loading);
     OstraTrip::loadTripTrackpoints(
         trip,
         [weak](std::shared_ptr<OstraTrip>) {
@@ -229,7 +231,9 @@ void RLPadTripViewController::loadData() {
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             auto self = weak.lock();
-            if (self && self->waypointsLoaded_) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+            if (!self) return;
+            if (auto map = self->replay()) map->setRouteState(OstraFullScreenMap::RouteState::Ready);
+            if (self->waypointsLoaded_) self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
         });
 }
 
@@ -323,6 +327,8 @@ void RLPadTripViewController::updateUIMap() {
     if (!trip->endDate) map->showEndpoint = false;
     if (map->map) map->map->showEndpoint = map->showEndpoint;
     map->updateUI();
+    map->renderToolbar();
+    map->setRouteState(OstraFullScreenMap::RouteState::Ready);
 }
 
 void RLPadTripViewController::updateUIDirectAccess() {
@@ -480,6 +486,8 @@ void RLPadTripViewController::onExpandMap() {
     auto t = table();
     if (!t || !header) return;
     if (auto bar = sideBar.lock()) bar->setHidden(true);
+    // The owner's picture on the marker, also before the track comes.
+    if (auto map = replay(); map && trip->userInfo && trip->userInfo->avatar_m) map->avatarURL = *trip->userInfo->avatar_m;
     // The replay takes the side bar's place too: no empty strip beside it.
     const auto bounds = view()->bounds();
     t->setFrame(ui::Rect(0, 0, bounds.width(), bounds.height()));

@@ -99,13 +99,18 @@ TEST_F(CalloutMap, SelectingATextPinPopsUpItsNoteAboveThePin) {
     auto bubble = view->calloutAnnotationView();
     EXPECT_EQ(view->map()->viewForAnnotation(view->calloutAnnotation()), bubble);
     EXPECT_EQ(bubble->reuseIdentifier(), "sdfsf");
-    EXPECT_EQ(bubble->bounds().size, (gfx::Size{162, 118}));
-    EXPECT_EQ(bubble->centerOffset(), (gfx::Point{2, -95}));
+    // A short note's bubble is no taller than its text; its tip stays 36 points over the point.
+    EXPECT_EQ(bubble->bounds().width(), 162);
+    EXPECT_LT(bubble->bounds().height(), 118);
+    EXPECT_EQ(bubble->centerOffset(), (gfx::Point{2, -bubble->bounds().height() / 2 - 36}));
     EXPECT_TRUE(bubble->isSelected());
     EXPECT_FALSE(bubble->textField()->isHidden());
     EXPECT_TRUE(bubble->photoView()->isHidden());
     EXPECT_EQ(bubble->textField()->text(), *text->note);
-    EXPECT_EQ(bubble->textField()->frame(), (gfx::Rect{4, 4, 150, 102}));
+    const auto textFrame = bubble->textField()->frame();
+    EXPECT_EQ(textFrame.origin, (gfx::Point{4, 4}));
+    EXPECT_EQ(textFrame.width(), 150);
+    EXPECT_GE(textFrame.height(), bubble->textField()->sizeThatFits({150, 1000}).height) << "the whole note shows";
     EXPECT_EQ(bubble->alpha(), 1.0);
     rltest::advance(0.3);
     EXPECT_EQ(bubble->transform(), gfx::AffineTransform::identity()) << "settled after popping past its size";
@@ -119,6 +124,52 @@ TEST_F(CalloutMap, SelectingATextPinPopsUpItsNoteAboveThePin) {
     }
 }
 
+// A note's bubble is as tall as its text, at most its full size (a long
+// note scrolls), on both idioms; its tip stays at the same height over the
+// pin, whatever its height.
+TEST_F(CalloutMap, ANoteBubbleFitsItsTextWithItsTipOverThePin) {
+    struct Case {
+        const char* name;
+        core::Idiom idiom;
+        int words;
+        double full;
+        double lift;
+    };
+    const Case cases[] = {
+        {"phone, one line", core::Idiom::Phone, 3, 118, 36},
+        {"phone, a long note", core::Idiom::Phone, 300, 118, 36},
+        {"tablet, one line", core::Idiom::Pad, 3, 266, 34},
+        {"tablet, a long note", core::Idiom::Pad, 300, 266, 34},
+    };
+    const core::Idiom was = core::Device::idiom();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Device::setIdiom(c.idiom);
+        make();
+        list.clear();
+        auto text = show(Kind::Text);
+        std::string note;
+        for (int i = 0; i < c.words; ++i) note += "word ";
+        text->note = note;
+        select(text);
+        rltest::advance(0.3);
+        view->layoutIfNeeded();
+        auto bubble = view->calloutAnnotationView();
+        ASSERT_TRUE(bubble && view->isCalloutShown());
+        const double h = bubble->bounds().height();
+        if (c.words > 100)
+            EXPECT_EQ(h, c.full) << "a long note fills the bubble";
+        else
+            EXPECT_LT(h, c.full / 2) << "no empty half under one line";
+        EXPECT_GE(bubble->textField()->frame().maxY(), bubble->textField()->frame().minY() + 20);
+        auto map = view->map();
+        const gfx::Point point = map->convertCoordinateToPoint(text->properCoordinate(), map);
+        const gfx::Rect frame = map->convertRectFromView(bubble->frame(), bubble->superview());
+        EXPECT_NEAR(frame.maxY(), point.y - c.lift, 1e-6) << "the tip stays over the pin";
+    }
+    core::Device::setIdiom(was);
+}
+
 TEST_F(CalloutMap, APinOfAnotherKindMovesTheAvatarButOpensNoCallout) {
     auto avatar = std::make_shared<OstraAvatarAnnotation>();
     auto text = show(Kind::Text);
@@ -129,7 +180,9 @@ TEST_F(CalloutMap, APinOfAnotherKindMovesTheAvatarButOpensNoCallout) {
     view->layoutIfNeeded();
     select(text);
     ASSERT_TRUE(view->isCalloutShown());
-    EXPECT_EQ(view->calloutAnnotationView()->centerOffset(), (gfx::Point{2, -136})) << "higher over the avatar";
+    // The avatar stands on the pin's point, lower than the pin's top: the bubble stays where it was.
+    const double h = view->calloutAnnotationView()->bounds().height();
+    EXPECT_EQ(view->calloutAnnotationView()->centerOffset(), (gfx::Point{2, -h / 2 - 36}));
     select(place);
     EXPECT_FALSE(view->isCalloutShown()) << "the old callout went with the other selection";
     EXPECT_EQ(avatar->waypointStopAt(), place);
@@ -217,8 +270,9 @@ TEST_F(CalloutMap, OnTheTabletATapOnlyPostsTheWaypoint) {
         });
     select(text);
     auto bubble = view->calloutAnnotationView();
-    EXPECT_EQ(bubble->bounds().size, (gfx::Size{398, 266}));
-    EXPECT_EQ(bubble->centerOffset(), (gfx::Point{0, -266.0 / 2 - 34}));
+    EXPECT_EQ(bubble->bounds().width(), 398);
+    EXPECT_LT(bubble->bounds().height(), 266) << "a short note's bubble";
+    EXPECT_EQ(bubble->centerOffset(), (gfx::Point{0, -bubble->bounds().height() / 2 - 34}));
     EXPECT_EQ(bubble->photoView()->frame(), (gfx::Rect{10, 5, 379, 241}));
     auto model = OstraModel::sharedInstance();
     auto root = std::make_shared<ui::ViewController>();
