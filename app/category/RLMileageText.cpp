@@ -35,6 +35,17 @@ std::string unit() {
     return text;
 }
 
+std::string unitAfter(const std::string& figure) {
+    const unsigned char last = figure.empty() ? '0' : static_cast<unsigned char>(figure.back());
+    const bool letter = (last >= 'A' && last <= 'Z') || (last >= 'a' && last <= 'z');
+    return letter ? " " + unit() : unit();
+}
+
+std::string compact(double km, Language language) {
+    const std::string shown = figure(km, language);
+    return shown + unitAfter(shown);
+}
+
 std::string withUnit(double km, Language language) { return withUnit(figure(km, language)); }
 
 Language interfaceLanguage() { return Gotham::chineseInterface() ? Language::Chinese : Language::English; }

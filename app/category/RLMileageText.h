@@ -24,6 +24,12 @@ enum class Language { English, Chinese };
 [[nodiscard]] std::string unitSuffix();
 // The unit without the space before it ("km", "公里").
 [[nodiscard]] std::string unit();
+// The unit as it follows `figure` drawn beside it: "km" after digits
+// ("163km"), " km" after a shortening letter ("61.5K km") so the two do not
+// run together; "公里" after any figure.
+[[nodiscard]] std::string unitAfter(const std::string& figure);
+// The figure and the unit that follows it, as one text ("163km", "61.5K km", "6.15万公里").
+[[nodiscard]] std::string compact(double km, Language language);
 // The interface's language (the app state's Chinese flag), read now.
 [[nodiscard]] Language interfaceLanguage();
 

@@ -263,8 +263,10 @@ void OstraTripViewController::renderHeader() {
     cup->margin = {8, 2};
     mileageLabel->appendItem(cup);
     if (trip_->mileage > 0 || !trip_->isCurrentTrip()) {
-        mileageLabel->appendItem(attrItem(RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage()), Gotham::gothamBookWithSize(14), {2, -2}));
-        mileageLabel->appendItem(attrItem(RLMileageText::unit(), Gotham::gothamBookWithSize(10, RLMileageText::unit()), {0, 0}));
+        const std::string figure = RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage());
+        const std::string unit = RLMileageText::unitAfter(figure);
+        mileageLabel->appendItem(attrItem(figure, Gotham::gothamBookWithSize(14), {2, -2}));
+        mileageLabel->appendItem(attrItem(unit, Gotham::gothamBookWithSize(10, unit), {0, 0}));
     }
     mileageLabel->renderWithLeft(0, 233, 20);
     auto row = mileageLabel->frame();

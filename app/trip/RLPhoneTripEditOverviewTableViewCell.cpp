@@ -72,8 +72,9 @@ void RLPhoneTripEditOverviewTableViewCell::updateUI() {
     cup->image = NoCache::imageNamedWithoutCache("mileage_cup_blue.png");
     cup->margin = {8, 2};
     mileageLabel->appendItem(cup);
-    mileageLabel->appendItem(mileageItem(RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage()), 14, {2, -2}));
-    mileageLabel->appendItem(mileageItem(RLMileageText::unit(), 10, {0, 0}));
+    const std::string figure = RLMileageText::figure(trip_->mileage, RLMileageText::interfaceLanguage());
+    mileageLabel->appendItem(mileageItem(figure, 14, {2, -2}));
+    mileageLabel->appendItem(mileageItem(RLMileageText::unitAfter(figure), 10, {0, 0}));
     mileageLabel->renderWithLeft(0, kMileageTop, kMileageHeight);
     const ui::Rect row = mileageLabel->frame();
     const double width = row.width() + 8;

@@ -121,7 +121,7 @@ ui::ImagePtr OstraMileageLabel::createImage() { return NoCache::imageNamedWithou
 
 void OstraMileageLabel::setCount(int count) {
     setHidden(count == 0);
-    numberLabel_->setText(RLMileageText::figure(count, RLMileageText::interfaceLanguage()) + RLMileageText::unit());
+    numberLabel_->setText(RLMileageText::compact(count, RLMileageText::interfaceLanguage()));
     relayout();
 }
 

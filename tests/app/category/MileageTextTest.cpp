@@ -50,4 +50,39 @@ TEST(MileageText, OneRoundingAndOneUnitInBothLanguages) {
     core::setPreferredLanguages({"en"});
 }
 
+// A figure and its unit drawn side by side (a trip's card, a list's cup):
+// a shortened English figure keeps a space before the unit, so "61.5K" and
+// "km" never run together as "61.5Kkm".
+TEST(MileageText, ABigFigureAndItsUnitSideBySideReadApart) {
+    struct Case {
+        double km;
+        const char* englishUnit;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        {0, "km", "0km", "0公里"},
+        {163, "km", "163km", "163公里"},
+        {10000, "km", "10000km", "10000公里"},
+        {10612, " km", "10.6K km", "1.06万公里"},
+        {61512, " km", "61.5K km", "6.15万公里"},
+        {123456, " km", "123K km", "12.3万公里"},
+        {2500000, " km", "2500K km", "250万公里"},
+    };
+    rltest::TempHome home;
+    for (const char* language : {"en", "zh-Hans"}) {
+        core::setPreferredLanguages({language});
+        const bool chinese = std::string(language) == "zh-Hans";
+        const Language shown = chinese ? Language::Chinese : Language::English;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.km) + " " + language);
+            const std::string figure = RLMileageText::figure(c.km, shown);
+            EXPECT_EQ(RLMileageText::unitAfter(figure), chinese ? "公里" : c.englishUnit);
+            EXPECT_EQ(figure + RLMileageText::unitAfter(figure), chinese ? c.chinese : c.english);
+            EXPECT_EQ(RLMileageText::compact(c.km, shown), chinese ? c.chinese : c.english);
+        }
+    }
+    core::setPreferredLanguages({"en"});
+}
+
 }  // namespace

@@ -263,14 +263,15 @@ TEST_F(TripPageScreen, TheCardReadsTheTripsOwnDaysAndRoundedKilometres) {
         Json extra;
         const char* days;
         const char* km;
+        const char* unit;  // apart from a shortened figure: never "10.6Kkm"
     };
     const Case cases[] = {
-        {"days of points", {{"day_count", 3}, {"mileage", 162.5}}, "3 days", "163"},
-        {"no days", {{"days", Json::array()}, {"day_count", 5}, {"mileage", 162.4}}, "5 days", "162"},
-        {"days of the wrong type", {{"days", "three"}, {"day_count", 2}, {"mileage", 5.5}}, "2 days", "6"},
+        {"days of points", {{"day_count", 3}, {"mileage", 162.5}}, "3 days", "163", "km"},
+        {"no days", {{"days", Json::array()}, {"day_count", 5}, {"mileage", 162.4}}, "5 days", "162", "km"},
+        {"days of the wrong type", {{"days", "three"}, {"day_count", 2}, {"mileage", 5.5}}, "2 days", "6", "km"},
         {"no days and no count", {{"days", Json::array()}, {"date_complete", nullptr}, {"mileage", 10612}}, "1 day",
-         "10.6K"},
-        {"a count below the points' days", {{"day_count", 1}}, "3 days", "120"},
+         "10.6K", " km"},
+        {"a count below the points' days", {{"day_count", 1}}, "3 days", "120", "km"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,7 +281,7 @@ TEST_F(TripPageScreen, TheCardReadsTheTripsOwnDaysAndRoundedKilometres) {
         EXPECT_NE(date.find(std::string(" ") + c.days + "  |  "), std::string::npos) << date;
         ASSERT_EQ(page->mileageLabel->items.size(), 3u);
         EXPECT_EQ(page->mileageLabel->items[1]->text, c.km);
-        EXPECT_EQ(page->mileageLabel->items[2]->text, "km");
+        EXPECT_EQ(page->mileageLabel->items[2]->text, c.unit);
         popTop();
     }
 }
