@@ -1,6 +1,7 @@
 #include "app/shell/OstraCustomTabbar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/model/OstraModel.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/ThreadCheck.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -279,4 +281,18 @@ void OstraCustomTabbar::setSyncingProgress(unsigned percent) {
         changeTabimage();
     }
     syncingProgressLabel->setText(core::format("%d", static_cast<int>(percent)));
+    layoutSyncingShare();
+}
+
+void OstraCustomTabbar::layoutSyncingShare() {
+    // The figure and its "%" side by side, centred together in the ring.
+    auto& measure = gfx::TextMeasurer::current();
+    const double figure = std::ceil(measure.lineWidth(syncingProgressLabel->text(), *syncingProgressLabel->font()));
+    const double unit = std::ceil(measure.lineWidth(syncingUnitLabel->text(), *syncingUnitLabel->font()));
+    const double gap = 1;
+    const double left = std::round(syncingAnimationView->frame().midX() - (figure + gap + unit) / 2);
+    const ui::Rect number = syncingProgressLabel->frame();
+    syncingProgressLabel->setFrame({left, number.y(), figure, number.height()});
+    const ui::Rect sign = syncingUnitLabel->frame();
+    syncingUnitLabel->setFrame({left + figure + gap, sign.y(), unit, sign.height()});
 }

@@ -85,6 +85,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    void layoutSyncingShare();
+
     std::weak_ptr<OstraCustomTabbarDelegate> delegate_;
     std::shared_ptr<ui::GradientLayer> gradient_;
     std::shared_ptr<void> listener_;

@@ -300,6 +300,21 @@ TEST_F(RootScreen, TheSyncViewsFollowTheDownloadsProgress) {
         EXPECT_TRUE(f.minX() >= b.minX() && f.maxX() <= b.maxX() && f.minY() >= b.minY() && f.maxY() <= b.maxY())
             << v->className() << " runs off the bar";
     }
+    // The share and its "%" stand inside the ring, centred together, for every width of figure.
+    const ui::Rect ring = bar->syncingAnimationView->frame();
+    for (unsigned percent : {0u, 7u, 37u, 99u}) {
+        bar->setSyncingProgress(percent);
+        const ui::Rect figure = bar->syncingProgressLabel->frame();
+        const ui::Rect sign = bar->syncingUnitLabel->frame();
+        SCOPED_TRACE(percent);
+        EXPECT_GE(figure.width(), gfx::TextMeasurer::current().lineWidth(bar->syncingProgressLabel->text(),
+                                                                         *bar->syncingProgressLabel->font()));
+        EXPECT_GE(sign.minX(), figure.maxX()) << "the % follows the figure";
+        // Inside the ring's inner circle (the ring is 4 points wide).
+        EXPECT_GE(figure.minX(), ring.minX() + 6);
+        EXPECT_LE(sign.maxX(), ring.maxX() - 6) << "the % astride the ring's edge";
+        EXPECT_NEAR((figure.minX() + sign.maxX()) / 2, ring.midX(), 1) << "centred in the ring";
+    }
     bar->setSyncingProgress(100);
     EXPECT_TRUE(bar->syncingAnimationView->isHidden());
     EXPECT_TRUE(bar->syncingProgressLabel->isHidden());
