@@ -1,5 +1,6 @@
 // The featured page's user cell (with its follow button), topic and club cells.
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/NSString+Ostra.h"
@@ -238,18 +239,20 @@ std::shared_ptr<RLFeaturedTopicCell> RLFeaturedTopicCell::create() {
 }
 
 ui::Size RLFeaturedTopicCell::sizeForContentHeight(std::optional<double> contentHeight) {
-    if (!contentHeight) return {300, 270};
+    // A topic without a text has no text band: the counts follow the photo.
+    if (!contentHeight) return {300, 199};
     return {300, *contentHeight <= 50 ? *contentHeight + 199 : 249};
 }
 
 ui::Size RLFeaturedTopicCell::sizeWithData(const ui::Value& data) {
     auto topic = data.object<RLToppicEvent>();
-    if (!topic || !topic->content) return sizeForContentHeight(std::nullopt);
+    if (!topic || !topic->content || topic->content->empty()) return sizeForContentHeight(std::nullopt);
+    // Wrapped over as many lines as it takes, as the label draws it.
     const double height = gfx::TextMeasurer::current()
                               .sizeOfText(*topic->content, *gfx::Font::systemFontOfSize(13), {kTopicTextWidth, 0},
-                                          gfx::LineBreakMode::TruncateTail)
+                                          gfx::LineBreakMode::WordWrap)
                               .height;
-    return sizeForContentHeight(height);
+    return sizeForContentHeight(std::ceil(height));
 }
 
 void RLFeaturedTopicCell::updateUI() {
@@ -266,7 +269,8 @@ void RLFeaturedTopicCell::layoutSubviews() {
     RLCollectionViewCell::layoutSubviews();
     const double bottom = contentView()->bounds().height() - 18;
     const ui::Rect text = content->frame();
-    content->setFrame(ui::Rect(text.x(), 178, text.width(), std::max(0.0, bottom - 186)));
+    // The text's own height above the counts (the cell is 199 points plus it).
+    content->setFrame(ui::Rect(text.x(), 178, text.width(), std::max(0.0, bottom - 181)));
     for (const auto& view : std::vector<std::shared_ptr<ui::View>>{commentImage, commentCountLabel, likeImage,
                                                                   likeCountLabel}) {
         const ui::Rect f = view->frame();

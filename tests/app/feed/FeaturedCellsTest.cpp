@@ -136,11 +136,11 @@ TEST_F(FeaturedCells, TopicHeightsAndCounts) {
     struct Height {
         std::optional<double> content;
         double height;
-    } heights[] = {{20, 219}, {50, 249}, {60, 249}, {std::nullopt, 270}};
+    } heights[] = {{20, 219}, {50, 249}, {60, 249}, {std::nullopt, 199}};
     for (const auto& h : heights)
         EXPECT_EQ(RLFeaturedTopicCell::sizeForContentHeight(h.content), ui::Size(300, h.height)) << h.height;
     const Json bare = {{"comment_count", 3}};
-    EXPECT_EQ(RLFeaturedTopicCell::sizeWithData(ui::Value(RLToppicEvent::toppicInfoFromDict(&bare))), ui::Size(300, 270));
+    EXPECT_EQ(RLFeaturedTopicCell::sizeWithData(ui::Value(RLToppicEvent::toppicInfoFromDict(&bare))), ui::Size(300, 199));
     const Json shortText = {{"text", "Street food"}};
     const auto measured = RLFeaturedTopicCell::sizeWithData(ui::Value(RLToppicEvent::toppicInfoFromDict(&shortText)));
     EXPECT_GT(measured.height, 199);
@@ -159,6 +159,50 @@ TEST_F(FeaturedCells, TopicHeightsAndCounts) {
     EXPECT_FALSE(cell->commentCountLabel->isHidden());
     EXPECT_EQ(cell->commentCountLabel->text(), "12");
     EXPECT_TRUE(cell->likeImage->isHidden()) << "a null count is none";
+}
+
+// A topic's text shows whole, over as many lines as it takes (up to three),
+// and a topic without one has no empty band between its photo and its counts.
+TEST_F(FeaturedCells, ATopicsTextShowsWholeAndNoTextLeavesNoBand) {
+    struct Case {
+        const char* what;
+        Json topic;
+        int lines;
+    };
+    const Case cases[] = {
+        {"one line", {{"text", "Street food"}, {"liked_count", 5}}, 1},
+        {"two lines",
+         {{"text", "Share the best street food you found on the road: one photo, one place, one line."},
+          {"liked_count", 5}},
+         2},
+        {"three lines",
+         {{"text", "Share the best street food you found on the road: one photo, one place, one line, and the "
+                   "name of the stall."},
+          {"comment_count", 2}},
+         3},
+        {"no text", {{"comment_count", 12}, {"liked_count", 30}}, 0},
+        {"an empty text", {{"text", ""}, {"comment_count", 12}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::Value data(RLToppicEvent::toppicInfoFromDict(&c.topic));
+        auto cell = made<RLFeaturedTopicCell>(data);
+        cell->setFrame(ui::Rect(ui::Point(0, 0), RLFeaturedTopicCell::sizeWithData(data)));
+        cell->layoutIfNeeded();
+        const ui::Rect text = cell->content->frame();
+        const auto font = gfx::Font::systemFontOfSize(13);
+        const double line = gfx::TextMeasurer::current().sizeOfText("Street", *font, {270, 0}, gfx::LineBreakMode::WordWrap).height;
+        const double needed = gfx::TextMeasurer::current()
+                                  .sizeOfText(cell->content->text(), *font, {text.width(), 0}, gfx::LineBreakMode::WordWrap)
+                                  .height;
+        EXPECT_NEAR(needed, c.lines * line, 1) << "the case's text takes that many lines";
+        EXPECT_GE(text.height() + 0.01, needed) << "the text shows whole, never cut to a line";
+        const ui::Rect counts = cell->commentImage->isHidden() ? cell->likeImage->frame() : cell->commentImage->frame();
+        EXPECT_LE(text.maxY(), counts.minY()) << "the text stays above the counts";
+        EXPECT_LE(counts.minY() - cell->photoImageView->frame().maxY() - needed, 20)
+            << "no empty band between the photo and the counts";
+        EXPECT_LE(counts.maxY(), cell->bounds().maxY());
+    }
 }
 
 TEST_F(FeaturedCells, ClubsTrimTheirTitleAndGrowWithTheirTexts) {
