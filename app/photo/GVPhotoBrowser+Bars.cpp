@@ -1,6 +1,7 @@
 // The photo browser's bars, title, toolbar counters, showing and hiding of
 // the controls, and the slideshow.
 #include <algorithm>
+#include <cmath>
 
 #include "app/model/OstraWaypoint.h"
 #include "app/photo/GVCaptionViews.h"
@@ -267,6 +268,19 @@ std::shared_ptr<OstraWaypoint> GVPhotoBrowser::currentWaypoint() {
 void GVPhotoBrowser::updateToolbarItemsInfo() {
     if (!likeView_) return;
     auto waypoint = currentWaypoint();
+    // The three counters share the bar between its edges and the separators:
+    // none may run past the bar's edge, however long the counts.
+    if (toolbar_) {
+        double separators = 0;
+        for (const auto& item : toolbar_->items())
+            if (item && item->customView && item != likeButton_ && item != commentButton_ && item != shareButton_)
+                separators += item->customView->frame().width();
+        const double share = (toolbar_->bounds().width() - 2 * ui::Toolbar::kEdge - separators) / 3;
+        for (auto* counter : {static_cast<OstraToolbarCounter*>(likeView_.get()),
+                              static_cast<OstraToolbarCounter*>(commentView_.get()),
+                              static_cast<OstraToolbarCounter*>(shareView_.get())})
+            counter->setMaxWidth(std::max(0.0, std::floor(share)));
+    }
     likeView_->setLikeCount(waypoint ? waypoint->likeCount() : 0);
     likeView_->setIsRecommended(waypoint && waypoint->isRecommended());
     likeView_->updateLayout();

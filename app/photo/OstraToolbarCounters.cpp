@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kCountGap = 5;
 constexpr double kExtraHeight = 14;
+constexpr double kMinPadding = 6;
 
 ui::Size counterImageSize(const ui::ImagePtr& image) {
     return image ? ui::Size{image->width(), image->height()} : ui::Size{0, 0};
@@ -57,7 +58,16 @@ void OstraToolbarCounter::showIcon(const std::string& name) {
 void OstraToolbarCounter::doLayout() {
     // The frame comes from the counter's first icon whatever icon shows now.
     const ui::Size icon = counterImageSize(ui::imageNamed(iconName_ + ".png"));
-    iconButton_->setFrame({metrics_.x0, metrics_.y0, icon.width, icon.height});
+    const std::string text = count_ == 0 ? std::string() : std::to_string(count_);
+    const double textWidth = text.empty() ? 0 : gfx::TextMeasurer::current().lineWidth(text, *countLabel_->font());
+    // Padding beyond the widest allowed gives way equally on both sides.
+    double left = metrics_.x0, trailing = metrics_.wx;
+    const double content = icon.width + (text.empty() ? 0 : kCountGap + textWidth);
+    if (const double over = left + content + trailing - maxWidth_; maxWidth_ > 0 && over > 0) {
+        left = std::max(kMinPadding, left - over / 2);
+        trailing = std::max(kMinPadding, trailing - over / 2);
+    }
+    iconButton_->setFrame({left, metrics_.y0, icon.width, icon.height});
     double h = icon.height;
     double right = iconButton_->frame().maxX();
     if (count_ == 0) {
@@ -66,15 +76,13 @@ void OstraToolbarCounter::doLayout() {
         countLabel_->setText("");
     } else {
         countLabel_->setHidden(false);
-        const std::string text = std::to_string(count_);
         countLabel_->setText(text);
         const double lineHeight = countLabel_->font()->lineHeight();
-        const double width = gfx::TextMeasurer::current().lineWidth(text, *countLabel_->font());
         h = std::max(h, lineHeight);
-        countLabel_->setFrame({right + kCountGap, (h - lineHeight) / 2 + metrics_.ly, width, lineHeight});
+        countLabel_->setFrame({right + kCountGap, (h - lineHeight) / 2 + metrics_.ly, textWidth, lineHeight});
         right = countLabel_->frame().maxX();
     }
-    const ui::Size size{right + metrics_.wx, h + kExtraHeight};
+    const ui::Size size{right + trailing, h + kExtraHeight};
     biggerButton_->setFrame({0, 0, size.width, size.height});
     setFrame({frame().origin.x, frame().origin.y, size.width, size.height});
 }

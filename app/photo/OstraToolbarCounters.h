@@ -57,6 +57,9 @@ public:
     int count() const { return count_; }
     // Lays the counter out for its count now.
     void doLayout();
+    // The widest the counter may be (0: as wide as its padding makes it):
+    // its side padding narrows so that it stays within the bar.
+    void setMaxWidth(double width) { maxWidth_ = width; }
 
 protected:
     // Builds the buttons and the label (the object must be owned already).
@@ -71,6 +74,7 @@ private:
     Metrics metrics_;
     std::string iconName_;
     int count_ = 0;
+    double maxWidth_ = 0;
     std::shared_ptr<ui::Button> biggerButton_, iconButton_;
     std::shared_ptr<ui::Label> countLabel_;
 };

@@ -4,6 +4,7 @@
 // picture), where it stops, and what it leaves behind.
 #include "platform/core/Device.h"
 #include "platform/core/Timer.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureSimulator.h"
@@ -63,6 +64,53 @@ TEST_F(BarsTest, TheBarsHoldBackPlayAndTheThreeCounters) {
     EXPECT_EQ(browser->likeView()->likeCount(), 3);
     EXPECT_EQ(browser->commentView()->commentCount(), 2);
     EXPECT_EQ(browser->shareView()->shareCount(), 1);
+}
+
+// The counters share the bar: whatever the counts, every counter's button
+// lies whole inside the bar (the share button was cut by its right edge),
+// shows its whole count, and a tap on it takes that button.
+TEST_F(BarsTest, EveryCounterStaysWholeInsideTheBar) {
+    struct Case {
+        int likes, comments, shares;
+    };
+    const Case cases[] = {{1, 64, 2}, {0, 0, 0}, {12, 345, 6789}, {99999, 99999, 99999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.likes) + "/" + std::to_string(c.comments) + "/" + std::to_string(c.shares));
+        source->photos.clear();
+        auto photo = imagePhoto(0);
+        source->photos.push_back(photo);
+        auto shown = photo->waypoint;
+        shown->setLikeCount(c.likes);
+        shown->setReplyCount(c.comments);
+        shown->setSharedCount(c.shares);
+        open(0);
+        auto toolbar = browser->toolbar();
+        toolbar->layoutIfNeeded();
+        ui::Rect previous;
+        for (const auto& counter : std::vector<std::shared_ptr<OstraToolbarCounter>>{
+                 browser->likeView(), browser->commentView(), browser->shareView()}) {
+            const ui::Rect button = counter->biggerButton()->convertRectToView(counter->biggerButton()->bounds(), toolbar);
+            EXPECT_GE(button.minX(), 0) << counter->biggerButton()->accessibilityLabel;
+            EXPECT_LE(button.maxX(), toolbar->bounds().maxX()) << counter->biggerButton()->accessibilityLabel;
+            EXPECT_GE(button.minX(), previous.maxX()) << "no counter over the one before";
+            previous = button;
+            const auto label = counter->countLabel();
+            if (!label->isHidden()) {
+                EXPECT_GE(label->frame().width(),
+                          gfx::TextMeasurer::current().lineWidth(label->text(), *label->font()) - 0.01);
+            }
+            const ui::Rect icon = counter->iconButton()->convertRectToView(counter->iconButton()->bounds(), toolbar);
+            EXPECT_GE(icon.minX(), button.minX());
+            EXPECT_LE(icon.maxX(), button.maxX());
+        }
+        // A finger on the share button's right end still takes the share button.
+        auto share = browser->shareView()->biggerButton();
+        const ui::Rect onWindow = share->convertRectToView(share->bounds(), window);
+        auto hit = window->hitTest({onWindow.maxX() - 2, onWindow.midY()}, nullptr);
+        EXPECT_TRUE(hit && (hit == share || hit->isDescendantOfView(share))) << "the share button takes the tap";
+        (void)nav->dismissViewControllerAnimated(false);
+        settle();
+    }
 }
 
 TEST_F(BarsTest, BeforeSevenTheButtonsSitCloserToTheirEdges) {
