@@ -121,8 +121,9 @@ std::string OstraModel::parentAddressOfPlace(const std::shared_ptr<OstraPlace>& 
     } else if (type == 2) {
         if (place->parentPlace) names.push_back(place->parentPlace->name);
     }
+    // Chinese reads from the country down, parted by the full-width comma.
     if (chinese) std::reverse(names.begin(), names.end());
-    return core::join(names, ", ");
+    return core::join(names, chinese ? "，" : ", ");
 }
 
 std::string OstraModel::getIPv4Address() { return core::Device::ipv4Address("en0").value_or("error"); }

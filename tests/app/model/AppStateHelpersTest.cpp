@@ -378,7 +378,11 @@ TEST_F(AppStateTest, ParentAddressFollowsPlaceTypeAndLanguage) {
     EXPECT_EQ(model->parentAddressOfPlace(country), "");
     EXPECT_EQ(model->parentAddressOfPlace(nullptr), "");
     model->chinese = true;
-    EXPECT_EQ(model->parentAddressOfPlace(poi), "China, Dali, Three Pagodas");
+    // Chinese parts its names with the full-width comma, never ", ".
+    const std::pair<std::shared_ptr<OstraPlace>, const char*> chineseCases[] = {
+        {poi, "China，Dali，Three Pagodas"}, {sight, "China，Dali"}, {city, "China，Yunnan"}, {province, "China"},
+        {country, ""}};
+    for (const auto& [shown, text] : chineseCases) EXPECT_EQ(model->parentAddressOfPlace(shown), text) << shown->name;
 }
 
 TEST_F(AppStateTest, AssetDateComesFromTheExifCaptureTime) {
