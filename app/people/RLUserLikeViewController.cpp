@@ -186,9 +186,13 @@ void RLUserLikeViewController::handleResponse(const Json* answer) {
     // Every waypoint held stays: the next page is appended after all of them.
     const Json empty = Json::object();
     const Json& dict = answer && answer->is_object() ? *answer : empty;
+    // This is a wall of photos opening a photo browser: a liked text has no
+    // picture to show or open, so it is not listed here.
     for (const auto& entry : core::arrayValue(dict, "items"))
         if (entry.is_object())
-            if (auto waypoint = OstraWaypoint::waypointFromDict(entry)) waypoints->push_back(std::move(waypoint));
+            if (auto waypoint = OstraWaypoint::waypointFromDict(entry);
+                waypoint && GVTripPhotoBrowserSource::photoOfWaypoint(waypoint, nullptr))
+                waypoints->push_back(std::move(waypoint));
     lastmodified = core::doubleValue(dict, "last_modified");
 }
 

@@ -214,30 +214,31 @@ TEST_F(Likes, APhotoLikedWhileTheOwnListIsCoveredIsListedOnReturn) {
 }
 
 TEST_F(Likes, TheBrowserOpensOnTheTappedPhotoEvenAfterATextWithoutOne) {
-    Json items = {likedJson(1), likedJson(2, false), likedJson(3), likedJson(4), likedJson(3)};
+    Json items = {likedJson(1), likedJson(2, false), likedJson(3), likedJson(4), likedJson(5)};
     servePages({{"items", items}, {"last_modified", 9}}, {{"items", liked(20, 2)}});
     auto screen = open();
-    // A tap on the second row's photo of waypoint 4.
+    EXPECT_EQ(ids(*screen), (std::vector<uint64_t>{1, 3, 4, 5})) << "the text has no photo to list";
+    // A tap on the second row's photo of waypoint 5.
     auto row = std::dynamic_pointer_cast<OstraPhotoWallCell2>(cellAt(*screen->tableview, 1));
     ASSERT_TRUE(row);
     ASSERT_TRUE(ui::sim::tap(row->buttons[0]));
     auto browser = shownBrowser();
     ASSERT_TRUE(browser);
     EXPECT_EQ(screen->browser, browser);
-    ASSERT_EQ(screen->photos.size(), 4u) << "the text has no photo";
-    EXPECT_EQ(browser->currentPageIndex(), 2u);
-    auto photo = std::dynamic_pointer_cast<RLPhoto>(screen->photoBrowserPhotoAtIndex(*browser, 2));
+    ASSERT_EQ(screen->photos.size(), 4u);
+    EXPECT_EQ(browser->currentPageIndex(), 3u);
+    auto photo = std::dynamic_pointer_cast<RLPhoto>(screen->photoBrowserPhotoAtIndex(*browser, 3));
     ASSERT_TRUE(photo);
-    EXPECT_EQ(photo->waypoint->remoteId, 4u);
-    EXPECT_EQ(screen->photoBrowserSingleTitleForPhotoAtIndex(*browser, 2), "Trip of 4");
-    EXPECT_TRUE(screen->photoBrowserFullCaptionViewForPhotoAtIndex(*browser, 2));
-    EXPECT_TRUE(screen->photoBrowserLeastCaptionViewForPhotoAtIndex(*browser, 2));
+    EXPECT_EQ(photo->waypoint->remoteId, 5u);
+    EXPECT_EQ(screen->photoBrowserSingleTitleForPhotoAtIndex(*browser, 3), "Trip of 5");
+    EXPECT_TRUE(screen->photoBrowserFullCaptionViewForPhotoAtIndex(*browser, 3));
+    EXPECT_TRUE(screen->photoBrowserLeastCaptionViewForPhotoAtIndex(*browser, 3));
     EXPECT_FALSE(screen->photoBrowserPhotoAtIndex(*browser, 9));
 
     // The browser pages on through the same list.
     EXPECT_TRUE(screen->hasMorePhotosInPhotoBrowser(*browser));
     screen->loadMorePhotosInPhotoBrowser(*browser);
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->waypoints->size() == 7; }));
+    ASSERT_TRUE(rltest::runUntil([&] { return screen->waypoints->size() == 6; }));
     rltest::drain();
     EXPECT_EQ(screen->photos.size(), 6u);
     EXPECT_EQ(screen->numberOfPhotosInPhotoBrowser(*browser), 6u);
@@ -246,6 +247,54 @@ TEST_F(Likes, TheBrowserOpensOnTheTappedPhotoEvenAfterATextWithoutOne) {
     screen->photoBrowserWillDismissWithPhotoAtIndex(*browser, 5);
     EXPECT_FALSE(screen->browser);
     EXPECT_FALSE(browser->delegate());
+}
+
+// Liked texts among liked photos (as a walker met them: two texts after the
+// first photo, or a list holding only a text): no tile stands blank, and a
+// tap on any tile opens the very photo tapped.
+TEST_F(Likes, LikedTextsAreNotTilesAndEveryTileOpensItsOwnPhoto) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint64_t, bool>> liked;  // id, has a photo
+        std::vector<uint64_t> tiles;
+    };
+    const Case cases[] = {
+        {"two texts after the first photo", {{1, true}, {2, false}, {3, false}, {4, true}, {5, true}}, {1, 4, 5}},
+        {"texts only between photos", {{6, true}, {7, false}, {8, true}, {9, false}}, {6, 8}},
+        {"a text alone", {{10, false}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json items = Json::array();
+        for (auto [id, photo] : c.liked) items.push_back(likedJson(id, photo));
+        servePages({{"items", items}}, Json::object());
+        auto screen = open();
+        EXPECT_EQ(ids(*screen), c.tiles);
+        const int rows = static_cast<int>((c.tiles.size() + 2) / 3);
+        ASSERT_EQ(screen->tableview->numberOfRowsInSection(0), rows);
+        if (c.tiles.empty()) {
+            EXPECT_EQ(wordsOf(screen->tableview->backgroundView()), core::localized("LIKED_PHOTOS_EMPTY"))
+                << "says there is no liked photo";
+        }
+        for (size_t tile = 0; tile < c.tiles.size(); ++tile) {
+            auto row = std::dynamic_pointer_cast<OstraPhotoWallCell2>(cellAt(*screen->tableview, int(tile / 3)));
+            ASSERT_TRUE(row);
+            ASSERT_TRUE(ui::sim::tap(row->buttons[tile % 3])) << "tile " << tile;
+            auto browser = shownBrowser();
+            ASSERT_TRUE(browser) << "tile " << tile << " opens something";
+            auto photo = std::dynamic_pointer_cast<RLPhoto>(
+                screen->photoBrowserPhotoAtIndex(*browser, browser->currentPageIndex()));
+            ASSERT_TRUE(photo && photo->waypoint);
+            EXPECT_EQ(photo->waypoint->remoteId, c.tiles[tile]) << "tile " << tile << " opens the photo tapped";
+            screen->photoBrowserWillDismissWithPhotoAtIndex(*browser, browser->currentPageIndex());
+            (void)screen->dismissViewControllerAnimated(false);
+            rltest::advance(1);
+            rltest::drain();
+            window->layoutIfNeeded();
+        }
+        (void)nav->popToRootViewControllerAnimated(false);
+        rltest::advance(1);
+    }
 }
 
 TEST_F(Likes, AWaypointListedTwiceOpensAtItsLaterPlaceAndOneNotHeldOpensNothing) {
