@@ -1,6 +1,7 @@
 #include "app/people/RLUserViewController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
@@ -15,6 +16,7 @@
 #include "app/photo/UIImageView+ZQNetworking.h"
 #include "app/shell/ShellSupport.h"
 #include "app/widgets/OstraNotificationCenter.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "app/widgets/RLActivityIndicatorView.h"
 #include "app/account/OstraNewcoverOperation.h"
 #include "app/account/OstraUploadAvatarOperation.h"
@@ -110,7 +112,14 @@ std::shared_ptr<RLProfileMsgBadgeView> RLProfileMsgBadgeView::create() {
 
 void RLProfileMsgBadgeView::setCount(int count) {
     count_ = count;
-    if (countLabel) countLabel->setText(core::format("%d", std::max(0, count)));
+    if (!countLabel) return;
+    countLabel->setText(core::format("%d", std::max(0, count)));
+    // A round mark for one or two digits; more digits widen it to a pill so
+    // the whole count shows (the page places it by its width).
+    const double text = std::ceil(gfx::TextMeasurer::current().lineWidth(countLabel->text(), *countLabel->font()));
+    const ui::Rect was = frame();
+    setFrame({was.x(), was.y(), std::max(kSide, text + 8), kSide});
+    countLabel->setFrame(bounds());
 }
 
 // ---- Making ----

@@ -11,6 +11,7 @@
 #include "app/people/RLUserLikesTabViewController.h"
 #include "app/people/RLUserReviewListViewController.h"
 #include "app/widgets/RLActionSheet.h"
+#include "platform/graphics/TextMeasurer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NamedImages.h"
@@ -140,11 +141,24 @@ TEST_F(ProfilePage, TheBadgeShowsTheUnreadCountOfTheOwnPageOnly) {
     EXPECT_TRUE(page->messageBadgeView->isHidden());
 
     auto badge = RLProfileMsgBadgeView::create();
-    for (auto [count, text] : std::vector<std::pair<int, std::string>>{{-3, "0"}, {0, "0"}, {12, "12"}}) {
+    for (auto [count, text] : std::vector<std::pair<int, std::string>>{
+             {-3, "0"}, {0, "0"}, {12, "12"}, {100, "100"}, {12345, "12345"}}) {
         badge->setCount(count);
         EXPECT_EQ(badge->count(), count);
         EXPECT_EQ(badge->countLabel->text(), text) << count;
+        // The whole count shows: never cut to "…" in a round 18-point mark.
+        const double needed = gfx::TextMeasurer::current().lineWidth(text, *badge->countLabel->font());
+        EXPECT_GE(badge->countLabel->frame().width(), needed) << count;
+        EXPECT_GE(badge->frame().width(), RLProfileMsgBadgeView::kSide) << count;
+        EXPECT_DOUBLE_EQ(badge->frame().height(), RLProfileMsgBadgeView::kSide) << count;
     }
+    // A hundred unread on the page: the wider mark still ends 7 points in from the button's right.
+    model->setNotification_count(100);
+    EXPECT_EQ(page->messageBadgeView->countLabel->text(), "100");
+    const auto wide = page->messageBadgeView->frame();
+    EXPECT_GT(wide.width(), RLProfileMsgBadgeView::kSide);
+    EXPECT_DOUBLE_EQ(wide.maxX(), page->btnMessage->bounds().width() - 7);
+    model->setNotification_count(0);
 }
 
 TEST_F(ProfilePage, TheTitleLineIsTheVerifiedTitleOrTheLevelNameWithTheLevel) {
