@@ -1,5 +1,6 @@
 #include "app/people/RLAchievementsViewController.h"
 
+#include "app/category/RLMileageText.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIView+shadow.h"
 #include "app/model/OstraModel.h"
@@ -249,7 +250,10 @@ void RLAchievementsViewController::renderTotalMileage() {
     mileageRow->appendItem(cup);
     mileageRow->appendItem(item(Gotham::defaultWithSize(14), core::localized("TOTAL_MILEAGES"), 6, 0));
     mileageRow->appendItem(item(Gotham::gothamBookWithSize(20), userinfo ? userinfo->mileage : "0", 14, 0));
-    mileageRow->appendItem(item(Gotham::gothamBookWithSize(11), "KM", 4, 1));
+    // "KM" is English: the Chinese interface reads its own unit, as every mileage there does.
+    const std::string unit =
+        RLMileageText::interfaceLanguage() == RLMileageText::Language::Chinese ? RLMileageText::unit() : "KM";
+    mileageRow->appendItem(item(Gotham::gothamBookWithSize(11, unit), unit, 4, 1));
     mileageRow->renderWithLeft(0, 150, 22);
     ui::Rect frame = mileageRow->frame();
     frame.origin.x = (320 - frame.width()) / 2;

@@ -5,6 +5,7 @@
 // languages.
 #include <filesystem>
 
+#include "app/model/OstraModel.h"
 #include "app/people/RLAchievementsViewController.h"
 #include "app/widgets/OstraComponentsView.h"
 #include "app/widgets/OstraViewFactory.h"
@@ -166,6 +167,8 @@ TEST_F(AchievementSummary, TheScreenDrawsInBothLanguages) {
     for (const char* language : {"en", "zh-Hans"}) {
         SCOPED_TRACE(language);
         core::setPreferredLanguages({language});
+        const bool chinese = std::string(language) == "zh-Hans";
+        OstraModel::sharedInstance()->chinese = chinese;  // as the app sets it at launch
         auto screen = openSummary(OstraUserInfo::userInfoFromDict(userJson(3, "Lucia")),
                                   {{"passports", stampsJson(9)},
                                    {"mileage", 23456},
@@ -184,8 +187,14 @@ TEST_F(AchievementSummary, TheScreenDrawsInBothLanguages) {
         EXPECT_DOUBLE_EQ(row.y(), 150);
         EXPECT_NEAR(row.x() + row.width() / 2, 160, 0.5) << "centred in 320 points";
         EXPECT_LE(row.maxX(), 320);
+        // The figure and its unit in the screen's language: never an English "KM" in Chinese.
+        const auto& items = screen->mileageRow->items;
+        ASSERT_GE(items.size(), 2u);
+        EXPECT_EQ(items[items.size() - 2]->text, chinese ? "2.35万" : "23.5K");
+        EXPECT_EQ(items.back()->text, chinese ? "公里" : "KM");
         pop();
     }
+    OstraModel::sharedInstance()->chinese = false;
     core::setPreferredLanguages({"en"});
 }
 
