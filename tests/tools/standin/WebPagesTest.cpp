@@ -108,9 +108,10 @@ TEST_F(StandInWebPages, BookmarkedTopicsAreEachUsersOwn) {
         const char* steamers;
         const char* huts;
     } languages[] = {
+        // The hint names the tab as the tab bar does ("Featured", "推荐").
         {"en", "No bookmarked topics yet.</p><p>Open a topic on the Featured page and tap its heart to keep it here.",
          "Longjing tea fields", "Lake steamers", "Mountain huts"},
-        {"zh-CN,zh;q=0.9", "还没有收藏的话题。</p><p>在精选页打开一个话题，点它的心形按钮，就会收藏在这里。", "龙井茶园", "湖上汽船",
+        {"zh-CN,zh;q=0.9", "还没有收藏的话题。</p><p>在推荐页打开一个话题，点它的心形按钮，就会收藏在这里。", "龙井茶园", "湖上汽船",
          "山间小屋"},
     };
     for (const auto& l : languages) {
