@@ -188,11 +188,11 @@ void OstraUserLoginController::viewDidLoad() {
     }
 }
 
+// What the user typed stays for when they come back from a page over the
+// screen; a new sign-in is a new screen and starts empty.
 void OstraUserLoginController::viewWillAppear(bool animated) {
     OstraViewControllerBase::viewWillAppear(animated);
-    view()->endEditing(true);
-    if (login_username) login_username->setText("");
-    if (login_password) login_password->setText("");
+    doCloseKeyboard();
 }
 
 // ---- Form ----

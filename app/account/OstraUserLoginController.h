@@ -23,7 +23,9 @@
 // again / find password) and nothing else; other server errors show the
 // request's alert (ERROR_LOGIN_FAIL with the server's prompt); an answer
 // that is no user shows ERROR_LOGIN_FAIL. The typed texts stay after a
-// failure and are cleared on the next appearance.
+// failure, and when the screen shows again after what came over it (a link's
+// page, the reset-password page, the sign-up) closes; the keyboard is down
+// and the form laid back then.
 //
 // Main loop only. Made by initWithDefaultView (nib "OstraUserLoginView").
 #include <functional>
@@ -31,6 +33,7 @@
 #include <string>
 
 #include "app/shell/OstraViewControllerBase.h"
+#include "app/shell/SignInScreen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 
@@ -41,6 +44,7 @@ class ImageView;
 class OstraUserInfo;
 
 class OstraUserLoginController : public OstraViewControllerBase,
+                                 public SignInScreen,
                                  public ui::TextFieldDelegate,
                                  public ui::ScrollViewDelegate {
 public:

@@ -204,6 +204,11 @@ void OstraUserRegisterViewController::viewDidLoad() {
         });
 }
 
+void OstraUserRegisterViewController::viewWillAppear(bool animated) {
+    OstraViewControllerBasePhoto::viewWillAppear(animated);
+    doCloseKeyboard();
+}
+
 // ---- Form ----
 
 void OstraUserRegisterViewController::textFieldDidBeginEditing(ui::TextField& field) {

@@ -37,6 +37,7 @@
 #include <string>
 
 #include "app/photo/OstraViewControllerBasePhoto.h"
+#include "app/shell/SignInScreen.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -50,6 +51,7 @@ class Label;
 class OstraUserInfo;
 
 class OstraUserRegisterViewController : public OstraViewControllerBasePhoto,
+                                        public SignInScreen,
                                         public ui::TextFieldDelegate,
                                         public ui::ScrollViewDelegate {
 public:
@@ -95,6 +97,9 @@ public:
 
     // ---- Platform steps and callbacks ----
     void viewDidLoad() override;
+    // Back from a page over it: the keyboard down, the form laid back, the
+    // typed texts kept.
+    void viewWillAppear(bool animated) override;
     void succeedCallback(std::shared_ptr<OstraRequest> request, std::shared_ptr<OstraResponse> response) override;
     void failCallback(std::shared_ptr<OstraRequest> request, const core::Error* error,
                       std::shared_ptr<OstraResponse> response) override;

@@ -343,14 +343,15 @@ void OstraServices::showAlert(int tag, const std::optional<std::string>& title,
 // The prompts wait their turn: never a second dialog over a sheet or alert.
 // Over a web page the sign-up prompt is the page's to ask for (its sign-in
 // command): the app's own would come unasked, and a page that signs
-// readers up to something of its own would seem to ask twice.
+// readers up to something of its own would seem to ask twice. Over the
+// sign-in or sign-up the user is signing up already: not asked.
 void OstraServices::askForSignUp() {
     RL_ASSERT_MAIN_THREAD();
     std::weak_ptr<OstraServices> weak = weak_from_this();
     DialogTurn::askWhenClear([weak] {
         auto self = weak.lock();
         if (!self || OstraModel::sharedInstance()->currentUserInfo()) return;
-        if (shell::webPageOnTop()) return;
+        if (shell::webPageOnTop() || shell::signInOnScreen()) return;
         self->showAlert(kTagSignUp, std::nullopt,
                         core::localized(core::Device::isPad() ? "IPAD_ASK_FOR_SIGN_UP" : "ASK_FOR_SIGN_UP"), "CANCEL",
                         "SIGN_UP");

@@ -1,5 +1,7 @@
 #include "app/shell/ScreenOpening.h"
 
+#include <algorithm>
+
 #include "app/model/OstraModel.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/model/OstraWaypoint.h"
@@ -7,6 +9,7 @@
 #include "app/shell/RLPlaceholderViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/shell/ShellSupport.h"
+#include "app/shell/SignInScreen.h"
 #include "app/shell/WebPageScreen.h"
 #include "platform/core/Log.h"
 #include "platform/ui/NavigationController.h"
@@ -53,6 +56,25 @@ std::shared_ptr<ui::NavigationController> visibleNavigationController() {
 bool webPageOnTop() {
     auto stack = visibleNavigationController();
     return stack && std::dynamic_pointer_cast<WebPageScreen>(stack->topViewController());
+}
+
+bool signInOnScreen() {
+    auto model = OstraModel::existingInstance();
+    std::shared_ptr<ui::ViewController> screen = model ? model->rootNavigationController : nullptr;
+    auto isSignIn = [](const std::shared_ptr<ui::ViewController>& each) {
+        return dynamic_cast<const SignInScreen*>(each.get()) != nullptr;
+    };
+    for (int depth = 0; screen && depth < 16; ++depth) {
+        if (isSignIn(screen)) return true;
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen)) {
+            const auto& stack = nav->viewControllers();
+            if (std::any_of(stack.begin(), stack.end(), isSignIn)) return true;
+        }
+        auto presented = screen->presentedViewController();
+        if (presented == screen) break;
+        screen = presented;
+    }
+    return false;
 }
 
 bool showOnVisibleStack(const std::shared_ptr<ui::ViewController>& screen) {

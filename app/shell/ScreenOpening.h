@@ -43,6 +43,10 @@ std::shared_ptr<ui::NavigationController> visibleNavigationController();
 // the service (a WebPageScreen), phone or tablet.
 [[nodiscard]] bool webPageOnTop();
 
+// Whether a sign-in or sign-up screen (a SignInScreen) is up, seen or under
+// a page presented over it.
+[[nodiscard]] bool signInOnScreen();
+
 // Shows `screen` (animated) in front of what the user sees: pushed on
 // the visible stack; over a screen presented alone (the sign-in, the
 // first-run tutorial), presented in a stack of its own whose first back

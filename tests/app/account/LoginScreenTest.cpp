@@ -324,13 +324,6 @@ TEST_F(LoginScreen, BackClosesWithoutRunningABlock) {
     EXPECT_FALSE(ran);
 }
 
-TEST_F(LoginScreen, AnotherAppearanceClearsTheFields) {
-    type("mika", "secret");
-    login->viewWillAppear(false);
-    EXPECT_EQ(login->login_username->text(), "");
-    EXPECT_EQ(login->login_password->text(), "");
-}
-
 // ---- Social networks ----
 
 class SocialSignIn : public LoginScreen {
