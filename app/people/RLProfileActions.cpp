@@ -8,6 +8,8 @@
 #include "app/photo/RLPhotoTaker.h"
 #include "app/widgets/RLActionSheet.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImagePickerController.h"
 
 namespace RLProfileActions {
@@ -106,10 +108,27 @@ void blockSheet(const RLProfileActionContext& context) {
                     if (context.alert) context.alert(core::localized("SUCCEED_BLOCK_USER"));
                 }
             };
-            if (blocked)
-                user->cancelBlockUserWithBlock(done, [] {});
-            else
-                user->blockUserWithBlock(done, [] {});
+            auto send = [user, blocked, done] {
+                if (blocked)
+                    user->cancelBlockUserWithBlock(done, [] {});
+                else
+                    user->blockUserWithBlock(done, [] {});
+            };
+            if (OstraModel::hasSignedInUser()) {
+                send();
+                return;
+            }
+            // Signed out the service refuses: the sign-in first, as the
+            // page's other actions ask, and the block once signed in (not of
+            // oneself).
+            auto login = OstraModel::sharedInstance()->showLoginPrompt();
+            if (!login) return;
+            std::function<void()> after = [user, send] {
+                auto me = OstraModel::sharedInstance()->currentUserInfo();
+                if (me && me->userId != user->userId) send();
+            };
+            core::logIfFailed(ui::setValueForKey(login, "loginBlock", ui::Value(std::move(after))), "RLProfileActions",
+                              "the sign-in screen takes no block to block afterwards");
         },
         nullptr);
 }

@@ -45,7 +45,8 @@ void relation(const RLProfileActionContext& context);
 // Befriend (relation 4) and unfollow (relation 1).
 void makeFriend(const RLProfileActionContext& context);
 void unfollow(const RLProfileActionContext& context);
-// Another user's block sheet, or the unblock sheet of a blocked user.
+// Another user's block sheet, or the unblock sheet of a blocked user. The
+// block chosen while signed out asks for the sign-in and blocks after it.
 void blockSheet(const RLProfileActionContext& context);
 // The own page's change sheet of the avatar or the cover: camera or
 // library, then the upload through OstraLogic's operations.

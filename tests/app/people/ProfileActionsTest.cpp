@@ -196,6 +196,15 @@ TEST_F(ProfileActions, BlockingAndUnblockingAnotherUser) {
     }
 }
 
+TEST_F(ProfileActions, SignedOutBlockingAsksForTheSignInThenBlocks) {
+    api.on("GET", v2(2), Reply::json({{"user_info", userJson(2, "Mika", 1)}, {"trips", Json::array()}}));
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = 2;
+    auto page = open(user);
+    ASSERT_TRUE(page);
+    blockWhileSignedOut(page->btnSetting, page->userInfo);
+}
+
 TEST_F(ProfileActions, AnotherUsersAvatarOpensThePopupAndTheCoverIsInert) {
     auto page = other(2);
     ASSERT_TRUE(page);

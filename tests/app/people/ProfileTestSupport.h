@@ -156,6 +156,42 @@ protected:
         return button->titleForState(ui::ControlStateNormal).value_or("");
     }
 
+    // Signed out, "Block this user" under the page's `settings` asks for
+    // the sign-in and sends nothing; once signed in, the block goes (user 2)
+    // and says so.
+    void blockWhileSignedOut(const std::shared_ptr<ui::View>& settings, const std::shared_ptr<OstraUserInfo>& user) {
+        ASSERT_FALSE(OstraModel::sharedInstance()->currentUserInfo());
+        api.on("POST", "/accounts/blacklist/", Reply::json({{"ok", true}}));
+        api.clearRequests();
+        ASSERT_TRUE(tapCentreOf(settings));
+        auto sheet = lastSheet();
+        ASSERT_TRUE(sheet) << "the block sheet";
+        ASSERT_TRUE(sheet->tapButtonWithTitle(core::localized("BLOCK_USER")));
+        rltest::advance(1);
+        rltest::drain();
+        auto login = std::dynamic_pointer_cast<FakeScreen<60>>(OstraModel::sharedInstance()->visibleViewController());
+        ASSERT_TRUE(login) << "no sign-in was asked for";
+        EXPECT_EQ(api.requestCount("/accounts/blacklist/"), 0u);
+        EXPECT_TRUE(ui::AlertView::visibleAlerts().empty());
+        ASSERT_TRUE(login->has("loginBlock"));
+        auto after = login->values["loginBlock"].get<std::function<void()>>();
+        ASSERT_TRUE(after && *after);
+
+        signIn(99);
+        login->presentingViewController()->dismissViewControllerAnimated(false);
+        rltest::drain();
+        (*after)();
+        ASSERT_TRUE(rltest::runUntil([&] { return user->relation() == 0; }));
+        rltest::drain();
+        EXPECT_EQ(api.requestCount("/accounts/blacklist/"), 1u);
+        EXPECT_EQ(api.requestsTo("/accounts/blacklist/").front().formValue("user_id"), "2");
+        auto alerts = ui::AlertView::visibleAlerts();
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back()->message, core::localized("SUCCEED_BLOCK_USER"));
+        alerts.back()->tapButtonAtIndex(0);
+        rltest::drain();
+    }
+
 };
 
 }  // namespace profiletest

@@ -260,6 +260,16 @@ TEST_F(SecondProfile, ButtonsOpenTheirScreens) {
     EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex), core::localized("CANCEL_FOLLOW"));
 }
 
+// As "Messages" and the relation button ask for the sign-in, so does the
+// block under the settings button.
+TEST_F(SecondProfile, SignedOutBlockingAsksForTheSignInThenBlocks) {
+    servePage(2, fullUser(2, "Mika", 1, 3), Json::array());
+    auto page = openPage(2);
+    auto item = page->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(item && item->customView) << "the settings button";
+    blockWhileSignedOut(item->customView, page->userInfo);
+}
+
 TEST_F(SecondProfile, ShareOffersAchievementsAndMileageAndAZeroMileageOnlyAlerts) {
     auto me = signInAs(99);
     servePage(99, fullUser(99, "Me", 5, 1), Json::array());
