@@ -119,7 +119,7 @@ TEST_F(MapAnnotations, APinStandsOnTheWaypointAndMovesIt) {
     EXPECT_EQ(pin->coordinate(), moved);
 }
 
-TEST_F(MapAnnotations, TheAvatarRestsAboveItsPointAndIsCentredWhileMoving) {
+TEST_F(MapAnnotations, TheAvatarStandsOnItsPointRestingOrMoving) {
     auto avatar = std::make_shared<OstraAvatarAnnotation>();
     EXPECT_EQ(avatar->identifier(), "DSFJSDIJ");
     avatar->setCoordinate(kWestLake);
@@ -146,14 +146,17 @@ TEST_F(MapAnnotations, TheAvatarRestsAboveItsPointAndIsCentredWhileMoving) {
     EXPECT_EQ(view.bg()->frame(), (gfx::Rect{1, 1, 42, 42}));
     EXPECT_EQ(view.bg()->cornerRadius(), 21);
     EXPECT_EQ(view.avatar()->frame(), (gfx::Rect{2, 2, 40, 40}));
-    EXPECT_EQ(view.avatar()->image(), nullptr) << "no avatar URL leaves the frame empty";
+    ASSERT_TRUE(view.avatar()->image()) << "no avatar URL: the placeholder face, not an empty frame";
+    EXPECT_EQ(view.avatar()->image(), ui::imageNamed("avatar_placeholder.png"));
 
     const gfx::Point point = map->convertCoordinateToPoint(kWestLake, map);
     EXPECT_FALSE(view.isMoving());
-    EXPECT_NEAR(view.center().y, point.y - 58, 1e-6);
-    view.setIsMoving(true);
-    map->layoutIfNeeded();
-    EXPECT_TRUE(view.isMoving());
-    EXPECT_NEAR(view.center().y, point.y, 1e-6);
-    EXPECT_NEAR(view.center().x, point.x, 1e-6);
+    // On the route, resting as moving: never beside the line it travels.
+    for (const bool moving : {false, true, false}) {
+        view.setIsMoving(moving);
+        map->layoutIfNeeded();
+        EXPECT_EQ(view.isMoving(), moving);
+        EXPECT_NEAR(view.center().y, point.y, 1e-6) << (moving ? "moving" : "resting");
+        EXPECT_NEAR(view.center().x, point.x, 1e-6) << (moving ? "moving" : "resting");
+    }
 }
