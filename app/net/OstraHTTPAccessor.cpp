@@ -83,6 +83,7 @@ void OstraHTTPAccessor::startAsyncRequest(std::shared_ptr<OstraRequest> request)
     if (!request) return;
     if (request->tag != -1) cancelRequestByTag(request->tag);
     request->owner = weak_from_this();
+    request->sessionEpoch = ostraSession::currentEpoch();
     uint64_t generation;
     {
         std::lock_guard lock(list_->mutex);
@@ -237,7 +238,7 @@ void OstraHTTPAccessor::handOver(const std::shared_ptr<TransportRequest>& entry,
     // Signed out at once, before the failure has gone through the parse
     // queue to the delegate; whatever cookie the answer set. Another host's
     // 401 (the geocoder's) is only that request's failure.
-    if (sessionEnded) ostraSession::sessionEnded(ended);
+    if (sessionEnded) ostraSession::sessionEnded(ended, request->sessionEpoch);
     // A request with nobody to deliver to never removes itself.
     if (!request->isDeliveryPending()) removeRequest(request);
 }

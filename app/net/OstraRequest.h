@@ -9,6 +9,7 @@
 // A request ends in exactly one of: success delivered, failure delivered,
 // cancelled, or dropped (nobody listens). `canceled` only goes from false to
 // true, on the main loop.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,6 +64,9 @@ public:
     // (isOstraAPIURL of the URL that answered, after any redirect). Only such
     // an answer may carry the sign-in token or sign the user out.
     bool answeredByAPIHost = false;
+    // The session epoch it was started in (ostraSession::currentEpoch), so a
+    // 401 ends only the session that sent it.
+    uint64_t sessionEpoch = 0;
     std::optional<std::string> httpMethod;  // "DELETE", "PUT", ...: overrides the method chosen by isPost
     int timeOutSeconds = 0;  // 0 means 30 seconds
 

@@ -4,7 +4,11 @@
 // the reason when the service gave one (the password changed on another
 // device); answers to requests already on their way after that say nothing
 // more. The stored session cookie goes with it, so what is asked next is
-// asked as anyone. Main loop only.
+// asked as anyone. Each request keeps the epoch it was sent in: a 401 to a
+// request of a session that already ended does nothing, so a user who signed
+// in again in the meantime stays signed in, with their new cookie. Main loop
+// only.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Json.h"
@@ -20,8 +24,13 @@ inline constexpr int kEndedElsewhereNoticeMilliseconds = 3500;
 // What the user reads when `answer` (the 401's JSON, or null) ended the session.
 [[nodiscard]] std::string endedText(const Json& answer);
 
-// Forgets the session cookie, then, while someone is signed in, signs out,
-// posts VNOTIFICATION_AUTH_DID_SIGNOUT and shows the notice.
-void sessionEnded(const Json& answer);
+// The sessions a 401 has ended so far; a request keeps it when it is sent.
+[[nodiscard]] uint64_t currentEpoch();
+
+// For a request sent in the current epoch: forgets the session cookie, then,
+// while someone is signed in, signs out, posts VNOTIFICATION_AUTH_DID_SIGNOUT,
+// shows the notice and begins a new epoch. A request of an earlier epoch:
+// nothing.
+void sessionEnded(const Json& answer, uint64_t sentInEpoch);
 
 }  // namespace ostraSession

@@ -334,6 +334,7 @@ std::shared_ptr<RLJSONRequestOperation> RLInterfaceManager::operationWith(http::
 }
 
 void RLInterfaceManager::enqueue(const std::shared_ptr<RLJSONRequestOperation>& operation, RLProgressBlock progress) {
+    operation->sessionEpoch_ = ostraSession::currentEpoch();
     operations_.push_back(operation);
     // The list keeps the operation alive; the transfer's callbacks must not.
     std::weak_ptr<RLJSONRequestOperation> weakOperation = operation;
@@ -485,7 +486,7 @@ void RLInterfaceManager::fail(const std::shared_ptr<RLJSONRequestOperation>& ope
         // The sign-out's notice says it once for every request that heard
         // it: the screen that asked has nothing to show of its own.
         if (failure) failure(std::nullopt, std::nullopt);
-        ostraSession::sessionEnded(operation->responseJSON_);
+        ostraSession::sessionEnded(operation->responseJSON_, operation->sessionEpoch_);
         return;
     }
     std::optional<std::string> message = core::optionalString(operation->responseJSON_, "prompt");

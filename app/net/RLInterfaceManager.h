@@ -83,6 +83,7 @@ public:
 private:
     friend class RLInterfaceManager;
     http::Request request_;
+    uint64_t sessionEpoch_ = 0;  // ostraSession::currentEpoch() when it was enqueued
     std::optional<http::Response> response_;
     Json responseJSON_;
     std::optional<core::Error> error_;

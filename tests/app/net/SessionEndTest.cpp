@@ -3,6 +3,8 @@
 // The user is signed out and told why once, in the interface's language;
 // the screens that asked show nothing of their own, and the session cookie
 // is not sent again.
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +119,73 @@ TEST(SessionEnd, RequestsOnTheirWayWithAnEndedSessionSignOutAndSaySoOnce) {
         accessor->cancelAllRequests();
     }
     core::setPreferredLanguages({"en"});
+}
+
+// A request sent before the session ended, answered 401 after the user signed
+// in again, belongs to the ended session: the new one stays, cookie and all,
+// and nothing more is said. On both stacks.
+TEST(SessionEnd, ALate401OfAnEndedSessionLeavesTheNextSessionSignedIn) {
+    for (const bool olderStack : {false, true}) {
+        SCOPED_TRACE(olderStack ? "older stack" : "newer stack");
+        rltest::TempHome home;
+        rltest::ApiFixture api;
+        setOstraAPIBase(api.baseUrl());
+        bool signedIn = true;
+        int logouts = 0;
+        nettest::HookRecorder hooks;
+        OstraNetHooks::shared().signedIn = [&] { return signedIn; };
+        OstraNetHooks::shared().userDidLogout = [&] {
+            ++logouts;
+            signedIn = false;
+        };
+        const Json ended = {{"error_code", 40101}, {"prompt", "Signed out."}};
+        // The late request's answer waits until the test lets it go.
+        std::promise<void> letGo;
+        std::shared_future<void> gate = letGo.get_future().share();
+        api.on("GET", "/late/", [gate, ended](const rltest::RecordedRequest&) {
+            gate.wait_for(std::chrono::seconds(30));  // a bound for a failing test only
+            return Reply::json(ended, 401);
+        });
+        api.on("GET", "/first/", Reply::json(ended, 401));
+        auto accessor = std::make_shared<OstraHTTPAccessor>();
+        auto delegate = std::make_shared<nettest::RecordingDelegate>();
+        rltest::ClientAnswerRecorder screens(&api);
+        auto client = RLInterfaceManager::shared();
+        auto ask = [&](const char* path) {
+            if (olderStack) {
+                auto request = OstraJsonRequest::requestWithURL(core::Url::fromString(api.url(path)));
+                request->delegate = delegate;
+                accessor->startAsyncRequest(request);
+            } else {
+                client->get(path, nullptr, false, screens.success(), screens.failure());
+            }
+        };
+        auto answered = [&] { return screens.failures() + delegate->count("fail"); };
+        ask("late/");
+        ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/late/") == 1; }, 10, "the late request sent"));
+        ask("first/");
+        ASSERT_TRUE(rltest::runUntil([&] { return answered() == 1; }, 10, "the first 401"));
+        rltest::drain();
+        ASSERT_EQ(logouts, 1);
+
+        // Signed in again: a new session cookie.
+        signedIn = true;
+        api.on("GET", "/accounts/check_sync/", Reply::json({{"ok", true}}).cookie("sessionid=new; Path=/; Max-Age=1209600"));
+        auto signIn = OstraJsonRequest::requestWithURL(core::Url::fromString(api.url("accounts/check_sync/")));
+        signIn->delegate = delegate;
+        accessor->startAsyncRequest(signIn);
+        ASSERT_TRUE(rltest::runUntil([&] { return delegate->count("succeed") == 1; }, 10, "signed in again"));
+        ASSERT_TRUE(hasSessionCookie());
+
+        letGo.set_value();
+        ASSERT_TRUE(rltest::runUntil([&] { return answered() == 2; }, 10, "the late 401"));
+        rltest::drain();
+        EXPECT_TRUE(signedIn) << "the new session stays";
+        EXPECT_EQ(logouts, 1);
+        EXPECT_TRUE(hasSessionCookie()) << "the new session's cookie stays";
+        EXPECT_EQ(hooks.toasts.size(), 1u) << "only the first end was told";
+        accessor->cancelAllRequests();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // waypoint at once; success adds it to the trip once, sorted, and leaves;
 // failure keeps the form; a second Done while uploading posts nothing; the
 // photo of an uploaded waypoint comes from the server; the drawn screen.
+#include <chrono>
+#include <future>
+
 #include "app/map/MarsCoordinate.h"
 #include "app/map/OstraCustomAnnotationMapWithCallout.h"
 #include "app/map/OstraGeo.h"
@@ -175,10 +178,20 @@ TEST_F(RemoteWaypointEditorTest, ASuccessAddsTheWaypointOnceInDateOrderAndLeaves
     remote->editWaypoint(w, uploaded);
     editor = remote;
     showOnRoot(remote);
+    // The server holds its answer until the trip is looked at without it.
+    std::promise<void> letGo;
+    std::shared_future<void> gate = letGo.get_future().share();
+    api.on("POST", kAddPath, [gate](const rltest::RecordedRequest&) {
+        gate.wait_for(std::chrono::seconds(30));  // a bound for a failing test only
+        return Reply::json({{"id", 9001}, {"mileage_added", 0}});
+    });
     remote->textView->setText("Lunch by the lake");
     remote->map->setCoordinate({30.0, 120.0});
     ASSERT_TRUE(tapOk(remote));
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(kAddPath) == 1; }, 10, "the waypoint is sent"));
+    rltest::drain();
     EXPECT_EQ(uploaded->points.size(), 2u) << "the waypoint joins the trip only with the server's answer";
+    letGo.set_value();
     ASSERT_TRUE(rltest::runUntil([&] { return !remoteShown(); }, 10, "the editor leaves"));
     ASSERT_EQ(uploaded->points.size(), 3u);
     EXPECT_EQ(uploaded->points[0], early);

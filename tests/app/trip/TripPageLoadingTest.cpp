@@ -83,11 +83,12 @@ TEST_F(TripPageLoading, BadAnswersGiveTheHeaderAloneOrTheEmptyPage) {
     for (const auto& c : cases) {
         api.on("GET", tripPath(), Reply::json(c.answer));
         api.on("GET", trackPath(), Reply::json({{"trackpoints", Json::array()}}));
+        // Counted before the page asks: its answer may already be read by the first drain.
+        const size_t toasts = ui::Toast::history().size();
         auto page = OstraTripViewController::initWithDefaultView();
         page->setTripId(kTripId);
         nav->pushViewController(page, false);
         rltest::drain();
-        const size_t toasts = ui::Toast::history().size();
         ASSERT_TRUE(rltest::runUntil([&] { return page->isModelLoaded() || ui::Toast::history().size() > toasts; }))
             << c.name;
         rltest::drain();
