@@ -222,6 +222,9 @@ bool aloneOnItsLine(const Scene& scene, int node, int list) {
 // (a button's title is its label's).
 std::optional<int> headingCount(const Scene& scene, int node, int list) {
     const auto& nodes = scene.nodes();
+    // A header's text scrolled out of sight heads nothing the eye reads (nor
+    // are the figures beside it seen, to tell it for one of them).
+    if (!eyeSees(scene, node)) return std::nullopt;
     const std::string text = shownText(nodes[static_cast<size_t>(node)].view);
     if (text.empty()) return std::nullopt;
     for (int k = node + 1; k < nodes[static_cast<size_t>(node)].end; ++k)

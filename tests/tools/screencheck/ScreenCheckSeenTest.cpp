@@ -173,6 +173,20 @@ public:
         return list;
     }
 
+    // Ten rows under a header whose texts stand side by side (three rows in
+    // sight under it), the list scrolled `down` points.
+    void headedList(const std::vector<std::string>& texts, double down) {
+        rows->rowsBySection = {10};
+        auto list = ui::TableView::create({0, 100, 400, 300});
+        list->setDataSource(rows);
+        auto header = ui::View::create({0, 0, 400, 200});
+        for (size_t i = 0; i < texts.size(); ++i) text(texts[i], {10 + 130.0 * static_cast<double>(i), 160, 120, 20}, header);
+        list->setTableHeaderView(header);
+        root->addSubview(list);
+        list->reloadData();
+        list->setContentOffset({0, down});
+    }
+
     rltest::TempHome home;
     runner::ScreenCheck check;
     std::shared_ptr<ui::Window> window;
@@ -642,6 +656,10 @@ TEST_F(SeenCheck, ACountItsWhollyLoadedListDeniesIsNamed) {
              list->reloadData();
          },
          false},
+        {"a trip's figures in the list's header, scrolled out of sight over its rows",
+         [](SeenCheck& t) { t.headedList({"2023.11.14", "1 day", "0 favourites"}, 190); }, false},
+        {"a count alone in the list's header, in sight over its rows",
+         [](SeenCheck& t) { t.headedList({"Bookmarked trips (1)"}, 0); }, true, "Label", "shows 3 entries"},
         {"a count of what is chosen in a list of more",
          [](SeenCheck& t) {
              t.rows->rowsBySection = {3};
