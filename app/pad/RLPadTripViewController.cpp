@@ -167,6 +167,15 @@ void RLPadTripViewController::viewDidLoad() {
             if (auto self = weak.lock()) self->onDisplayMapWaypoint(notification);
         },
         VNOTIFICATION_TRIP_MAP_ANNOTATION_SELECTED);
+    // The trip's answer carries the reader's own marks (the favourite heart):
+    // read again for whoever reads it now.
+    for (const char* name : {VNOTIFICATION_AUTH_DID_SIGNIN, VNOTIFICATION_AUTH_DID_SIGNOUT})
+        core::NotificationCenter::defaultCenter()->addObserver(
+            sharedAs<RLPadTripViewController>(),
+            [weak](const core::Notification&) {
+                if (auto self = weak.lock()) self->accountChanged();
+            },
+            name);
 }
 
 void RLPadTripViewController::viewWillAppear(bool animated) {
@@ -199,6 +208,14 @@ void RLPadTripViewController::didMoveToParentViewController(const std::shared_pt
 
 // ---- Loading ----
 
+void RLPadTripViewController::accountChanged() {
+    if (!trip) return;
+    // Read again where the reader is: a long trip's first rows come alone
+    // and would leave the page at its top.
+    if (auto t = table(); t && waypointsLoaded_) readerOffset_ = t->contentOffset().y;
+    loadData();
+}
+
 void RLPadTripViewController::loadData() {
     RL_ASSERT_MAIN_THREAD();
     RLTableViewController::loadData();
@@ -218,6 +235,11 @@ void RLPadTripViewController::loadData() {
             self->updateUI();
             // A waypoint to scroll to may be in a day read last.
             if (complete) self->updateUIDirectAccess();
+            if (auto t = self->table(); complete && t && self->readerOffset_) {
+                t->layoutIfNeeded();
+                t->setContentOffset({t->contentOffset().x, std::min(*self->readerOffset_, t->maximumContentOffset().y)});
+                self->readerOffset_.reset();
+            }
         },
         [weak](const std::optional<std::string>& message, const std::optional<core::Error>& error) {
             if (auto self = weak.lock()) self->waypointsFailed(message, error);
@@ -663,6 +685,8 @@ void RLPadTripViewController::showWaypointComment(const std::shared_ptr<RLPadTri
     waypointPopoverRect = ui::Rect(button.minX() + kArrowBase, button.minY(), 1, 1);
     popover->delegate = std::static_pointer_cast<ui::PopoverControllerDelegate>(sharedAs<RLPadTripViewController>());
     popover->popoverLayoutMargins = {40, waypointPopoverRect.minX() - kArrowBase / 2, 0, kPopoverEdge};
+    // A long thread scrolls in a shorter box above the button.
+    popover->shortensToFit = true;
     popoverController = popover;
     popover->presentPopoverFromRect(waypointPopoverRect, view(), ui::PopoverArrowDirectionDown, true);
     showCoverView(false);

@@ -169,9 +169,12 @@ public:
     std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
 
 private:
+    // Signed in or out: the trip read again for the reader now.
+    void accountChanged();
     void waypointsFailed(const std::optional<std::string>& message, const std::optional<core::Error>& error);
     void hideLoadFailure();
     bool waypointsLoaded_ = false;
+    std::optional<double> readerOffset_;  // where the reader was when the account changed
     std::shared_ptr<RLPadTripWaypointCell> cellForSender(const std::shared_ptr<ui::View>& sender) const;
     void presentHeldPopover(bool animated);
     bool directAccessApplied_ = false;

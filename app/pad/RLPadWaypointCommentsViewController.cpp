@@ -12,7 +12,6 @@
 #include "app/pad/RLPadTripCells.h"
 #include "app/pad/RLPadTripViewController.h"
 #include "app/photo/UIImageView+ZQNetworking.h"
-#include "app/widgets/OstraLabel.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Format.h"
 #include "platform/core/NotificationCenter.h"
@@ -191,12 +190,19 @@ std::string RLPadWaypointCommentCell::spacedText(const std::shared_ptr<OstraComm
     return spaces + (comment ? comment->text.value_or("") : std::string());
 }
 
+double RLPadWaypointCommentCell::textHeight(const std::string& text, double width) {
+    // Each line at the font's whole line height: a label given the tight
+    // measure (the last line only its point size) drops that last line.
+    const auto font = gfx::Font::systemFontOfSize(14);
+    if (text.empty() || !(font->lineHeight() > 0)) return 0;
+    const double wrapped =
+        gfx::TextMeasurer::current().sizeOfText(text, *font, {width, 0}, gfx::LineBreakMode::WordWrap).height;
+    return std::ceil(std::max(1.0, std::round(wrapped / font->lineHeight())) * font->lineHeight());
+}
+
 double RLPadWaypointCommentCell::heightWithData(const std::shared_ptr<OstraCommentInfo>& comment) {
     const double width = comment && comment->inEditing ? kEditingTextWidth : kTextWidth;
-    const double h = OstraLabel::sizeForText(spacedText(comment), gfx::Font::systemFontOfSize(14),
-                                             gfx::LineBreakMode::WordWrap, width, 0)
-                         .height;
-    return h + 38;
+    return textHeight(spacedText(comment), width) + kTextToBottom;
 }
 
 bool RLPadWaypointCommentCell::mayDelete(const std::shared_ptr<OstraWaypoint>& waypoint,
@@ -233,15 +239,12 @@ void RLPadWaypointCommentCell::updateUI() {
 }
 
 void RLPadWaypointCommentCell::layoutContent(double width) {
-    const double h = OstraLabel::sizeForText(contentLabel->text(), contentLabel->font(), gfx::LineBreakMode::WordWrap,
-                                             width, 0)
-                         .height;
-    contentLabel->setFrame(ui::Rect(62, 9, width, h));
+    contentLabel->setFrame(ui::Rect(62, 9, width, textHeight(contentLabel->text(), width)));
     auto name = nameLabel->frame();
     name.size.width = width;
     nameLabel->setFrame(name);
     auto date = dateLabel->frame();
-    date.origin.y = contentLabel->frame().maxY() + 6;
+    date.origin.y = contentLabel->frame().maxY() + 3;
     dateLabel->setFrame(date);
     auto reply = replyImage->frame();
     reply.origin.y = date.origin.y;
@@ -352,9 +355,16 @@ void RLPadWaypointCommentsViewController::loadPage(bool first) {
             auto self = weak.lock();
             if (!self) return;
             self->pages.loading = false;
-            self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
-            // The rows held stay; the footer offers that page again.
-            if (!first && self->paginator) self->paginator->failLoading(core::localized("ERROR_GET_WAYPOINT_FAIL"));
+            if (first || !self->paginator) {
+                self->updateUIWithError(error ? &*error : nullptr, message.value_or(""));
+                return;
+            }
+            // The rows held stay; the footer says the page failed and offers
+            // it again. A toast would only say it twice, over the rows read.
+            self->hideLoadingIndicator();
+            self->updateUIPaginator();
+            self->paginator->failLoading(core::localized("ERROR_GET_WAYPOINT_FAIL"));
+            self->autoResize();
         });
 }
 

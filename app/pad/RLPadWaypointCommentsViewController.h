@@ -69,6 +69,8 @@ public:
     static constexpr double kHeight = 56;
     static constexpr double kTextWidth = 403;
     static constexpr double kEditingTextWidth = 383;
+    // Below the text: the date and the margin under it.
+    static constexpr double kTextToBottom = 35;
     using RLTableViewCell::RLTableViewCell;
     std::string className() const override { return kClassName; }
     static std::shared_ptr<RLPadWaypointCommentCell> create();
@@ -81,7 +83,9 @@ public:
     // "<name>: " and the comment text after a run of spaces as wide.
     static std::string nameText(const std::shared_ptr<OstraCommentInfo>& comment);
     static std::string spacedText(const std::shared_ptr<OstraCommentInfo>& comment);
-    // h + 38, h the text's height 403 wide (383 while deleting).
+    // The text's height `width` wide, every line whole.
+    static double textHeight(const std::string& text, double width);
+    // h + 35, h the text's height 403 wide (383 while deleting).
     static double heightWithData(const std::shared_ptr<OstraCommentInfo>& comment);
     static bool mayDelete(const std::shared_ptr<OstraWaypoint>& waypoint, const std::shared_ptr<OstraCommentInfo>& comment);
     void updateUI() override;

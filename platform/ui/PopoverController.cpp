@@ -152,6 +152,10 @@ void PopoverController::setContentViewController(const std::shared_ptr<ViewContr
 
 Rect PopoverController::presentedFrame() const { return visible_ && box_ ? box_->frame() : Rect(); }
 
+namespace {
+bool vertical(PopoverArrowDirection dir) { return dir == PopoverArrowDirectionUp || dir == PopoverArrowDirectionDown; }
+}  // namespace
+
 void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
     anchor_ = a;
     Size s = popoverContentSize();
@@ -190,7 +194,7 @@ void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
     // The first direction with room for the whole box wins, else the roomiest.
     const Option* best = nullptr;
     for (auto& o : options) {
-        double need = (o.dir == PopoverArrowDirectionUp || o.dir == PopoverArrowDirectionDown) ? s.height : s.width;
+        double need = vertical(o.dir) ? s.height : s.width;
         if (o.room >= need) {
             best = &o;
             break;
@@ -199,6 +203,19 @@ void PopoverController::layout(const Rect& a, const Rect& w, unsigned arrows) {
     if (!best) best = &*std::max_element(options.begin(), options.end(), [](auto& x, auto& y) { return x.room < y.room; });
     arrow_ = best->dir;
     Rect f = best->frame;
+    // Taller than the room on its best side, a box of content that scrolls
+    // keeps that side and its arrow and gives up height: moved into the
+    // window whole, it would cover what it points at and lose the arrow.
+    if (shortensToFit && best->room < (vertical(best->dir) ? s.height : s.width) && best->room > 0) {
+        if (best->dir == PopoverArrowDirectionUp) {
+            f.size.height = best->room;
+        } else if (best->dir == PopoverArrowDirectionDown) {
+            f.origin.y = a.minY() - kArrowLength - best->room;
+            f.size.height = best->room;
+        }
+    }
+    if (shortensToFit && !vertical(best->dir) && f.height() > maxY - minY && maxY > minY)
+        f = Rect(f.x(), minY, f.width(), maxY - minY);
     // A box the raised keyboard would cover moves up above it, and loses
     // height when even the window's top leaves no room: its input and
     // buttons stay where a finger reaches them.

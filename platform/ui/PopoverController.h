@@ -63,6 +63,10 @@ public:
     std::vector<std::shared_ptr<View>> passthroughViews;
     EdgeInsets popoverLayoutMargins{10, 10, 10, 10};
     std::optional<Color> backgroundColor;
+    // For content that scrolls (a long list): a box taller than the room on
+    // its side shortens there and keeps pointing, instead of moving over
+    // what it points at.
+    bool shortensToFit = false;
     // Makes the box's background view (a custom background class); nullptr: plain.
     std::function<std::shared_ptr<View>()> backgroundViewFactory;
 

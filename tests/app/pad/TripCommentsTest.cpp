@@ -484,10 +484,13 @@ TEST_F(WaypointCommentsTest, RepliesComePageByPageAndAFailedPageIsRetried) {
     ASSERT_TRUE(bringEndIn());
     ASSERT_TRUE(rltest::runUntil([&] { return popover->comments.size() == 100; }, 10, "the second page"));
     settle();
+    const size_t toasts = ui::Toast::history().size();
     ASSERT_TRUE(bringEndIn());
     ASSERT_TRUE(rltest::runUntil([&] { return paginator->hasFailed(); }, 10, "the third page failing"));
     settle();
     EXPECT_EQ(popover->comments.size(), 100u) << "the rows held stay";
+    // The footer says it; a toast would say it again over the rows read.
+    EXPECT_EQ(ui::Toast::history().size(), toasts) << ui::Toast::history().back()->text();
     ASSERT_EQ(table->tableFooterView(), paginator) << "the footer under the rows";
     EXPECT_EQ(paginator->label->text(), core::localized("ERROR_GET_WAYPOINT_FAIL"));
     auto retry = paginator->retryButton;

@@ -119,6 +119,59 @@ TEST_F(PopoverControllerTest, MarginsTooWideForTheBoxKeepItsRightOne) {
     }
 }
 
+// A box of scrolling content taller than the room on every side (a long
+// thread of comments) stays on the roomiest side the anchor allows, shorter,
+// with its arrow: it never slides over what it points at nor to the
+// window's edge.
+TEST_F(PopoverControllerTest, ABoxTallerThanTheRoomShortensAndStillPoints) {
+    struct Case {
+        const char* name;
+        ui::Rect anchor;
+        unsigned arrows;
+        ui::PopoverArrowDirection expected;
+    };
+    const std::vector<Case> cases = {
+        {"above a button low on the screen", {500, 600, 40, 20}, ui::PopoverArrowDirectionDown, ui::PopoverArrowDirectionDown},
+        {"below a button high on the screen", {500, 150, 40, 20}, ui::PopoverArrowDirectionUp, ui::PopoverArrowDirectionUp},
+        {"above or below, the roomier", {500, 250, 40, 20}, ui::PopoverArrowDirectionUp | ui::PopoverArrowDirectionDown,
+         ui::PopoverArrowDirectionUp},
+        {"beside it", {100, 300, 40, 20}, ui::PopoverArrowDirectionLeft, ui::PopoverArrowDirectionLeft},
+    };
+    content->preferredContentSize = {300, 2000};
+    popover->popoverLayoutMargins = {40, 10, 10, 10};
+    popover->shortensToFit = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(popover->presentPopoverFromRect(c.anchor, root->view(), c.arrows, false));
+        EXPECT_EQ(popover->popoverArrowDirection(), c.expected);
+        const ui::Rect f = popover->presentedFrame();
+        const ui::Rect w = window->bounds();
+        EXPECT_GE(f.minY(), w.minY() + 40) << "the top margin kept";
+        EXPECT_LE(f.maxY(), w.maxY() - 10) << "the bottom margin kept";
+        EXPECT_TRUE(f.intersection(c.anchor).isEmpty()) << "the anchor uncovered";
+        EXPECT_GT(f.height(), 100);
+        EXPECT_EQ(content->view()->frame().size, f.size) << "the content as tall as its box, to scroll in it";
+        auto arrow = popover->arrowView();
+        ASSERT_TRUE(arrow);
+        const ui::Rect a = arrow->frame();
+        ASSERT_FALSE(a.isEmpty()) << "an arrow";
+        if (c.expected == ui::PopoverArrowDirectionDown) {
+            EXPECT_DOUBLE_EQ(a.maxY(), c.anchor.minY());
+            EXPECT_DOUBLE_EQ(a.minY(), f.maxY());
+        } else if (c.expected == ui::PopoverArrowDirectionUp) {
+            EXPECT_DOUBLE_EQ(a.minY(), c.anchor.maxY());
+            EXPECT_DOUBLE_EQ(a.maxY(), f.minY());
+        } else {
+            EXPECT_DOUBLE_EQ(a.minX(), c.anchor.maxX());
+        }
+        // Grown while shown (the comments came): still on its side.
+        popover->setPopoverContentSize({300, 3000});
+        EXPECT_EQ(popover->presentedFrame(), f);
+        popover->dismissPopoverAnimated(false);
+        popover->setPopoverContentSize({300, 2000});
+    }
+}
+
 TEST_F(PopoverControllerTest, TapOutsideAsksTheDelegateWhileDismissFromCodeDoesNot) {
     ASSERT_TRUE(popover->presentPopoverFromRect({500, 100, 20, 20}, root->view(), ui::PopoverArrowDirectionAny, false));
     keeper->allow = false;
