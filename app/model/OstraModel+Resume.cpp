@@ -90,6 +90,14 @@ void ostraWhenResumeOfferSettled(std::function<void(OstraResumeOutcome)> then) {
     resumeOfferState().waiters.push_back(std::move(then));
 }
 
+bool ostraTryAgainAfterResumeOffer(std::function<void()> again) {
+    if (!ostraResumeOfferPending()) return false;
+    ostraWhenResumeOfferSettled([again = std::move(again)](OstraResumeOutcome outcome) {
+        if (outcome != OstraResumeOutcome::Downloading && again) again();
+    });
+    return true;
+}
+
 void modeldetail::resumeOfferUserLeft() { settleResumeOffer(OstraResumeOutcome::None); }
 
 std::optional<uint64_t> OstraModel::pendingDownloadId() const {

@@ -20,3 +20,8 @@ enum class OstraResumeOutcome {
 // (within a second), even while a tutorial plays or the recommended users
 // are shown.
 void ostraWhenResumeOfferSettled(std::function<void(OstraResumeOutcome)> then);
+// For a tap that would start a new trip: while an offer is pending, `again`
+// runs once it is settled, unless the user chose the download (which
+// answers the tap by itself, the tab showing its progress), and true is
+// returned. False, and `again` never runs, when nothing is pending.
+[[nodiscard]] bool ostraTryAgainAfterResumeOffer(std::function<void()> again);

@@ -4,6 +4,7 @@
 
 #include "app/category/UIButton+RoamlightLayout.h"
 #include "app/model/OstraModel.h"
+#include "app/model/OstraResumeOffer.h"
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraUserInfo.h"
 #include "app/net/RLAuthService.h"
@@ -149,7 +150,7 @@ bool RLPadRootTabBarController::tabBarControllerShouldSelectIndex(RLPadTabBarCon
         return true;
     }
     showAuthView();
-    if (index == kUserTab) tabAwaitingSignIn_ = index;
+    tabAwaitingSignIn_ = index;
     return false;
 }
 
@@ -157,13 +158,18 @@ void RLPadRootTabBarController::showAuthView() { showLeftPanel(pad::kSegueAuth);
 
 void RLPadRootTabBarController::hideAuthView() {
     hideLeftPanel();
-    // Signing in from the panel a tab opened lands on that tab, not the one behind the panel.
+    // Signing in from the panel a tab opened lands on that tab, not the one
+    // behind the panel: the user page, or what the trip and settings tabs
+    // open for a signed-in user.
     const int asked = std::exchange(tabAwaitingSignIn_, -1);
-    if (asked >= 0 && isSignedIn()) {
+    if (asked == kUserTab && isSignedIn()) {
         setSelectedIndex(asked);
         return;
     }
     if (auto bar = tabBar.lock()) bar->switchToIndex(selectedIndex);
+    if (!isSignedIn()) return;
+    if (asked == kLocalTripTab) showLocalTrip();
+    if (asked == kSettingsTab) showSetings();
 }
 
 void RLPadRootTabBarController::selectTabLater(int index, std::function<void(RLPadRootTabBarController&)> then) {
@@ -185,6 +191,14 @@ void RLPadRootTabBarController::showUser() { selectTabLater(kUserTab); }
 void RLPadRootTabBarController::showLocalTrip() {
     RL_ASSERT_MAIN_THREAD();
     auto model = OstraModel::sharedInstance();
+    // The server's unfinished trip is offered before a new one starts (a
+    // sign-in from this tab asks at once).
+    std::weak_ptr<RLPadRootTabBarController> weak = sharedAs<RLPadRootTabBarController>();
+    if (ostraTryAgainAfterResumeOffer([weak] {
+            auto self = weak.lock();
+            if (self && isSignedIn()) self->showLocalTrip();
+        }))
+        return;
     if (model->isSyncingCurrentTrip()) {
         auto name = core::UserDefaults::standardUserDefaults()->stringForKey(kSyncTripNameKey).value_or("");
         showToastWithMessage(core::format(core::localized("SYNC_TRIP_INPROGRESS"), name));

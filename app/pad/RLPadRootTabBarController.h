@@ -10,6 +10,9 @@
 // highlight as they were. Signed out, tabs 2 to 4 open the sign-in panel
 // and stay highlighted while it is open; touching that tab again closes it
 // and restores the shown tab's highlight; tabs 0 and 1 close it and open.
+// A sign-in from the panel a tab opened lands on that tab: the user page,
+// the trip editor or new-trip panel (once the offer of the server's
+// unfinished trip is answered), the settings tab's sheet.
 //
 // Notifications (system centre): VNOTIFICATION_AUTH_SHOW shows the sign-out
 // sheet (signed in) or the sign-in panel; VNOTIFICATION_AUTH_DID_SIGNOUT

@@ -1,11 +1,13 @@
 #include "app/shell/DialogTurn.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
 
 #include "app/model/OstraModel.h"
 #include "app/shell/RLTutorialManager.h"
+#include "app/shell/ScreenOpening.h"
 #include "app/widgets/RLBaseDialog.h"
 #include "app/widgets/RLCustomUIActionSheetViewController.h"
 #include "platform/core/Reset.h"
@@ -23,9 +25,14 @@ namespace DialogTurn {
 
 namespace {
 
+struct Waiting {
+    std::function<void()> run;
+    Over over = Over::AnyScreen;
+};
+
 // Things waiting for their turn, and what they wait for to go.
 struct Queue {
-    std::deque<std::function<void()>> waiting;
+    std::deque<Waiting> waiting;
     std::shared_ptr<core::Timer> timer;
 };
 
@@ -62,26 +69,31 @@ void stop(Queue& queue) {
     queue.timer.reset();
 }
 
-// Runs the oldest waiting one while nothing it waits for is up; one a look,
-// since what runs may itself put something up.
+bool mayComeNow(const Waiting& waiting) { return waiting.over == Over::AnyScreen || !shell::webPageOnTop(); }
+
+// Runs the oldest waiting one that may come on the screen in front while
+// nothing it waits for is up; one a look, since what runs may itself put
+// something up.
 void look(Queue& queue, bool (*busy)()) {
     if (queue.waiting.empty()) {
         stop(queue);
         return;
     }
     if (busy()) return;
-    auto run = std::move(queue.waiting.front());
-    queue.waiting.pop_front();
+    auto next = std::find_if(queue.waiting.begin(), queue.waiting.end(), mayComeNow);
+    if (next == queue.waiting.end()) return;
+    auto run = std::move(next->run);
+    queue.waiting.erase(next);
     if (queue.waiting.empty()) stop(queue);
     if (run) run();
 }
 
-void enqueue(Queue& queue, bool (*busy)(), std::function<void()> run) {
-    if (queue.waiting.empty() && !busy()) {
-        run();
+void enqueue(Queue& queue, bool (*busy)(), Waiting waiting) {
+    if (queue.waiting.empty() && !busy() && mayComeNow(waiting)) {
+        waiting.run();
         return;
     }
-    queue.waiting.push_back(std::move(run));
+    queue.waiting.push_back(std::move(waiting));
     if (!queue.timer)
         queue.timer = core::Timer::scheduled(kLookInterval, true, [&queue, busy](core::Timer&) { look(queue, busy); });
 }
@@ -114,7 +126,7 @@ bool dialogOnScreen() {
            !ui::PopoverController::visiblePopovers().empty() || inScreenDialogShown();
 }
 
-void askWhenClear(std::function<void()> ask, Asked asked) {
+void askWhenClear(std::function<void()> ask, Asked asked, Over over) {
     RL_ASSERT_MAIN_THREAD();
     if (!ask) return;
     if (asked == Asked::UnlessALinkOpens) {
@@ -123,7 +135,7 @@ void askWhenClear(std::function<void()> ask, Asked asked) {
         };
     }
     // Questions a link set aside come back first, with their screen.
-    enqueue(queues().questions, [] { return dialogOnScreen() || questionsSetAside(); }, std::move(ask));
+    enqueue(queues().questions, [] { return dialogOnScreen() || questionsSetAside(); }, Waiting{std::move(ask), over});
 }
 
 void closeWhatCoversTheScreen() {

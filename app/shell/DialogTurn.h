@@ -28,9 +28,14 @@ inline constexpr double kLookInterval = 0.5;
 // dropped (a sheet about the trip the user saw, which does not belong over
 // another page).
 enum class Asked { Anyway, UnlessALinkOpens };
+// Where a question may come: over any screen, or only over the app's own
+// screens (never over a web page the user reads, where it would seem the
+// page's own).
+enum class Over { AnyScreen, AppScreens };
 // Runs `ask` at once when no dialog is on screen, else once none is (and
-// every question asked before it has come).
-void askWhenClear(std::function<void()> ask, Asked asked = Asked::Anyway);
+// every question asked before it has come, but for one that waits for an
+// app screen while a web page is in front).
+void askWhenClear(std::function<void()> ask, Asked asked = Asked::Anyway, Over over = Over::AnyScreen);
 
 // Whether an alert or a hint overlay (something the user must answer) is up.
 [[nodiscard]] bool questionOnScreen();

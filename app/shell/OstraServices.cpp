@@ -383,15 +383,18 @@ void OstraServices::askForSharingWithFriends() {
     defaults->setBool(true, kShareFriendsKey);
     defaults->synchronizeOrLog();
     std::weak_ptr<OstraServices> weak = weak_from_this();
-    DialogTurn::askWhenClear([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        auto alert = ui::AlertView::create(std::nullopt, core::localized("SHARE_APP_TO_FRIENDS"), self,
-                                           core::localized("NO_MORE_PROMPT"),
-                                           {core::localized("SHARE_NOW"), core::localized("LATER")});
-        alert->tag = kTagShareApp;
-        alert->show();
-    });
+    // Over a web page it would seem the page's own: it waits for an app screen.
+    DialogTurn::askWhenClear(
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            auto alert = ui::AlertView::create(std::nullopt, core::localized("SHARE_APP_TO_FRIENDS"), self,
+                                               core::localized("NO_MORE_PROMPT"),
+                                               {core::localized("SHARE_NOW"), core::localized("LATER")});
+            alert->tag = kTagShareApp;
+            alert->show();
+        },
+        DialogTurn::Asked::Anyway, DialogTurn::Over::AppScreens);
 }
 
 void OstraServices::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {

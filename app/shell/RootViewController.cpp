@@ -351,16 +351,12 @@ void RootViewController::showCurrentTrip() {
         (void)model->showLoginPrompt();
         return;
     }
-    if (ostraResumeOfferPending()) {
-        // The server's unfinished trip is offered before a new one starts;
-        // a download answers the tap by itself (the tab shows its progress).
-        std::weak_ptr<RootViewController> weak = sharedAs<RootViewController>();
-        ostraWhenResumeOfferSettled([weak](OstraResumeOutcome outcome) {
-            auto self = weak.lock();
-            if (self && outcome != OstraResumeOutcome::Downloading) self->showCurrentTrip();
-        });
+    // The server's unfinished trip is offered before a new one starts.
+    std::weak_ptr<RootViewController> weak = sharedAs<RootViewController>();
+    if (ostraTryAgainAfterResumeOffer([weak] {
+            if (auto self = weak.lock()) self->showCurrentTrip();
+        }))
         return;
-    }
     if (model->isSyncingCurrentTrip()) {
         auto name = core::UserDefaults::standardUserDefaults()->stringForKey(DEFAULTS_SYNC_TRIP_NAME).value_or("");
         auto alert = ui::AlertView::create(std::nullopt, core::format(core::localized("SYNC_TRIP_INPROGRESS"), name),

@@ -7,6 +7,7 @@
 #include "app/model/OstraWaypoint.h"
 #include "app/shell/RLNavigationController.h"
 #include "app/shell/RLPlaceholderViewController.h"
+#include "app/shell/RootViewController.h"
 #include "app/shell/ShellClasses.h"
 #include "app/shell/ShellSupport.h"
 #include "app/shell/SignInScreen.h"
@@ -55,7 +56,10 @@ std::shared_ptr<ui::NavigationController> visibleNavigationController() {
 
 bool webPageOnTop() {
     auto stack = visibleNavigationController();
-    return stack && std::dynamic_pointer_cast<WebPageScreen>(stack->topViewController());
+    auto top = stack ? stack->topViewController() : nullptr;
+    if (std::dynamic_pointer_cast<WebPageScreen>(top)) return true;
+    auto root = std::dynamic_pointer_cast<RootViewController>(top);
+    return root && std::dynamic_pointer_cast<WebPageScreen>(root->currentController);
 }
 
 bool signInOnScreen() {

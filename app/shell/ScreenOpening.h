@@ -39,8 +39,9 @@ std::shared_ptr<ui::ViewController> screenOrPlaceholder(const std::string& class
 // nullptr when there is none.
 std::shared_ptr<ui::NavigationController> visibleNavigationController();
 
-// Whether the screen on top of visibleNavigationController() shows a page of
-// the service (a WebPageScreen), phone or tablet.
+// Whether the screen the user sees is a page of the service (a
+// WebPageScreen), phone or tablet: on top of visibleNavigationController(),
+// or the phone root's tab on view (the deals tab) when the root is on top.
 [[nodiscard]] bool webPageOnTop();
 
 // Whether a sign-in or sign-up screen (a SignInScreen) is up, seen or under

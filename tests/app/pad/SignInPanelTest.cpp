@@ -10,12 +10,16 @@
 #include "app/net/RLAuthService.h"
 #include "app/pad/RLPadNavigationController.h"
 #include "app/pad/RLPadSignInViewControllers.h"
+#include "app/pad/RLPadTripCreateViewController.h"
 #include "app/pad/RLPadUserViewController.h"
 #include "app/pad/PadStoryboards.h"
 #include "platform/ui/GestureSimulator.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Files.h"
+#include "platform/core/Format.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PopoverController.h"
@@ -253,9 +257,11 @@ TEST_F(SignInPanelTest, TheNewNameScreenKeepsTheFocusUntilANameIsGiven) {
     EXPECT_FALSE(root->isLeftPanelShown());
 }
 
-// Signing in from the panel the "Me" tab opened lands on "Me", whether by the
-// sign-in form or by a new account whose picture is put off.
-class SignInFromMeTest : public PadTest {
+// Signing in from the panel a tab opened lands on what that tab opens: "Me"
+// (by the sign-in form, or by a new account whose picture is put off), the
+// new-trip panel once the offer of the server's unfinished trip is
+// answered, the settings tab's account sheet.
+class SignInFromATabTest : public PadTest {
 protected:
     // A finger on `field`, then the keyboard.
     static void type(const std::shared_ptr<ui::TextField>& field, const std::string& text) {
@@ -264,21 +270,38 @@ protected:
         ASSERT_TRUE(field->isFirstResponder());
         field->insertText(text);
     }
+    std::shared_ptr<RLPadTripCreateViewController> newTripPanel() const {
+        for (const auto& child : root->childViewControllers())
+            if (auto panel = std::dynamic_pointer_cast<RLPadTripCreateViewController>(child)) return panel;
+        return nullptr;
+    }
 };
 
-TEST_F(SignInFromMeTest, TheAccountShowsUnderMeAfterSigningIn) {
+TEST_F(SignInFromATabTest, ASignInLandsOnWhatTheTabThatAskedOpens) {
+    using Tab = RLPadRootTabBarController;
     enum class Way { SignIn, SignUpThenLater };
     const struct {
+        int tab;
         Way way;
+        bool unfinishedTrip;  // the server keeps one to offer
         const char* label;
-    } cases[] = {{Way::SignIn, "sign in"}, {Way::SignUpThenLater, "sign up, picture later"}};
+    } cases[] = {
+        {Tab::kUserTab, Way::SignIn, false, "Me, sign in"},
+        {Tab::kUserTab, Way::SignUpThenLater, false, "Me, sign up, picture later"},
+        {Tab::kLocalTripTab, Way::SignIn, false, "my trip"},
+        {Tab::kLocalTripTab, Way::SignIn, true, "my trip, an unfinished trip offered first"},
+        {Tab::kSettingsTab, Way::SignIn, false, "settings"},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         if (RLAuthService::shared()->isSignedIn()) OstraModel::sharedInstance()->userDidLogout();
+        settle(1);
         startRoot();
         api.on("POST", "/accounts/login/", Reply::json(padtest::userJson(9, "demo", 5)));
         api.on("POST", "/accounts/signup/", Reply::json(padtest::userJson(77, "newbie", 0)));
-        touchTab(RLPadRootTabBarController::kUserTab);
+        api.on("GET", "/accounts/trips/resumable/",
+               Reply::json(c.unfinishedTrip ? Json{{"trip_id", 4242}, {"name", "Lisbon"}} : Json::object()));
+        touchTab(c.tab);
         settle();
         ASSERT_TRUE(root->isLeftPanelShown());
         auto panel = std::dynamic_pointer_cast<RLPadNavigationController>(root->leftPanelContentViewController.lock());
@@ -311,14 +334,41 @@ TEST_F(SignInFromMeTest, TheAccountShowsUnderMeAfterSigningIn) {
         settle();
         EXPECT_FALSE(root->isLeftPanelShown());
         EXPECT_TRUE(RLAuthService::shared()->isSignedIn());
-        EXPECT_EQ(root->selectedIndex, RLPadRootTabBarController::kUserTab) << "the tab that asked";
-        EXPECT_EQ(bar()->selectedIndex, RLPadRootTabBarController::kUserTab) << "highlighted in the bar";
-        auto me = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
-        ASSERT_TRUE(me);
-        EXPECT_TRUE(me->view()->window()) << "on screen";
-        auto name = me->usernameLabel.lock();
-        ASSERT_TRUE(name);
-        EXPECT_EQ(name->text(), expected);
+        if (c.tab == Tab::kUserTab) {
+            EXPECT_EQ(root->selectedIndex, Tab::kUserTab) << "the tab that asked";
+            EXPECT_EQ(bar()->selectedIndex, Tab::kUserTab) << "highlighted in the bar";
+            auto me = std::dynamic_pointer_cast<RLPadUserViewController>(root->childViewControllerWithTitle(pad::kUserTabTitle));
+            ASSERT_TRUE(me);
+            EXPECT_TRUE(me->view()->window()) << "on screen";
+            auto name = me->usernameLabel.lock();
+            ASSERT_TRUE(name);
+            EXPECT_EQ(name->text(), expected);
+            continue;
+        }
+        // The trip and settings tabs open over the tab on view, which keeps its highlight.
+        EXPECT_EQ(root->selectedIndex, Tab::kTripsTab);
+        EXPECT_EQ(bar()->selectedIndex, Tab::kTripsTab) << "the shown tab's highlight is back";
+        if (c.tab == Tab::kSettingsTab) {
+            auto sheet = root->signOutSheet;
+            ASSERT_TRUE(sheet) << "the account sheet";
+            EXPECT_TRUE(sheet->isVisible());
+            EXPECT_EQ(sheet->title, std::optional<std::string>(core::format(core::localized("AUTH_SIGNOUT_PROMPT"), expected)));
+            sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex, false);
+            rltest::drain();
+            continue;
+        }
+        if (c.unfinishedTrip) {
+            // Asked before a new trip starts; "Not now" starts one.
+            ASSERT_TRUE(rltest::runUntil([] { return !ui::AlertView::visibleAlerts().empty(); }, 10, "the offer"));
+            EXPECT_FALSE(newTripPanel()) << "no new trip before the offer is answered";
+            auto offer = ui::AlertView::visibleAlerts().back();
+            ASSERT_NE(offer->message.value_or("").find("Lisbon"), std::string::npos);
+            ASSERT_TRUE(padtest::tapAlertButton(offer, offer->firstOtherButtonIndex() + 1));
+            settle(1);
+        }
+        ASSERT_TRUE(rltest::runUntil([&] { return newTripPanel() != nullptr; }, 10, "the new-trip panel"));
+        EXPECT_EQ(newTripPanel()->view()->superview(), root->view());
+        EXPECT_FALSE(root->presentedViewController());
     }
 }
 
