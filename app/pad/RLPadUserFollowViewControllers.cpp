@@ -509,6 +509,8 @@ void RLPadUserInviteViewController::loadView() {
     bar->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
     root->addSubview(bar);
     searchBar = bar;
+    bar->searchField->addTarget(sharedAs<RLPadUserInviteViewController>(),
+                                &RLPadUserInviteViewController::searchTextChanged, ui::ControlEventEditingChanged);
     // The header the table holds over the suggestions.
     auto header = ui::View::create(ui::Rect(0, 0, bounds.width(), 0));
     header->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
@@ -571,7 +573,21 @@ void RLPadUserInviteViewController::loadPage(const OstraUserInfo::Users& shown,
             self->searchAnswered = true;
             if (success) success(std::move(page));
         },
-        std::move(failure));
+        [weak, generation, failure = std::move(failure)](const std::optional<std::string>& message,
+                                                         const std::optional<core::Error>& error) {
+            auto self = weak.lock();
+            if (!self || self->searchGeneration != generation) return;
+            if (failure) failure(message, error);
+        });
+}
+
+void RLPadUserInviteViewController::searchTextChanged() {
+    auto bar = searchBar.lock();
+    if (!bar || bar->text().find_first_not_of(" \t") != std::string::npos) return;
+    // The field emptied: the suggestions at once, without waiting for Return.
+    if (!users && !searchAnswered) return;
+    resetData();
+    updateUI();
 }
 
 void RLPadUserInviteViewController::resetData() {

@@ -211,6 +211,8 @@ public:
     OstraUserInfo::Users* listedUsers() override;
     void trimSearchText();
     void searchUser();
+    // Typed or deleted text; an emptied field shows the suggestions again.
+    void searchTextChanged();
     bool textFieldShouldReturn(ui::TextField& field) override;
 
 protected:

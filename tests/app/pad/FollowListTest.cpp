@@ -799,13 +799,15 @@ TEST_F(FollowListTest, FindFriendsSuggestsTravellersBeforeASearchAndWhenItFoundN
         EXPECT_TRUE(list->emptyView.lock()->isHidden());
         EXPECT_EQ(shownTile(list, 0)->nameLabel->text(), "user30");
 
-        // The search cleared: the suggestions again.
+        // The search deleted as the keyboard deletes, without Return: the
+        // suggestions at once, and still after Return.
         ASSERT_TRUE(ui::sim::tap(field));
         settle(ui::Keyboard::kAnimationDuration);
-        field->setText("");
-        ASSERT_TRUE(field->pressReturn());
+        ASSERT_TRUE(field->replaceText({0, ui::utf16Length(field->text())}, ""));
         expectSuggestions("PAD_USER_INVITE_SUGGESTED");
         EXPECT_TRUE(list->emptyView.lock()->isHidden());
+        ASSERT_TRUE(field->pressReturn());
+        expectSuggestions("PAD_USER_INVITE_SUGGESTED");
     }
     core::setPreferredLanguages({"en"});
 }
