@@ -92,6 +92,13 @@ RLPadLinkCommand RLPadLinkCommand::parse(std::string_view url) {
         if (!command.text.empty()) command.kind = RLPadLinkKind::JumpWebview;
         return command;
     }
+    if (verb == "follow" && n == 3) {
+        if (auto user = id(p[2])) {
+            command.kind = RLPadLinkKind::Follow;
+            command.userId = *user;
+        }
+        return command;
+    }
     if (verb == "message" && n == 3) {
         if (auto user = id(p[2])) {
             command.kind = RLPadLinkKind::Message;

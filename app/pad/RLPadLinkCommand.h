@@ -32,11 +32,12 @@ enum class RLPadLinkKind {
     Notification,  // app:notification:KEY (percent-encoded)
     LoadFinish,    // app:load:finish
     Alert,         // app:alert:JSON (percent-encoded)
+    Follow,        // app:follow:UID
 };
 
 struct RLPadLinkCommand {
     RLPadLinkKind kind = RLPadLinkKind::None;
-    // JumpUser, Message: the user; JumpTrip: the trip and waypoint (0: none).
+    // JumpUser, Message, Follow: the user; JumpTrip: the trip and waypoint (0: none).
     uint64_t userId = 0;
     uint64_t tripId = 0;
     uint64_t waypointId = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "app/model/OstraModel.h"
 #include "app/model/OstraTrip.h"
@@ -109,7 +110,14 @@ void RLPadWebViewController::followSignedInUser() {
     const uint64_t user = OstraModel::signedInUserId();
     if (!web || user == pageUserId) return;
     pageUserId = user;
+    const bool reloads = isOstraServiceURL(web->currentUrl());
     signedInUserChanged();
+    if (!pendingFollowUserId || !RLAuthService::shared()->isSignedIn()) return;
+    // The follow asked for signed out: on the page loaded again, so its answer lands there.
+    if (reloads)
+        followOnLoad_ = true;
+    else
+        follow(std::exchange(pendingFollowUserId, 0));
 }
 
 void RLPadWebViewController::signedInUserChanged() {
@@ -137,6 +145,27 @@ void RLPadWebViewController::webViewDidStartLoad(ui::WebView&) { showLoadingIndi
 void RLPadWebViewController::webViewDidFinishLoad(ui::WebView&) {
     forgetFailedLoad();
     updateUI();
+    if (std::exchange(followOnLoad_, false) && pendingFollowUserId) follow(std::exchange(pendingFollowUserId, 0));
+}
+
+void RLPadWebViewController::follow(uint64_t userId) {
+    RL_ASSERT_MAIN_THREAD();
+    auto user = std::make_shared<OstraUserInfo>();
+    user->userId = userId;
+    user->setRelation(1);
+    showLoadingIndicator();
+    std::weak_ptr<RLPadWebViewController> weak = sharedAs<RLPadWebViewController>();
+    auto answered = [weak, user] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->hideLoadingIndicator();
+        // The page shows the relation the service now holds.
+        if (auto web = self->webView.lock())
+            web->stringByEvaluatingJavaScriptFromString(
+                core::format("if (typeof changeFriendshipCallback == 'function') changeFriendshipCallback(1, %d);",
+                             user->relation()));
+    };
+    user->followWithBlock(answered, answered);
 }
 
 void RLPadWebViewController::forgetFailedLoad() {
@@ -249,6 +278,16 @@ void RLPadWebViewController::onURLComponents(const RLPadLinkCommand& command) {
     case Kind::Login:
         pad::showAuthViewOn(self);
         return;
+    case Kind::Follow:
+        if (RLAuthService::shared()->isSignedIn()) {
+            follow(command.userId);
+        } else if (pad::showAuthViewOn(self)) {
+            // Followed once the user has signed in.
+            pendingFollowUserId = command.userId;
+        } else {
+            ui::Toast::show(core::localized("PAD_FOLLOW_SIGN_IN_FIRST"), ui::ToastPosition::Center, 2000);
+        }
+        return;
     case Kind::Share:
         if (answersShare()) onShare();
         return;
@@ -354,7 +393,11 @@ void RLPadWebPageViewController::onShare() {
 
 void RLPadWebPageViewController::showAuthView() { showLeftPanel(pad::kSegueAuth); }
 
-void RLPadWebPageViewController::hideAuthView() { hideLeftPanel(); }
+void RLPadWebPageViewController::hideAuthView() {
+    // Closed without signing in: the follow it was opened for is dropped.
+    if (!RLAuthService::shared()->isSignedIn()) pendingFollowUserId = 0;
+    hideLeftPanel();
+}
 
 void RLPadWebPageViewController::didSignIn() {
     // Loaded again once: the change of user may have reloaded it already.

@@ -3,8 +3,11 @@
 // view with the loading indicator while a page loads, and turns the page's
 // "app:" links into app actions (RLPadLinkCommand): users, trips, waypoints
 // and comment threads, other web pages and private messages are opened by
-// push segues; sign-in, sharing, toasts, alerts and counter updates happen
-// in place. Every "app:" link is refused as a page; it is obeyed only from
+// push segues; sign-in, following, sharing, toasts, alerts and counter
+// updates happen in place. A follow asked for while signed out opens the
+// sign-in where the screen hosts it (else a toast says to sign in first) and
+// is carried out once signed in, on the page loaded again; closing the
+// sign-in without signing in drops it. Every "app:" link is refused as a page; it is obeyed only from
 // the main frame of a page on the web or API host.
 //
 //   RLPadWebPageViewController    pushed full screen ("RLPadPushSegueToWeb"):
@@ -90,6 +93,8 @@ public:
     void followSignedInUser();
     // Loads the page shown again when it is one of the service's.
     virtual void signedInUserChanged();
+    // Follows the user and tells the page the relation ("app:follow:UID").
+    void follow(uint64_t userId);
     void viewWillAppear(bool animated) override;
     // Whether the last load failed (its note shows).
     bool loadFailed() const { return loadFailed_; }
@@ -101,11 +106,15 @@ public:
 protected:
     // The signed-in user's id (0: nobody) the page was loaded for.
     uint64_t pageUserId = 0;
+    // The user a signed-out "app:follow" asked for (0: none), followed after the sign-in.
+    uint64_t pendingFollowUserId = 0;
     // A page loaded: the note goes.
     void forgetFailedLoad();
 
 private:
     bool loadFailed_ = false;
+    // The pending follow waits for the page the sign-in loads again.
+    bool followOnLoad_ = false;
 
 public:
     // The viewport script for a width.

@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"app:jump:trip:12:waypoint:-3:comment", Kind::None},
         LinkCase{"app:message:9", Kind::Message, 0, 0, false, false, 9},
         LinkCase{"app:message:9:x", Kind::None},
+        LinkCase{"app:follow:2", Kind::Follow, 0, 0, false, false, 2},
+        LinkCase{"app:follow:0", Kind::None},
+        LinkCase{"app:follow:2:now", Kind::None},
         LinkCase{"app:web:http://h/page", Kind::Web, 0, 0, false, false, 0, "http://h/page"},
         // A port makes one part too many.
         LinkCase{"app:web:http://h:8080/page", Kind::None},

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/model/OstraTrip.h"
 #include "app/model/OstraWaypoint.h"
@@ -66,6 +67,20 @@ protected:
         push(screen);
         EXPECT_TRUE(loadedAt(screen, api.url(path)));
         return screen;
+    }
+    // A finger on the element `id` of the page shown by `screen`.
+    void tapElement(const std::shared_ptr<RLPadWebViewController>& screen, const std::string& id) {
+        auto web = screen->webView.lock();
+        const std::string at = web->stringByEvaluatingJavaScriptFromString(
+            "(function(){var r=document.getElementById('" + id +
+            "').getBoundingClientRect();return (r.left+r.width/2)+','+(r.top+r.height/2);})()");
+        double x = -1, y = -1;
+        ASSERT_EQ(std::sscanf(at.c_str(), "%lf,%lf", &x, &y), 2) << at;
+        const size_t before = web->navigations().size();
+        ASSERT_TRUE(ui::sim::tap(web, ui::Point(x, y)));
+        ASSERT_TRUE(rltest::runUntil([&] { return web->navigations().size() > before; }, kWait, "the link's navigation"));
+        rltest::drain();
+        settle(1);
     }
     // Runs `script` in the page and lets the navigation it asks for be decided.
     void run(const std::shared_ptr<RLPadWebViewController>& screen, const std::string& script) {
@@ -198,6 +213,53 @@ TEST_F(PadWebTest, ThePageGivesTheTitleTheShareTextsAndTheShareButton) {
     ASSERT_TRUE(padtest::tapButton(composer->view(), "close"));
     settle();
     EXPECT_FALSE(screen->isLeftPanelShown());
+}
+
+// A page's follow link signed out brings the sign-in and follows nobody yet;
+// closing the sign-in drops the follow. Signed in there, the page loads again
+// with the session, the user is followed and the page is told so; signed in,
+// the link follows at once.
+TEST_F(PadWebTest, AFollowLinkSignedOutSignsInFirstThenFollows) {
+    page("/campaign/", html("function changeFriendshipCallback(kind, relation) {"
+                            "  document.getElementById('state').textContent = 'relation ' + relation; }",
+                            "<p id=\"state\">none</p><a id=\"follow\" href=\"app:follow:2\">Follow the guide</a>"));
+    api.on("POST", "/accounts/followings/", Reply::json({{"status", "ok"}}));
+    api.on("POST", "/accounts/login/", Reply::json(padtest::userJson(9, "demo", 5)));
+    auto screen = openPage("/campaign/");
+    ASSERT_TRUE(screen);
+    auto web = screen->webView.lock();
+    auto state = [&] { return web->stringByEvaluatingJavaScriptFromString("document.getElementById('state').textContent"); };
+    auto signInPanel = [&]() -> std::shared_ptr<RLPadSignInViewController> {
+        if (!screen->isLeftPanelShown()) return nullptr;
+        return std::dynamic_pointer_cast<RLPadSignInViewController>(pad::topOf(screen->leftPanelContentViewController.lock()));
+    };
+
+    tapElement(screen, "follow");
+    ASSERT_TRUE(signInPanel()) << "the sign-in comes";
+    ASSERT_TRUE(padtest::tapButton(signInPanel()->view(), "close"));
+    settle();
+    EXPECT_FALSE(screen->isLeftPanelShown());
+
+    tapElement(screen, "follow");
+    auto signIn = signInPanel();
+    ASSERT_TRUE(signIn) << "the sign-in comes again";
+    EXPECT_EQ(api.requestCount("/accounts/followings/"), 0u) << "nobody followed while signed out";
+    const size_t loads = api.requestCount("/campaign/");
+    for (const auto& [field, text] : {std::pair{signIn->usernameTextField.lock(), "demo"},
+                                      std::pair{signIn->passwordTextField.lock(), "roamlight"}}) {
+        ASSERT_TRUE(ui::sim::tap(field));
+        ASSERT_TRUE(field->insertText(text));
+    }
+    ASSERT_TRUE(padtest::tapButton(signIn->view(), core::localized("SIGN_IN")));
+    ASSERT_TRUE(rltest::runUntil([&] { return state() == "relation 2"; }, kWait, "the page told of the follow"));
+    EXPECT_FALSE(screen->isLeftPanelShown());
+    EXPECT_GT(api.requestCount("/campaign/"), loads) << "the page loaded again with the session";
+    ASSERT_EQ(api.requestCount("/accounts/followings/"), 1u) << "only the follow asked for after closing";
+    EXPECT_EQ(api.requestsTo("/accounts/followings/").back().formValue("user_id"), "2");
+
+    tapElement(screen, "follow");
+    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount("/accounts/followings/") == 2; }, kWait, "the follow"));
+    EXPECT_FALSE(screen->isLeftPanelShown()) << "signed in, no sign-in";
 }
 
 TEST_F(PadWebTest, APageWithoutTheShareFlagHasNoShareButton) {
