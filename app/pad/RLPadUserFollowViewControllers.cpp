@@ -595,6 +595,8 @@ void RLPadUserInviteViewController::resetData() {
     users.reset();
     moreData = false;
     searchAnswered = false;
+    // Another list: shown from its top, the suggestions under their caption.
+    if (auto t = table()) t->setContentOffset({0, -t->contentInset().top}, false);
 }
 
 bool RLPadUserInviteViewController::showsSuggestions() const {

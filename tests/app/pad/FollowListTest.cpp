@@ -788,21 +788,26 @@ TEST_F(FollowListTest, FindFriendsSuggestsTravellersBeforeASearchAndWhenItFoundN
         EXPECT_LE(inWindow(list->emptyView.lock()).maxY(), inWindow(caption).minY()) << "nobody found, over the caption";
         renderPng(window, std::string("pad_find_friends_nobody_") + language + ".png");
 
-        serve("/users/search/", {{"users", usersJson(30, 4)}, {"user_count", 4}});
+        serve("/users/search/", {{"users", usersJson(30, 12)}, {"user_count", 12}});
         ASSERT_TRUE(ui::sim::tap(field));
         settle(ui::Keyboard::kAnimationDuration);
         field->setText("");
         ASSERT_TRUE(field->insertText("user") && field->pressReturn());
-        ASSERT_TRUE(loaded(list, 4));
+        ASSERT_TRUE(loaded(list, 12));
         settle();
         EXPECT_TRUE(caption->isHidden()) << "results alone";
         EXPECT_TRUE(list->emptyView.lock()->isHidden());
         EXPECT_EQ(shownTile(list, 0)->nameLabel->text(), "user30");
 
-        // The search deleted as the keyboard deletes, without Return: the
-        // suggestions at once, and still after Return.
+        // The results scrolled up by a finger, then the search deleted as the
+        // keyboard deletes, without Return: the suggestions at once, from
+        // their caption on, and still after Return.
         ASSERT_TRUE(ui::sim::tap(field));
         settle(ui::Keyboard::kAnimationDuration);
+        const auto middle = table->bounds().midY();
+        ASSERT_TRUE(ui::sim::pan(table, {200, middle + 100}, {200, middle - 100}));
+        settle(1);
+        ASSERT_GT(table->contentOffset().y, 0) << "the results scrolled";
         ASSERT_TRUE(field->replaceText({0, ui::utf16Length(field->text())}, ""));
         expectSuggestions("PAD_USER_INVITE_SUGGESTED");
         EXPECT_TRUE(list->emptyView.lock()->isHidden());
