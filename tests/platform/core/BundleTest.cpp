@@ -463,6 +463,22 @@ TEST_F(MainBundleTest, TranslationsHaveTheSameKeysAndArguments) {
     EXPECT_TRUE(Bundle::loadErrors().empty());
 }
 
+// A count in brackets reads the same on every screen: full-width in Chinese
+// ("关注（7）"), as the Chinese text around it.
+TEST_F(MainBundleTest, ChineseCountsStandInFullWidthBrackets) {
+    // The place row's narrow count labels keep the compact form.
+    const std::set<std::string> compact = {"WISH_CELL_BEEN_COUNT", "WISH_CELL_WISH_COUNT"};
+    const std::regex halfWidthCount(R"(\(\s*%[^)]*\))");
+    size_t counts = 0;
+    for (const auto& key : Bundle::keys("zh-Hans")) {
+        const std::string text = Bundle::localizedString(key, "", "zh-Hans");
+        if (text.find("（%") != std::string::npos) ++counts;
+        if (compact.count(key)) continue;
+        EXPECT_FALSE(std::regex_search(text, halfWidthCount)) << key << ": " << text;
+    }
+    EXPECT_GT(counts, 4u) << "the scan read the Chinese counts";
+}
+
 TEST_F(MainBundleTest, EachTableDefinesEachKeyOnce) {
     for (const char* table : {"en", "zh-Hans"}) {
         SCOPED_TRACE(table);
