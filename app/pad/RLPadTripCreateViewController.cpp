@@ -83,6 +83,7 @@ void RLPadTripCreateViewController::loadView() {
     backButton = ui::Button::create(ui::Rect(24, 24, 44, 44));
     backButton->setImage(ui::imageNamed("trip_edit_back"));
     backButton->accessibilityIdentifier = "back";
+    backButton->accessibilityLabel = core::localized("CANCEL");
     root->addSubview(backButton);
 }
 

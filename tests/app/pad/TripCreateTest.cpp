@@ -17,6 +17,7 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Toast.h"
+#include "tests/app/pad/PadControls.h"
 #include "tests/app/pad/PadTestSupport.h"
 
 namespace {
@@ -96,6 +97,23 @@ TEST_F(TripCreateTest, TheTripTabShowsThePanelOverTheRoot) {
     EXPECT_FALSE(panel->view()->superview());
     EXPECT_FALSE(panel->parentViewController());
     EXPECT_FALSE(OstraModel::sharedInstance()->currentTripInfo()) << "leaving creates nothing";
+}
+
+// The panel's close button is named in the app's language, and that name
+// closes it.
+TEST_F(TripCreateTest, TheCloseButtonIsNamedInTheAppsLanguage) {
+    for (const char* language : {"en", "zh-Hans"}) {
+        SCOPED_TRACE(language);
+        core::setPreferredLanguages({language});
+        auto panel = openPanel();
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->backButton->accessibilityLabel, core::localized("CANCEL"));
+        ASSERT_TRUE(padtest::tapButton(panel->view(), core::localized("CANCEL")));
+        rltest::advance(RLPadTripCreateViewController::kFadeDuration);
+        rltest::drain();
+        EXPECT_FALSE(panel->parentViewController()) << "the panel closed";
+    }
+    core::setPreferredLanguages({"en"});
 }
 
 TEST_F(TripCreateTest, BadNamesAreRefusedUnderTheNameWhichTakesTheFocus) {
