@@ -2,8 +2,10 @@
 // ("message/ipad/"), whose links open the trip's or the waypoint's comments,
 // the conversation with the sender, the sender's page or a system message's
 // page, and which tells the app the unread count in
-// "roamlight_notification_count". Signed out, it
-// asks for the sign-in and tells no count, as the service's page does.
+// "roamlight_notification_count". A row opened is marked read first
+// ("accounts/read_notification/"): it leaves the page and the count drops.
+// Signed out, it asks for the sign-in and tells no count, as the service's
+// page does.
 #include "tools/roamlight-api/Routes.h"
 
 #include "platform/core/Json.h"
@@ -77,10 +79,23 @@ void addPadPageRoutes(Router& router, Service& service) {
                 ++unread;
                 const std::string link = padInboxLink(service, n, req);
                 const std::string text = escapeHtml(padInboxText(service, n, req));
-                rows += link.empty() ? "<p>" + text + "</p>" : "<a href=\"" + link + "\">" + text + "</a>";
+                rows += link.empty() ? "<p>" + text + "</p>"
+                                     : "<a href=\"" + link + "\" data-id=\"" + std::to_string(n.id) +
+                                           "\" onclick=\"return openRow(this)\">" + text + "</a>";
             }
             if (unread == 0) rows = "<p>" + say(req, "Nothing new.") + "</p>";
             script += " var roamlight_notification_count = '" + std::to_string(unread) + "';";
+            // An opened row is read: the service is told first, then the row
+            // goes and the count the app reads drops, then the link opens.
+            script +=
+                " function openRow(a) { var link = a.getAttribute('href'); var x = new XMLHttpRequest();"
+                "  x.onloadend = function () {"
+                "   if (x.status == 200) { a.parentNode.removeChild(a);"
+                "    roamlight_notification_count = String(Math.max(0, Number(roamlight_notification_count) - 1)); }"
+                "   location.href = link; };"
+                "  x.open('POST', '/accounts/read_notification/');"
+                "  x.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');"
+                "  x.send('id=' + encodeURIComponent(a.getAttribute('data-id'))); return false; }";
         }
         return Answer::html(
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
