@@ -3,6 +3,7 @@
 #include "platform/core/Digest.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
+#include "platform/core/Queues.h"
 #include "platform/core/Reset.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
@@ -57,7 +58,14 @@ std::shared_ptr<DownloadCache> DownloadCache::sharedCache() {
     });
 }
 
-DownloadCache::DownloadCache(fs::path storagePath) : storagePath_(std::move(storagePath)) {}
+DownloadCache::DownloadCache() : writer_(std::make_unique<core::SerialQueue>("http.download-cache")) {}
+
+DownloadCache::DownloadCache(fs::path storagePath) : DownloadCache() { storagePath_ = std::move(storagePath); }
+
+DownloadCache::~DownloadCache() {
+    holdWritesForTesting(false);
+    waitForPendingWrites();
+}
 
 void DownloadCache::setStoragePath(fs::path path) {
     std::lock_guard lock(accessLock_);
@@ -98,6 +106,7 @@ fs::path DownloadCache::fileFor(const fs::path& folder, std::string_view url) co
 std::optional<CachedAnswer> DownloadCache::cachedAnswerForURL(std::string_view url) {
     std::lock_guard lock(accessLock_);
     if (storagePath_.empty()) return std::nullopt;
+    if (auto it = pending_.find(std::string(url)); it != pending_.end()) return *it->second.answer;
     for (const auto& folder : {sessionFolder(), permanentFolder()}) {
         fs::path file = fileFor(folder, url);
         auto bytes = core::readData(file);
@@ -113,7 +122,9 @@ std::optional<CachedAnswer> DownloadCache::cachedAnswerForURL(std::string_view u
 }
 
 core::Status DownloadCache::storeAnswer(const CachedAnswer& answer, CacheStoragePolicy policy) {
+    std::lock_guard write(writeLock_);
     std::lock_guard lock(accessLock_);
+    pending_.erase(answer.url);
     if (storagePath_.empty()) return {};
     bool permanent = policy == CacheStoragePolicy::kCachePermanently;
     fs::path target = fileFor(permanent ? permanentFolder() : sessionFolder(), answer.url);
@@ -123,15 +134,70 @@ core::Status DownloadCache::storeAnswer(const CachedAnswer& answer, CacheStorage
     return core::writeAtomically(target, answer.serialize());
 }
 
-void DownloadCache::removeCachedDataForURL(std::string_view url) {
+void DownloadCache::storeAnswerLater(CachedAnswer answer, CacheStoragePolicy policy) {
+    std::string url = answer.url;
+    {
+        std::lock_guard lock(accessLock_);
+        if (storagePath_.empty()) return;
+        pending_[url] = Pending{std::make_shared<const CachedAnswer>(std::move(answer)), policy};
+    }
+    writer_->async([this, url = std::move(url)] { writePending(url); });
+}
+
+void DownloadCache::writePending(const std::string& url) {
+    std::lock_guard write(writeLock_);
+    Pending job;
+    fs::path target, other;
+    {
+        std::lock_guard lock(accessLock_);
+        auto it = pending_.find(url);
+        if (it == pending_.end() || storagePath_.empty()) return;  // removed or stored anew meanwhile
+        job = it->second;
+        bool permanent = job.policy == CacheStoragePolicy::kCachePermanently;
+        target = fileFor(permanent ? permanentFolder() : sessionFolder(), url);
+        other = fileFor(permanent ? sessionFolder() : permanentFolder(), url);
+    }
+    {
+        // Where a test holds the writer: the write lock taken, the file not yet begun.
+        std::unique_lock hold(holdMutex_);
+        holdChanged_.wait(hold, [this] { return !held_; });
+    }
+    // Readers are served from memory meanwhile; removals wait on writeLock_.
+    core::Status status = core::removeItem(other);
+    if (status.ok()) status = core::writeAtomically(target, job.answer->serialize());
+    core::logIfFailed(status, "http", "answer not cached");
     std::lock_guard lock(accessLock_);
+    if (auto it = pending_.find(url); it != pending_.end() && it->second.answer == job.answer) pending_.erase(it);
+}
+
+void DownloadCache::waitForPendingWrites() { writer_->waitIdle(); }
+
+size_t DownloadCache::pendingWrites() const {
+    std::lock_guard lock(accessLock_);
+    return pending_.size();
+}
+
+void DownloadCache::holdWritesForTesting(bool hold) {
+    {
+        std::lock_guard lock(holdMutex_);
+        held_ = hold;
+    }
+    holdChanged_.notify_all();
+}
+
+void DownloadCache::removeCachedDataForURL(std::string_view url) {
+    std::lock_guard write(writeLock_);
+    std::lock_guard lock(accessLock_);
+    pending_.erase(std::string(url));
     if (storagePath_.empty()) return;
     core::logIfFailed(core::removeItem(fileFor(sessionFolder(), url)), "http", "cached answer not removed");
     core::logIfFailed(core::removeItem(fileFor(permanentFolder(), url)), "http", "cached answer not removed");
 }
 
 void DownloadCache::clearCachedResponsesForStoragePolicy(CacheStoragePolicy policy) {
+    std::lock_guard write(writeLock_);
     std::lock_guard lock(accessLock_);
+    std::erase_if(pending_, [policy](const auto& entry) { return entry.second.policy == policy; });
     if (storagePath_.empty()) return;
     core::logIfFailed(
         core::removeItem(policy == CacheStoragePolicy::kCachePermanently ? permanentFolder() : sessionFolder()), "http",

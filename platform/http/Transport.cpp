@@ -597,10 +597,9 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
             if (!sameHeaderName(k, "Content-Length")) setHeader(merged, k, v);
         }
         CachedAnswer refreshed = CachedAnswer::fromAnswer(r.url, st->cached->statusCode, merged, st->cached->body, now);
-        // The answer is delivered either way; only its stored copy is missing.
+        // Written after the answer is on its way, off this thread.
         if (r.downloadCache && !(st->cachePolicy & kDontWriteToCache))
-            core::logIfFailed(r.downloadCache->storeAnswer(refreshed, r.cacheStoragePolicy), "http",
-                              "answer not cached");
+            r.downloadCache->storeAnswerLater(refreshed, r.cacheStoragePolicy);
         else if (!r.downloadCache && r.urlCache)
             r.urlCache->storeCachedResponse(refreshed);
         st->cached = std::move(refreshed);
@@ -609,10 +608,10 @@ void Transport::finishAttempt(const std::shared_ptr<Transfer::State>& st, int cu
 
     bool cacheable = st->isGet() && !st->isFileDownload() && st->response.statusCode == 200 && CachedAnswer::mayStore(st->response.headers);
     if (cacheable && r.downloadCache && !(st->cachePolicy & kDontWriteToCache)) {
-        core::logIfFailed(r.downloadCache->storeAnswer(
-                              CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now),
-                              r.cacheStoragePolicy),
-                          "http", "answer not cached");
+        // Its file is written on the cache's own queue: neither this answer
+        // nor the transfers behind it wait for the disk.
+        r.downloadCache->storeAnswerLater(CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now),
+                                          r.cacheStoragePolicy);
     } else if (cacheable && !r.downloadCache && r.urlCache) {
         r.urlCache->storeCachedResponse(CachedAnswer::fromAnswer(r.url, 200, st->response.headers, st->response.body, now));
     }

@@ -10,6 +10,12 @@
 // the request's own acceptable status codes and content types rule out; the
 // status, headers and body are delivered either way.
 //
+// An answer a download cache keeps is handed on before its file is written:
+// the cache writes it on a queue of its own and serves it from memory until
+// then, so a later request (from the completion on) finds it, and neither the
+// answer nor other transfers wait for the disk. A response cache (UrlCache)
+// stores its answer before the completion.
+//
 // Only a GET or HEAD is ever sent twice (after a time-out, or when a reused
 // connection dies before any answer). Any other request is sent once, on a
 // new connection or on one used moments ago (so not on one the server is

@@ -1,5 +1,6 @@
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Digest.h"
@@ -48,6 +49,7 @@ TEST_F(DownloadCacheTest, OlderStackPolicyStoresAndRevalidatesTheStoredCopy) {
     Response first = fetch(cached("/trips/7/"));
     ASSERT_FALSE(first.failed());
     EXPECT_FALSE(first.fromCache);
+    DownloadCache::sharedCache()->waitForPendingWrites();
     EXPECT_TRUE(core::fileExists(permanent("/trips/7/"))) << "storage policy 1 keeps it permanently";
     EXPECT_FALSE(core::fileExists(session("/trips/7/")));
 
@@ -170,6 +172,7 @@ TEST_F(DownloadCacheTest, SessionCopiesAreDroppedAtTheNextLaunch) {
     api.on("GET", "/b/", Reply::json({{"b", 1}}));
     fetch(cached("/a/", kOlderStackPolicy, CacheStoragePolicy::kCacheForSessionDuration));
     fetch(cached("/b/"));
+    DownloadCache::sharedCache()->waitForPendingWrites();
     auto sessionFile = session("/a/");
     auto permanentFile = permanent("/b/");
     EXPECT_TRUE(core::fileExists(sessionFile));
@@ -183,6 +186,7 @@ TEST_F(DownloadCacheTest, SessionCopiesAreDroppedAtTheNextLaunch) {
 TEST_F(DownloadCacheTest, BrokenCacheFileIsDroppedNotUsed) {
     api.on("GET", "/x/", Reply::json({{"x", std::string(200, 'x')}}));
     fetch(cached("/x/"));
+    DownloadCache::sharedCache()->waitForPendingWrites();
     auto file = permanent("/x/");
     auto whole = core::readData(file).value();
     std::vector<std::pair<const char*, core::Data>> spoiled = {
@@ -210,6 +214,79 @@ TEST_F(DownloadCacheTest, BrokenCacheFileIsDroppedNotUsed) {
     EXPECT_EQ(answer.error->code, http::kConnectionFailure);
 }
 
+// A big answer's file is written on the cache's own queue after the answer
+// is handed on: the answer and the transfers after it do not wait for the
+// disk, and the cache serves the answer from memory until its file is there.
+TEST_F(DownloadCacheTest, AnswersGoOnBeforeTheirFilesAreWritten) {
+    auto cache = DownloadCache::sharedCache();
+    std::string track(6 << 20, 0);
+    for (size_t i = 0; i < track.size(); ++i) track[i] = static_cast<char>('a' + i * 7919 % 26);
+    api.on("GET", "/track/", Reply::text(track, "application/json").header("ETag", "\"t1\""));
+    api.on("GET", "/trip/", Reply::json({{"name", "Kyoto"}}));
+    cache->holdWritesForTesting(true);
+
+    Response big = fetch(cached("/track/"));
+    ASSERT_FALSE(big.failed());
+    EXPECT_EQ(big.bodyText(), track);
+    EXPECT_EQ(cache->pendingWrites(), 1u) << "handed on while its file waits";
+    EXPECT_FALSE(core::fileExists(permanent("/track/")));
+
+    // Another transfer through the same cache reads it and stores its own
+    // answer while the big file is still being written.
+    Response other = fetch(cached("/trip/"));
+    ASSERT_FALSE(other.failed());
+    EXPECT_EQ(other.bodyText(), R"({"name":"Kyoto"})");
+    EXPECT_EQ(cache->pendingWrites(), 2u);
+
+    // Meanwhile the cache answers with what came, without the network.
+    Response again = fetch(cached("/track/", http::kCacheOnly));
+    ASSERT_FALSE(again.failed());
+    EXPECT_TRUE(again.fromCache);
+    EXPECT_EQ(again.bodyText(), track);
+    EXPECT_EQ(api.requestCount("/track/"), 1u);
+
+    cache->holdWritesForTesting(false);
+    cache->waitForPendingWrites();
+    EXPECT_EQ(cache->pendingWrites(), 0u);
+    // A cache opened afresh on the folder (the next launch) reads the same answers from the files.
+    DownloadCache relaunched(cache->storagePath());
+    auto stored = relaunched.cachedAnswerForURL(api.url("/track/"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(text(stored->body), track);
+    EXPECT_EQ(stored->etag(), "\"t1\"");
+    ASSERT_TRUE(relaunched.cachedAnswerForURL(api.url("/trip/")));
+    EXPECT_EQ(text(relaunched.cachedAnswerForURL(api.url("/trip/"))->body), R"({"name":"Kyoto"})");
+}
+
+// A removal or a newer answer asked for while a write waits wins: the file
+// written later never brings the old answer back.
+TEST_F(DownloadCacheTest, RemovalAndNewerStoreWinOverAWaitingWrite) {
+    auto cache = DownloadCache::sharedCache();
+    api.on("GET", "/gone/", Reply::json({{"v", 1}}));
+    api.on("GET", "/newer/", Reply::json({{"v", 1}}));
+    cache->holdWritesForTesting(true);
+    ASSERT_FALSE(fetch(cached("/gone/")).failed());
+    ASSERT_FALSE(fetch(cached("/newer/")).failed());
+    ASSERT_EQ(cache->pendingWrites(), 2u);
+
+    // The writer may already hold its lock: the removal then waits for it.
+    std::thread remover([&] {
+        cache->removeCachedDataForURL(api.url("/gone/"));
+        EXPECT_TRUE(cache->storeAnswer(http::CachedAnswer::fromAnswer(api.url("/newer/"), 200, {}, bytes(R"({"v":2})"), 0),
+                                       CacheStoragePolicy::kCachePermanently)
+                        .ok());
+    });
+    cache->holdWritesForTesting(false);
+    remover.join();
+    cache->waitForPendingWrites();
+
+    EXPECT_FALSE(cache->cachedAnswerForURL(api.url("/gone/")));
+    EXPECT_FALSE(core::fileExists(permanent("/gone/")));
+    ASSERT_TRUE(cache->cachedAnswerForURL(api.url("/newer/")));
+    EXPECT_EQ(text(cache->cachedAnswerForURL(api.url("/newer/"))->body), R"({"v":2})");
+    EXPECT_EQ(text(DownloadCache(cache->storagePath()).cachedAnswerForURL(api.url("/newer/"))->body), R"({"v":2})");
+}
+
 TEST_F(DownloadCacheTest, SizesOfTheStoredAnswers) {
     auto cache = DownloadCache::sharedCache();
     EXPECT_EQ(cache->getSize().value(), 0u) << "no folder yet";
@@ -222,6 +299,7 @@ TEST_F(DownloadCacheTest, SizesOfTheStoredAnswers) {
     api.on("GET", "/b/", Reply::json({{"b", 1}}));
     ASSERT_FALSE(fetch(cached("/a/")).failed());
     ASSERT_FALSE(fetch(cached("/b/")).failed());
+    cache->waitForPendingWrites();
     auto folder = cache->permanentFolder();
     ASSERT_TRUE(core::writeAtomically(folder / ".hidden", std::string(999, 'h')).ok());
     ASSERT_TRUE(core::writeAtomically(folder / "sub/extra", std::string(10, 'e')).ok());
