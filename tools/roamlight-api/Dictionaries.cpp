@@ -109,13 +109,43 @@ std::string stampIcon(Service& service, const std::string& code, const Json& cou
     return service.store.upload(key) ? Service::mediaUrl(request, key) : std::string();
 }
 
+namespace {
+
+thread_local std::map<std::string, Json>* tCountries = nullptr;
+
+// The brief dictionary of the country place of `code`; null when no place has it.
+Json briefCountry(Service& service, const std::string& code, const Request& request) {
+    if (tCountries)
+        if (auto it = tCountries->find(code); it != tCountries->end()) return it->second;
+    auto found = service.store.withField("place", "code", code);
+    Json brief = found.empty() ? Json(nullptr) : placeDict(service, found.front(), 0, request, Detail::Brief);
+    if (tCountries) tCountries->emplace(code, brief);
+    return brief;
+}
+
+bool seesKeptContent(Service& service, const Item& trip, uint64_t viewer);
+
+}  // namespace
+
+CountriesLookedUpOnce::CountriesLookedUpOnce() : outer_(tCountries) { tCountries = &found_; }
+CountriesLookedUpOnce::~CountriesLookedUpOnce() { tCountries = outer_; }
+
 Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Request& request) {
     std::vector<std::string> codes;
-    for (const auto& trip : service.store.ownedBy("trip", userId))
-        for (const auto& wp : visibleWaypoints(service, trip, viewer)) {
-            std::string code = text(wp.doc, "country");
-            if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    const auto add = [&](const std::string& code) {
+        if (!code.empty() && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    };
+    for (const auto& trip : service.store.ownedBy("trip", userId)) {
+        // A viewer who sees every waypoint sees the kept countries, in the
+        // order the trip reached them: no need to read the waypoints.
+        const Json* kept = core::field(trip.doc, "content");
+        if (canReadTrip(service, trip, viewer) && seesKeptContent(service, trip, viewer) && core::hasKey(*kept, "countries")) {
+            for (const auto& code : core::arrayValue(*kept, "countries"))
+                if (code.is_string()) add(code.get<std::string>());
+            continue;
         }
+        for (const auto& wp : visibleWaypoints(service, trip, viewer)) add(text(wp.doc, "country"));
+    }
     // Stamps of trips the stand-in does not hold (the demo's).
     if (auto user = service.store.user(userId))
         for (const auto& code : core::arrayValue(user->doc, "extra_passports"))
@@ -123,8 +153,8 @@ Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Req
                 codes.push_back(code.get<std::string>());
     Json out = Json::array();
     for (const auto& code : codes) {
-        auto found = service.store.withField("place", "code", code);
-        Json country = found.empty() ? Json::object() : placeDict(service, found.front(), 0, request, Detail::Brief);
+        Json country = briefCountry(service, code, request);
+        if (country.is_null()) country = Json::object();
         out.push_back({{"code", code}, {"name", country.value("name", code)}, {"icon", stampIcon(service, code, country, request)}});
     }
     return out;
@@ -574,9 +604,8 @@ Json tripDict(Service& service, const Item& trip, uint64_t viewer, const Request
     }
     Json countries = Json::array();
     for (const auto& code : core::arrayValue(content, "countries")) {
-        auto found = service.store.withField("place", "code", code);
-        countries.push_back(found.empty() ? Json{{"type", 1}, {"id", code}}
-                                          : placeDict(service, found.front(), 0, request, Detail::Brief));
+        Json country = code.is_string() ? briefCountry(service, code.get<std::string>(), request) : Json(nullptr);
+        countries.push_back(country.is_null() ? Json{{"type", 1}, {"id", code}} : std::move(country));
     }
     out["covered_countries"] = countries;
     const Json& cities = core::arrayValue(content, "cities");

@@ -6,6 +6,7 @@
 // `viewer` is the signed-in user (0 for none): likes, relations and wishes
 // are answered for them. URLs are made under the request's base.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,19 @@ Json notificationDict(Service& service, const Item& notification, const Request&
 Json tipDict(Service& service, const Item& tip, uint64_t viewer, const Request& request);
 Json flightDict(Service& service, const Item& flight);
 Json hotelDict(Service& service, const Item& hotel, const Request& request);
+// While one lives (one answer being made, on this thread), a country's brief
+// dictionary in trips and passports is looked up once, not per trip.
+class CountriesLookedUpOnce {
+public:
+    CountriesLookedUpOnce();
+    ~CountriesLookedUpOnce();
+    CountriesLookedUpOnce(const CountriesLookedUpOnce&) = delete;
+    CountriesLookedUpOnce& operator=(const CountriesLookedUpOnce&) = delete;
+
+private:
+    std::map<std::string, Json> found_;
+    std::map<std::string, Json>* outer_;
+};
 // One stamp per country of the user's waypoints the viewer may see (and the
 // seeded stamps of trips the stand-in does not hold).
 Json passportDicts(Service& service, uint64_t userId, uint64_t viewer, const Request& request);

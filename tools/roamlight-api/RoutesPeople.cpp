@@ -48,6 +48,7 @@ void addPeopleRoutes(Router& router, Service& service) {
     router.get("users/{id}/v2/", Access::Public, [&service](Request& req) {
         uint64_t user = req.idParam(0);
         if (!service.store.user(user)) return noUser();
+        const CountriesLookedUpOnce countries;
         Json trips = Json::array();
         for (const auto& trip : service.store.ownedBy("trip", user))
             if (canReadTrip(service, trip, req.userId)) trips.push_back(tripDict(service, trip, req.userId, req));
@@ -88,6 +89,7 @@ void addPeopleRoutes(Router& router, Service& service) {
         const size_t start = from > 0 && from < 1e9 ? static_cast<size_t>(from) : 0;
         const double wanted = numberField(req, "count").value_or(20);
         const size_t count = wanted >= 1 ? static_cast<size_t>(std::min(wanted, 100.0)) : 20;
+        const CountriesLookedUpOnce countries;
         std::vector<Item> readable;
         for (auto& trip : service.store.ownedBy("trip", user))
             if (canReadTrip(service, trip, req.userId)) readable.push_back(std::move(trip));
