@@ -1,5 +1,7 @@
 #include "app/feed/OstraUserInfoTravelCell.h"
 
+#include <algorithm>
+
 #include "app/category/NSString+Ostra.h"
 #include "app/category/UIFont+Gotham.h"
 #include "app/category/UIImage+NoCache.h"
@@ -28,6 +30,9 @@ const ui::Rect kFlagFrame{118, 27, 14, 12};
 const ui::Rect kStatusFrame{2, 47, 26, 26};
 constexpr double kStatusTouchMargin = 30;
 constexpr double kTravelCellCountGap = 17;
+constexpr double kTravelCellLeastCountGap = 8;
+// Where the accessory begins in the row: the counts stop short of it.
+constexpr double kTravelCellCountsRight = 297;
 
 std::shared_ptr<ui::Label> greyLabel(const ui::Rect& frame, gfx::FontPtr font) {
     auto label = ui::Label::create(frame);
@@ -153,7 +158,11 @@ void OstraUserInfoTravelCell::setTrip(const std::shared_ptr<OstraTrip>& trip) {
     footprint.size.width = footprintLabel->sizeThatFits(ui::Size(1e6, footprint.height())).width;
     footprintLabel->setFrame(footprint);
     ui::Rect mileage = mileageLabel->frame();
-    mileage.origin = {footprint.x() + footprint.width() + kTravelCellCountGap, footprint.y()};
+    // At the longest counts the gap before the distance gives way, never its text.
+    const double mileageRight = mileageLabel->numberLabel()->frame().maxX();
+    const double gap = std::clamp(kTravelCellCountsRight - footprint.maxX() - mileageRight, kTravelCellLeastCountGap,
+                                  kTravelCellCountGap);
+    mileage.origin = {footprint.maxX() + gap, footprint.y()};
     mileageLabel->setFrame(mileage);
     ui::Rect bookmark = bookmarkLabel->frame();
     const ui::Rect length = duration->frame();

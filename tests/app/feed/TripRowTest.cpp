@@ -134,7 +134,10 @@ TEST_F(TripRow, TheCountsFollowTheWaypointCountsWidthAndStayWhole) {
         EXPECT_EQ(fresh->footprintLabel->text(), Ostra::localizedCount("N_WAYPOINTS_PLURAL", c.waypoints));
         EXPECT_EQ(fresh->bookmarkLabel->numberLabel()->text(), Ostra::localizedCount("N_BOOKMARKS_PLURAL", c.keepers));
         const auto mileage = fresh->mileageLabel->frame();
-        EXPECT_EQ(mileage.x(), footprint.x() + footprint.width() + 17);
+        // 17 apart, less only where the longest counts need it.
+        EXPECT_LE(mileage.x(), footprint.x() + footprint.width() + 17);
+        EXPECT_GE(mileage.x(), footprint.x() + footprint.width() + 8);
+        if (c.waypoints < 10000) EXPECT_EQ(mileage.x(), footprint.x() + footprint.width() + 17);
         EXPECT_EQ(mileage.y(), footprint.y());
         const auto length = fresh->duration->frame();
         const auto bookmark = fresh->bookmarkLabel->frame();

@@ -20,10 +20,17 @@ namespace {
 // A list wholly given shows no footer asking for more: a traveller who liked
 // one photo, their page's likes tapped, on the phone and on the tablet.
 TEST_F(RunnerEndToEnd, AWhollyLoadedListOfLikedPhotosOffersNoMore) {
+    // A traveller who liked nothing yet likes one photo of a public trip.
+    auto& store = server->store();
+    uint64_t photo = 0;
+    for (const auto& w : store.children("waypoint", 110014))
+        if (!photo && !core::stringValue(w.doc, "photo_key").empty()) photo = w.id;
+    ASSERT_NE(photo, 0u) << "a photo of the public trip 110014";
     uint64_t onePhoto = 0;
     for (uint64_t id = 2; id < 200 && !onePhoto; ++id)
-        if (server->store().user(id) && server->store().marksBy(standin::kLikeWaypoint, id).size() == 1) onePhoto = id;
-    ASSERT_NE(onePhoto, 0u) << "a seeded traveller who liked one photo";
+        if (store.user(id) && store.marksBy(standin::kLikeWaypoint, id).empty()) onePhoto = id;
+    ASSERT_NE(onePhoto, 0u) << "a seeded traveller who liked nothing";
+    ASSERT_TRUE(store.mark(standin::kLikeWaypoint, onePhoto, std::to_string(photo), true));
     struct Case {
         const char* device;
         const char* page;

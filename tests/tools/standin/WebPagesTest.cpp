@@ -65,7 +65,9 @@ TEST_F(StandInWebPages, SignedInTheyShowTheUsersOwnDataAndSignedOutTheyAskForThe
         EXPECT_TRUE(has(inbox, "var roamlight_notification_count = '47';")) << "the seeded unread";
         EXPECT_TRUE(has(inbox, "href=\"app:"));
         // A system message with only an address opens its page, which is there.
-        EXPECT_TRUE(has(inbox, "<a href=\"app:jump:webview:" + api.baseUrl() + "/pages/news/\">"));
+        // Its row is marked read with the service before the page opens.
+        EXPECT_TRUE(has(inbox, "<a href=\"app:jump:webview:" + api.baseUrl() + "/pages/news/\" data-id=\""));
+        EXPECT_TRUE(has(inbox, "onclick=\"return openRow(this)\""));
         EXPECT_TRUE(has(inbox, std::string(l.news) + "</a>"));
         EXPECT_TRUE(has(page(demo, "pages/news/", l.language), l.newsTitle));
         inbox = page(nobody, "message/ipad/", l.language);
