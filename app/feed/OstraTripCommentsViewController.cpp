@@ -124,7 +124,6 @@ void OstraTripCommentsViewController::unload_and_dealoc() {
     inputView.reset();
     returnBtn.reset();
     avatar.reset();
-    paginator.reset();
 }
 
 // ---- Platform steps ----
@@ -140,13 +139,6 @@ void OstraTripCommentsViewController::viewDidLoad() {
         inset.bottom = 15;
         table->setContentInset(inset);
         table->registerCellFactory(kCommentRowId, [](const std::string& id) { return OstraCommentCell::create(id); });
-        paginator = RLPaginator::create();
-        if (paginator) {
-            paginator->setFrame({0, 0, table->bounds().width(), RLPaginator::kHeight});
-            paginator->autoresizingMask = ui::ViewAutoresizingFlexibleWidth;
-            paginator->tableView = table;
-            paginator->delegate = std::static_pointer_cast<RLPaginatorDelegate>(self());
-        }
     }
     CommentBar::showSignedInAvatar(avatar);
     if (inputView) CommentBar::configInput(*inputView, std::static_pointer_cast<RLGrowingTextViewDelegate>(self()));
@@ -180,7 +172,6 @@ void OstraTripCommentsViewController::loadModel() {
     // The first page replaces whatever page was on its way.
     if (accessor()) accessor()->cancelRequestByTag(kTagNextPage);
     pages_.loading = false;
-    if (paginator) paginator->endLoading();
     auto request = requestWithUrl(ostraAPIBase() + core::format("/trips/%llu/comments/?", trip_->travelId) +
                                   pages_.query(true));
     request->tag = kTagLoad;
@@ -221,10 +212,7 @@ void OstraTripCommentsViewController::succeedCallback(std::shared_ptr<OstraReque
 }
 
 void OstraTripCommentsViewController::readAnswer(const Json* answer, bool firstPage) {
-    if (!firstPage) {
-        pages_.loading = false;
-        if (paginator) paginator->endLoading();
-    }
+    if (!firstPage) pages_.loading = false;
     // Nothing readable keeps what is held (an empty list when nothing is,
     // so the screen shows its empty row rather than wait for ever).
     if (!answer || !answer->is_object()) {
@@ -263,21 +251,15 @@ void OstraTripCommentsViewController::readAnswer(const Json* answer, bool firstP
 
 void OstraTripCommentsViewController::failCallback(std::shared_ptr<OstraRequest> request, const core::Error*,
                                                    std::shared_ptr<OstraResponse>) {
-    // The list, the trip and the input stay as they were; a page that
-    // failed is asked for again by the footer's Retry.
-    if (request->tag == kTagNextPage) {
-        pages_.loading = false;
-        if (paginator) paginator->failLoading(core::localized("ERROR_GET_WAYPOINT_FAIL"));
-    }
+    // The list, the trip and the input stay as they were (a page that
+    // failed is asked for again as the user scrolls on).
+    if (request->tag == kTagNextPage) pages_.loading = false;
     if (request->tag == kTagPost && inputView) OstraProgressHUD::hideProgresssHUD(inputView);
     OstraProgressHUD::hideProgresssHUD(view());
 }
 
 void OstraTripCommentsViewController::cancelCallback(std::shared_ptr<OstraRequest> request) {
-    if (request->tag == kTagNextPage) {
-        pages_.loading = false;
-        if (paginator) paginator->endLoading();
-    }
+    if (request->tag == kTagNextPage) pages_.loading = false;
     if (request->tag == kTagPost && inputView) OstraProgressHUD::hideProgresssHUD(inputView);
     OstraProgressHUD::hideProgresssHUD(view());
 }
@@ -285,7 +267,6 @@ void OstraTripCommentsViewController::cancelCallback(std::shared_ptr<OstraReques
 void OstraTripCommentsViewController::modelDidLoad() {
     OstraViewControllerBase::modelDidLoad();
     if (table) table->reloadData();
-    if (paginator) paginator->setHasMorePage(comments_ && !comments_->empty() && pages_.hasMore());
     if (likeBtn && trip_) likeBtn->setSelected(trip_->isRecommended());
     if (!table || !comments_) return;
     if (targetCommentId == 0) {
@@ -367,24 +348,11 @@ bool OstraTripCommentsViewController::canDelete(const OstraCommentInfo& comment)
 }
 
 void OstraTripCommentsViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    if (paginator) paginator->didScroll(scrollView);
-    // A failed page waits for Retry.
-    if (!comments_ || comments_->empty() || !pages_.wantsNext() || (paginator && paginator->hasFailed())) return;
-    if (!RLCommentPages::nearEnd(scrollView.contentOffset().y, scrollView.bounds().height(),
-                                 scrollView.contentSize().height))
-        return;
-    // Through the footer, so its spinner shows while the page comes.
-    if (paginator)
-        paginator->beginLoading();
-    else
+    if (!comments_ || comments_->empty() || !pages_.wantsNext()) return;
+    if (RLCommentPages::nearEnd(scrollView.contentOffset().y, scrollView.bounds().height(),
+                                scrollView.contentSize().height))
         loadNextPage();
 }
-
-void OstraTripCommentsViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) {
-    if (paginator) paginator->didEndDragging(scrollView);
-}
-
-void OstraTripCommentsViewController::paginatorTriggeredLoadNext() { loadNextPage(); }
 
 void OstraTripCommentsViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                               const ui::IndexPath& indexPath) {

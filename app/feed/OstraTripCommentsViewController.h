@@ -12,10 +12,7 @@
 // the keys "trip", "targetCommentId" and "fromNotificationCell".
 //
 // Loading (tag 0): the first page of comments, then the next (tag 6) as
-// the rows near the end show (RLCommentPages), under the paging footer
-// (RLPaginator) while the server holds more. A next page that fails leaves
-// the footer saying so ("ERROR_GET_WAYPOINT_FAIL") beside Retry, which asks
-// for that page again; scrolling on asks nothing meanwhile. The answer's
+// the rows near the end show (RLCommentPages). The answer's
 // "owner" gives the trip its owner (a trip that came with its id alone gets
 // the whole user), which decides who may remove comments. An answer that is
 // not an object, or whose "comments" is no array, keeps the list held (the
@@ -61,7 +58,6 @@
 #include "app/model/RLCommentPages.h"
 #include "app/net/OstraRemoveCommentBusinessRequest.h"
 #include "app/shell/OstraViewControllerBase.h"
-#include "app/widgets/RLPaginator.h"
 #include "app/widgets/OstraSwipeCell.h"
 #include "app/widgets/RLGrowingTextView.h"
 #include "platform/core/NotificationCenter.h"
@@ -82,8 +78,7 @@ class OstraTripCommentsViewController : public OstraViewControllerBase,
                                         public OstraSwipeCellDelegate,
                                         public ui::AlertViewDelegate,
                                         public OstraAddCommentDelegate,
-                                        public RLGrowingTextViewDelegate,
-                                        public RLPaginatorDelegate {
+                                        public RLGrowingTextViewDelegate {
 public:
     static constexpr const char* kNibName = "OstraTripCommentsView";
     static constexpr const char* kClassName = "OstraTripCommentsViewController";
@@ -168,11 +163,8 @@ public:
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
     // Asks for the next page as the rows near the end show.
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool decelerate) override;
     // Whether the server holds comments past those held.
     [[nodiscard]] bool hasMoreComments() const { return pages_.hasMore(); }
-    // The footer's Retry, or a drag past the end.
-    void paginatorTriggeredLoadNext() override;
 
     // ---- Platform steps ----
     void viewDidLoad() override;
@@ -188,8 +180,6 @@ public:
     std::shared_ptr<RLGrowingTextView> inputView;
     std::shared_ptr<ui::Button> returnBtn;
     std::shared_ptr<ui::ImageView> avatar;
-    // The paging footer (the table's footer while more comments exist).
-    std::shared_ptr<RLPaginator> paginator;
 
 private:
     std::shared_ptr<OstraTripCommentsViewController> self();

@@ -1,7 +1,6 @@
 // The trip comments screen's thread: its rows and the empty row, the owner
 // read from the answer, who may remove what, the target comment of a
 // notification, answers it cannot use, and the screen as drawn.
-#include <atomic>
 #include <filesystem>
 
 #include "app/feed/OstraCommentCell.h"
@@ -12,7 +11,6 @@
 #include "platform/core/Settings.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/GestureSimulator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
@@ -92,78 +90,6 @@ TEST_F(TripCommentsScreen, RowsFollowTheServerOrderWithTheirOwnHeights) {
     // The first page, from the start.
     EXPECT_EQ(api.requestsTo(tripCommentsPath()).front().queryValue("start"), "0");
     EXPECT_EQ(api.requestsTo(tripCommentsPath()).front().queryValue("count"), "1000");
-}
-
-// A long thread comes a page at a time under the paging footer; a page
-// that fails (offline) says so beside Retry, scrolling on asks nothing, and
-// Retry brings that very page.
-TEST_F(TripCommentsScreen, AFailedPageSaysSoInTheFooterAndRetryBringsIt) {
-    static constexpr int kTotal = 2100;
-    {
-        std::lock_guard lock(servedMutex);
-        served = thread(kTotal);
-    }
-    auto failing = std::make_shared<std::atomic<bool>>(false);
-    api.on("GET", tripCommentsPath(), [this, failing](const rltest::RecordedRequest& r) {
-        const size_t start = std::stoul(r.queryValue("start").value_or("0"));
-        const size_t count = std::stoul(r.queryValue("count").value_or("1000"));
-        if (start > 0 && failing->load()) return Reply::withStatus(503);
-        std::lock_guard lock(servedMutex);
-        std::vector<Json> page(served.begin() + static_cast<std::ptrdiff_t>(std::min(start, served.size())),
-                               served.begin() + static_cast<std::ptrdiff_t>(std::min(start + count, served.size())));
-        Json answer = tripThreadJson(page);
-        answer["comment_count"] = kTotal;
-        return Reply::json(answer);
-    });
-    auto screen = openTrip(trip(kTotal));
-    auto& table = *screen->table;
-    ASSERT_EQ(screen->comments()->size(), 1000u);
-    auto paginator = screen->paginator;
-    ASSERT_TRUE(paginator);
-    EXPECT_EQ(table.tableFooterView(), paginator) << "more comments wait: the footer shows";
-    // A finger bringing the last rows near, short of the end.
-    auto bringEndIn = [&] {
-        const int held = static_cast<int>(screen->comments()->size());
-        table.scrollToRowAtIndexPath({0, held - 12}, ui::TableViewScrollPosition::Bottom, false);
-        window->layoutIfNeeded();
-        const auto f = table.bounds();
-        return ui::sim::pan(screen->table, {f.midX(), f.maxY() - 60}, {f.midX(), f.maxY() - 260});
-    };
-
-    failing->store(true);
-    ASSERT_TRUE(bringEndIn());
-    ASSERT_TRUE(rltest::runUntil([&] { return api.requestCount(tripCommentsPath()) == 2 && paginator->hasFailed(); },
-                                 10, "the second page failing"));
-    ASSERT_TRUE(answered(screen));
-    rltest::drain();
-    EXPECT_EQ(screen->comments()->size(), 1000u) << "the rows held stay";
-    EXPECT_EQ(paginator->label->text(), core::localized("ERROR_GET_WAYPOINT_FAIL"));
-    ASSERT_TRUE(paginator->retryButton);
-    EXPECT_FALSE(paginator->retryButton->isHidden());
-    EXPECT_EQ(paginator->retryButton->titleForState(ui::ControlStateNormal).value_or(""), core::localized("RETRY"));
-    ASSERT_TRUE(bringEndIn());
-    rltest::drain();
-    EXPECT_EQ(api.requestCount(tripCommentsPath()), 2u) << "scrolling on asks nothing";
-
-    // Back online: Retry, by a finger on the footer at the end of the list.
-    failing->store(false);
-    table.setContentOffset({0, table.maximumContentOffset().y});
-    window->layoutIfNeeded();
-    EXPECT_TRUE(ui::sim::isHittable(paginator->retryButton));
-    ASSERT_TRUE(ui::sim::tap(paginator->retryButton));
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == 2000; }, 10, "the retried page"));
-    ASSERT_TRUE(answered(screen));
-    rltest::drain();
-    EXPECT_FALSE(paginator->hasFailed());
-    ASSERT_TRUE(bringEndIn());
-    ASSERT_TRUE(rltest::runUntil([&] { return screen->comments()->size() == kTotal; }, 10, "the last page"));
-    ASSERT_TRUE(answered(screen));
-    rltest::drain();
-    std::vector<std::string> starts;
-    for (const auto& r : api.requestsTo(tripCommentsPath())) starts.push_back(r.queryValue("start").value_or(""));
-    EXPECT_EQ(starts, (std::vector<std::string>{"0", "1000", "1000", "2000"}));
-    for (size_t i = 0; i < kTotal; ++i) ASSERT_EQ((*screen->comments())[i]->commentId, 1000 + i) << "in order, each once";
-    EXPECT_NE(table.tableFooterView(), paginator) << "every comment held: the footer goes";
 }
 
 // Who may remove: the trip's owner every comment, others their own, the
